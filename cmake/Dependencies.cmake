@@ -1,0 +1,34 @@
+# Dependencies.cmake - the libraries the engine links, as one interface target
+# (tessaroven_deps): Debian's packages through pkg-config, and the mruby that
+# tools/setup.sh built into .deps/mruby.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_library(LODEPNG_LIBRARY lodepng REQUIRED)
+find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
+
+set(MRUBY_DIR ${CMAKE_SOURCE_DIR}/.deps/mruby CACHE PATH "mruby build made by tools/setup.sh")
+if(NOT EXISTS ${MRUBY_DIR}/build/host/lib/libmruby.a)
+    message(FATAL_ERROR "mruby is not built: run tools/setup.sh first")
+endif()
+set(MRBC ${MRUBY_DIR}/build/host/bin/mrbc)
+file(STRINGS ${CMAKE_SOURCE_DIR}/tools/mruby-defines.txt MRUBY_DEFINES)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/mruby-defines.txt)
+
+add_library(mruby STATIC IMPORTED GLOBAL)
+set_target_properties(mruby PROPERTIES IMPORTED_LOCATION ${MRUBY_DIR}/build/host/lib/libmruby.a)
+target_include_directories(mruby SYSTEM INTERFACE ${MRUBY_DIR}/src/include ${MRUBY_DIR}/build/host/include)
+target_compile_definitions(mruby INTERFACE ${MRUBY_DEFINES})
+target_link_libraries(mruby INTERFACE m)
+
+add_library(tessaroven_deps INTERFACE)
+target_include_directories(tessaroven_deps SYSTEM INTERFACE ${LODEPNG_INCLUDE_DIR})
+target_link_libraries(tessaroven_deps INTERFACE
+    mruby PkgConfig::SDL2 PkgConfig::PHYSFS PkgConfig::OPENAL PkgConfig::CJSON
+    PkgConfig::MPG123 PkgConfig::CURL PkgConfig::STB ${LODEPNG_LIBRARY} Threads::Threads)

@@ -1,0 +1,61 @@
+// cmdbuf.h - pooled byte buffers (CommandBuffer) and the FIFO queues (CommandQueue) that carry
+// draw-command streams, event batches and HTTP client messages between threads.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+constexpr uint64_t CMDBUF_INITIAL_CAPACITY = 1024; // doubles when full
+constexpr int32_t CMDBUF_NULL_STRING = -1;         // count word of a null string
+
+// Items are 4-byte little-endian ints and floats, 8-byte raw values, and byte strings
+// (count, bytes, NUL, padding to a multiple of 4). A buffer is owned by one thread at a time.
+struct CommandBuffer
+{
+    uint8_t *data;
+    uint64_t pos; // read position
+    uint64_t len; // bytes written
+    uint64_t cap; // size of data: 1024 times a power of two
+    int32_t failed; // sticky: set by a failed allocation or a read past len
+    CommandBuffer *next; // link in the pool or a queue; NULL while owned
+};
+
+struct CommandQueue
+{
+    SDL_mutex *mutex; // guards head and tail
+    CommandBuffer *head;
+    CommandBuffer *tail;
+    SDL_atomic_t count; // changed under mutex, read without it
+};
+
+// Pool (one per process). Any thread may acquire and release.
+bool cmdbuf_pool_init();     // false when the mutex can't be created
+void cmdbuf_pool_shutdown(); // frees pooled buffers; buffers held elsewhere are untouched
+CommandBuffer *cmdbuf_acquire(); // empty and healthy, or NULL when out of memory
+void cmdbuf_release(CommandBuffer *buf); // NULL ignored; clears failed, pos and len
+int cmdbuf_release_frame(CommandBuffer *buf); // as cmdbuf_release; returns 1
+
+// Writers: 1 on success, 0 when nothing was written (NULL buffer, already failed, no memory).
+int cmdbuf_reserve(CommandBuffer *buf, uint64_t n);
+int cmdbuf_write_int(CommandBuffer *buf, int32_t value);
+int cmdbuf_write_float(CommandBuffer *buf, float value);
+int cmdbuf_write_pointer(CommandBuffer *buf, uint64_t value);
+int cmdbuf_write_bytes(CommandBuffer *buf, const void *bytes, uint32_t n); // NULL: null string
+int cmdbuf_write_string(CommandBuffer *buf, const char *text);             // NULL: null string
+
+// Readers: a read past the end sets failed and yields 0, 0.0, 0 or an empty text.
+bool cmdbuf_at_end(const CommandBuffer *buf);
+int32_t cmdbuf_read_int(CommandBuffer *buf);
+float cmdbuf_read_float(CommandBuffer *buf);
+uint64_t cmdbuf_read_pointer(CommandBuffer *buf);
+// Points into the buffer (valid until it is released or written again), NUL-terminated;
+// NULL for the null string. out_len (optional) is 0 unless a string was read.
+const char *cmdbuf_read_bytes(CommandBuffer *buf, uint32_t *out_len);
+const char *cmdbuf_read_string(CommandBuffer *buf, uint32_t *out_len);
+
+// Queues. Any thread; a queue's mutex is never held together with the pool's.
+CommandQueue *cmdqueue_create(); // NULL on allocation or mutex failure
+void cmdqueue_push(CommandQueue *queue, CommandBuffer *buf); // NULL queue or buffer ignored
+CommandBuffer *cmdqueue_pop(CommandQueue *queue); // oldest, or NULL when empty
+int cmdqueue_count(CommandQueue *queue);
+void cmdqueue_destroy(CommandQueue *queue); // releases queued buffers to the pool

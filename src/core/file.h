@@ -1,0 +1,30 @@
+// file.h - whole-file reads through the virtual file system (PhysicsFS) and writes to the
+// native disk. Results are allocated with SDL_malloc and freed with SDL_free. Nothing here
+// logs; failures leave the reason in SDL_GetError() or PhysicsFS's error slot. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The whole file plus a NUL after it; out_len (optional) is set to its size. NULL when it
+// can't be stat'ed, its size is unknown, allocation fails or fewer bytes arrive.
+char *file_read_all(const char *path, size_t *out_len);
+
+// Writes (append false) or appends size bytes to the native file "<directory>/<name>",
+// creating every missing directory on the way. False when it can't be written in full.
+bool file_save_native(bool append, const char *directory, const char *name, const void *data, size_t size);
+bool file_write_native(const char *directory, const char *name, const void *data, size_t size);
+bool file_append_native(const char *directory, const char *name, const void *data, size_t size);
+
+// The modification time the virtual file system reports, or -1 when the path can't be stat'ed.
+int64_t file_mtime(const char *path);
+// True when a mounted directory or archive holds the path.
+bool file_exists(const char *path);
+
+// The file's lines, split at LF, CRLF and CR: element 0 is the single allocation holding
+// the text, elements up to count - 1 point into it, element count is NULL. NULL on failure.
+char **file_read_lines(const char *path, int *out_count);
+void file_free_lines(char **lines); // accepts NULL
+
+// The local wall-clock time; every output may be NULL.
+void local_datetime(int *year, int *month, int *day, int *hour, int *minute, int *second);

@@ -1,0 +1,10 @@
+// physfs_rwops.h - an SDL_RWops stream over a PhysicsFS read handle, so SDL's WAV loader and
+// controller-mapping reader find files in the game directory, the installation directory or
+// the executable's archive. A stream is used by one thread at a time.
+#pragma once
+
+#include <SDL.h>
+
+// Opens the path for reading; NULL with "PhysicsFS error: ..." in SDL_GetError() on failure.
+// Closing the stream (SDL_RWclose) closes the handle.
+SDL_RWops *physfs_rwops_open_read(const char *path);

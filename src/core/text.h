@@ -1,0 +1,24 @@
+// text.h - small text helpers shared by the engine: formatting into a fresh allocation,
+// the `name = value` line parser of cvar and metadata files, and the UTF-8 decoder of labels.
+// No shared state: any thread.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include <SDL_stdinc.h> // for SDL_PRINTF_VARARG_FUNC
+
+// Formats into an allocation of exactly the needed size (caller frees with SDL_free);
+// NULL when allocation fails.
+char *alloc_printf(const char *format, ...) SDL_PRINTF_VARARG_FUNC(1);
+char *alloc_vprintf(const char *format, va_list args);
+
+// Splits one line in place. Returns 1 with name and value set for a pair, 1 with both NULL
+// for a blank or comment line ('#' or ';' first), and 0 for a malformed line.
+int config_parse_line(char *line, char **out_name, char **out_value);
+
+constexpr uint32_t UTF8_INVALID = 0xFFFFFFFFu;
+
+// Decodes the character at *cursor and advances it; 0 at the terminator (no advance),
+// UTF8_INVALID for a malformed or refused sequence (advancing past what was examined).
+uint32_t utf8_next_codepoint(const char **cursor);

@@ -1,0 +1,60 @@
+// harness.h - runs the real tessaroven headless on a small game directory and lets a test
+// look at what it left: exit status, standard streams, log files, written files and the
+// pixels of its PNG screenshots.
+//
+// Each run gets a fresh temporary directory holding a copy of the executable (SDL's base
+// path follows /proc/self/exe, so the copy's directory is the installation directory), a
+// copy of the fixture as the game directory, and an empty HOME and XDG_DATA_HOME.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct E2eRun
+{
+    std::string root;        // the temporary directory
+    std::string install_dir; // root/install: the executable's copy, logs during development
+    std::string game_dir;    // root/game: the fixture's copy
+    std::string home;        // root/home: HOME and XDG_DATA_HOME below it
+    int exit_code = -1;      // exit status when it exited
+    int signal = 0;          // the signal that ended it, if any
+    bool timed_out = false;
+    std::string out, err;    // what it wrote to stdout and stderr
+};
+
+struct E2eOptions
+{
+    std::string fixture;            // a folder under tests/e2e, or "" for no game directory
+    std::vector<std::string> args;  // after the executable; "{game}" and "{install}" are replaced
+    std::vector<std::string> env;   // extra NAME=VALUE pairs
+    int timeout_s = 60;
+    bool copy_fixture_into_install = false; // the fixture becomes the installation directory
+    // Called once the process runs, with its pid, while the harness waits for it.
+    std::function<void(pid_t, const E2eRun &)> while_running;
+};
+
+// Runs to completion (or the timeout, which kills it). The directory stays for inspection;
+// e2e_cleanup removes it.
+E2eRun e2e_run(const E2eOptions &options);
+void e2e_cleanup(const E2eRun &run);
+
+std::string e2e_read_file(const std::string &path); // "" when missing
+bool e2e_file_exists(const std::string &path);
+// Polls until the file exists and contains the text (any content when text is empty).
+bool e2e_wait_for(const std::string &path, const std::string &text, int timeout_ms);
+
+struct E2ePng
+{
+    unsigned width = 0, height = 0;
+    std::vector<uint8_t> rgba; // empty when the file could not be decoded
+};
+E2ePng e2e_load_png(const std::string &path);
+// The pixel at (x, y) from the top-left, as 0xRRGGBBAA.
+uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y);
+
+// A GET or POST to a local URL; answers the status (0 when no answer) and fills body.
+int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body);

@@ -1,0 +1,25 @@
+# The runtime library loads in its fixed order and the interpreter is configured as games expect.
+
+assert 'the interpreter has UTF-8 strings, full doubles and 64-bit integers' do
+  assert_equal 1, "é".length
+  assert_equal 0.30000000000000004, 0.1 + 0.2
+  assert_equal 9_223_372_036_854_775_807, (2**62 - 1) * 2 + 1
+  assert_true (2**40).is_a?(Integer)
+end
+
+assert 'the runtime library is loaded in the order of its file list' do
+  files = TestHooks.runtime_files
+  assert_equal 'tessar/cvar.rb', files.first
+  assert_equal files.uniq, files
+end
+
+assert 'VYRCvar names the cvar class and keeps what it was given' do
+  assert_equal Vyr::Cvar, VYRCvar
+  c = VYRCvar.new('log.level', 'the level', 'int')
+  assert_equal ['log.level', 'the level', 'int'], [c.name, c.description, c.type]
+end
+
+assert 'numbers read from text are correctly rounded and keep the usual forms' do
+  assert_equal 0.30000000000000004, "0.30000000000000004".to_f
+  assert_equal [0.0, 1.0, 0.0, -0.5, 1500.0], ["0x1A", "1e", "inf", "-.5", "1.5e3xyz"].map(&:to_f)
+end

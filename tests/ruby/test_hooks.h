@@ -1,0 +1,6 @@
+// test_hooks.h - methods only the script runner's tests need, bound on top of the engine's.
+#pragma once
+
+#include <mruby.h>
+
+void test_hooks_register(mrb_state *mrb);

@@ -1,0 +1,124 @@
+// file_read_all, file_read_lines, file_save_native, file_mtime and file_exists.
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/file.h"
+#include "unit/vfs_fixture.h"
+
+using FileTest = VfsTest;
+
+static std::string slurp(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(FileTest, ReadAllReturnsTheBytesWithATrailingNul)
+{
+    put("data/a.bin", std::string("a\0b", 3));
+    size_t len = 99;
+    char *data = file_read_all("data/a.bin", &len);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(len, 3u);
+    EXPECT_EQ(std::string(data, 4), std::string("a\0b\0", 4));
+    SDL_free(data);
+
+    put("empty.txt", "");
+    data = file_read_all("empty.txt", &len);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(len, 0u);
+    EXPECT_EQ(data[0], '\0');
+    SDL_free(data);
+
+    len = 5;
+    EXPECT_EQ(file_read_all("missing.txt", &len), nullptr);
+    EXPECT_EQ(len, 0u);
+}
+
+TEST_F(FileTest, ReadLinesSplitsAtLfCrlfAndCr)
+{
+    struct Case { const char *name; std::string text; std::vector<std::string> lines; } cases[] = {
+        { "lf", "a\nb", { "a", "b" } },
+        { "lf_end", "a\nb\n", { "a", "b", "" } },
+        { "crlf_cr", "a\r\nb\r", { "a", "b", "" } },
+        { "mixed", "a\r\n\r\nb", { "a", "", "b" } },
+        { "cr_only", "a\rb\rc", { "a", "b", "c" } },
+        { "empty", "", { "" } },
+    };
+    for (const Case &c : cases) {
+        put(c.name, c.text);
+        int count = -1;
+        char **lines = file_read_lines(c.name, &count);
+        ASSERT_NE(lines, nullptr) << c.name;
+        ASSERT_EQ(count, (int)c.lines.size()) << c.name;
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(lines[i], c.lines[i]) << c.name << " line " << i;
+        }
+        EXPECT_EQ(lines[count], nullptr);
+        file_free_lines(lines);
+    }
+    int count = 7;
+    EXPECT_EQ(file_read_lines("missing", &count), nullptr);
+    EXPECT_EQ(count, 0);
+    file_free_lines(nullptr);
+}
+
+TEST_F(FileTest, ReadLinesHoldsMoreThanTheInitialArray)
+{
+    std::string text;
+    for (int i = 0; i < 3000; i++) {
+        text += std::to_string(i) + "\n";
+    }
+    put("many", text);
+    int count = 0;
+    char **lines = file_read_lines("many", &count);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(count, 3001);
+    EXPECT_STREQ(lines[2999], "2999");
+    file_free_lines(lines);
+}
+
+TEST_F(FileTest, SaveNativeCreatesDirectoriesWritesAndAppends)
+{
+    std::string d = dir.string();
+    ASSERT_TRUE(file_write_native(d.c_str(), "a/b/c.txt", "hello", 5));
+    EXPECT_EQ(slurp(dir / "a/b/c.txt"), "hello");
+    ASSERT_TRUE(file_append_native(d.c_str(), "a/b/c.txt", " world", 6));
+    EXPECT_EQ(slurp(dir / "a/b/c.txt"), "hello world");
+    ASSERT_TRUE(file_append_native(d.c_str(), "a/b/c.txt", nullptr, 0));
+    EXPECT_EQ(slurp(dir / "a/b/c.txt"), "hello world") << "appending nothing leaves it";
+    ASSERT_TRUE(file_write_native(d.c_str(), "a/b/c.txt", nullptr, 0));
+    EXPECT_TRUE(std::filesystem::exists(dir / "a/b/c.txt"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "a/b/c.txt"), 0u) << "size 0 truncates";
+    // On this platform a backslash is an ordinary file-name character.
+    ASSERT_TRUE(file_write_native(d.c_str(), "x\\y.txt", "z", 1));
+    EXPECT_TRUE(std::filesystem::exists(dir / "x\\y.txt"));
+    // A file standing where a directory must go: the write fails.
+    put("blocker", "");
+    EXPECT_FALSE(file_write_native(d.c_str(), "blocker/inner.txt", "z", 1));
+}
+
+TEST_F(FileTest, MtimeAndExistsSeeMountedFiles)
+{
+    put("m.txt", "x");
+    EXPECT_GT(file_mtime("m.txt"), 0);
+    EXPECT_EQ(file_mtime("nope.txt"), -1);
+    EXPECT_TRUE(file_exists("m.txt"));
+    EXPECT_FALSE(file_exists("nope.txt"));
+}
+
+TEST(LocalDatetime, FieldsAreInRangeAndOutputsMayBeNull)
+{
+    int y = 0, mo = 0, d = 0, h = -1, mi = -1, s = -1;
+    local_datetime(&y, &mo, &d, &h, &mi, &s);
+    EXPECT_GE(y, 2024);
+    EXPECT_TRUE(mo >= 1 && mo <= 12);
+    EXPECT_TRUE(d >= 1 && d <= 31);
+    EXPECT_TRUE(h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 60);
+    local_datetime(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}

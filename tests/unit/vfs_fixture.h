@@ -1,0 +1,36 @@
+// vfs_fixture.h - a temporary directory mounted in PhysicsFS for tests of file functions.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class VfsTest : public ::testing::Test
+{
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessaroven-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_TRUE(PHYSFS_init(nullptr)) << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+        ASSERT_TRUE(PHYSFS_mount(dir.c_str(), nullptr, 1));
+    }
+
+    void TearDown() override
+    {
+        PHYSFS_deinit();
+        std::filesystem::remove_all(dir);
+    }
+
+    void put(const std::string &name, const std::string &bytes)
+    {
+        std::filesystem::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+};
