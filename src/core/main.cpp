@@ -1,5 +1,9 @@
-// main.cpp - the tessaroven executable's entry point.
-int main()
+// main.cpp - the tessaroven executable: start-up, then the threads; never returns here.
+#include "core/engine.h"
+#include "core/threads.h"
+
+int main(int argc, char **argv)
 {
-    return 0;
+    engine_start(argc, argv);
+    run_threads();
 }

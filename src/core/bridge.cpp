@@ -1,0 +1,71 @@
+// bridge.cpp - protected calls from the engine into script code.
+#include "core/bridge.h"
+
+#include <SDL.h>
+#include <mruby/error.h>
+
+#include "core/bridge_tessar.h"
+
+bool bridge_check_exception(mrb_state *mrb)
+{
+    if (!mrb->exc) {
+        return false;
+    }
+    mrb_value exc = mrb_obj_value(mrb->exc);
+    mrb->exc = nullptr;
+    char text[2048];
+    bridge_exception_text(mrb, exc, text, sizeof text);
+    SDL_Log("%s", text);
+    return true;
+}
+
+struct CallArgs
+{
+    mrb_value recv;
+    mrb_sym name;
+    mrb_int argc;
+    const mrb_value *argv;
+};
+
+static mrb_value call_body(mrb_state *mrb, void *data)
+{
+    CallArgs *c = (CallArgs *)data;
+    return mrb_funcall_argv(mrb, c->recv, c->name, c->argc, c->argv);
+}
+
+bool bridge_protect(mrb_state *mrb, mrb_value (*body)(mrb_state *, void *), void *data, mrb_value *result)
+{
+    mrb_bool error = FALSE;
+    mrb_value v = mrb_protect_error(mrb, body, data, &error);
+    if (error) {
+        // The protected call hands the exception back as its result.
+        mrb->exc = mrb_obj_ptr(v);
+        bridge_check_exception(mrb);
+        v = mrb_nil_value();
+    } else if (bridge_check_exception(mrb)) {
+        error = TRUE;
+        v = mrb_nil_value();
+    }
+    if (result) {
+        *result = v;
+    }
+    return !error;
+}
+
+mrb_value bridge_call_sym(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc,
+                          const mrb_value *argv, bool *failed)
+{
+    CallArgs c = { recv, name, argc, argv };
+    mrb_value result;
+    bool ok = bridge_protect(mrb, call_body, &c, &result);
+    if (failed) {
+        *failed = !ok;
+    }
+    return result;
+}
+
+mrb_value bridge_call(mrb_state *mrb, mrb_value recv, const char *name, mrb_int argc,
+                      const mrb_value *argv, bool *failed)
+{
+    return bridge_call_sym(mrb, recv, mrb_intern_cstr(mrb, name), argc, argv, failed);
+}

@@ -1,0 +1,23 @@
+// bridge.h - every call from the engine into script code goes through here. A script
+// exception never unwinds through engine frames: it is logged (its inspect text through
+// SDL_Log) and cleared, and the caller goes on with its next step.
+// The thread that runs script code only (main during start-up and shutdown, else simulation).
+#pragma once
+
+#include <mruby.h>
+
+// recv.name(*argv). On an exception: logs it, clears it, answers nil and sets *failed.
+mrb_value bridge_call(mrb_state *mrb, mrb_value recv, const char *name, mrb_int argc,
+                      const mrb_value *argv, bool *failed = nullptr);
+mrb_value bridge_call_sym(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc,
+                          const mrb_value *argv, bool *failed = nullptr);
+// Logs and clears a pending exception; true when there was one.
+bool bridge_check_exception(mrb_state *mrb);
+// Runs body under protection; on an exception logs and clears it and answers false.
+bool bridge_protect(mrb_state *mrb, mrb_value (*body)(mrb_state *mrb, void *data), void *data,
+                    mrb_value *result = nullptr);
+// Truthiness as Ruby sees it.
+inline bool bridge_truthy(mrb_value v)
+{
+    return mrb_test(v);
+}

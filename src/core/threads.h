@@ -1,0 +1,8 @@
+// threads.h - after start-up the main thread draws one frame, starts the "simulation" thread
+// and runs the render loop until the simulation asks to quit; then it shuts everything down.
+#pragma once
+
+// Main thread, after engine_start; never returns (exit status 0).
+[[noreturn]] void run_threads();
+// The shutdown sequence (main thread, after the simulation thread has ended).
+void engine_shutdown();

@@ -1,0 +1,9 @@
+// platform_process.h - facts about the running process that SDL does not give.
+#pragma once
+
+// The real path of the running executable (not argv[0]), allocated with SDL_malloc; NULL
+// when it can't be found.
+char *platform_executable_path();
+// True when a message box could be shown without blocking a headless run: a real video
+// driver is in use or a display is available.
+bool platform_can_show_message_box();

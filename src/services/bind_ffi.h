@@ -1,0 +1,8 @@
+// bind_ffi.h - creates the FFI module and its classes and binds their methods.
+#pragma once
+
+struct EngineContext;
+struct RenderContext;
+
+// Main thread, once at start-up, before the runtime object exists.
+void ffi_register_methods(EngineContext *ctx, RenderContext *render);
