@@ -75,8 +75,16 @@ E2eRun e2e_run(const E2eOptions &options)
     fs::create_directories(run.home + "/.local/share");
     if (!options.fixture.empty()) {
         fs::path src = fs::path(TESSAROVEN_E2E_FIXTURES) / options.fixture;
-        fs::path dst = options.copy_fixture_into_install ? fs::path(run.install_dir) : fs::path(run.game_dir);
+        fs::path dst = options.copy_fixture_into_install ? fs::path(run.install_dir)
+                       : !options.fixture_subdir.empty() ? fs::path(run.install_dir) / options.fixture_subdir
+                                                         : fs::path(run.game_dir);
+        fs::create_directories(dst);
         fs::copy(src, dst, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    for (const auto &[path, content] : options.files) {
+        fs::path p = fs::path(run.game_dir) / path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
     }
     std::string exe = run.install_dir + "/tessaroven";
     fs::copy_file(TESSAROVEN_EXE, exe, fs::copy_options::overwrite_existing);

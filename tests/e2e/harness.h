@@ -33,6 +33,9 @@ struct E2eOptions
     std::vector<std::string> env;   // extra NAME=VALUE pairs
     int timeout_s = 60;
     bool copy_fixture_into_install = false; // the fixture becomes the installation directory
+    std::string fixture_subdir;    // or: the fixture goes to install/<fixture_subdir>
+    // Extra files written into the game directory before the run: path, content.
+    std::vector<std::pair<std::string, std::string>> files;
     // Called once the process runs, with its pid, while the harness waits for it.
     std::function<void(pid_t, const E2eRun &)> while_running;
 };
