@@ -16,6 +16,7 @@
 
 #include "core/cvar.h"
 #include "core/janitor.h"
+#include "core/metadata.h"
 #include "unit/log_capture.h"
 #include "unit/vfs_fixture.h"
 
@@ -238,6 +239,41 @@ TEST_F(LogTest, ConfigureDropsPendingEntriesBelowTheThresholdAndIgnoredSubsystem
     EXPECT_EQ(cvar_is_locked("log.filter_subsystems"), 1);
     EXPECT_EQ(cvar_is_locked("log.stdout"), 0);
     EXPECT_EQ(cvar_set_by_name("log.level", "spam"), 0);
+}
+
+TEST_F(LogTest, ProductionDefaults)
+{
+    ASSERT_EQ(game_metadata_register_cvars(), 1);
+    ASSERT_EQ(game_metadata_override("game_metadata.deployment", "1"), 1);
+    configure({});
+    EXPECT_STREQ(*(char **)cvar_find("log.level", nullptr, nullptr), "info");
+    EXPECT_EQ(cvar_read_bool((int32_t *)cvar_find("log.stdout", nullptr, nullptr)), false);
+    log_debug("Game", "dropped");
+    log_info("Game", "kept");
+    std::vector<CapturedLog> logs = log_drain();
+    EXPECT_FALSE(log_contains(logs, LOG_DEBUG, "dropped"));
+    EXPECT_TRUE(log_contains(logs, LOG_INFO, "kept"));
+}
+
+TEST_F(LogTest, FileNameComesFromTheGameIdAndStaysInsideLogs)
+{
+    struct Case { const char *gameid; const char *file; } cases[] = {
+        { "rocket", "logs/rocket.log" },
+        { "../../evil:x\\y", "logs/.._.._evil_x_y.log" },
+        { "..", "logs/__.log" },
+        { "a\nb", "logs/a_b.log" },
+    };
+    for (const Case &c : cases) {
+        log_shutdown();
+        cvar_shutdown();
+        ASSERT_TRUE(log_init());
+        ASSERT_EQ(game_metadata_register_cvars(), 1);
+        ASSERT_EQ(game_metadata_override("game_metadata.gameid", c.gameid), 1);
+        configure({ { "log.stdout", "false" } });
+        log_info("Game", "in %s", c.file);
+        log_shutdown();
+        EXPECT_NE(slurp(dir / c.file).find(std::string("in ") + c.file + "\r\n"), std::string::npos) << c.file;
+    }
 }
 
 TEST_F(LogTest, ExplicitFileNameWithADirectoryIsUsedAsGiven)
