@@ -356,7 +356,7 @@ TEST_F(LogTest, RateLimitStopsAfterThirtyCallsEvenWhenFiltered)
 {
     configure({ { "log.level", "info" }, { "log.stdout", "false" } });
     log_drain();
-    static uint32_t counter;
+    uint32_t counter = 0; // a call site's static in the engine
     for (int i = 1; i <= 40; i++) {
         log_ratelimited(&counter, "Render", i % 4 == 0 ? LOG_DEBUG : LOG_WARN, "call %d", i);
     }
