@@ -20,7 +20,7 @@
 
 constexpr uint32_t LOG_RATE_LIMIT = 30;
 constexpr size_t LOG_LINE_STACK = 512;
-constexpr const char *LOG_DEFAULT_GAMEID = "hello-SDL";
+constexpr const char *LOG_DEFAULT_GAMEID = "hello-SDL"; // when start-up fails before the metadata cvars exist
 
 struct LogState
 {
@@ -56,8 +56,8 @@ struct LevelName
     LogLevel level;
 };
 static const LevelName LEVEL_NAMES[] = {
-    { "spam", LOG_SPAM },           { "debug", LOG_DEBUG }, { "info", LOG_INFO },       { "warn", LOG_WARN },
-    { "error", LOG_ERROR },         { "unfiltered", LOG_UNFILTERED }, { "nothing", LOG_NOTHING },
+    { "spam", LOG_SPAM },   { "debug", LOG_DEBUG },           { "info", LOG_INFO },       { "warn", LOG_WARN },
+    { "error", LOG_ERROR }, { "unfiltered", LOG_UNFILTERED }, { "nothing", LOG_NOTHING },
 };
 
 static uint32_t now_ms()
