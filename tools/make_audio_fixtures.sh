@@ -3,7 +3,7 @@
 # (the WAV fixtures are written by the tests themselves). The results are committed, so the
 # build needs none of these tools: apt-get install sox vorbis-tools lame
 set -eu
-OUT=$(cd "$(dirname "$0")/../tests/unit/data/audio" && pwd)
+OUT=$(cd "$(dirname "$0")/../tests/data/audio" && pwd)
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
