@@ -426,3 +426,19 @@ TEST_F(AudioDeviceTest, TheDiskDriverCapturesTheMixedOutput)
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 0.8f);
 }
+
+TEST_F(AudioTest, PastOpenALsSourceLimitASoundFailsToStartInsteadOfDrivingNoSource)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    std::vector<AudioSource *> started;
+    AudioSource *s;
+    while (started.size() < 1000 && (s = audio_play_source(&r)) != nullptr) {
+        started.push_back(s);
+    }
+    ASSERT_LT(started.size(), 1000u);
+    EXPECT_GE(started.size(), 64u);
+    EXPECT_EQ(audio_cache_find("tone.wav")->ref_count, (int32_t)started.size()) << "the failed start holds no reference";
+    audio_stop_source(started.back());
+    EXPECT_NE(audio_play_source(&r), nullptr) << "a stopped source makes room";
+}
