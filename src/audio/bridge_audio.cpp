@@ -5,7 +5,6 @@
 // every source where it was.
 #include "audio/bridge_audio.h"
 
-#include <SDL.h>
 #include <cstring>
 #include <mruby/array.h>
 #include <mruby/error.h>
@@ -13,6 +12,7 @@
 #include <mruby/string.h>
 
 #include "core/bridge_cmdbuf.h"
+#include "core/log.h"
 #include "services/bridge_cptr.h"
 
 struct AudioWalk
@@ -207,8 +207,8 @@ void audio_walk(mrb_state *mrb, mrb_value audio)
     mrb_bool failed = FALSE;
     mrb_value exc = mrb_protect_error(mrb, walk_entries, &w, &failed);
     if (failed) {
-        SDL_Log("Audio: args.audio was not walked to the end (%s); no sound was stopped this tick",
-                mrb_obj_classname(mrb, exc));
+        log_warn("Audio", "args.audio was not walked to the end (%s); no sound was stopped this tick",
+                 mrb_obj_classname(mrb, exc));
         return;
     }
     stop_unclaimed(w.serial);

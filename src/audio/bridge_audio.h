@@ -17,6 +17,6 @@ void audio_read_attributes(mrb_state *mrb, mrb_value entry, AudioSource *source)
 // Hash; a cptr that doesn't name a live source of this engine, or one another entry already
 // claimed in this walk, gets a fresh source. Sources no entry claimed are stopped. Anything
 // but an unfrozen Hash is ignored (nothing changes). Never raises: an exception inside the
-// walk (out of memory, a key whose #hash raises) is reported with SDL_Log and the sources
+// walk (out of memory, a key whose #hash raises) is logged as a warning and the sources
 // stay as they are until the next complete walk.
 void audio_walk(mrb_state *mrb, mrb_value audio);

@@ -272,3 +272,19 @@ TEST_F(AudioWalkTest, AnAnswerThatIsNoUsableHashChangesNothing)
     tick();
     EXPECT_NEAR(ruby_float("$audio[:a][:playtime]"), 0.2, 0.001) << "the sound played on meanwhile";
 }
+
+TEST_F(AudioWalkTest, AnExceptionInsideTheWalkLeavesEverySourceInPlace)
+{
+    ruby("class TouchyKey; def hash; raise 'touched' if $touchy; 1; end; def eql?(o); raise 'touched' if $touchy; equal?(o); end; end");
+    ruby("$audio[:a] = { input: 'tone.wav' }; $audio[:b] = { input: 'tone.wav' }");
+    tick();
+    ruby("$audio.delete(:a); $audio[TouchyKey.new] = { input: 'tone.wav' }; $touchy = true");
+    tick(0.05); // reading the entry under the touchy key raises inside the walk
+    EXPECT_EQ(source_count(), 2) << "an interrupted walk stops nothing";
+    EXPECT_FALSE(ruby_true("$audio.values.last.key?(:cptr)")) << "the walk stopped at the touchy key";
+    EXPECT_NEAR(ruby_float("$audio[:b][:playtime]"), 0.05, 0.001) << "entries before the failure were updated";
+    ruby("$touchy = false");
+    tick();
+    EXPECT_EQ(source_count(), 2) << "the next complete walk stopped :a's source and started the new one";
+    EXPECT_TRUE(ruby_true("$audio.values.all? { |e| e[:cptr] }"));
+}
