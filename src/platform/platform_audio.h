@@ -30,5 +30,3 @@ void platform_audio_unlock(void);
 // Headless only: mixes frames stereo float frames (2 x frames floats) into out.
 // -1 with SDL_GetError() when the output is not headless.
 int platform_audio_render(float *out, int frames);
-// The output's sample rate in Hz, 0 when closed.
-int platform_audio_frequency(void);

@@ -166,8 +166,3 @@ int platform_audio_render(float *out, int frames)
     output.render_samples(output.loopback, out, frames);
     return 0;
 }
-
-int platform_audio_frequency(void)
-{
-    return output.frequency;
-}
