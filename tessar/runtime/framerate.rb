@@ -16,7 +16,7 @@ module Vyr
 
       def current_framerate
         return 60 unless @tick_speed_sum
-        r = 100.fdiv(@tick_speed_sum.fdiv(@tick_speed_count) * 100)
+        r = 100.0 / ((@tick_speed_sum.to_f / @tick_speed_count) * 100)
         return 60 if r.nan? || r.infinite? || r > 58
         r
       rescue StandardError
