@@ -127,3 +127,21 @@ class Object
     $vyr.require(file)
   end
 end
+
+# The engine's drawing object prints as nothing, so reports and saved state skip it. The
+# engine adds its methods to this class when it registers them, after the library loaded.
+module FFI
+  class Draw
+    def to_s
+      ""
+    end
+
+    def serialize
+      ""
+    end
+
+    def inspect
+      ""
+    end
+  end
+end

@@ -29,6 +29,11 @@ module Vyr
       @hash
     end
 
+    # Reports and saved state see an open entity as its property Hash.
+    def serialize
+      @hash
+    end
+
     def __reserved_keys__
       RESERVED_KEYS
     end

@@ -41,6 +41,10 @@ module Vyr
       h
     end
 
+    def serialize
+      to_hash
+    end
+
     def inspect
       to_hash.inspect
     end

@@ -11,6 +11,7 @@ assert 'state.foo ||= 1 sets once; reading defines a real getter for every open 
   state.foo ||= 2
   assert_equal 1, state.foo
   assert_equal 1, state.as_hash[:foo]
+  assert_true state.serialize.equal?(state.as_hash)
   assert_equal({ foo: 1 }, state.attributes.reject { |k, _| k == :entity_keys_by_ref || k == :__thrash_count__ })
 end
 
