@@ -24,8 +24,10 @@ module Kernel
 
   alias_method :original_puts, :puts unless method_defined?(:original_puts)
 
+  # Before the runtime object exists (or where something else stands in $vyr) text goes to
+  # the standard output as usual.
   def puts(*args)
-    if $vyr
+    if $vyr.is_a?(Vyr::Runtime)
       unless $vyr.production
         $vyr.append_file_root("logs/puts.txt", args.map { |a| a.to_s }.join("\n") + "\n")
       end
