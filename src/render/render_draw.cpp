@@ -89,6 +89,9 @@ void render_exec_rect(RenderExec *exec, bool filled)
         return;
     }
     RenderRect rect = render_transform_rect(exec, x, y, w, h, false);
+    if (!(rect.w > 0 && rect.h > 0)) {
+        return; // some renderers draw an empty rectangle as one pixel
+    }
     SDL_Renderer *renderer = exec->ctx->renderer;
     SDL_SetRenderDrawColor(renderer, render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
                            render_clamp_colour(a));
@@ -369,8 +372,20 @@ void render_draw_letterbox(RenderExec *exec, int32_t r, int32_t g, int32_t b)
     const RenderContext *ctx = exec->ctx;
     const float lx = (float)ctx->letterbox_x, ly = (float)ctx->letterbox_y;
     const float ow = (float)ctx->output_width, oh = (float)ctx->output_height;
-    SDL_FRect bars[4] = { { 0, 0, lx, oh }, { 0, 0, ow, ly }, { ow - lx, 0, lx, oh }, { 0, oh - ly, ow, ly } };
+    const SDL_FRect all[4] = { { 0, 0, lx, oh }, { 0, 0, ow, ly }, { ow - lx, 0, lx, oh }, { 0, oh - ly, ow, ly } };
+    // Empty bars are left out: some renderers draw a zero-sized rectangle as a one-pixel line,
+    // which would paint over the edge of the game.
+    SDL_FRect bars[4];
+    int n = 0;
+    for (const SDL_FRect &bar : all) {
+        if (bar.w > 0 && bar.h > 0) {
+            bars[n++] = bar;
+        }
+    }
+    if (n == 0) {
+        return;
+    }
     SDL_SetRenderDrawColor(ctx->renderer, render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b), 255);
     SDL_SetRenderDrawBlendMode(ctx->renderer, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectsF(ctx->renderer, bars, 4);
+    SDL_RenderFillRectsF(ctx->renderer, bars, n);
 }

@@ -63,8 +63,13 @@ TEST_F(ImageTest, MissingOrCorruptFilesGiveNullAndLeaveTheOutputsAlone)
         EXPECT_EQ(image_load(path, &w, &h), nullptr) << path;
         EXPECT_EQ(w, -7);
         EXPECT_EQ(h, -7);
-        EXPECT_EQ(image_query_size(path, &w, &h), -1) << path;
     }
+    int w = -7, h = -7;
+    EXPECT_EQ(image_query_size("missing.png", &w, &h), -1);
+    EXPECT_EQ(image_query_size("text.png", &w, &h), -1);
+    EXPECT_EQ(w, -7);
+    EXPECT_EQ(image_query_size("cut.png", &w, &h), 0) << "its header is whole";
+    EXPECT_EQ(w, 1);
     EXPECT_EQ(image_load(nullptr, nullptr, nullptr), nullptr);
 }
 
