@@ -633,3 +633,17 @@ TEST_F(ScreenshotTest, CentreOriginAppliesInsideTheScreenshot)
     EXPECT_EQ(png.px[0], WHITE);
     EXPECT_EQ(std::count(png.px.begin(), png.px.end(), RED), 100);
 }
+
+TEST_F(ScreenshotTest, HdScreenshotsAreInOutputPixels)
+{
+    make_context(2560, 1440, true, RenderSettings{ 1, 0, 0, 0 });
+    run(frame("hd.png", 0, 0, 20, 10, BLACK, 255));
+    auto png = load("hd.png");
+    ASSERT_EQ(png.w, 40u);
+    ASSERT_EQ(png.h, 20u);
+    EXPECT_EQ(png.px[0], RED);
+    EXPECT_EQ(png.px[19], RED);
+    EXPECT_EQ(png.px[20], WHITE);
+    EXPECT_EQ(ctx->screenshot_width, 2560);
+    EXPECT_EQ(ctx->screenshot_height, 1440);
+}
