@@ -4,12 +4,13 @@
 #include "render/render_context.h"
 
 #include "core/cvar.h"
+#include "core/metadata.h"
 #include "render/cursor_cache.h"
 #include "render/image.h"
 #include "render/texture_cache.h"
 
 // Bound to the renderer.* cvars. The render thread reads background_sleep every frame while a
-// script may assign it, hence the atomic loads.
+// script may assign it, so every read goes through the atomic cvar readers.
 static int32_t renderer_fullscreen;
 static int32_t renderer_start_headless;
 static int32_t renderer_vsync;
@@ -32,7 +33,7 @@ bool renderer_register_cvars()
 
 uint32_t renderer_background_sleep_ms()
 {
-    return __atomic_load_n(&renderer_background_sleep, __ATOMIC_RELAXED);
+    return cvar_read_uint(&renderer_background_sleep);
 }
 
 int render_set_screenshot_dir(const char *dir)
@@ -54,25 +55,10 @@ const char *render_screenshot_dir()
     return screenshot_dir;
 }
 
-// Game metadata cvars, read once at creation (they are locked after start-up).
-static int32_t metadata_int(const char *name, int32_t fallback)
+// Game metadata texts may be unset when no metadata was registered (tests).
+static const char *metadata_text(const char *text)
 {
-    CvarType type = (CvarType)0;
-    void *storage = cvar_find(name, &type, nullptr);
-    if (!storage || (type != CVAR_INT && type != CVAR_UINT && type != CVAR_BOOL)) {
-        return fallback;
-    }
-    return __atomic_load_n((int32_t *)storage, __ATOMIC_RELAXED);
-}
-
-static const char *metadata_text(const char *name)
-{
-    CvarType type = (CvarType)0;
-    void *storage = cvar_find(name, &type, nullptr);
-    if (!storage || type != CVAR_STRING || !*(char **)storage) {
-        return "";
-    }
-    return *(char **)storage;
+    return text ? text : "";
 }
 
 void render_initial_window_size(int32_t logical_w, int32_t logical_h, int32_t dw, int32_t dh, int32_t *w,
@@ -401,20 +387,20 @@ static void window_set_icon(SDL_Window *window, const char *path)
 
 RenderContext *render_context_create()
 {
-    bool portrait = SDL_strcmp(metadata_text("game_metadata.orientation"), "portrait") == 0;
+    bool portrait = SDL_strcmp(metadata_text(game_metadata.orientation), "portrait") == 0;
     SDL_SetHint(SDL_HINT_ORIENTATIONS, portrait ? "Portrait" : "LandscapeRight");
     RenderContext *ctx = context_alloc(!portrait);
     if (!ctx) {
         return nullptr;
     }
-    ctx->settings.hd = metadata_int("game_metadata.hd", 0);
-    ctx->settings.highdpi = metadata_int("game_metadata.highdpi", 0);
-    ctx->settings.allscreen = metadata_int("game_metadata.allscreen", 0);
-    ctx->settings.allscreen_max_scale = metadata_int("game_metadata.allscreen_max_scale", 0);
+    ctx->settings.hd = cvar_read_bool(&game_metadata.hd);
+    ctx->settings.highdpi = cvar_read_bool(&game_metadata.highdpi);
+    ctx->settings.allscreen = cvar_read_bool(&game_metadata.allscreen);
+    ctx->settings.allscreen_max_scale = cvar_read_int(&game_metadata.allscreen_max_scale);
 
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY,
-                render_scale_quality_hint(metadata_int("game_metadata.scale_quality", 0)));
+                render_scale_quality_hint(cvar_read_int(&game_metadata.scale_quality)));
 
     int32_t w = 0, h = 0;
     SDL_Rect display;
@@ -426,26 +412,26 @@ RenderContext *render_context_create()
     SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, "3");
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    flags |= renderer_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+    flags |= cvar_read_bool(&renderer_fullscreen) ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     if (ctx->settings.hd && ctx->settings.highdpi) {
         flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     }
-    ctx->window = SDL_CreateWindow(metadata_text("game_metadata.gametitle"), SDL_WINDOWPOS_CENTERED,
+    ctx->window = SDL_CreateWindow(metadata_text(game_metadata.gametitle), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!ctx->window) {
         render_context_destroy(ctx);
         return nullptr;
     }
     ctx->window_id = SDL_GetWindowID(ctx->window);
-    window_set_icon(ctx->window, metadata_text("game_metadata.icon"));
+    window_set_icon(ctx->window, metadata_text(game_metadata.icon));
 
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    ctx->renderer = renderer_create(ctx->window, renderer_vsync != 0);
+    ctx->renderer = renderer_create(ctx->window, cvar_read_bool(&renderer_vsync));
     if (!ctx->renderer) {
         render_context_destroy(ctx);
         return nullptr;
     }
-    if (!renderer_start_headless) {
+    if (!cvar_read_bool(&renderer_start_headless)) {
         SDL_ShowWindow(ctx->window);
     }
     SDL_SetRenderDrawColor(ctx->renderer, 0, 0, 0, 255);

@@ -1,5 +1,8 @@
 // The render context: scale and letterbox arithmetic, the first window size, the published size
 // snapshot, and a real window on SDL's dummy video driver.
+#include "core/cvar.h"
+#include "core/log.h"
+#include "core/metadata.h"
 #include "render/render_commands.h"
 #include "unit/render_fixture.h"
 
@@ -103,26 +106,100 @@ TEST_F(RenderContextTest, PortraitCanvasIsTallAndHdDrawsInOutputPixels)
     EXPECT_EQ(count_of(px, rgba(255, 0, 0)), 400u);
 }
 
-TEST(RenderContextWindow, CreatesAHiddenCapableWindowOnTheDummyDriver)
+// A real window and renderer on SDL's dummy video driver, with the cvars start-up registers.
+class RenderWindowTest : public VfsTest
 {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_TRUE(cmdbuf_pool_init());
-    RenderContext *ctx = render_context_create();
-    ASSERT_NE(ctx, nullptr) << SDL_GetError();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(ctx->window, &w, &h);
-    SDL_Rect display;
-    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
-    int32_t ew = 0, eh = 0;
-    render_initial_window_size(1280, 720, display.w, display.h, &ew, &eh);
-    EXPECT_EQ(w, ew);
-    EXPECT_EQ(h, eh);
-    EXPECT_EQ(ctx->window_id, SDL_GetWindowID(ctx->window));
-    EXPECT_NE(ctx->placeholder, nullptr);
-    EXPECT_GT(ctx->max_texture_size, 0);
-    EXPECT_LE(ctx->max_texture_size, RENDER_MAX_TEXTURE_SIZE_CAP);
-    render_context_destroy(ctx);
-    cmdbuf_pool_shutdown();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+protected:
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(cmdbuf_pool_init());
+        ASSERT_TRUE(log_init());
+        ASSERT_TRUE(renderer_register_cvars());
+        ASSERT_EQ(game_metadata_register_cvars(), 1);
+    }
+
+    void TearDown() override
+    {
+        log_shutdown();
+        cvar_shutdown();
+        cmdbuf_pool_shutdown();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Hints are process-wide: leave none behind for later tests.
+        for (const char *hint : { SDL_HINT_RENDER_DRIVER, SDL_HINT_RENDER_SCALE_QUALITY, SDL_HINT_ORIENTATIONS,
+                                  SDL_HINT_MOUSE_RELATIVE_MODE_WARP, SDL_HINT_RENDER_LINE_METHOD,
+                                  SDL_HINT_RENDER_BATCHING }) {
+            SDL_ResetHint(hint);
+        }
+        VfsTest::TearDown();
+    }
+};
+
+TEST_F(RenderWindowTest, RendererCvarsAreRegisteredWithTheirDefaults)
+{
+    struct Case
+    {
+        const char *name;
+        CvarType type;
+        const char *description;
+        uint32_t value;
+    } cases[] = {
+        { "renderer.fullscreen", CVAR_BOOL, "True if we should use the whole display", 0 },
+        { "renderer.start_headless", CVAR_BOOL, "True if we shouldn't show a window at startup", 0 },
+        { "renderer.vsync", CVAR_BOOL, "True if we should sync-to-vblank when presenting", 1 },
+        { "renderer.background_sleep", CVAR_UINT,
+          "Milliseconds to sleep per frame when in the background (zero to disable)", 50 },
+    };
+    for (const Case &c : cases) {
+        CvarType type = (CvarType)0;
+        const char *description = nullptr;
+        void *storage = cvar_find(c.name, &type, &description);
+        ASSERT_NE(storage, nullptr) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+        EXPECT_STREQ(description, c.description);
+        EXPECT_EQ(*(uint32_t *)storage, c.value) << c.name;
+    }
+    EXPECT_EQ(renderer_background_sleep_ms(), 50u);
+    EXPECT_EQ(cvar_set_by_name("renderer.background_sleep", "0"), 1);
+    EXPECT_EQ(renderer_background_sleep_ms(), 0u);
+}
+
+TEST_F(RenderWindowTest, OrientationAndScaleQualityComeFromTheMetadata)
+{
+    struct Case
+    {
+        const char *metadata;
+        int32_t logical_w, logical_h;
+        const char *quality_hint;
+    } cases[] = {
+        { "orientation=portrait\nscale_quality=2\n", 720, 1280, "2" },
+        { "orientation=Portrait\nscale_quality=5\n", 1280, 720, "0" },
+        { "scale_quality=1\n", 1280, 720, "1" },
+    };
+    for (const Case &c : cases) {
+        put("metadata/game_metadata.txt", c.metadata);
+        game_metadata_load("metadata/game_metadata.txt");
+        RenderContext *ctx = render_context_create();
+        ASSERT_NE(ctx, nullptr) << SDL_GetError();
+        EXPECT_EQ(ctx->logical_width, c.logical_w) << c.metadata;
+        EXPECT_EQ(ctx->logical_height, c.logical_h) << c.metadata;
+        EXPECT_EQ(ctx->landscape, c.logical_w > c.logical_h ? 1 : 0);
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), c.quality_hint) << c.metadata;
+        // The window fits the display with the canvas's aspect (the dummy display is 1024 x 768).
+        int w = 0, h = 0;
+        SDL_GetWindowSize(ctx->window, &w, &h);
+        SDL_Rect display;
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+        int32_t ew = 0, eh = 0;
+        render_initial_window_size(c.logical_w, c.logical_h, display.w, display.h, &ew, &eh);
+        EXPECT_EQ(w, ew) << c.metadata;
+        EXPECT_EQ(h, eh) << c.metadata;
+        EXPECT_EQ(ctx->window_id, SDL_GetWindowID(ctx->window));
+        EXPECT_NE(ctx->placeholder, nullptr);
+        EXPECT_GT(ctx->max_texture_size, 0);
+        EXPECT_LE(ctx->max_texture_size, RENDER_MAX_TEXTURE_SIZE_CAP);
+        render_context_destroy(ctx);
+    }
 }

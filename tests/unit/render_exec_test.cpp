@@ -7,6 +7,7 @@
 #include "render/render_commands.h"
 #include "render/render_exec.h"
 #include "render/texture_cache.h"
+#include "unit/log_capture.h"
 #include "unit/render_fixture.h"
 
 using RenderExecTest = RenderTest;
@@ -470,6 +471,40 @@ TEST_F(RenderExecTest, UnloadDestroysTheTextureAndKeepsTheEntry)
     EXPECT_EQ(ref.entry->texture, nullptr);
     EXPECT_EQ(texture_cache_find(ctx, "u.png"), ref.entry);
     EXPECT_NE(texture_load(ctx, "u.png").entry, nullptr) << "loaded again on the next use";
+}
+
+TEST_F(RenderExecTest, WarningsAreLoggedOncePerTextureAndBadMouseGrabsAtMostThirtyTimes)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    put_png("b.png", 1, 1, { RED });
+    CommandBuffer *buf = stream();
+    origin_bottom_left(buf);
+    draw_write_passes(buf, 1, 0);
+    screen_pass(buf, WHITE);
+    DrawSpriteFields past = at(0, 0, 10, 10);
+    past.tile_w = 10; // the image is 1 pixel wide
+    past.tile_h = 1;
+    sprite(buf, "b.png", past);
+    sprite(buf, "b.png", past);
+    sprite(buf, "missing.png", past); // the placeholder never warns
+    draw_write_end_pass(buf);
+    for (int i = 0; i < 31; i++) {
+        draw_write_int_command(buf, DRAW_OP_MOUSE_GRAB, 3);
+    }
+    run(buf, 0, 1); // left out with the one-shot commands
+    run(buf);
+    run(buf);
+    std::vector<CapturedLog> logs = log_drain();
+    EXPECT_EQ(log_texts(logs, LOG_WARN),
+              std::vector<std::string>{ "* WARNING: You are rendering passed the boundaries of the =b.png=.\nThis "
+                                        "will cause stretching of the sprite.\n=b.png='s ~w~ and ~h~ are: ~w: 1, "
+                                        "h: 1~.\nThe ~rect~ you requested was: ~x: 0.000000, y: 0.000000, w: "
+                                        "10.000000, h: 1.000000]~." });
+    std::vector<std::string> errors = log_texts(logs, LOG_ERROR);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "App tried to set an invalid mouse grab value of 3, ignoring"),
+              30);
+    log_shutdown();
 }
 
 class ScreenshotTest : public RenderTest

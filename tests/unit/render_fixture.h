@@ -53,6 +53,7 @@ protected:
     {
         render_context_destroy(ctx);
         SDL_FreeSurface(surface);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); // nearest pixels, so colours compare exactly
         surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
         ASSERT_NE(surface, nullptr) << SDL_GetError();
         SDL_Renderer *renderer = SDL_CreateSoftwareRenderer(surface);
