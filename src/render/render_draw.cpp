@@ -262,8 +262,10 @@ void render_exec_sprite(RenderExec *exec)
                       (SDL_RendererFlip)flip);
 }
 
-// Where label drawing goes: the font module draws the label with these operands. Until it is
-// wired in, labels are read and skipped.
+// Where label drawing goes: the font module draws the label with these operands (the anchor
+// is already in renderer pixels; a pass whose current target is the screen restores the
+// renderer's logical size to the output size afterwards). Until it is wired in, labels are
+// read and skipped.
 static void label_draw(RenderExec *exec, SDL_FPoint at, const char *text, const char *font, float size_enum,
                        int32_t alignment, SDL_Color colour, int32_t vertical_alignment, SDL_BlendMode blend)
 {
