@@ -2,6 +2,7 @@
 #include "core/bridge.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/error.h>
 
 #include "core/bridge_tessar.h"

@@ -20,7 +20,7 @@ void events_dispatch_queued(EngineContext *ctx, RenderContext *render)
 {
     static_assert(sizeof(SDL_Event) == 56, "event batches carry 56-byte records");
     CommandBuffer *batch;
-    while ((batch = cmdqueue_pop(render->event_queue)) != nullptr) {
+    while ((batch = cmdqueue_pop(render->events)) != nullptr) {
         uint64_t count = cmdbuf_read_pointer(batch);
         uint64_t room = batch->len > 8 ? (batch->len - 8) / sizeof(SDL_Event) : 0;
         if (count > room) {

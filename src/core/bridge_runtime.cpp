@@ -2,7 +2,9 @@
 #include "core/bridge_runtime.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/class.h>
+#include <mruby/error.h>
 #include <mruby/hash.h>
 #include <mruby/string.h>
 #include <mruby/variable.h>
@@ -15,6 +17,7 @@
 #include "core/cmdline.h"
 #include "core/engine.h"
 #include "core/log.h"
+#include "core/metadata.h"
 
 static mrb_sym sdl_tick_sym;
 
@@ -40,20 +43,6 @@ void engine_set_args(EngineContext *ctx, int argc, char **argv)
 mrb_sym runtime_tick_symbol()
 {
     return sdl_tick_sym;
-}
-
-static bool cvar_bool(const char *name)
-{
-    CvarType type;
-    int32_t *storage = (int32_t *)cvar_find(name, &type, nullptr);
-    return storage && type == CVAR_BOOL && __atomic_load_n(storage, __ATOMIC_RELAXED) != 0;
-}
-
-static int32_t cvar_int(const char *name)
-{
-    CvarType type;
-    int32_t *storage = (int32_t *)cvar_find(name, &type, nullptr);
-    return storage && type == CVAR_INT ? __atomic_load_n(storage, __ATOMIC_RELAXED) : 0;
 }
 
 static RClass *find_class(mrb_state *mrb, RClass *outer, const char *name)
@@ -115,21 +104,21 @@ void runtime_create(EngineContext *ctx, int, char **, int logical_width, int log
         ctx->open_entity_class = find_class(mrb, ctx->vyr_module, "OpenEntity");
         ctx->strict_entity_class = find_class(mrb, ctx->vyr_module, "StrictEntity");
     }
-    ctx->production = cvar_bool("game_metadata.deployment") ? 1 : 0;
+    ctx->production = cvar_read_bool(&game_metadata.deployment) ? 1 : 0;
 
     CreateArgs a;
     a.runtime_class = mrb_obj_value(runtime_class);
     const char *platform = SDL_GetPlatform();
     a.argv[0] = mrb_str_new_cstr(mrb, platform ? platform : "");
     a.argv[1] = mrb_bool_value(ctx->production != 0);
-    a.argv[2] = mrb_int_value(mrb, cvar_int("game_metadata.vrmode"));
+    a.argv[2] = mrb_int_value(mrb, cvar_read_int(&game_metadata.vrmode));
     a.argv[3] = mrb_int_value(mrb, logical_width);
     a.argv[4] = mrb_int_value(mrb, logical_height);
     a.argv[5] = ctx->argv_text;
     a.argv[6] = ctx->argv0;
     a.argv[7] = mrb_float_value(mrb, -43.0);
     a.argv[8] = mrb_symbol_value(mrb_intern_cstr(mrb, landscape ? "landscape" : "portrait"));
-    a.argv[9] = mrb_bool_value(cvar_bool("game_metadata.remote_hotload"));
+    a.argv[9] = mrb_bool_value(cvar_read_bool(&game_metadata.remote_hotload));
     mrb_bool error = FALSE;
     mrb_value runtime = mrb_protect_error(mrb, new_runtime_body, &a, &error);
     if (error || mrb->exc) {

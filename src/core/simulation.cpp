@@ -5,6 +5,7 @@
 #include "core/simulation.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/compile.h>
 #include <mruby/hash.h>
@@ -24,6 +25,7 @@
 #include "core/frame_sync.h"
 #include "core/janitor.h"
 #include "core/log.h"
+#include "core/metadata.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 
@@ -190,15 +192,17 @@ static void send_controller_state(mrb_state *mrb)
 
 static void report_sizes(mrb_state *mrb)
 {
+    static uint32_t seen_serial;
     RenderSizes s;
-    if (!render_sizes_take_changed(engine_render_context, &s)) {
+    // Nothing is reported before the render thread has run the grid's first origin command.
+    if (!render_sizes_get(engine_render_context, &s, &seen_serial) || !s.origin_set) {
         return;
     }
     float scale = s.render_scale;
     int lx = (int)(s.letterbox_x / scale);
     int ly = (int)(s.letterbox_y / scale);
     int c = s.origin_x == 640 ? 1 : 0;
-    bool all = game_metadata_allscreen();
+    bool all = cvar_read_bool(&game_metadata.allscreen);
     mrb_value v[12] = {
         mrb_int_value(mrb, all ? -640 * c - lx : 0),
         mrb_int_value(mrb, all ? lx + 1280 : 1280),
@@ -278,7 +282,7 @@ static void hand_over_frame()
     } else {
         int32_t stamp = (int32_t)(SDL_GetTicks() - start_ticks_get());
         SDL_memcpy(current_cmdbuf->data, &stamp, 4);
-        cmdqueue_push(engine_render_context->frame_queue, current_cmdbuf);
+        cmdqueue_push(engine_render_context->frames, current_cmdbuf);
     }
     current_cmdbuf = nullptr;
 }
@@ -300,13 +304,7 @@ static void publish_log_entries(mrb_state *mrb)
         call("new_log_entry", 4, argv);
         mrb_gc_arena_restore(mrb, ai);
     }
-    if (!janitor_submit(log_publish_job, list, -1, false)) {
-        static uint32_t refused;
-        log_ratelimited(&refused, "Engine", LOG_ERROR,
-                        "Failed to start janitor job to publish logs, have to do it immediately on the simulation thread...");
-        log_write_entries(list);
-        log_free_entries(list);
-    }
+    log_publish(list);
 }
 
 int simulation_tick()
@@ -342,7 +340,7 @@ int simulation_tick()
     write_passes(mrb);
     hand_over_frame();
 
-    audio_update_from_hash(mrb, call("audio"));
+    audio_walk(mrb, call("audio"));
     bool quit = bridge_truthy(call("quit_requested?"));
     publish_log_entries(mrb);
     mrb_gc_arena_restore(mrb, ai);

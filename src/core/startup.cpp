@@ -6,6 +6,8 @@
 #include "core/engine.h"
 
 #include <SDL.h>
+#include <mruby.h>
+#include <mruby/class.h>
 #include <mruby/compile.h>
 #include <mruby/variable.h>
 #include <physfs.h>
@@ -31,7 +33,6 @@
 #include "platform/platform_process.h"
 #include "render/bind_draw.h"
 #include "render/render_context.h"
-#include "render/screenshot.h"
 #include "render/texture_atlas.h"
 #include "services/bind_ffi.h"
 
@@ -85,25 +86,9 @@ static void physfs_alloc_free(void *ptr)
     SDL_free(ptr);
 }
 
-static const char *cvar_text(const char *name)
+static bool production_build()
 {
-    CvarType type;
-    char **storage = (char **)cvar_find(name, &type, nullptr);
-    return storage && type == CVAR_STRING ? *storage : nullptr;
-}
-
-static bool cvar_flag(const char *name)
-{
-    CvarType type;
-    int32_t *storage = (int32_t *)cvar_find(name, &type, nullptr);
-    return storage && type == CVAR_BOOL && __atomic_load_n(storage, __ATOMIC_RELAXED) != 0;
-}
-
-static void force_locked_flag(const char *name)
-{
-    cvar_unlock(name);
-    cvar_set_by_name(name, "1");
-    cvar_lock(name);
+    return cvar_read_bool(&game_metadata.deployment);
 }
 
 // A marker counts when the file system can stat it and reports a modification time above 0.
@@ -171,14 +156,14 @@ static void mount_search_path(const CommandLine &cl, char *base_path, char **out
 static void log_game_facts(const char *game_dir)
 {
     log_info("Engine", "Game Dir: %s", game_dir ? game_dir : "(null)");
-    log_info("Engine", "Game ID: %s", cvar_text("game_metadata.gameid"));
-    log_info("Engine", "Game Title: %s", cvar_text("game_metadata.gametitle"));
-    log_info("Engine", "Game Version: %s", cvar_text("game_metadata.version"));
-    log_info("Engine", "Game Package ID: %s", cvar_text("game_metadata.packageid"));
-    log_info("Engine", "Game Developer ID: %s", cvar_text("game_metadata.devid"));
-    log_info("Engine", "Game Developer Title: %s", cvar_text("game_metadata.devtitle"));
-    log_info("Engine", "Production Build: %s", cvar_flag("game_metadata.deployment") ? "yes" : "no");
-    log_info("Engine", "Remote Hotload: %s", cvar_flag("game_metadata.remote_hotload") ? "yes" : "no");
+    log_info("Engine", "Game ID: %s", game_metadata.gameid);
+    log_info("Engine", "Game Title: %s", game_metadata.gametitle);
+    log_info("Engine", "Game Version: %s", game_metadata.version);
+    log_info("Engine", "Game Package ID: %s", game_metadata.packageid);
+    log_info("Engine", "Game Developer ID: %s", game_metadata.devid);
+    log_info("Engine", "Game Developer Title: %s", game_metadata.devtitle);
+    log_info("Engine", "Production Build: %s", production_build() ? "yes" : "no");
+    log_info("Engine", "Remote Hotload: %s", cvar_read_bool(&game_metadata.remote_hotload) ? "yes" : "no");
 }
 
 // The per-user preference directory of a production build, named by the developer and game
@@ -186,15 +171,14 @@ static void log_game_facts(const char *game_dir)
 static const char *production_write_dir()
 {
     char org[128], app[128];
-    const char *gameid = cvar_text("game_metadata.gameid");
-    write_dir_component(cvar_text("game_metadata.devtitle"), gameid, org, sizeof org);
-    write_dir_component(cvar_text("game_metadata.gametitle"), gameid, app, sizeof app);
+    write_dir_component(game_metadata.devtitle, game_metadata.gameid, org, sizeof org);
+    write_dir_component(game_metadata.gametitle, game_metadata.gameid, app, sizeof app);
     return PHYSFS_getPrefDir(org, app);
 }
 
 static const char *set_write_dir(const char *base_path)
 {
-    const char *write_dir = cvar_flag("game_metadata.deployment") ? production_write_dir() : base_path;
+    const char *write_dir = production_build() ? production_write_dir() : base_path;
     if (!write_dir) {
         startup_failure("Couldn't mount write directory: %s", physfs_error());
     }
@@ -224,7 +208,7 @@ static void open_interpreter(const char *game_dir, const char *base_path, const 
     if (!engine.mrb) {
         startup_failure("Couldn't start the script interpreter: out of memory");
     }
-    if (cvar_flag("game_metadata.deployment")) {
+    if (production_build()) {
         engine.game_dir = SDL_strdup(write_dir);
         engine.base_dir = SDL_strdup(write_dir);
     } else {
@@ -254,7 +238,7 @@ static void queue_first_frame()
     if (current_cmdbuf->failed) {
         cmdbuf_release(current_cmdbuf);
     } else {
-        cmdqueue_push(engine_render_context->frame_queue, current_cmdbuf);
+        cmdqueue_push(engine_render_context->frames, current_cmdbuf);
     }
     current_cmdbuf = nullptr;
 }
@@ -275,7 +259,7 @@ void engine_start(int argc, char **argv)
     if (cl.fatal) {
         startup_failure("%s", cl.fatal);
     }
-    SDL_SetHint(SDL_HINT_IOS_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         startup_failure("SDL_Init(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
     }
@@ -290,10 +274,10 @@ void engine_start(int argc, char **argv)
     mount_search_path(cl, base_path, &game_dir, &mygame);
     game_metadata_load("metadata/game_metadata.txt");
     if (cl.production || marker_present("metadata/TESSAROVEN_PRODUCTION_BUILD")) {
-        force_locked_flag("game_metadata.deployment");
+        game_metadata_override("game_metadata.deployment", "1");
     }
     if (marker_present("metadata/TESSAROVEN_REMOTE_HOTLOAD")) {
-        force_locked_flag("game_metadata.remote_hotload");
+        game_metadata_override("game_metadata.remote_hotload", "1");
     }
     log_game_facts(game_dir);
     cvar_load_file("metadata/cvars.txt");
@@ -320,7 +304,9 @@ void engine_start(int argc, char **argv)
     engine.vyr_module = lookup_module(mrb, mrb->object_class, "Vyr");
     engine.open_entity_class = lookup_module(mrb, engine.vyr_module, "OpenEntity");
     ffi_register_methods(&engine, engine_render_context);
-    screenshot_set_directory(engine.game_dir);
+    if (render_set_screenshot_dir(engine.game_dir) < 0) {
+        startup_failure("Out of memory!");
+    }
     engine_render_context->origin_set = 0;
     bind_draw(&engine);
 

@@ -2,6 +2,7 @@
 // and Array#value.
 #include "services/bind_ffi.h"
 
+#include <mruby.h>
 #include <mruby/array.h>
 
 #include "core/engine.h"

@@ -3,6 +3,7 @@
 #include "services/bind_file.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/class.h>
 #include <mruby/hash.h>

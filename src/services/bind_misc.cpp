@@ -3,6 +3,7 @@
 #include "services/bind_misc.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/string.h>
 
@@ -64,13 +65,13 @@ static mrb_value ffi_misc_cvar_get(mrb_state *mrb, mrb_value)
         return mrb_str_new_cstr(mrb, text ? text : "");
     }
     case CVAR_INT:
-        return mrb_int_value(mrb, __atomic_load_n((int32_t *)storage, __ATOMIC_RELAXED));
+        return mrb_int_value(mrb, cvar_read_int((const int32_t *)storage));
     case CVAR_UINT:
-        return mrb_int_value(mrb, __atomic_load_n((uint32_t *)storage, __ATOMIC_RELAXED));
+        return mrb_int_value(mrb, cvar_read_uint((const uint32_t *)storage));
     case CVAR_FLOAT:
-        return mrb_float_value(mrb, *(float *)storage);
+        return mrb_float_value(mrb, cvar_read_float((const float *)storage));
     case CVAR_BOOL:
-        return mrb_bool_value(__atomic_load_n((int32_t *)storage, __ATOMIC_RELAXED) != 0);
+        return mrb_bool_value(cvar_read_bool((const int32_t *)storage));
     }
     return mrb_nil_value();
 }

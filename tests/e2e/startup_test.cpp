@@ -111,14 +111,15 @@ TEST_F(StartupTest, ProductionMarkerMovesLogsToTheSanitisedUserDirectory)
     o.args = { "{game}" };
     o.files = { { "metadata/TESSAROVEN_PRODUCTION_BUILD", "" } };
     o.while_running = [](pid_t pid, const E2eRun &r) {
-        std::string dir = r.home + "/.local/share/___.._Escaping Studio/Forever_ The Game";
+        std::string dir = r.home + "/.local/share/___.._Forever_ The Game";
         if (e2e_wait_for(dir + "/running.txt", "yes", 20000)) {
             kill(pid, SIGTERM);
         }
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    std::string dir = run.home + "/.local/share/___.._Escaping Studio/Forever_ The Game";
+    // PhysicsFS names the per-user directory after the game title alone on this platform.
+    std::string dir = run.home + "/.local/share/___.._Forever_ The Game";
     EXPECT_TRUE(e2e_file_exists(dir + "/logs/forever.log")) << dir;
     EXPECT_FALSE(e2e_file_exists(run.install_dir + "/logs/forever.log"));
 }
