@@ -122,8 +122,10 @@ struct SfntBuilder
 
 // A CFF-outlined font with two glyphs: .notdef and 'A', a 400 x 700 unit rectangle starting at
 // x = 100 (1000 units from descender to ascender), drawn partly through a local subroutine.
-// `charstring_a` replaces A's charstring; `top_dict_extra` is appended to the top DICT.
-inline std::string make_cff_font(const std::string &charstring_a = "", const std::string &top_dict_extra = "")
+// `charstring_a` replaces A's charstring; `top_dict_extra` is appended to the top DICT;
+// `extra_tables` go last in the file.
+inline std::string make_cff_font(const std::string &charstring_a = "", const std::string &top_dict_extra = "",
+                                 const std::vector<std::pair<std::string, std::string>> &extra_tables = {})
 {
     using B = SfntBuilder;
     auto num = [](std::string &s, int v) { s.push_back(28); B::u16(s, (uint32_t)(uint16_t)(int16_t)v); };
@@ -218,5 +220,6 @@ inline std::string make_cff_font(const std::string &charstring_a = "", const std
 
     SfntBuilder b;
     b.tables = { { "CFF ", cff }, { "cmap", cmap }, { "head", head }, { "hhea", hhea }, { "hmtx", hmtx }, { "maxp", maxp } };
+    b.tables.insert(b.tables.end(), extra_tables.begin(), extra_tables.end());
     return b.build(0x4F54544F); // "OTTO"
 }
