@@ -73,7 +73,7 @@ static void draw_glyphs(Font *font, SDL_Renderer *renderer, const FontLabel *lab
             pen += glyph->advance;
             if (next_glyph) {
                 // Kerning at the glyphs' own scale, so it stays right at every render scale.
-                pen += font_kerning_glyphs(font, glyph->index, next_glyph->index, scale);
+                pen += font_kerning_glyphs_locked(font, glyph->index, next_glyph->index, scale);
             }
         }
         cp = next;

@@ -385,21 +385,31 @@ const Glyph *glyph_cache_get(Font *font, uint32_t codepoint, uint32_t pixel_size
 
 // --- kerning and measuring -----------------------------------------------------------------
 
-float font_kerning_glyphs(const Font *font, uint32_t glyph_a, uint32_t glyph_b, float scale)
+float font_kerning_glyphs_locked(Font *font, uint32_t glyph_a, uint32_t glyph_b, float scale)
 {
     if (glyph_a == 0 || glyph_b == 0 || (!font->info.kern && !font->info.gpos)) {
         return 0.0f;
     }
-    return (float)stbtt_GetGlyphKernAdvance(&font->info, (int)glyph_a, (int)glyph_b) * scale;
+    uint32_t pair = glyph_a << 16 | (glyph_b & 0xFFFF);
+    uint32_t slot = (pair * 0x9E3779B1u) >> (32 - GLYPH_KERN_SLOT_BITS); // Fibonacci hashing
+    GlyphCache *cache = font->cache;
+    if (cache->kern_pairs[slot] != pair) {
+        cache->kern_pairs[slot] = pair;
+        cache->kern_values[slot] = (int16_t)stbtt_GetGlyphKernAdvance(&font->info, (int)glyph_a, (int)glyph_b);
+    }
+    return (float)cache->kern_values[slot] * scale;
 }
 
-float font_kerning(const Font *font, uint32_t a, uint32_t b, float scale)
+float font_kerning(Font *font, uint32_t a, uint32_t b, float scale)
 {
     if (a == 0 || b == 0) {
         return 0.0f;
     }
-    return font_kerning_glyphs(font, font_check_glyph_index(&font->tables, a),
-                               font_check_glyph_index(&font->tables, b), scale);
+    lock(font);
+    float k = font_kerning_glyphs_locked(font, font_check_glyph_index(&font->tables, a),
+                                         font_check_glyph_index(&font->tables, b), scale);
+    unlock(font);
+    return k;
 }
 
 // Advance and glyph index of a code point: the cached glyph's, else from hmtx.
@@ -435,7 +445,7 @@ float font_measure_width_locked(Font *font, const char *text, uint32_t pixel_siz
     while ((cp = utf8_next_codepoint(&cursor)) != 0) {
         uint32_t next_index;
         float advance = advance_of(font, cp, pixel_size, scale, &next_index);
-        width += font_kerning_glyphs(font, index, next_index, scale) + advance;
+        width += font_kerning_glyphs_locked(font, index, next_index, scale) + advance;
         index = next_index;
     }
     return width;

@@ -10,6 +10,8 @@
 #include "render/font.h"
 
 constexpr int GLYPH_CACHE_BUCKETS = 32;
+constexpr int GLYPH_KERN_SLOT_BITS = 14; // direct-mapped cache of pair kerning, in font units
+constexpr int GLYPH_KERN_SLOTS = 1 << GLYPH_KERN_SLOT_BITS;
 constexpr int32_t GLYPH_PAGE_MAX = 1024;
 
 // A placed glyph; lengths in pixels at its key's pixel size.
@@ -63,6 +65,8 @@ struct GlyphCache
     int32_t page_count;
     GlyphAtlasPage *pages; // newest first
     GlyphCacheEntry *buckets[GLYPH_CACHE_BUCKETS];
+    uint32_t kern_pairs[GLYPH_KERN_SLOTS]; // glyph a << 16 | glyph b; 0 marks an empty slot
+    int16_t kern_values[GLYPH_KERN_SLOTS];
 };
 
 // Any thread (creates no texture). NULL when out of memory.
@@ -95,6 +99,7 @@ void font_measure_text(Font *font, const char *text, uint32_t pixel_size, float 
 float font_measure_width_locked(Font *font, const char *text, uint32_t pixel_size);
 
 // The pair kerning of two code points (kern or GPOS table) times scale; 0 without kerning data.
-// Any thread: reads only the font's file.
-float font_kerning(const Font *font, uint32_t a, uint32_t b, float scale);
-float font_kerning_glyphs(const Font *font, uint32_t glyph_a, uint32_t glyph_b, float scale);
+// Any thread. Searching the tables is slow, so pairs are remembered in the glyph cache.
+float font_kerning(Font *font, uint32_t a, uint32_t b, float scale);
+// The same for two glyph indices; caller holds the font's lock.
+float font_kerning_glyphs_locked(Font *font, uint32_t glyph_a, uint32_t glyph_b, float scale);

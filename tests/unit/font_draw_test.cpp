@@ -154,3 +154,58 @@ TEST_F(FontDrawTest, ColourAndAlphaModulateTheGlyphs)
     EXPECT_NEAR((int)((centre >> 16) & 0xFF), 128, 2);
     EXPECT_EQ(centre & 0xFFFF, 0u);
 }
+
+constexpr int SHARED_FONTS = 24;
+
+struct MeasureJob
+{
+    FontRegistry *registry;
+    int mismatches;
+    float expected;
+};
+
+static int measure_while_drawing(void *data)
+{
+    MeasureJob *job = (MeasureJob *)data;
+    for (int i = 0; i < SHARED_FONTS * 4; i++) {
+        char path[32];
+        SDL_snprintf(path, sizeof path, "f%02d.ttf", i % SHARED_FONTS);
+        float w = 0, h = 0;
+        font_calc_string_box(job->registry, "Measured AV text", 2, path, &w, &h);
+        job->mismatches += w != job->expected;
+    }
+    return 0;
+}
+
+TEST_F(FontDrawTest, MeasuringOnOneThreadWhileDrawingOnAnother)
+{
+    for (int i = 0; i < SHARED_FONTS; i++) {
+        put("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ttf", dejavu);
+    }
+    ASSERT_NE(make_registry(target.renderer), nullptr);
+    MeasureJob job { registry, 0, 0 };
+    float h;
+    font_calc_string_box(registry, "Measured AV text", 2, nullptr, &job.expected, &h);
+
+    // Both threads ask for the same new fonts at the same time.
+    SDL_Thread *thread = SDL_CreateThread(measure_while_drawing, "simulation", &job);
+    ASSERT_NE(thread, nullptr);
+    for (int i = 0; i < SHARED_FONTS * 4; i++) {
+        char path[32], text[32];
+        SDL_snprintf(path, sizeof path, "f%02d.ttf", i % SHARED_FONTS);
+        SDL_snprintf(text, sizeof text, "label %04d AV", i);
+        FontLabel label = white_label(text, 10, (float)(i % 200), (float)(i % 7));
+        label.font = path;
+        font_draw_label(registry, target.renderer, &label, 1.0f, 0, 0);
+    }
+    SDL_WaitThread(thread, nullptr);
+    EXPECT_EQ(job.mismatches, 0);
+    int entries = 0;
+    for (const FontRegistryEntry *head : registry->buckets) {
+        for (const FontRegistryEntry *e = head; e; e = e->next) {
+            entries++;
+            EXPECT_NE(e->font, nullptr) << e->path;
+        }
+    }
+    EXPECT_EQ(entries, SHARED_FONTS) << "each font loaded once";
+}
