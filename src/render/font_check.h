@@ -42,3 +42,8 @@ uint32_t font_check_glyph_index(const FontTables *tables, uint32_t codepoint);
 
 // True when the library can read the glyph's outline safely and in bounded time.
 bool font_check_outline(const FontTables *tables, uint32_t glyph);
+
+// The CFF parts of the two checks above (font_check_cff.cpp): the table at [start, end) of
+// the file, and one glyph's charstring.
+int font_check_cff(const uint8_t *data, uint32_t start, uint32_t end, FontTables *out);
+bool font_check_cff_glyph(const FontTables *tables, uint32_t glyph);
