@@ -146,12 +146,30 @@ TEST_F(FontCheckTest, GlyphsTheLibraryCannotFollowDrawNothingButKeepTheirAdvance
     }
 }
 
+static std::string fdselect3(std::initializer_list<int> ranges_then_sentinel)
+{
+    std::string s(1, 3);
+    SfntBuilder::u16(s, (uint32_t)(ranges_then_sentinel.size() / 2));
+    bool first = true;
+    for (int v : ranges_then_sentinel) {
+        if (first) {
+            SfntBuilder::u16(s, (uint32_t)v);
+        } else {
+            SfntBuilder::u8(s, (uint32_t)v);
+        }
+        first = !first;
+    }
+    return s;
+}
+
 TEST_F(FontCheckTest, CffOutlinesDrawThroughSubroutines)
 {
     GuardedLargeAllocations guard(256);
-    put("cff.otf", make_cff_font());
-    Font *font = font_load(target.renderer, 0, 0, "cff.otf");
-    ASSERT_NE(font, nullptr) << SDL_GetError();
+    for (const std::string &fdselect : { std::string(), fdselect3({ 0, 0, 2 }), std::string("\0\0\0", 3) }) {
+        SCOPED_TRACE(fdselect.empty() ? "plain" : fdselect[0] ? "CID-keyed, FDSelect format 3" : "CID-keyed, format 0");
+        put("cff.otf", make_cff_font("", "", {}, fdselect));
+        Font *font = font_load(target.renderer, 0, 0, "cff.otf");
+        ASSERT_NE(font, nullptr) << SDL_GetError();
     const Glyph *g = glyph_cache_get(font, 'A', 100);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->index, 1u);
@@ -165,6 +183,7 @@ TEST_F(FontCheckTest, CffOutlinesDrawThroughSubroutines)
     EXPECT_FLOAT_EQ(w, 120);
     EXPECT_FLOAT_EQ(h, 100);
     font_free(font);
+    }
 }
 
 TEST_F(FontCheckTest, DamagedCffIsRefusedOrDrawsNothing)
@@ -191,11 +210,26 @@ TEST_F(FontCheckTest, DamagedCffIsRefusedOrDrawsNothing)
         font_free(font);
     }
 
-    std::string sound = make_cff_font();
-    TableSpan cff = table_of(sound, "CFF ");
+    // FDSelect must give every glyph a font DICT that exists.
+    struct Select { const char *what; std::string fdselect; } selects[] = {
+        { "ranges not starting at glyph 0", fdselect3({ 1, 0, 2 }) },
+        { "ranges ending before the last glyph", fdselect3({ 0, 0, 1 }) },
+        { "a font DICT that isn't there", fdselect3({ 0, 1, 2 }) },
+        { "format 0 naming a missing DICT", std::string("\0\0\1", 3) },
+        { "an unknown format", std::string("\2\0\0\0\0", 5) },
+    };
+    for (const Select &c : selects) {
+        SCOPED_TRACE(c.what);
+        Font *font = load_and_use(make_cff_font("", "", {}, c.fdselect));
+        EXPECT_EQ(font, nullptr);
+        font_free(font);
+    }
+
+    std::string plain = make_cff_font(), cid = make_cff_font("", "", {}, fdselect3({ 0, 0, 2 }));
     std::mt19937 rng(7);
-    for (int i = 0; i < 1500; i++) {
-        std::string bytes = sound;
+    for (int i = 0; i < 2000; i++) {
+        std::string bytes = i % 2 ? cid : plain;
+        TableSpan cff = table_of(bytes, "CFF ");
         for (int f = 1 + (int)(rng() % 3); f > 0; f--) {
             bytes[cff.start + rng() % cff.len] = (char)(rng() % 4 == 0 ? 0xFF : rng());
         }

@@ -123,9 +123,11 @@ struct SfntBuilder
 // A CFF-outlined font with two glyphs: .notdef and 'A', a 400 x 700 unit rectangle starting at
 // x = 100 (1000 units from descender to ascender), drawn partly through a local subroutine.
 // `charstring_a` replaces A's charstring; `top_dict_extra` is appended to the top DICT;
-// `extra_tables` go last in the file.
+// `extra_tables` go last in the file. A non-empty `cid_fdselect` makes the font CID-keyed with
+// that FDSelect and one font DICT.
 inline std::string make_cff_font(const std::string &charstring_a = "", const std::string &top_dict_extra = "",
-                                 const std::vector<std::pair<std::string, std::string>> &extra_tables = {})
+                                 const std::vector<std::pair<std::string, std::string>> &extra_tables = {},
+                                 const std::string &cid_fdselect = "")
 {
     using B = SfntBuilder;
     auto num = [](std::string &s, int v) { s.push_back(28); B::u16(s, (uint32_t)(uint16_t)(int16_t)v); };
@@ -174,27 +176,45 @@ inline std::string make_cff_font(const std::string &charstring_a = "", const std
     B::u8(head_part, 4);
     std::string names = index({ "T" });
     // The top DICT's offsets are written with a fixed width, so its size is known up front.
-    std::string top_fixed_size(5 + 1 + 5 + 5 + 1, '\0');
-    std::string top_index_probe = index({ top_fixed_size + top_dict_extra });
+    // The top DICT's offsets are written with a fixed width, so its size is known up front.
+    size_t top_size = cid_fdselect.empty() ? 5 + 1 + 5 + 5 + 1 : 5 + 1 + 5 + 2 + 5 + 2;
     std::string strings = index({}), gsubrs = index({});
-    uint32_t charstrings_at = (uint32_t)(head_part.size() + names.size() + top_index_probe.size() + strings.size() + gsubrs.size());
+    uint32_t charstrings_at = (uint32_t)(head_part.size() + names.size() + index({ std::string(top_size, '\0') + top_dict_extra }).size()
+                                         + strings.size() + gsubrs.size());
     std::string charstrings = index({ std::string(1, 0x0E), glyph_a });
-    uint32_t private_at = charstrings_at + (uint32_t)charstrings.size();
+    // Private DICT: Subrs right after it (4 bytes on).
     std::string private_dict;
-    num(private_dict, 0); // patched below: Subrs offset from the Private DICT
+    num(private_dict, 4);
     private_dict.push_back(19);
-    uint32_t private_size = (uint32_t)private_dict.size();
-    private_dict.clear();
-    num(private_dict, (int)private_size);
-    private_dict.push_back(19);
-    std::string top;
+    std::string tail, top;
     num32(top, charstrings_at);
     top.push_back(17);
-    num32(top, private_size);
-    num32(top, private_at);
-    top.push_back(18);
+    uint32_t after_charstrings = charstrings_at + (uint32_t)charstrings.size();
+    if (cid_fdselect.empty()) {
+        num32(top, (uint32_t)private_dict.size());
+        num32(top, after_charstrings);
+        top.push_back(18);
+        tail = private_dict + index({ subr0 });
+    } else {
+        // CID-keyed: FDSelect, then one font DICT naming the Private DICT, which follows it.
+        uint32_t fdarray_at = after_charstrings + (uint32_t)cid_fdselect.size();
+        std::string font_dict;
+        num32(font_dict, (uint32_t)private_dict.size());
+        num32(font_dict, 0);
+        font_dict.push_back(18);
+        uint32_t private_at = fdarray_at + (uint32_t)index({ font_dict }).size();
+        font_dict.clear();
+        num32(font_dict, (uint32_t)private_dict.size());
+        num32(font_dict, private_at);
+        font_dict.push_back(18);
+        num32(top, fdarray_at);
+        top += "\x0c\x24";
+        num32(top, after_charstrings);
+        top += "\x0c\x25";
+        tail = cid_fdselect + index({ font_dict }) + private_dict + index({ subr0 });
+    }
     top += top_dict_extra;
-    std::string cff = head_part + names + index({ top }) + strings + gsubrs + charstrings + private_dict + index({ subr0 });
+    std::string cff = head_part + names + index({ top }) + strings + gsubrs + charstrings + tail;
 
     std::string head(54, '\0');
     head[0] = 0, head[1] = 1;   // version 1.0
