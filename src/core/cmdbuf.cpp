@@ -4,7 +4,7 @@
 // A buffer has one writer at a time; the pool itself is guarded by pool_mutex.
 #include "core/cmdbuf.h"
 
-#include <cstring>
+#include <cstring> // plain memcpy: inlined for the 4-byte items of the hot paths
 
 // Growth beyond this is refused: doubling stays far from overflowing 64 bits.
 constexpr uint64_t CMDBUF_MAX_CAPACITY = (uint64_t)1 << 40;
@@ -45,7 +45,7 @@ static int write_raw(CommandBuffer *buf, const void *bytes, uint64_t size)
     if (!grow(buf, size)) {
         return 0;
     }
-    SDL_memcpy(buf->data + buf->len, bytes, (size_t)size);
+    memcpy(buf->data + buf->len, bytes, (size_t)size);
     buf->len += size;
     return 1;
 }
@@ -54,10 +54,10 @@ static bool read_raw(CommandBuffer *buf, void *out, uint64_t size)
 {
     if (buf->failed || buf->pos + size > buf->len) {
         buf->failed = 1;
-        SDL_memset(out, 0, (size_t)size);
+        memset(out, 0, (size_t)size);
         return false;
     }
-    SDL_memcpy(out, buf->data + buf->pos, (size_t)size);
+    memcpy(out, buf->data + buf->pos, (size_t)size);
     buf->pos += size;
     return true;
 }
@@ -146,14 +146,9 @@ int cmdbuf_reserve(CommandBuffer *buf, uint64_t n)
     return grow(buf, n) ? 1 : 0;
 }
 
-int cmdbuf_write_int(CommandBuffer *buf, int32_t value)
+int cmdbuf_write_word_slow(CommandBuffer *buf, const void *word)
 {
-    return write_raw(buf, &value, sizeof value);
-}
-
-int cmdbuf_write_float(CommandBuffer *buf, float value)
-{
-    return write_raw(buf, &value, sizeof value);
+    return write_raw(buf, word, 4);
 }
 
 int cmdbuf_write_pointer(CommandBuffer *buf, uint64_t value)
@@ -179,8 +174,8 @@ int cmdbuf_write_bytes(CommandBuffer *buf, const void *bytes, uint32_t n)
     }
     uint8_t *at = buf->data + buf->len;
     int32_t count = (int32_t)n;
-    SDL_memcpy(at, &count, 4);
-    SDL_memcpy(at + 4, bytes, n);
+    memcpy(at, &count, 4);
+    memcpy(at + 4, bytes, n);
     at[4 + n] = 0;
     buf->len = (buf->len + 4 + n + 1 + 3) & ~(uint64_t)3;
     return 1;
@@ -206,22 +201,13 @@ bool cmdbuf_at_end(const CommandBuffer *buf)
     return !buf || buf->failed || buf->pos >= buf->len;
 }
 
-int32_t cmdbuf_read_int(CommandBuffer *buf)
+void cmdbuf_read_word_slow(CommandBuffer *buf, void *word)
 {
-    int32_t value = 0;
     if (buf) {
-        read_raw(buf, &value, sizeof value);
+        read_raw(buf, word, 4);
+    } else {
+        memset(word, 0, 4);
     }
-    return value;
-}
-
-float cmdbuf_read_float(CommandBuffer *buf)
-{
-    float value = 0.0f;
-    if (buf) {
-        read_raw(buf, &value, sizeof value);
-    }
-    return value;
 }
 
 uint64_t cmdbuf_read_pointer(CommandBuffer *buf)

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint64_t CMDBUF_INITIAL_CAPACITY = 1024; // doubles when full
 constexpr int32_t CMDBUF_NULL_STRING = -1;         // count word of a null string
@@ -37,16 +38,16 @@ int cmdbuf_release_frame(CommandBuffer *buf); // as cmdbuf_release; returns 1
 
 // Writers: 1 on success, 0 when nothing was written (NULL buffer, already failed, no memory).
 int cmdbuf_reserve(CommandBuffer *buf, uint64_t n);
-int cmdbuf_write_int(CommandBuffer *buf, int32_t value);
-int cmdbuf_write_float(CommandBuffer *buf, float value);
+inline int cmdbuf_write_int(CommandBuffer *buf, int32_t value);
+inline int cmdbuf_write_float(CommandBuffer *buf, float value);
 int cmdbuf_write_pointer(CommandBuffer *buf, uint64_t value);
 int cmdbuf_write_bytes(CommandBuffer *buf, const void *bytes, uint32_t n); // NULL: null string
 int cmdbuf_write_string(CommandBuffer *buf, const char *text);             // NULL: null string
 
 // Readers: a read past the end sets failed and yields 0, 0.0, 0 or an empty text.
 bool cmdbuf_at_end(const CommandBuffer *buf);
-int32_t cmdbuf_read_int(CommandBuffer *buf);
-float cmdbuf_read_float(CommandBuffer *buf);
+inline int32_t cmdbuf_read_int(CommandBuffer *buf);
+inline float cmdbuf_read_float(CommandBuffer *buf);
 uint64_t cmdbuf_read_pointer(CommandBuffer *buf);
 // Points into the buffer (valid until it is released or written again), NUL-terminated;
 // NULL for the null string. out_len (optional) is 0 unless a string was read.
@@ -59,3 +60,52 @@ void cmdqueue_push(CommandQueue *queue, CommandBuffer *buf); // NULL queue or bu
 CommandBuffer *cmdqueue_pop(CommandQueue *queue); // oldest, or NULL when empty
 int cmdqueue_count(CommandQueue *queue);
 void cmdqueue_destroy(CommandQueue *queue); // releases queued buffers to the pool
+
+// The 4-byte items are written and read once per draw-command field, so their common case
+// (room left, healthy buffer) is inline; the rest goes through the out-of-line slow paths.
+int cmdbuf_write_word_slow(CommandBuffer *buf, const void *word);
+void cmdbuf_read_word_slow(CommandBuffer *buf, void *word);
+
+inline int cmdbuf_write_int(CommandBuffer *buf, int32_t value)
+{
+    if (buf && !buf->failed && buf->cap - buf->len >= 4) {
+        memcpy(buf->data + buf->len, &value, 4);
+        buf->len += 4;
+        return 1;
+    }
+    return cmdbuf_write_word_slow(buf, &value);
+}
+
+inline int cmdbuf_write_float(CommandBuffer *buf, float value)
+{
+    if (buf && !buf->failed && buf->cap - buf->len >= 4) {
+        memcpy(buf->data + buf->len, &value, 4);
+        buf->len += 4;
+        return 1;
+    }
+    return cmdbuf_write_word_slow(buf, &value);
+}
+
+inline int32_t cmdbuf_read_int(CommandBuffer *buf)
+{
+    int32_t value = 0;
+    if (buf && !buf->failed && buf->len - buf->pos >= 4 && buf->pos <= buf->len) {
+        memcpy(&value, buf->data + buf->pos, 4);
+        buf->pos += 4;
+        return value;
+    }
+    cmdbuf_read_word_slow(buf, &value);
+    return value;
+}
+
+inline float cmdbuf_read_float(CommandBuffer *buf)
+{
+    float value = 0.0f;
+    if (buf && !buf->failed && buf->len - buf->pos >= 4 && buf->pos <= buf->len) {
+        memcpy(&value, buf->data + buf->pos, 4);
+        buf->pos += 4;
+        return value;
+    }
+    cmdbuf_read_word_slow(buf, &value);
+    return value;
+}

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <SDL_stdinc.h> // for SDL_PRINTF_FORMAT_STRING
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 enum LogLevel : uint32_t
 {
@@ -27,8 +29,14 @@ struct LogEntry
     LogEntry *next;
 };
 
-bool log_init(); // main thread, right after SDL_Init; false when the mutex can't be made
-bool log_configure(); // registers and applies the log.* cvars; false on failure
+// Main thread, right after SDL_Init; false (SDL_GetError) when a mutex can't be made.
+bool log_init();
+// Main thread, once in start-up after the cvar files and the write directory: registers and
+// applies the log.* cvars and opens the log file. False (SDL_GetError) when a cvar can't be
+// registered or memory runs out; a log file that can't be opened is only logged.
+bool log_configure();
+// Main thread, after the workers have stopped: logs "Logging shutting down", writes and frees
+// what is pending and closes the file.
 void log_shutdown();
 void log_finish(); // configures when not yet configured, then shuts down
 
@@ -47,7 +55,30 @@ void log_ratelimited(uint32_t *counter, const char *subsystem, LogLevel level,
 void log_enqueue(const char *subsystem, LogLevel level, const char *text);
 
 // Publishing: the simulation thread takes the pending list once per tick.
-LogEntry *log_take_pending(); // oldest first, or NULL
+LogEntry *log_take_pending(); // oldest first, or NULL; any thread
+// Writes each entry to the log file, stdout and the debugger output. Serialised by an output
+// lock, so the fallback write of log_publish never interleaves with a worker's. Any thread.
 void log_write_entries(const LogEntry *list);
 void log_free_entries(LogEntry *list);
 void log_publish_job(void *list); // janitor job: write, then free
+// Simulation thread, once per tick after the script side has seen the entries: hands the list
+// to the low-priority janitor worker; when that is refused, logs the refusal (rate-limited) and
+// writes and frees the list itself. Takes ownership of the list; NULL does nothing.
+void log_publish(LogEntry *list);
+
+// The pure line formatter: the level character, the whole seconds and the subsystem, each when
+// its switch is on, then the text. Writes at most cap bytes with a NUL and returns the line's
+// length (not counting the NUL), as snprintf does; negative when it can't be formatted.
+struct LogLineOptions
+{
+    bool level_char;
+    bool timing;
+    bool subsystem;
+};
+int log_format_line(char *out, size_t cap, const LogEntry *entry, LogLineOptions options);
+char log_level_char(LogLevel level); // '?' for an unknown level
+int log_level_color(LogLevel level); // the stdout colour code, 0 for none
+
+// Test seams. A NULL clock restores SDL_GetTicks; a NULL stream restores stdout.
+void log_set_clock(uint32_t (*clock)());
+void log_set_stdout_stream(FILE *stream);

@@ -10,6 +10,9 @@ class SdlAllocFailure
 public:
     SdlAllocFailure()
     {
+        // SDL allocates a thread's error slot on first use; make sure it exists before
+        // allocations start failing, or reporting the failure would recurse.
+        SDL_ClearError();
         SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
         SDL_SetMemoryFunctions(fail_malloc, fail_calloc, fail_realloc, free_);
     }

@@ -1,0 +1,254 @@
+// audio.cpp - the audio layer's device, context, float detection and trace hooks, and the
+// cache of decoded sound files: a path is decoded once into one OpenAL buffer that every
+// source playing it shares, and stays resident until audio_quit.
+#include "audio/audio.h"
+
+#include <AL/alext.h>
+#include <SDL.h>
+
+#include "audio/audio_internal.h"
+
+static void trace_noop_device_label(ALCdevice *, const char *) {}
+static void trace_noop_context_label(ALCcontext *, const char *) {}
+static void trace_noop_push_scope(const char *) {}
+static void trace_noop_pop_scope(void) {}
+static void trace_noop_message(const char *) {}
+static void trace_noop_buffer_label(ALuint, const char *) {}
+static void trace_noop_source_label(ALuint, const char *) {}
+
+// The hooks do nothing until audio_init looks up the real ones, so the cache and source
+// functions can trace before (or without) a device.
+AudioState audio_state = {
+    nullptr, nullptr, false, 0, 0,
+    { trace_noop_device_label, trace_noop_context_label, trace_noop_push_scope, trace_noop_pop_scope,
+      trace_noop_message, trace_noop_buffer_label, trace_noop_source_label },
+    nullptr, nullptr,
+};
+
+static void set_noop_hooks_where_missing(AudioTraceHooks *t)
+{
+    if (!t->device_label) t->device_label = trace_noop_device_label;
+    if (!t->context_label) t->context_label = trace_noop_context_label;
+    if (!t->push_scope) t->push_scope = trace_noop_push_scope;
+    if (!t->pop_scope) t->pop_scope = trace_noop_pop_scope;
+    if (!t->message) t->message = trace_noop_message;
+    if (!t->buffer_label) t->buffer_label = trace_noop_buffer_label;
+    if (!t->source_label) t->source_label = trace_noop_source_label;
+}
+
+static void look_up_trace_hooks(void)
+{
+    AudioTraceHooks t = {};
+    if (alcIsExtensionPresent(audio_state.device, "ALC_EXT_trace_info")) {
+        t.device_label = (void (*)(ALCdevice *, const char *))alcGetProcAddress(audio_state.device, "alcTraceDeviceLabel");
+        t.context_label = (void (*)(ALCcontext *, const char *))alcGetProcAddress(audio_state.device, "alcTraceContextLabel");
+    }
+    if (alIsExtensionPresent("AL_EXT_trace_info")) {
+        t.push_scope = (void (*)(const char *))alGetProcAddress("alTracePushScope");
+        t.pop_scope = (void (*)(void))alGetProcAddress("alTracePopScope");
+        t.message = (void (*)(const char *))alGetProcAddress("alTraceMessage");
+        t.buffer_label = (void (*)(ALuint, const char *))alGetProcAddress("alTraceBufferLabel");
+        t.source_label = (void (*)(ALuint, const char *))alGetProcAddress("alTraceSourceLabel");
+    }
+    set_noop_hooks_where_missing(&t);
+    audio_state.trace = t;
+}
+
+// Device and context; NULL handles and -1 when either can't be made.
+static int open_output(bool headless, int frequency)
+{
+    ALCdevice *device = headless ? platform_audio_open_headless(frequency) : platform_audio_open_device();
+    if (!device) {
+        return -1;
+    }
+    ALCcontext *context = platform_audio_create_context(device);
+    if (!context) {
+        char reason[256];
+        SDL_strlcpy(reason, SDL_GetError(), sizeof reason);
+        platform_audio_close_device(device);
+        return SDL_SetError("%s", reason);
+    }
+    audio_state.device = device;
+    audio_state.context = context;
+    return 0;
+}
+
+static int finish_init(void)
+{
+    audio_lock();
+    alcMakeContextCurrent(audio_state.context);
+    audio_state.float_support = alIsExtensionPresent("AL_EXT_FLOAT32");
+    if (audio_state.float_support) {
+        audio_state.mono_float = alGetEnumValue("AL_FORMAT_MONO_FLOAT32");
+        audio_state.stereo_float = alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
+    }
+    look_up_trace_hooks();
+    audio_state.trace.device_label(audio_state.device, "Main output device");
+    audio_state.trace.context_label(audio_state.context, "Main output context");
+    audio_unlock();
+    return 1;
+}
+
+int audio_init(void)
+{
+    if (audio_state.context) {
+        return 1;
+    }
+    if (open_output(false, 0) < 0) {
+        // No usable driver (no sound card, a bad SDL_AUDIODRIVER): play into the dummy driver.
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (open_output(false, 0) < 0) {
+            return 0;
+        }
+    }
+    return finish_init();
+}
+
+int audio_init_headless(int frequency)
+{
+    if (audio_state.context) {
+        return 1;
+    }
+    if (open_output(true, frequency) < 0) {
+        return 0;
+    }
+    return finish_init();
+}
+
+int audio_render(float *out, int frames)
+{
+    return platform_audio_render(out, frames);
+}
+
+void audio_quit(void)
+{
+    AudioTraceScope scope("audio_quit");
+    if (audio_state.context) {
+        audio_lock();
+        alListenerf(AL_GAIN, 0.0f);
+        audio_unlock();
+    }
+    while (audio_state.sources) {
+        audio_stop_source(audio_state.sources);
+    }
+    audio_lock();
+    while (audio_state.cache) {
+        AudioCachedBuffer *entry = audio_state.cache;
+        audio_state.cache = entry->next;
+        if (entry->al_buffer) {
+            alDeleteBuffers(1, &entry->al_buffer);
+        }
+        SDL_free(entry->path);
+        SDL_free(entry);
+    }
+    if (audio_state.context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(audio_state.context);
+        audio_state.context = nullptr;
+    }
+    audio_unlock();
+    if (audio_state.device) {
+        platform_audio_close_device(audio_state.device);
+        audio_state.device = nullptr;
+    }
+    audio_state.float_support = false;
+    audio_state.mono_float = 0;
+    audio_state.stereo_float = 0;
+}
+
+bool audio_is_running(void)
+{
+    return audio_state.context != nullptr;
+}
+
+bool audio_has_float(void)
+{
+    return audio_state.float_support;
+}
+
+const AudioCachedBuffer *audio_cache_find(const char *path)
+{
+    for (AudioCachedBuffer *e = audio_state.cache; e && path; e = e->next) {
+        if (SDL_strcmp(e->path, path) == 0) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+// Uploads decoded samples into a new buffer; 0 when no buffer could be made or filled.
+static ALuint upload(const AudioCachedBuffer *entry, const AudioDecoded *decoded)
+{
+    audio_lock();
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        buffer = 0;
+    }
+    if (buffer) {
+        audio_state.trace.buffer_label(buffer, entry->path);
+        alBufferData(buffer, decoded->format, decoded->samples, (ALsizei)decoded->size_bytes, (ALsizei)decoded->rate);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            buffer = 0;
+        }
+    }
+    audio_unlock();
+    return buffer;
+}
+
+AudioCachedBuffer *audio_get_buffer(const char *path)
+{
+    if (!path) {
+        SDL_SetError("get_buffer failed!");
+        return nullptr;
+    }
+    for (AudioCachedBuffer *e = audio_state.cache; e; e = e->next) {
+        if (SDL_strcmp(e->path, path) == 0) {
+            if (e->al_buffer) {
+                return e;
+            }
+            SDL_SetError("get_buffer failed!");
+            return nullptr;
+        }
+    }
+    audio_trace("Load new audio file:");
+    audio_trace(path);
+    AudioCachedBuffer *entry = (AudioCachedBuffer *)SDL_calloc(1, sizeof(AudioCachedBuffer));
+    if (!entry) {
+        audio_trace("Out of memory!");
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    entry->path = SDL_strdup(path);
+    if (!entry->path) {
+        SDL_free(entry);
+        audio_trace("Out of memory!");
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    AudioDecoded decoded;
+    {
+        AudioTraceScope scope("cachenew_buffer");
+        if (audio_decode_file(path, &decoded) < 0) {
+            audio_trace("Unsupported or corrupted audio file.");
+            SDL_free(entry->path);
+            SDL_free(entry);
+            SDL_SetError("get_buffer failed!");
+            return nullptr;
+        }
+    }
+    entry->al_buffer = upload(entry, &decoded);
+    if (!entry->al_buffer) {
+        audio_trace("Failed to generate AL buffer!");
+    }
+    entry->size_bytes = decoded.size_bytes;
+    entry->bits = decoded.bits;
+    entry->channels = decoded.channels;
+    entry->rate = decoded.rate;
+    audio_decoded_free(&decoded);
+    entry->next = audio_state.cache;
+    audio_state.cache = entry;
+    return entry;
+}

@@ -1,0 +1,102 @@
+// audio.h - sound output: the OpenAL device and context, the cache of decoded sound files
+// (one OpenAL buffer per path, shared by every source playing it) and the sound sources
+// that play a cached file, a block of float samples or a procedural stream.
+// audio_init and audio_quit run on the main thread; everything else on the simulation
+// thread (the main thread before it starts and after it ends). Functions report failure
+// with 0/-1/NULL and the reason in SDL_GetError(); none of them logs.
+#pragma once
+
+#include <cstdint>
+
+// One decoded sound file. The cache owns it until audio_quit, also once nothing plays it.
+struct AudioCachedBuffer
+{
+    char *path;          // the cache key, compared byte for byte (case matters)
+    uint32_t al_buffer;  // 0 when no OpenAL buffer could be generated
+    int32_t ref_count;   // file sources created on this entry, less those stopped
+    uint32_t size_bytes; // sample data uploaded
+    uint32_t bits;       // 8, 16 or 32 (float)
+    uint32_t channels;   // 1 or 2
+    uint32_t rate;       // Hz
+    AudioCachedBuffer *next;
+};
+
+enum AudioInputKind : uint32_t
+{
+    AUDIO_INPUT_FILE = 0,    // path: a sound file, decoded once into the cache
+    AUDIO_INPUT_STATIC = 1,  // samples: sample_count interleaved floats, uploaded once
+    AUDIO_INPUT_DYNAMIC = 2, // producer: float samples streamed through two buffers
+};
+
+// Answers count interleaved floats allocated with SDL_malloc (the audio layer frees them
+// after uploading), or NULL when the stream has ended. Called on the simulation thread.
+typedef float *(*AudioProducer)(void *user, int *count);
+
+// A request and, once audio_play_source has copied it, the live source. Callers fill the
+// request fields of a zeroed record; the audio layer owns the copy until audio_stop_source.
+struct AudioSource
+{
+    uint32_t input_kind; // AudioInputKind
+    // request: input
+    const char *path;          // file: the path (the live copy points at the cache's own text)
+    const float *samples;      // static: the caller's samples (copied into a buffer at play)
+    uint32_t sample_count;     // static: floats over all channels
+    AudioProducer producer;    // dynamic
+    void *producer_user;       // dynamic
+    void *user;                // free for the caller; the audio layer never touches it
+    uint32_t channels;         // static, dynamic: 1 or 2 (file: from the decoded file)
+    uint32_t rate;             // static, dynamic: Hz (file: from the decoded file)
+    // request: playback, read again before every update
+    float x, y, z;             // position (x, 0, y); z is kept but not used
+    float gain, pitch;         // negative (or NaN) values play as 0
+    float requested_offset_s;  // where the caller wants the play position
+    uint32_t looping, paused;  // 0 or 1
+    // live state, set by the audio layer
+    float length_s;            // file, static: duration; dynamic: 0
+    float applied_offset_s;    // the play position last applied or read back
+    uint32_t finished;         // played out (or sent past its end); stop it
+    int32_t draining;          // dynamic: the producer has refused to refill
+    AudioCachedBuffer *cached; // file
+    uint32_t al_buffer;        // static
+    uint32_t stream_buffers[2]; // dynamic
+    uint32_t al_source;
+    uint64_t walk_mark;        // owned by the args.audio walk (bridge_audio.cpp)
+    uint32_t from_walk;        // created by the args.audio walk, which stops it when unclaimed
+    AudioSource *next, *prev;  // source list: next is newer (NULL at the head), prev older
+};
+
+// Opens the output (an SDL audio device mixing an OpenAL loopback device, on the driver
+// SDL_AUDIODRIVER names); when that fails, sets SDL_AUDIODRIVER to "dummy" and tries once
+// more. 1 on success, 0 when no device and context could be made. Main thread.
+int audio_init(void);
+// As audio_init, but on a loopback device with no SDL device at all: nothing is mixed until
+// audio_render asks for it, so tests can advance playback by exact amounts.
+int audio_init_headless(int frequency);
+// Headless only: mixes frames stereo float frames (2 x frames floats) into out. 0 or -1.
+int audio_render(float *out, int frames);
+// Stops and frees every source, then the cache, the context and the device. Safe after a
+// failed or partial init and when called twice. Main thread, after the simulation thread.
+void audio_quit(void);
+// True once audio_init succeeded and until audio_quit.
+bool audio_is_running(void);
+// True when the OpenAL implementation takes 32-bit float samples (needed for MP3 files, float
+// WAV files, static and dynamic sources).
+bool audio_has_float(void);
+
+// Starts a source from a zeroed request (copied). NULL when the file can't be decoded, the
+// parameters are bogus or resources run out. The new source is tracked for FFI::CPtr.
+AudioSource *audio_play_source(const AudioSource *request);
+// Applies the request fields of a live source (looping, seek, position, gain, pitch, pause),
+// refills a stream and reads the play position back; marks the source finished once played
+// out. Once per tick.
+void audio_update_source(AudioSource *source);
+// Stops, unlinks and frees a source. NULL is ignored.
+void audio_stop_source(AudioSource *source);
+// Dynamic sources: asks the producer for samples and queues them in buffer. 1 when a buffer
+// was filled and queued, 0 otherwise.
+int audio_fill_procedural_buffer(AudioSource *source, uint32_t al_buffer);
+
+// The newest live source (follow prev for older ones), or NULL.
+AudioSource *audio_source_list(void);
+// The cache entry for a path, or NULL when the path was never decoded (does not decode).
+const AudioCachedBuffer *audio_cache_find(const char *path);

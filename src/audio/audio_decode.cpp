@@ -1,0 +1,282 @@
+// audio_decode.cpp - whole-file decoding of sound files into OpenAL-ready sample blocks. The
+// decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file
+// system), then Ogg Vorbis (stb_vorbis, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
+// that refuses the bytes hands over to the next. No OpenAL calls and no locks here.
+#include <SDL.h>
+#include <climits>
+#include <cstdlib> // for free: stb_vorbis allocates with malloc
+#include <mpg123.h>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+#include "audio/audio_internal.h"
+#include "core/file.h"
+#include "core/physfs_rwops.h"
+
+// An MP3 stream is taken as one only when its first frame header is followed by this many
+// consistent ones (or by the end of the data): libmpg123 alone finds "frames" in PCM data.
+constexpr int MP3_FRAMES_TO_MATCH = 10;
+constexpr size_t MP3_ID3V1_SIZE = 128;
+
+static bool accepted_channels(int channels)
+{
+    return channels == 1 || channels == 2;
+}
+
+static ALenum float_format(uint32_t channels)
+{
+    return channels == 1 ? audio_state.mono_float : audio_state.stereo_float;
+}
+
+static int decode_wav(const char *path, AudioDecoded *out)
+{
+    SDL_RWops *rw = physfs_rwops_open_read(path);
+    if (!rw) {
+        return -1;
+    }
+    SDL_AudioSpec spec;
+    Uint8 *samples = nullptr;
+    Uint32 size = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &size)) {
+        return -1;
+    }
+    uint32_t bits = 0;
+    ALenum format = 0;
+    if (spec.format == AUDIO_U8) {
+        bits = 8;
+        format = spec.channels == 1 ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
+    } else if (spec.format == AUDIO_S16SYS) {
+        bits = 16;
+        format = spec.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    } else if (spec.format == AUDIO_F32SYS && audio_state.float_support) {
+        bits = 32;
+        format = float_format(spec.channels);
+    }
+    if (!bits || !accepted_channels(spec.channels) || size > INT_MAX || spec.freq <= 0) {
+        SDL_FreeWAV(samples);
+        return -1;
+    }
+    uint32_t frame_bytes = spec.channels * bits / 8;
+    *out = AudioDecoded { samples, size - size % frame_bytes, bits, spec.channels, (uint32_t)spec.freq, format,
+                          AUDIO_SAMPLES_SDL_WAV };
+    audio_trace("Loaded a .wav file");
+    return 0;
+}
+
+static int decode_ogg(const char *path, AudioDecoded *out)
+{
+    size_t len = 0;
+    char *data = file_read_all(path, &len);
+    if (!data) {
+        return -1;
+    }
+    int channels = 0, rate = 0;
+    short *samples = nullptr;
+    int frames = len <= INT_MAX ? stb_vorbis_decode_memory((const unsigned char *)data, (int)len, &channels, &rate, &samples) : -1;
+    SDL_free(data);
+    uint64_t size = frames > 0 ? (uint64_t)frames * (uint64_t)channels * 2 : 0;
+    if (frames <= 0 || !accepted_channels(channels) || rate <= 0 || size > INT_MAX) {
+        free(samples);
+        return -1;
+    }
+    *out = AudioDecoded { samples, (uint32_t)size, 16, (uint32_t)channels, (uint32_t)rate,
+                          channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, AUDIO_SAMPLES_LIBC };
+    audio_trace("Loaded an .ogg file");
+    return 0;
+}
+
+struct Mp3Header
+{
+    int version; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    int layer;   // 1, 2 or 3
+    int rate;
+    size_t bytes; // the whole frame, header included
+};
+
+// False for anything but a valid header of a fixed-bitrate frame (free format isn't taken).
+static bool mp3_parse_header(const uint8_t *p, Mp3Header *h)
+{
+    static const int base_rates[3] = { 44100, 48000, 32000 };
+    static const uint16_t kbps[2][3][15] = {
+        { { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 },
+          { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384 },
+          { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 } },
+        { { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256 },
+          { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 },
+          { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 } },
+    };
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) {
+        return false;
+    }
+    int version = (p[1] >> 3) & 3;
+    int layer_bits = (p[1] >> 1) & 3;
+    int bitrate_index = p[2] >> 4;
+    int rate_index = (p[2] >> 2) & 3;
+    int padding = (p[2] >> 1) & 1;
+    if (version == 1 || layer_bits == 0 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3) {
+        return false;
+    }
+    h->version = version;
+    h->layer = 4 - layer_bits;
+    h->rate = base_rates[rate_index] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    int bitrate = kbps[version == 3 ? 0 : 1][h->layer - 1][bitrate_index] * 1000;
+    if (h->layer == 1) {
+        h->bytes = (size_t)((12 * bitrate / h->rate + padding) * 4);
+    } else if (h->layer == 3 && version != 3) {
+        h->bytes = (size_t)(72 * bitrate / h->rate + padding);
+    } else {
+        h->bytes = (size_t)(144 * bitrate / h->rate + padding);
+    }
+    return true;
+}
+
+static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos)
+{
+    Mp3Header first, next;
+    if (!mp3_parse_header(data + pos, &first)) {
+        return false;
+    }
+    size_t at = pos + first.bytes;
+    for (int matched = 0; matched < MP3_FRAMES_TO_MATCH; matched++) {
+        bool id3v1_follows = len >= MP3_ID3V1_SIZE && at == len - MP3_ID3V1_SIZE && SDL_memcmp(data + at, "TAG", 3) == 0;
+        if (at + 4 > len || id3v1_follows) {
+            return matched > 0; // the data ends: a short stream, but at least two frames
+        }
+        if (!mp3_parse_header(data + at, &next) || next.version != first.version || next.layer != first.layer
+            || next.rate != first.rate) {
+            return false;
+        }
+        at += next.bytes;
+    }
+    return true;
+}
+
+// The offset of the first frame of an MP3 stream (after an ID3v2 tag), or -1.
+static long mp3_find_stream(const uint8_t *data, size_t len)
+{
+    size_t start = 0;
+    if (len >= 10 && SDL_memcmp(data, "ID3", 3) == 0 && !((data[6] | data[7] | data[8] | data[9]) & 0x80)) {
+        size_t tag = ((size_t)data[6] << 21) | ((size_t)data[7] << 14) | ((size_t)data[8] << 7) | data[9];
+        start = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
+    }
+    for (size_t pos = start; pos + 4 <= len && pos <= (size_t)LONG_MAX; pos++) {
+        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos)) {
+            return (long)pos;
+        }
+    }
+    return -1;
+}
+
+// Decodes the whole stream to interleaved floats in its first format; a later change of rate
+// or channel count ends it there.
+static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out)
+{
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(mh);
+    const long *rates = nullptr;
+    size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (size_t i = 0; i < rate_count; i++) {
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    }
+    if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, data, len) != MPG123_OK) {
+        return -1;
+    }
+    size_t capacity = len * 8 + 65536, used = 0;
+    unsigned char *samples = (unsigned char *)SDL_malloc(capacity);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    bool have_format = false;
+    while (samples) {
+        if (used == capacity) {
+            unsigned char *grown = capacity <= INT_MAX / 2 ? (unsigned char *)SDL_realloc(samples, capacity * 2) : nullptr;
+            if (!grown) {
+                break; // keep what fits
+            }
+            samples = grown;
+            capacity *= 2;
+        }
+        size_t done = 0;
+        int rc = mpg123_read(mh, samples + used, capacity - used, &done);
+        used += done;
+        if (rc == MPG123_NEW_FORMAT) {
+            long r;
+            int c, e;
+            mpg123_getformat(mh, &r, &c, &e);
+            if (have_format && (r != rate || c != channels)) {
+                break;
+            }
+            rate = r, channels = c, encoding = e, have_format = true;
+        } else if (rc != MPG123_OK) {
+            break; // the end of the data, or damage we can't get past
+        }
+    }
+    if (!samples || !have_format || encoding != MPG123_ENC_FLOAT_32 || !accepted_channels(channels) || rate <= 0) {
+        SDL_free(samples);
+        return -1;
+    }
+    uint32_t frame_bytes = (uint32_t)channels * 4;
+    used -= used % frame_bytes;
+    if (used > INT_MAX) {
+        used = (size_t)INT_MAX - (size_t)INT_MAX % frame_bytes;
+    }
+    if (used == 0) {
+        SDL_free(samples);
+        return -1;
+    }
+    *out = AudioDecoded { samples, (uint32_t)used, 32, (uint32_t)channels, (uint32_t)rate,
+                          float_format((uint32_t)channels), AUDIO_SAMPLES_SDL };
+    return 0;
+}
+
+static int decode_mp3(const char *path, AudioDecoded *out)
+{
+    if (!audio_state.float_support) {
+        return -1;
+    }
+    size_t len = 0;
+    char *data = file_read_all(path, &len);
+    if (!data) {
+        return -1;
+    }
+    long start = mp3_find_stream((const uint8_t *)data, len);
+    int result = -1;
+    if (start >= 0) {
+        mpg123_init(); // a no-op on current libmpg123, needed by old ones
+        mpg123_handle *mh = mpg123_new(nullptr, nullptr);
+        if (mh) {
+            result = mp3_decode(mh, (const uint8_t *)data + start, len - (size_t)start, out);
+            mpg123_delete(mh);
+        }
+    }
+    SDL_free(data);
+    if (result == 0) {
+        audio_trace("Loaded an .mp3 file");
+    }
+    return result;
+}
+
+int audio_decode_file(const char *path, AudioDecoded *out)
+{
+    if (decode_wav(path, out) == 0 || decode_ogg(path, out) == 0 || decode_mp3(path, out) == 0) {
+        return 0;
+    }
+    return SDL_SetError("Unsupported or corrupted audio file.");
+}
+
+void audio_decoded_free(AudioDecoded *decoded)
+{
+    switch (decoded->owner) {
+    case AUDIO_SAMPLES_SDL_WAV:
+        SDL_FreeWAV((Uint8 *)decoded->samples);
+        break;
+    case AUDIO_SAMPLES_LIBC:
+        free(decoded->samples);
+        break;
+    case AUDIO_SAMPLES_SDL:
+        SDL_free(decoded->samples);
+        break;
+    }
+    decoded->samples = nullptr;
+}

@@ -1,0 +1,91 @@
+// audio_internal.h - what the audio layer's files share: the module state, the trace hooks,
+// the decoders and the cache step. Not for use outside src/audio/.
+#pragma once
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <cstddef>
+
+#include "audio/audio.h"
+#include "platform/platform_audio.h"
+
+// Diagnostic hooks of OpenAL's trace extensions; each is the implementation's entry point or
+// a function that does nothing (openal-soft has none of them).
+struct AudioTraceHooks
+{
+    void (*device_label)(ALCdevice *device, const char *label);
+    void (*context_label)(ALCcontext *context, const char *label);
+    void (*push_scope)(const char *name);
+    void (*pop_scope)(void);
+    void (*message)(const char *text);
+    void (*buffer_label)(ALuint buffer, const char *label);
+    void (*source_label)(ALuint source, const char *label);
+};
+
+struct AudioState
+{
+    ALCdevice *device;
+    ALCcontext *context;
+    bool float_support;
+    ALenum mono_float, stereo_float; // 0 without float support
+    AudioTraceHooks trace;
+    AudioCachedBuffer *cache;  // newest first
+    AudioSource *sources;      // newest source (the head); prev links to older ones
+};
+
+extern AudioState audio_state;
+
+// Marks one audio function's extent for the trace hooks.
+struct AudioTraceScope
+{
+    explicit AudioTraceScope(const char *name) { audio_state.trace.push_scope(name); }
+    ~AudioTraceScope() { audio_state.trace.pop_scope(); }
+    AudioTraceScope(const AudioTraceScope &) = delete;
+    AudioTraceScope &operator=(const AudioTraceScope &) = delete;
+};
+
+// Every OpenAL call is made between these: they keep the mixing callback out. Not recursive.
+inline void audio_lock(void)
+{
+    platform_audio_lock();
+}
+
+inline void audio_unlock(void)
+{
+    platform_audio_unlock();
+}
+
+inline void audio_trace(const char *text)
+{
+    audio_state.trace.message(text);
+}
+
+
+// How a decoder's sample block is released.
+enum AudioSampleOwner
+{
+    AUDIO_SAMPLES_SDL_WAV, // SDL_FreeWAV
+    AUDIO_SAMPLES_LIBC,    // free(): stb_vorbis allocates with malloc
+    AUDIO_SAMPLES_SDL,     // SDL_free
+};
+
+struct AudioDecoded
+{
+    void *samples;
+    uint32_t size_bytes; // whole sample frames only
+    uint32_t bits;       // 8, 16 or 32
+    uint32_t channels;   // 1 or 2
+    uint32_t rate;
+    ALenum format;
+    AudioSampleOwner owner;
+};
+
+// Decodes a file of the virtual file system, choosing the decoder by content: WAV, then Ogg
+// Vorbis, then (with float support) MP3. No OpenAL call and no lock: this may take long.
+// 0, or -1 when no decoder accepts the file.
+int audio_decode_file(const char *path, AudioDecoded *out);
+void audio_decoded_free(AudioDecoded *decoded);
+
+// The cache step for file sources: the entry for path, decoding and uploading it on first use.
+// NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.
+AudioCachedBuffer *audio_get_buffer(const char *path);

@@ -1,0 +1,168 @@
+// platform_audio_sdl.cpp - OpenAL through SDL: an SDL audio device whose callback renders
+// stereo float frames from an openal-soft loopback device.
+#include "platform/platform_audio.h"
+
+#include <AL/alext.h>
+#include <SDL.h>
+
+constexpr int AUDIO_WANT_FREQUENCY = 48000;
+constexpr Uint16 AUDIO_WANT_FRAMES = 1024; // about 21 ms per callback at 48 kHz
+constexpr int AUDIO_CHANNELS = 2;
+
+struct PlatformAudio
+{
+    ALCdevice *loopback;
+    SDL_AudioDeviceID device_id; // 0 for a headless output
+    bool audio_subsystem;        // we hold a reference to SDL's audio subsystem
+    int frequency;
+    LPALCRENDERSAMPLESSOFT render_samples;
+};
+
+static PlatformAudio output;
+
+static void SDLCALL mix_callback(void *, Uint8 *stream, int len)
+{
+    // SDL holds the device lock while this runs, so no OpenAL call of the engine overlaps it.
+    output.render_samples(output.loopback, stream, len / (int)(AUDIO_CHANNELS * sizeof(float)));
+}
+
+static ALCdevice *open_loopback(int frequency)
+{
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        SDL_SetError("OpenAL has no loopback device (ALC_SOFT_loopback)");
+        return nullptr;
+    }
+    auto open = (LPALCLOOPBACKOPENDEVICESOFT)alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT");
+    auto supported = (LPALCISRENDERFORMATSUPPORTEDSOFT)alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT");
+    output.render_samples = (LPALCRENDERSAMPLESSOFT)alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
+    if (!open || !supported || !output.render_samples) {
+        SDL_SetError("OpenAL's loopback functions are missing");
+        return nullptr;
+    }
+    ALCdevice *device = open(nullptr);
+    if (!device) {
+        SDL_SetError("can't open an OpenAL loopback device");
+        return nullptr;
+    }
+    if (!supported(device, frequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        alcCloseDevice(device);
+        SDL_SetError("OpenAL can't render stereo float at %d Hz", frequency);
+        return nullptr;
+    }
+    output.loopback = device;
+    output.frequency = frequency;
+    return device;
+}
+
+ALCdevice *platform_audio_open_device(void)
+{
+    if (output.loopback) {
+        SDL_SetError("the audio output is already open");
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        return nullptr;
+    }
+    output.audio_subsystem = true;
+    SDL_AudioSpec want, have;
+    SDL_zero(want);
+    want.freq = AUDIO_WANT_FREQUENCY;
+    want.format = AUDIO_F32SYS;
+    want.channels = AUDIO_CHANNELS;
+    want.samples = AUDIO_WANT_FRAMES;
+    want.callback = mix_callback;
+    // The loopback device is opened below, once SDL has told us the rate; the callback only
+    // starts when the context exists (platform_audio_create_context unpauses the device).
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        output.audio_subsystem = false;
+        return nullptr;
+    }
+    ALCdevice *device = open_loopback(have.freq);
+    if (!device) {
+        char reason[256];
+        SDL_strlcpy(reason, SDL_GetError(), sizeof reason);
+        SDL_CloseAudioDevice(id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        output.audio_subsystem = false;
+        SDL_SetError("%s", reason);
+        return nullptr;
+    }
+    output.device_id = id;
+    return device;
+}
+
+ALCdevice *platform_audio_open_headless(int frequency)
+{
+    if (output.loopback) {
+        SDL_SetError("the audio output is already open");
+        return nullptr;
+    }
+    return open_loopback(frequency);
+}
+
+ALCcontext *platform_audio_create_context(ALCdevice *device)
+{
+    if (!device || device != output.loopback) {
+        SDL_SetError("not the audio output's device");
+        return nullptr;
+    }
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+        ALC_FREQUENCY, output.frequency,
+        0,
+    };
+    platform_audio_lock();
+    ALCcontext *context = alcCreateContext(device, attributes);
+    platform_audio_unlock();
+    if (!context) {
+        SDL_SetError("can't create an OpenAL context (error 0x%x)", (unsigned)alcGetError(device));
+        return nullptr;
+    }
+    if (output.device_id) {
+        SDL_PauseAudioDevice(output.device_id, 0);
+    }
+    return context;
+}
+
+void platform_audio_close_device(ALCdevice *device)
+{
+    if (!device) {
+        return;
+    }
+    if (output.device_id) {
+        SDL_CloseAudioDevice(output.device_id); // waits for a running callback to end
+    }
+    if (output.audio_subsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    alcCloseDevice(device);
+    if (device == output.loopback) {
+        output = PlatformAudio {};
+    }
+}
+
+void platform_audio_lock(void)
+{
+    if (output.device_id) {
+        SDL_LockAudioDevice(output.device_id);
+    }
+}
+
+void platform_audio_unlock(void)
+{
+    if (output.device_id) {
+        SDL_UnlockAudioDevice(output.device_id);
+    }
+}
+
+int platform_audio_render(float *out, int frames)
+{
+    if (!output.loopback || output.device_id) {
+        return SDL_SetError("no headless audio output is open");
+    }
+    output.render_samples(output.loopback, out, frames);
+    return 0;
+}

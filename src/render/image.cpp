@@ -1,0 +1,176 @@
+// image.cpp - image_load through stb_image's callback interface over PhysicsFS (so images
+// inside archives need no temporary files), and PNG encoding with lodepng.
+#include "render/image.h"
+
+#include <SDL.h>
+#include <lodepng.h>
+#include <physfs.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib> // for free: lodepng allocates with the C library
+
+static const stbi_io_callbacks image_callbacks = { image_io_read, image_io_skip, image_io_eof };
+
+int image_io_read(void *handle, char *buffer, int size)
+{
+    if (size <= 0) {
+        return 0;
+    }
+    PHYSFS_sint64 got = PHYSFS_readBytes((PHYSFS_File *)handle, buffer, (PHYSFS_uint64)size);
+    return got < 0 ? 0 : (int)got;
+}
+
+void image_io_skip(void *handle, int n)
+{
+    PHYSFS_File *file = (PHYSFS_File *)handle;
+    PHYSFS_sint64 at = PHYSFS_tell(file);
+    if (at >= 0 && at + n >= 0) {
+        PHYSFS_seek(file, (PHYSFS_uint64)(at + n));
+    }
+}
+
+int image_io_eof(void *handle)
+{
+    return PHYSFS_eof((PHYSFS_File *)handle);
+}
+
+uint8_t *image_load(const char *path, int *width, int *height)
+{
+    if (!path) {
+        SDL_InvalidParamError("path");
+        return nullptr;
+    }
+    PHYSFS_File *file = PHYSFS_openRead(path);
+    if (!file) {
+        SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+        return nullptr;
+    }
+    int w = 0, h = 0, channels = 0;
+    // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
+    stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, file, &w, &h, &channels, 4);
+    PHYSFS_close(file);
+    if (!decoded) {
+        SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+        return nullptr;
+    }
+    // stb_image allocates with the C library; callers free with SDL's allocator.
+    size_t size = (size_t)w * (size_t)h * 4;
+    uint8_t *pixels = (uint8_t *)SDL_malloc(size ? size : 1);
+    if (!pixels) {
+        stbi_image_free(decoded);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    SDL_memcpy(pixels, decoded, size);
+    stbi_image_free(decoded);
+    if (width) {
+        *width = w;
+    }
+    if (height) {
+        *height = h;
+    }
+    return pixels;
+}
+
+int image_query_size(const char *path, int *width, int *height)
+{
+    if (!path) {
+        return SDL_InvalidParamError("path");
+    }
+    PHYSFS_File *file = PHYSFS_openRead(path);
+    if (!file) {
+        return SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+    }
+    int w = 0, h = 0, channels = 0;
+    int ok = stbi_info_from_callbacks(&image_callbacks, file, &w, &h, &channels);
+    PHYSFS_close(file);
+    if (!ok) {
+        return SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+    }
+    if (width) {
+        *width = w;
+    }
+    if (height) {
+        *height = h;
+    }
+    return 0;
+}
+
+void image_free(void *block)
+{
+    SDL_free(block);
+}
+
+uint8_t *image_encode_png(const uint8_t *pixels, int w, int h, int tw, int th, size_t *out_size)
+{
+    if (out_size) {
+        *out_size = 0;
+    }
+    if (!pixels || w < 0 || h < 0 || w > INT32_MAX / 4) {
+        SDL_InvalidParamError("pixels");
+        return nullptr;
+    }
+    SDL_Surface *source = SDL_CreateRGBSurfaceWithFormatFrom((void *)pixels, w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_ABGR8888);
+    if (!source) {
+        return nullptr;
+    }
+    SDL_Surface *scaled = nullptr;
+    uint8_t *packed = nullptr;
+    const uint8_t *data = pixels;
+    int ew = w, eh = h;
+    if (tw != 0 && th != 0 && tw != w && th != h) {
+        scaled = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (!scaled) {
+            SDL_FreeSurface(source);
+            return nullptr;
+        }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (SDL_BlitScaled(source, nullptr, scaled, nullptr) < 0) {
+            SDL_FreeSurface(scaled);
+            SDL_FreeSurface(source);
+            return nullptr;
+        }
+        ew = tw;
+        eh = th;
+        data = (const uint8_t *)scaled->pixels;
+        // lodepng wants rows without padding; 32-bit surfaces have none, but make sure.
+        if (scaled->pitch != tw * 4) {
+            packed = (uint8_t *)SDL_malloc((size_t)tw * (size_t)th * 4);
+            if (!packed) {
+                SDL_FreeSurface(scaled);
+                SDL_FreeSurface(source);
+                SDL_OutOfMemory();
+                return nullptr;
+            }
+            for (int y = 0; y < th; y++) {
+                SDL_memcpy(packed + (size_t)y * tw * 4, (const uint8_t *)scaled->pixels + (size_t)y * scaled->pitch,
+                           (size_t)tw * 4);
+            }
+            data = packed;
+        }
+    }
+    unsigned char *png = nullptr;
+    size_t png_size = 0;
+    unsigned error = lodepng_encode32(&png, &png_size, data, (unsigned)ew, (unsigned)eh);
+    SDL_free(packed);
+    SDL_FreeSurface(scaled);
+    SDL_FreeSurface(source);
+    if (error) {
+        free(png);
+        SDL_SetError("PNG encoding failed: %s", lodepng_error_text(error));
+        return nullptr;
+    }
+    uint8_t *block = (uint8_t *)SDL_malloc(png_size ? png_size : 1);
+    if (!block) {
+        free(png);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    SDL_memcpy(block, png, png_size);
+    free(png);
+    if (out_size) {
+        *out_size = png_size;
+    }
+    return block;
+}

@@ -1,0 +1,451 @@
+// render_commands.cpp - the executor's control flow: the top-level commands (origin, passes,
+// one-shot commands such as cursors, fullscreen, URLs, texture unloading, pixel arrays and
+// screenshots) and the render passes with their targets, clearing and skip rules. The drawing
+// commands themselves are in render_draw.cpp.
+#include "render/render_commands.h"
+
+#include "core/convert.h"
+#include "core/log.h"
+#include "render/cursor_cache.h"
+#include "render/draw_stream.h"
+#include "render/render_context.h"
+#include "render/render_exec.h"
+#include "render/texture_cache.h"
+
+struct PassHeader
+{
+    int32_t r, g, b, a;
+    const char *target; // NULL: the screen
+    int32_t width, height;
+    int32_t transient;
+    int32_t clear;
+};
+
+static void read_pass_header(CommandBuffer *buf, PassHeader *h)
+{
+    h->r = cmdbuf_read_int(buf);
+    h->g = cmdbuf_read_int(buf);
+    h->b = cmdbuf_read_int(buf);
+    h->a = cmdbuf_read_int(buf);
+    h->target = cmdbuf_read_bytes(buf, nullptr);
+    h->width = cmdbuf_read_int(buf);
+    h->height = cmdbuf_read_int(buf);
+    h->transient = cmdbuf_read_int(buf);
+    h->clear = cmdbuf_read_int(buf);
+}
+
+// Makes target the renderer's target and sets the origin for it: the screen uses the origin
+// the grid set last, a render target (0, its height) so that y counts up from its bottom.
+static void use_target(RenderExec *exec, SDL_Texture *target, bool screen_origin, int32_t height)
+{
+    RenderContext *ctx = exec->ctx;
+    if (target != exec->current_target) {
+        SDL_SetRenderTarget(ctx->renderer, target);
+        exec->current_target = target;
+    }
+    if (screen_origin) {
+        ctx->origin_x = ctx->screen_origin_x;
+        ctx->origin_y = ctx->screen_origin_y;
+    } else {
+        ctx->origin_x = 0;
+        ctx->origin_y = ctx->y_direction < 0 ? height : 0;
+    }
+}
+
+// The pixel size a pass needs, or false when it is empty or larger than the renderer allows.
+static bool target_size(const RenderContext *ctx, int32_t width, int32_t height, int *w, int *h)
+{
+    *w = convert_double_to_int32_saturate((double)width * (double)ctx->render_scale);
+    *h = convert_double_to_int32_saturate((double)height * (double)ctx->render_scale);
+    return *w > 0 && *h > 0 && *w <= ctx->max_texture_size && *h <= ctx->max_texture_size;
+}
+
+// The render-target texture of a named pass, made or remade to fit; NULL when it can't be.
+static SDL_Texture *render_target_get(RenderContext *ctx, const char *name, int32_t width, int32_t height)
+{
+    static uint32_t size_warnings;
+    int w = 0, h = 0;
+    if (!target_size(ctx, width, height, &w, &h)) {
+        log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                        "Render target '%s' of %d x %d can't be drawn: the size must be 1 to %d pixels each way",
+                        name, width, height, ctx->max_texture_size);
+        return nullptr;
+    }
+    TextureCacheEntry *entry = texture_cache_lookup(ctx, name);
+    if (!entry) {
+        return nullptr;
+    }
+    if (entry->texture) {
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(entry->texture, nullptr, &access, &tw, &th) < 0 || access != SDL_TEXTUREACCESS_TARGET ||
+            tw != w || th != h) {
+            texture_cache_set(ctx, entry, nullptr, 0);
+        }
+    }
+    if (!entry->texture) {
+        SDL_Texture *texture =
+            SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!texture) {
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        texture_cache_set(ctx, entry, texture, 1);
+    }
+    return entry->texture;
+}
+
+// The screenshot pass's target: the screen's layout, output pixels (it follows resizes).
+static SDL_Texture *screenshot_texture_get(RenderContext *ctx)
+{
+    int w = ctx->output_width, h = ctx->output_height;
+    if (ctx->screenshot && (ctx->screenshot_width != w || ctx->screenshot_height != h)) {
+        SDL_DestroyTexture(ctx->screenshot);
+        ctx->screenshot = nullptr;
+    }
+    if (!ctx->screenshot && w > 0 && h > 0 && w <= ctx->max_texture_size && h <= ctx->max_texture_size) {
+        ctx->screenshot = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        ctx->screenshot_width = ctx->screenshot ? w : 0;
+        ctx->screenshot_height = ctx->screenshot ? h : 0;
+    }
+    return ctx->screenshot;
+}
+
+static void clear_target(RenderContext *ctx, const PassHeader *h)
+{
+    SDL_SetRenderDrawColor(ctx->renderer, (uint8_t)h->r, (uint8_t)h->g, (uint8_t)h->b, (uint8_t)h->a);
+    SDL_RenderClear(ctx->renderer);
+}
+
+enum PassResult
+{
+    PASS_DONE,      // DRAW_OP_END_PASS was read
+    PASS_STREAM_END // the buffer ended inside the pass
+};
+
+static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
+{
+    CommandBuffer *buf = exec->buf;
+    for (;;) {
+        if (cmdbuf_at_end(buf)) {
+            return PASS_STREAM_END;
+        }
+        switch (cmdbuf_read_int(buf)) {
+        case DRAW_OP_SOLID:
+            render_exec_rect(exec, true);
+            break;
+        case DRAW_OP_BORDER:
+            render_exec_rect(exec, false);
+            break;
+        case DRAW_OP_SPRITE:
+            render_exec_sprite(exec);
+            break;
+        case DRAW_OP_LABEL:
+            render_exec_label(exec);
+            break;
+        case DRAW_OP_LINE:
+            render_exec_line(exec);
+            break;
+        case DRAW_OP_TRIANGLE:
+            render_exec_triangle(exec);
+            break;
+        case DRAW_OP_END_PASS:
+            if (!h->target && !exec->pass_skipped && !exec->ctx->settings.allscreen) {
+                render_draw_letterbox(exec, h->r, h->g, h->b);
+            }
+            return PASS_DONE;
+        default:
+            break; // any other word is consumed alone
+        }
+    }
+}
+
+// DRAW_OP_PASSES. Returns false when the stream ended inside a pass.
+static bool run_passes(RenderExec *exec)
+{
+    RenderContext *ctx = exec->ctx;
+    CommandBuffer *buf = exec->buf;
+    int32_t count = cmdbuf_read_int(buf);
+    // A redrawn frame takes no screenshots, so its screenshot pass would be wasted work.
+    bool shot = cmdbuf_read_int(buf) == 1 && !exec->suppress;
+    bool ended = false;
+    for (int32_t i = 0; i < count && !ended; i++) {
+        uint64_t header_at = buf->pos;
+        PassHeader h;
+        read_pass_header(buf, &h);
+        bool shot_pass = shot && i == count - 1;
+        SDL_Texture *shot_texture = shot_pass ? screenshot_texture_get(ctx) : nullptr;
+        if (shot_pass && !shot_texture) {
+            shot = shot_pass = false;
+        }
+        bool to_screen = !h.target && !shot_pass;
+
+        bool skipped;
+        if (exec->skip && h.transient) {
+            skipped = true;
+        } else if (exec->skip && !shot) {
+            skipped = to_screen; // an older frame only fills render targets
+        } else {
+            skipped = false;
+        }
+        SDL_Texture *target = nullptr;
+        if (!skipped && !to_screen) {
+            target = shot_pass ? shot_texture : render_target_get(ctx, h.target, h.width, h.height);
+            skipped = !target;
+        }
+
+        exec->pass_target = h.target;
+        exec->pass_skipped = skipped;
+        if (!skipped) {
+            use_target(exec, target, !h.target, h.height);
+            if (to_screen) {
+                ctx->screen_untouched = 0;
+                ctx->last_clear[0] = (uint8_t)h.r;
+                ctx->last_clear[1] = (uint8_t)h.g;
+                ctx->last_clear[2] = (uint8_t)h.b;
+                clear_target(ctx, &h);
+            } else if (h.clear || (shot_pass && !h.target)) {
+                clear_target(ctx, &h);
+            }
+        }
+        ended = run_pass_body(exec, &h) == PASS_STREAM_END;
+        if (shot_pass && !ended) {
+            // Draw the same pass again, now to its own target.
+            exec->shot_drawn = !skipped;
+            shot = false;
+            buf->pos = header_at;
+            i--;
+        }
+    }
+    if (exec->current_target) {
+        use_target(exec, nullptr, true, 0);
+    }
+    exec->pass_target = nullptr;
+    exec->pass_skipped = false;
+    return !ended;
+}
+
+static void exec_set_origin(RenderExec *exec)
+{
+    RenderContext *ctx = exec->ctx;
+    float x = cmdbuf_read_float(exec->buf);
+    float y = cmdbuf_read_float(exec->buf);
+    int32_t y_direction = cmdbuf_read_int(exec->buf);
+    ctx->screen_origin_x = ctx->origin_x = convert_double_to_int32_saturate((double)x);
+    ctx->screen_origin_y = ctx->origin_y = convert_double_to_int32_saturate((double)y);
+    ctx->y_direction = y_direction;
+    ctx->origin_set = 1;
+    render_publish_sizes(ctx);
+}
+
+static void exec_unload_texture(RenderExec *exec)
+{
+    const char *name = cmdbuf_read_bytes(exec->buf, nullptr);
+    if (exec->suppress || !name || !*name) {
+        return;
+    }
+    TextureCacheEntry *entry = texture_cache_lookup(exec->ctx, name);
+    if (entry && entry->texture) {
+        texture_cache_set(exec->ctx, entry, nullptr, 0);
+    }
+}
+
+static void exec_mouse_grab(RenderExec *exec)
+{
+    static uint32_t invalid_grabs;
+    int32_t mode = cmdbuf_read_int(exec->buf);
+    if (exec->suppress) {
+        return;
+    }
+    SDL_Window *window = exec->ctx->window;
+    switch (mode) {
+    case 0:
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        if (window) {
+            SDL_SetWindowGrab(window, SDL_FALSE);
+        }
+        break;
+    case 1:
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        if (window) {
+            SDL_SetWindowGrab(window, SDL_TRUE);
+        }
+        break;
+    case 2:
+        if (window) {
+            SDL_SetWindowGrab(window, SDL_FALSE);
+        }
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+        break;
+    default:
+        log_ratelimited(&invalid_grabs, "Engine", LOG_ERROR,
+                        "App tried to set an invalid mouse grab value of %d, ignoring", mode);
+        break;
+    }
+}
+
+static void exec_system_cursor(RenderExec *exec)
+{
+    const char *name = cmdbuf_read_bytes(exec->buf, nullptr);
+    if (exec->suppress || !name) {
+        return;
+    }
+    static const struct
+    {
+        const char *name;
+        SDL_SystemCursor id;
+    } cursors[] = {
+        { "arrow", SDL_SYSTEM_CURSOR_ARROW },
+        { "ibeam", SDL_SYSTEM_CURSOR_IBEAM },
+        { "wait", SDL_SYSTEM_CURSOR_WAIT },
+        { "hand", SDL_SYSTEM_CURSOR_HAND },
+    };
+    for (const auto &c : cursors) {
+        if (SDL_strcmp(name, c.name) == 0) {
+            SDL_SetCursor(cursor_system_get(exec->ctx, c.id));
+            return;
+        }
+    }
+}
+
+// Makes the named texture from the pixels in the stream, reusing the texture when it fits.
+static void pixel_array_apply(RenderContext *ctx, const char *name, int32_t w, int32_t h, const uint8_t *pixels)
+{
+    TextureCacheEntry *entry = texture_cache_lookup(ctx, name);
+    if (!entry) {
+        return;
+    }
+    if (entry->texture) {
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(entry->texture, nullptr, &access, &tw, &th) == 0 && access == SDL_TEXTUREACCESS_STATIC &&
+            tw == w && th == h) {
+            SDL_UpdateTexture(entry->texture, nullptr, pixels, w * 4);
+            return;
+        }
+    }
+    SDL_Texture *texture = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        if (SDL_UpdateTexture(texture, nullptr, pixels, w * 4) < 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    texture_cache_set(ctx, entry, texture, 0);
+}
+
+static void exec_pixel_array(RenderExec *exec)
+{
+    static uint32_t size_warnings;
+    CommandBuffer *buf = exec->buf;
+    const char *name = cmdbuf_read_bytes(buf, nullptr);
+    int32_t w = cmdbuf_read_int(buf);
+    int32_t h = cmdbuf_read_int(buf);
+    if (buf->failed) {
+        return;
+    }
+    uint64_t bytes = (w > 0 && h > 0) ? (uint64_t)w * (uint64_t)h * 4 : 0;
+    if (bytes > buf->len - buf->pos) {
+        buf->failed = 1; // the pixels run past the end: the stream is cut short
+        return;
+    }
+    const uint8_t *pixels = buf->data + buf->pos;
+    buf->pos += bytes;
+    if (exec->suppress || !name || !*name || bytes == 0) {
+        return;
+    }
+    RenderContext *ctx = exec->ctx;
+    if (w > ctx->max_texture_size || h > ctx->max_texture_size) {
+        log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                        "Pixel array '%s' of %d x %d is larger than the renderer allows (%d pixels each way)", name,
+                        w, h, ctx->max_texture_size);
+        return;
+    }
+    pixel_array_apply(ctx, name, w, h, pixels);
+}
+
+void render_run_commands(RenderContext *ctx, CommandBuffer *buf, int skip, int suppress)
+{
+    if (!ctx || !buf) {
+        return;
+    }
+    RenderExec exec = {};
+    exec.ctx = ctx;
+    exec.buf = buf;
+    exec.skip = skip;
+    exec.suppress = suppress;
+    cmdbuf_read_int(buf); // milliseconds since start
+    cmdbuf_read_int(buf); // 1
+    bool going = !cmdbuf_at_end(buf);
+    while (going) {
+        switch (cmdbuf_read_int(buf)) {
+        case DRAW_OP_NOP:
+            break;
+        case DRAW_OP_SCREENSHOT:
+            render_exec_screenshot(&exec);
+            break;
+        case DRAW_OP_SET_ORIGIN:
+            exec_set_origin(&exec);
+            break;
+        case DRAW_OP_PASSES:
+            going = run_passes(&exec);
+            break;
+        case DRAW_OP_UNLOAD_TEXTURE:
+            exec_unload_texture(&exec);
+            break;
+        case DRAW_OP_SHOW_CURSOR: {
+            int32_t show = cmdbuf_read_int(buf);
+            if (!suppress) {
+                SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+            }
+            break;
+        }
+        case DRAW_OP_FULLSCREEN: {
+            int32_t on = cmdbuf_read_int(buf);
+            if (!suppress && ctx->window) {
+                SDL_SetWindowFullscreen(ctx->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
+            break;
+        }
+        case DRAW_OP_IGNORED:
+            cmdbuf_read_bytes(buf, nullptr);
+            cmdbuf_read_int(buf);
+            cmdbuf_read_int(buf);
+            cmdbuf_read_bytes(buf, nullptr);
+            break;
+        case DRAW_OP_OPEN_URL: {
+            const char *url = cmdbuf_read_bytes(buf, nullptr);
+            if (!suppress) {
+                SDL_OpenURL(url);
+            }
+            break;
+        }
+        case DRAW_OP_IMAGE_CURSOR: {
+            const char *path = cmdbuf_read_bytes(buf, nullptr);
+            int32_t hot_x = cmdbuf_read_int(buf);
+            int32_t hot_y = cmdbuf_read_int(buf);
+            if (!suppress) {
+                SDL_SetCursor(cursor_from_image(ctx, path, hot_x, hot_y));
+            }
+            break;
+        }
+        case DRAW_OP_SYSTEM_CURSOR:
+            exec_system_cursor(&exec);
+            break;
+        case DRAW_OP_MOUSE_GRAB:
+            exec_mouse_grab(&exec);
+            break;
+        case DRAW_OP_PIXEL_ARRAY:
+            exec_pixel_array(&exec);
+            break;
+        default:
+            going = false; // a drawing command or an unknown word ends the stream here
+            break;
+        }
+        if (cmdbuf_at_end(buf)) {
+            going = false;
+        }
+    }
+    if (exec.current_target) {
+        use_target(&exec, nullptr, true, 0);
+    }
+}

@@ -1,0 +1,393 @@
+// render_draw.cpp - the executor's drawing commands: solids, borders, sprites, lines, triangles
+// and the letterbox bars, plus the logical-to-pixel transform they share. Draw state (colour,
+// blend, texture modulation) is set just before each draw call; SDL batches the calls.
+#include <cmath>
+
+#include "core/convert.h"
+#include "core/log.h"
+#include "render/draw_stream.h"
+#include "render/render_context.h"
+#include "render/render_exec.h"
+#include "render/texture_cache.h"
+
+RenderRect render_transform_rect(const RenderExec *exec, float x, float y, float w, float h, bool add_letterbox)
+{
+    const RenderContext *ctx = exec->ctx;
+    if (!ctx->origin_set) {
+        return RenderRect{ 0, 0, 0, 0 };
+    }
+    const float s = ctx->render_scale;
+    float xp = x + (float)ctx->origin_x;
+    if (w < 0) {
+        xp += w;
+    }
+    float hp = h * (float)ctx->y_direction;
+    float yp = y * (float)ctx->y_direction + (float)ctx->origin_y;
+    if (hp < 0) {
+        yp += hp;
+    }
+    RenderRect r = { xp * s, yp * s, std::fabs(w) * s, std::fabs(hp) * s };
+    if (add_letterbox || !exec->pass_target) {
+        r.x += (float)ctx->letterbox_x;
+        r.y += (float)ctx->letterbox_y;
+    }
+    return r;
+}
+
+SDL_FPoint render_transform_point(const RenderExec *exec, float x, float y)
+{
+    const RenderContext *ctx = exec->ctx;
+    if (!ctx->origin_set) {
+        return SDL_FPoint{ 0, 0 };
+    }
+    const float s = ctx->render_scale;
+    SDL_FPoint p = { (float)ctx->origin_x * s + x * s, (y * (float)ctx->y_direction + (float)ctx->origin_y) * s };
+    if (!exec->pass_target) {
+        p.x += (float)ctx->letterbox_x;
+        p.y += (float)ctx->letterbox_y;
+    }
+    return p;
+}
+
+SDL_BlendMode render_blend_mode(int32_t blend)
+{
+    switch (blend) {
+    case DRAW_BLEND_NONE:
+        return SDL_BLENDMODE_NONE;
+    case DRAW_BLEND_ADD:
+        return SDL_BLENDMODE_ADD;
+    case DRAW_BLEND_MOD:
+        return SDL_BLENDMODE_MOD;
+    case DRAW_BLEND_MUL:
+        return SDL_BLENDMODE_MUL;
+    default:
+        return SDL_BLENDMODE_BLEND;
+    }
+}
+
+uint8_t render_clamp_colour(int32_t value)
+{
+    return (uint8_t)(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+static int32_t float_to_int(float value)
+{
+    return convert_double_to_int32_saturate((double)value);
+}
+
+void render_exec_rect(RenderExec *exec, bool filled)
+{
+    CommandBuffer *buf = exec->buf;
+    float x = cmdbuf_read_float(buf);
+    float y = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // z
+    float w = cmdbuf_read_float(buf);
+    float h = cmdbuf_read_float(buf);
+    int32_t r = cmdbuf_read_int(buf), g = cmdbuf_read_int(buf), b = cmdbuf_read_int(buf), a = cmdbuf_read_int(buf);
+    int32_t blend = cmdbuf_read_int(buf);
+    if (exec->pass_skipped) {
+        return;
+    }
+    RenderRect rect = render_transform_rect(exec, x, y, w, h, false);
+    if (!(rect.w > 0 && rect.h > 0)) {
+        return; // some renderers draw an empty rectangle as one pixel
+    }
+    SDL_Renderer *renderer = exec->ctx->renderer;
+    SDL_SetRenderDrawColor(renderer, render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
+                           render_clamp_colour(a));
+    SDL_SetRenderDrawBlendMode(renderer, render_blend_mode(blend));
+    SDL_FRect frect = { rect.x, rect.y, rect.w, rect.h };
+    if (filled) {
+        SDL_RenderFillRectF(renderer, &frect);
+    } else {
+        SDL_RenderDrawRectF(renderer, &frect);
+    }
+}
+
+// How much larger than the logical image a texture is: render targets are made at the render
+// scale, texture-atlas variants at their scale enum.
+static float source_factor(const RenderContext *ctx, const TextureRef *ref, int32_t scale_enum)
+{
+    if (ref->is_render_target) {
+        return ctx->render_scale;
+    }
+    switch (scale_enum) {
+    case 100:
+        return 1.0f;
+    case 125:
+        return 1.25f;
+    case 150:
+        return 1.5f;
+    case 200:
+        return 2.0f;
+    case 250:
+        return 2.5f;
+    case 300:
+        return 3.0f;
+    case 400:
+        return 4.0f;
+    default:
+        return ctx->render_scale;
+    }
+}
+
+static bool texture_size(const RenderContext *ctx, const TextureRef *ref, int *tw, int *th)
+{
+    if (ref->entry) {
+        *tw = ref->entry->width;
+        *th = ref->entry->height;
+    } else if (ref->texture == ctx->placeholder) {
+        *tw = *th = RENDER_PLACEHOLDER_SIZE;
+    } else if (SDL_QueryTexture(ref->texture, nullptr, nullptr, tw, th) < 0) {
+        return false;
+    }
+    return *tw > 0 && *th > 0;
+}
+
+struct SpriteOperands
+{
+    const char *path;
+    DrawSpriteFields f;
+};
+
+static void read_sprite(CommandBuffer *buf, SpriteOperands *op)
+{
+    DrawSpriteFields *f = &op->f;
+    op->path = cmdbuf_read_bytes(buf, nullptr);
+    f->x = cmdbuf_read_float(buf);
+    f->y = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // z
+    f->w = cmdbuf_read_float(buf);
+    f->h = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // angle_x
+    cmdbuf_read_float(buf); // angle_y
+    f->angle = cmdbuf_read_float(buf);
+    f->r = cmdbuf_read_int(buf);
+    f->g = cmdbuf_read_int(buf);
+    f->b = cmdbuf_read_int(buf);
+    f->a = cmdbuf_read_int(buf);
+    f->tile_x = cmdbuf_read_float(buf);
+    f->tile_y = cmdbuf_read_float(buf);
+    f->tile_w = cmdbuf_read_float(buf);
+    f->tile_h = cmdbuf_read_float(buf);
+    f->source_x = cmdbuf_read_float(buf);
+    f->source_y = cmdbuf_read_float(buf);
+    f->source_w = cmdbuf_read_float(buf);
+    f->source_h = cmdbuf_read_float(buf);
+    f->flip_horizontally = cmdbuf_read_int(buf);
+    f->flip_vertically = cmdbuf_read_int(buf);
+    f->angle_anchor_x = cmdbuf_read_float(buf);
+    f->angle_anchor_y = cmdbuf_read_float(buf);
+    f->blend = cmdbuf_read_int(buf);
+    f->scale_enum = cmdbuf_read_int(buf);
+}
+
+void render_exec_sprite(RenderExec *exec)
+{
+    SpriteOperands op;
+    read_sprite(exec->buf, &op);
+    if (exec->pass_skipped) {
+        return;
+    }
+    RenderContext *ctx = exec->ctx;
+    const DrawSpriteFields *f = &op.f;
+    RenderRect dst = render_transform_rect(exec, f->x, f->y, f->w, f->h, false);
+    TextureRef ref = texture_load(ctx, op.path);
+    if (!ref.texture) {
+        return;
+    }
+    const float k = source_factor(ctx, &ref, f->scale_enum);
+    int tw_i = 0, th_i = 0;
+    if (!texture_size(ctx, &ref, &tw_i, &th_i)) {
+        return;
+    }
+    const float tw = (float)tw_i, th = (float)th_i;
+
+    float sx, sy, sw, sh;
+    if (f->tile_x != 0 || f->tile_y != 0 || f->tile_w != -1 || f->tile_h != -1) {
+        // Tiles count from the top of the image.
+        sx = f->tile_x * k;
+        sy = f->tile_y * k;
+        sw = f->tile_w == -1 ? -1 : f->tile_w * k;
+        sh = sw != -1 ? f->tile_h * k : f->tile_h;
+    } else {
+        sx = f->source_x * k;
+        sy = f->source_y * k;
+        sw = f->source_w == -1 ? -1 : f->source_w * k;
+        sh = sw != -1 ? f->source_h * k : f->source_h;
+        if (sy != 0 || sh != -1) {
+            // A source rectangle counts from the bottom of the image, like the game's y.
+            if (sw < 0) {
+                sw = tw;
+            }
+            if (sh < 0) {
+                sh = th;
+            }
+            sy = th - sy - sh;
+        } else {
+            sh = -1;
+        }
+    }
+    // A size of -1 is the whole texture in that direction; passed on as it is, SDL would draw
+    // nothing, and every sprite without a tile or source rectangle would be invisible.
+    if (sw < 0) {
+        sw = tw;
+    }
+    if (sh < 0) {
+        sh = th;
+    }
+    const float dw = dst.w >= 0 ? dst.w : tw;
+    const float dh = dst.h >= 0 ? dst.h : th;
+    if (!(sx < tw && dh != 0 && dw != 0 && sh != 0 && sy < th && sw != 0)) {
+        return;
+    }
+    if (ref.entry && !ref.entry->warned && (sy + sh > th || sx + sw > tw)) {
+        log_warn("Engine",
+                 "* WARNING: You are rendering passed the boundaries of the =%s=.\nThis will cause stretching of the "
+                 "sprite.\n=%s='s ~w~ and ~h~ are: ~w: %d, h: %d~.\nThe ~rect~ you requested was: ~x: %f, y: %f, "
+                 "w: %f, h: %f]~.",
+                 op.path, op.path, tw_i, th_i, (double)sx, (double)sy, (double)sw, (double)sh);
+        ref.entry->warned = 1;
+    }
+    SDL_SetTextureColorMod(ref.texture, render_clamp_colour(f->r), render_clamp_colour(f->g),
+                           render_clamp_colour(f->b));
+    SDL_SetTextureAlphaMod(ref.texture, render_clamp_colour(f->a));
+    SDL_SetTextureBlendMode(ref.texture, render_blend_mode(f->blend));
+    SDL_Rect src = { float_to_int(sx), float_to_int(sy), float_to_int(sw), float_to_int(sh) };
+    SDL_FRect frect = { dst.x, dst.y, dw, dh };
+    // The game turns counter-clockwise about its anchor (y up); SDL turns clockwise (y down).
+    SDL_FPoint centre = { f->angle_anchor_x * dw, (1.0f - f->angle_anchor_y) * dh };
+    int flip = (f->flip_horizontally ? SDL_FLIP_HORIZONTAL : 0) | (f->flip_vertically ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(ctx->renderer, ref.texture, &src, &frect, 360.0 - (double)f->angle, &centre,
+                      (SDL_RendererFlip)flip);
+}
+
+// Where label drawing goes: the font module draws the label with these operands (the anchor
+// is already in renderer pixels; a pass whose current target is the screen restores the
+// renderer's logical size to the output size afterwards). Until it is wired in, labels are
+// read and skipped.
+static void label_draw(RenderExec *exec, SDL_FPoint at, const char *text, const char *font, float size_enum,
+                       int32_t alignment, SDL_Color colour, int32_t vertical_alignment, SDL_BlendMode blend)
+{
+    (void)exec;
+    (void)at;
+    (void)text;
+    (void)font;
+    (void)size_enum;
+    (void)alignment;
+    (void)colour;
+    (void)vertical_alignment;
+    (void)blend;
+}
+
+void render_exec_label(RenderExec *exec)
+{
+    CommandBuffer *buf = exec->buf;
+    float x = cmdbuf_read_float(buf);
+    float y = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // z
+    const char *text = cmdbuf_read_bytes(buf, nullptr);
+    const char *font = cmdbuf_read_bytes(buf, nullptr);
+    float size_enum = cmdbuf_read_float(buf);
+    int32_t alignment = cmdbuf_read_int(buf);
+    int32_t r = cmdbuf_read_int(buf), g = cmdbuf_read_int(buf), b = cmdbuf_read_int(buf), a = cmdbuf_read_int(buf);
+    int32_t vertical_alignment = cmdbuf_read_int(buf);
+    int32_t blend = cmdbuf_read_int(buf);
+    if (exec->pass_skipped || !text || !*text) {
+        return;
+    }
+    SDL_Color colour = { render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
+                         render_clamp_colour(a) };
+    label_draw(exec, render_transform_point(exec, x, y), text, font, size_enum, alignment, colour,
+               vertical_alignment, render_blend_mode(blend));
+}
+
+void render_exec_line(RenderExec *exec)
+{
+    CommandBuffer *buf = exec->buf;
+    float x = cmdbuf_read_float(buf);
+    float y = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // z
+    float x2 = cmdbuf_read_float(buf);
+    float y2 = cmdbuf_read_float(buf);
+    int32_t r = cmdbuf_read_int(buf), g = cmdbuf_read_int(buf), b = cmdbuf_read_int(buf), a = cmdbuf_read_int(buf);
+    int32_t blend = cmdbuf_read_int(buf);
+    if (exec->pass_skipped) {
+        return;
+    }
+    SDL_FPoint p1 = render_transform_point(exec, x, y);
+    SDL_FPoint p2 = render_transform_point(exec, x2, y2);
+    SDL_Renderer *renderer = exec->ctx->renderer;
+    SDL_SetRenderDrawColor(renderer, render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
+                           render_clamp_colour(a));
+    SDL_SetRenderDrawBlendMode(renderer, render_blend_mode(blend));
+    SDL_RenderDrawLine(renderer, float_to_int(p1.x), float_to_int(p1.y), float_to_int(p2.x), float_to_int(p2.y));
+}
+
+void render_exec_triangle(RenderExec *exec)
+{
+    CommandBuffer *buf = exec->buf;
+    float xy[6];
+    for (int i = 0; i < 3; i++) {
+        xy[2 * i] = cmdbuf_read_float(buf);
+        xy[2 * i + 1] = cmdbuf_read_float(buf);
+        cmdbuf_read_float(buf); // z
+    }
+    int32_t r = cmdbuf_read_int(buf), g = cmdbuf_read_int(buf), b = cmdbuf_read_int(buf), a = cmdbuf_read_int(buf);
+    const char *path = cmdbuf_read_bytes(buf, nullptr);
+    float source[6];
+    for (float &v : source) {
+        v = cmdbuf_read_float(buf);
+    }
+    int32_t blend = cmdbuf_read_int(buf);
+    int32_t scale_enum = cmdbuf_read_int(buf);
+    if (exec->pass_skipped) {
+        return;
+    }
+    RenderContext *ctx = exec->ctx;
+    TextureRef ref = texture_load(ctx, path);
+    int tw = 0, th = 0;
+    if (!ref.texture || !texture_size(ctx, &ref, &tw, &th)) {
+        return;
+    }
+    const float k = source_factor(ctx, &ref, scale_enum);
+    SDL_Color colour = { render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
+                         render_clamp_colour(a) };
+    SDL_Vertex v[3];
+    for (int i = 0; i < 3; i++) {
+        v[i].position = render_transform_point(exec, xy[2 * i], xy[2 * i + 1]);
+        v[i].color = colour;
+        v[i].tex_coord.x = source[2 * i] * k / (float)tw;
+        v[i].tex_coord.y = 1.0f - source[2 * i + 1] * k / (float)th;
+    }
+    // The vertices carry the colour: clear what an earlier sprite left on the texture.
+    SDL_BlendMode mode = render_blend_mode(blend);
+    SDL_SetTextureColorMod(ref.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(ref.texture, 255);
+    SDL_SetTextureBlendMode(ref.texture, mode);
+    SDL_SetRenderDrawBlendMode(ctx->renderer, mode);
+    SDL_RenderGeometry(ctx->renderer, ref.texture, v, 3, nullptr, 0);
+}
+
+void render_draw_letterbox(RenderExec *exec, int32_t r, int32_t g, int32_t b)
+{
+    const RenderContext *ctx = exec->ctx;
+    const float lx = (float)ctx->letterbox_x, ly = (float)ctx->letterbox_y;
+    const float ow = (float)ctx->output_width, oh = (float)ctx->output_height;
+    const SDL_FRect all[4] = { { 0, 0, lx, oh }, { 0, 0, ow, ly }, { ow - lx, 0, lx, oh }, { 0, oh - ly, ow, ly } };
+    // Empty bars are left out: some renderers draw a zero-sized rectangle as a one-pixel line,
+    // which would paint over the edge of the game.
+    SDL_FRect bars[4];
+    int n = 0;
+    for (const SDL_FRect &bar : all) {
+        if (bar.w > 0 && bar.h > 0) {
+            bars[n++] = bar;
+        }
+    }
+    if (n == 0) {
+        return;
+    }
+    SDL_SetRenderDrawColor(ctx->renderer, render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b), 255);
+    SDL_SetRenderDrawBlendMode(ctx->renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectsF(ctx->renderer, bars, n);
+}

@@ -1,0 +1,14 @@
+// render_frame.h - one iteration of the render loop: events out to the simulation thread,
+// queued frames in, present.
+#pragma once
+
+struct RenderContext;
+
+constexpr int RENDER_EVENT_RECORD_SIZE = 56; // one SDL_Event as the event batch carries it
+
+// Polls every pending event into one batch for the simulation thread, executes the queued
+// frames (older ones only fill render targets and apply their one-shot commands, the newest is
+// drawn in full, the last one is drawn again when nothing new came), presents, sleeps while
+// the window is in the background and publishes the render frame rate. Main (render) thread
+// only. Returns 0; a NULL context does nothing.
+int render_frame(RenderContext *ctx);

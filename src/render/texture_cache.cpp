@@ -1,0 +1,176 @@
+// texture_cache.cpp - the texture cache: image files decoded and uploaded once per context,
+// render-target and pixel-array textures kept by name, and the placeholder for whatever can't
+// be loaded. See texture_cache.h for the thread rules.
+#include "render/texture_cache.h"
+
+#include "render/image.h"
+#include "render/render_context.h"
+
+uint8_t path_hash8(const char *key)
+{
+    uint8_t h = (uint8_t)5381;
+    for (const unsigned char *p = (const unsigned char *)key; *p; p++) {
+        h = (uint8_t)((h * 33) ^ *p);
+    }
+    return h;
+}
+
+static TextureCacheEntry **table_get(RenderContext *ctx)
+{
+    if (!ctx->texture_cache) {
+        SDL_LockMutex(ctx->cache_lock);
+        ctx->texture_cache = (TextureCacheEntry **)SDL_calloc(TEXTURE_CACHE_BUCKETS, sizeof(TextureCacheEntry *));
+        SDL_UnlockMutex(ctx->cache_lock);
+        if (!ctx->texture_cache) {
+            SDL_OutOfMemory();
+        }
+    }
+    return ctx->texture_cache;
+}
+
+TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name)
+{
+    if (!ctx || !name || !ctx->texture_cache) {
+        return nullptr;
+    }
+    for (TextureCacheEntry *e = ctx->texture_cache[path_hash8(name)]; e; e = e->next) {
+        if (SDL_strcmp(e->name, name) == 0) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+TextureCacheEntry *texture_cache_lookup(RenderContext *ctx, const char *name)
+{
+    if (!ctx || !name) {
+        return nullptr;
+    }
+    TextureCacheEntry *found = texture_cache_find(ctx, name);
+    if (found) {
+        return found;
+    }
+    TextureCacheEntry **table = table_get(ctx);
+    if (!table) {
+        return nullptr;
+    }
+    TextureCacheEntry *entry = (TextureCacheEntry *)SDL_calloc(1, sizeof(TextureCacheEntry));
+    char *copy = SDL_strdup(name);
+    if (!entry || !copy) {
+        SDL_free(entry);
+        SDL_free(copy);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    entry->name = copy;
+    uint8_t bucket = path_hash8(name);
+    SDL_LockMutex(ctx->cache_lock);
+    entry->next = table[bucket];
+    table[bucket] = entry;
+    SDL_UnlockMutex(ctx->cache_lock);
+    return entry;
+}
+
+void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture *texture, int32_t is_render_target)
+{
+    int w = 0, h = 0;
+    if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) < 0) {
+        w = h = 0;
+    }
+    SDL_LockMutex(ctx->cache_lock);
+    SDL_Texture *old = entry->texture;
+    entry->texture = texture;
+    entry->is_render_target = texture ? is_render_target : 0;
+    entry->warned = 0;
+    entry->width = w;
+    entry->height = h;
+    SDL_UnlockMutex(ctx->cache_lock);
+    if (old && old != texture) {
+        SDL_DestroyTexture(old);
+    }
+}
+
+static SDL_Texture *texture_from_file(RenderContext *ctx, const char *path)
+{
+    int w = 0, h = 0;
+    uint8_t *pixels = image_load(path, &w, &h);
+    if (!pixels) {
+        return nullptr;
+    }
+    SDL_Texture *texture = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        if (SDL_UpdateTexture(texture, nullptr, pixels, w * 4) < 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    image_free(pixels);
+    return texture;
+}
+
+TextureRef texture_load(RenderContext *ctx, const char *path)
+{
+    TextureRef placeholder = { 0, ctx ? ctx->placeholder : nullptr, nullptr };
+    TextureCacheEntry *entry = texture_cache_lookup(ctx, path);
+    if (!entry) {
+        return placeholder;
+    }
+    if (entry->texture) {
+        return TextureRef{ entry->is_render_target, entry->texture, entry };
+    }
+    SDL_Texture *texture = texture_from_file(ctx, path);
+    texture_cache_set(ctx, entry, texture, 0);
+    if (!texture) {
+        return placeholder;
+    }
+    return TextureRef{ 0, texture, entry };
+}
+
+int texture_size_get(RenderContext *ctx, const char *path, int *width, int *height)
+{
+    if (!ctx || !path) {
+        return SDL_InvalidParamError(ctx ? "path" : "ctx");
+    }
+    int w = 0, h = 0;
+    bool known = false;
+    SDL_LockMutex(ctx->cache_lock);
+    TextureCacheEntry *entry = texture_cache_find(ctx, path);
+    if (entry && entry->texture) {
+        w = entry->width;
+        h = entry->height;
+        known = true;
+    }
+    SDL_UnlockMutex(ctx->cache_lock);
+    // Not loaded yet: the file's header tells the size the render thread will load.
+    if (!known && image_query_size(path, &w, &h) < 0) {
+        w = h = RENDER_PLACEHOLDER_SIZE;
+    }
+    if (width) {
+        *width = w;
+    }
+    if (height) {
+        *height = h;
+    }
+    return 0;
+}
+
+void texture_cache_free(TextureCacheEntry **table)
+{
+    if (!table) {
+        return;
+    }
+    for (int i = 0; i < TEXTURE_CACHE_BUCKETS; i++) {
+        TextureCacheEntry *e = table[i];
+        while (e) {
+            TextureCacheEntry *next = e->next;
+            if (e->texture) {
+                SDL_DestroyTexture(e->texture);
+            }
+            SDL_free(e->name);
+            SDL_free(e);
+            e = next;
+        }
+    }
+    SDL_free(table);
+}

@@ -1,0 +1,59 @@
+// texture_cache.h - the render context's path-keyed texture cache: image files, render targets
+// and pixel arrays by name, 256 buckets. Entries are never removed while the context lives;
+// unloading destroys a texture and keeps its entry.
+//
+// Textures are made and destroyed on the render thread only. The render thread changes the
+// texture table (new entries, texture pointers, sizes) while holding ctx->cache_lock and may
+// read it without the lock, being its only writer; other threads read it only through
+// texture_size_get, which takes the lock.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+struct RenderContext;
+
+struct TextureCacheEntry
+{
+    char *name;            // image path or target name, exactly as given
+    SDL_Texture *texture;  // NULL when nothing is loaded
+    int32_t is_render_target;
+    int32_t warned;        // the sprite boundary warning was logged for this texture
+    int32_t width, height; // the texture's size in pixels; 0 without a texture
+    TextureCacheEntry *next;
+};
+
+// What a sprite draws: never a NULL texture (the placeholder stands in); entry NULL for it.
+struct TextureRef
+{
+    int32_t is_render_target;
+    SDL_Texture *texture;
+    TextureCacheEntry *entry;
+};
+
+constexpr int TEXTURE_CACHE_BUCKETS = 256;
+
+// The 8-bit path hash h = h * 33 ^ c from 5381: textures use it whole, cursors its low 4 bits.
+uint8_t path_hash8(const char *key);
+
+// Render thread. The entry for name, made empty on a miss; NULL for a NULL name or when
+// memory runs out (nothing half-made is kept).
+TextureCacheEntry *texture_cache_lookup(RenderContext *ctx, const char *name);
+// Render thread, or any thread holding cache_lock. The entry or NULL; never creates one.
+TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name);
+
+// Render thread. The texture to draw for an image path or a render target's name; a file
+// that can't be loaded gives the placeholder and is tried again next time.
+TextureRef texture_load(RenderContext *ctx, const char *path);
+
+// Render thread: puts a texture (or NULL) into an entry, destroying the one it held.
+void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture *texture, int32_t is_render_target);
+
+// Any thread: the pixel size of what texture_load would draw for path, without making a
+// texture: a loaded texture's size, else the image file's size, else the placeholder's.
+// -1 for a NULL context or path.
+int texture_size_get(RenderContext *ctx, const char *path, int *width, int *height);
+
+// Destroys every entry's texture, frees names, entries and the table. NULL does nothing.
+void texture_cache_free(TextureCacheEntry **table);

@@ -1,0 +1,43 @@
+# entity.rb - Vyr::Entity numbers entities and makes both kinds: open entities (any property,
+# values in one Hash; args.state is one) and strict entities (properties fixed when the first
+# entity of a name is made, values in instance variables).
+module Vyr
+  class Entity
+    def self.id!
+      @id = (@id || 0) + 1
+    end
+
+    def self.__reset_id__!
+      @id = 0
+    end
+
+    def self.strict_entities
+      @strict_entities ||= {}
+    end
+
+    def self.new_entity(entity_type, init_hash = nil, block = nil)
+      n = OpenEntity.new(entity_type)
+      n.entity_type = entity_type
+      n.created_at = Kernel.tick_count
+      n.global_created_at = Kernel.global_tick_count
+      (init_hash || {}).each { |k, v| n.as_hash[k] = v }
+      block.call(n) if block
+      n
+    end
+
+    def self.new_entity_strict(entity_type, init_hash = nil, block = nil)
+      klass = strict_entities[entity_type]
+      unless klass
+        init_hash ||= {}
+        discovery = new_entity(entity_type, init_hash, block)
+        klass = Class.new(StrictEntity)
+        init_hash.each_key { |k| klass.send(:attr_accessor, k) }
+        discovery.as_hash.each do |k, _|
+          klass.send(:attr_accessor, k) unless init_hash[k]
+        end
+        strict_entities[entity_type] = klass
+      end
+      klass.new(entity_type, init_hash, block)
+    end
+  end
+end

@@ -1,0 +1,108 @@
+# help.rb - texts that explain to a game author what the runtime expects of their objects:
+# the attributes each kind of primitive must answer, shown when a primitive can't be drawn.
+module Vyr
+  class Help
+    def self.primitive_contract(name)
+      case name
+      when :label
+        label_contract
+      when :solid, :border
+        solid_border_contract
+      when :sprite
+        sprite_contract
+      else
+        "No contract found for primitive #{name}. The supported primitives are :label, :solid, :border, :sprite."
+      end
+    end
+
+    def self.label_contract
+      "* :label (if :primitive_marker returns :label)\n" \
+      "** :x, :y, :text\n" \
+      "** :size_enum\n" \
+      "default: 0\n" \
+      "negative value means smaller text\n" \
+      "positive value means larger text\n" \
+      "** :alignment_enum default: 0\n" \
+      "default: 0\n" \
+      "0: left aligned, 1: center aligned, 2: right aligned\n" \
+      "** :r, :g, :b, :a\n" \
+      "default: 0's for rgb and 255 for a\n" \
+      "** :font\n" \
+      "default nil\n" \
+      "path to ttf file\n"
+    end
+
+    def self.solid_border_contract
+      "* :solid, :border (if :primitive_marker returns :solid or :border)\n" \
+      "** :x, :y, :w, :h, :r, :g, :b, :a\n" \
+      "* :solid\n" \
+      "** :x2, :y2, :x3, :y3\n" \
+      "default: nil\n" \
+      "note: these properties are needed for rendering a solid within the bounds of a triangle,\n" \
+      "      and are consulted if :w and :h are nil\n"
+    end
+
+    def self.sprite_contract
+      "* :sprite (if :primitive_marker returns :sprite)\n" \
+      "** :x, :y, :w, :h\n" \
+      "** :angle,\n" \
+      "default for angle: 0 (0 to 360 degrees)\n" \
+      "default for angle_anchor_(x|y): 0 (decimal value between 0 and 1.0, 0.5 means center)\n" \
+      "** :r, :g, :b, :a\n" \
+      "** :tile_x, :tile_y\n" \
+      "default: 0, x, y offset for sprite to crop at (origin is top left)\n" \
+      "** :tile_w, :tile_h\n" \
+      "default: -1, width and height of crop (-1 means full width and height)\n" \
+      "** :flip_horizontally, :flip_vertically\n" \
+      "default: falsey value\n" \
+      "** :blendmode_enum\n" \
+      "default: 1\n" \
+      "** :source_x, :source_y\n" \
+      "default: 0, x, y offset for sprite to crop at (origin is bottom left)\n" \
+      "** :source_w, :source_h\n" \
+      "default: -1, width and height of crop (-1 means full width and height)\n" \
+      "** :flip_horizontally, :flip_vertically\n" \
+      "** :x2, :y2, :x3, :y3\n" \
+      "default: nil\n" \
+      "note: these properties are needed for rendering a sprite within the bounds of a triangle,\n" \
+      "      and are considered if :w and :h are nil\n" \
+      "** :source_x2, :source_y2, :source_x3, :source_y3\n" \
+      "default: nil\n" \
+      "note: these properties are needed for rendering a sprite within the bounds of a triangle,\n" \
+      "      deliniating the crop of the source sprite that will be rendered.\n" \
+      "      these values are consulted if :w and :h are nil\n"
+    end
+
+    def self.code_for_class_attributes_as_hash(klass)
+      attributes = klass.respond_to?(:attributes) ? klass.attributes : nil
+      return "{ }" if attributes.nil? || attributes.empty?
+      "{ #{attributes.map { |a| "#{a}: #{a}" }.join(', ')} }".gsub("  ", " ")
+    end
+
+    def self.serialization_implementation_help(klass)
+      "* WARNING: #{klass} does not support serialization. Returning nil.\n" \
+      "Please override the :serialize method and return a hash so that\n" \
+      "#{klass} can be persisted to disk in the event of an exception.\n" \
+      "Here is an example of what you need to do:\n" \
+      "#+begin_src ruby\n" \
+      "class #{klass}\n" \
+      "  # 1. Create a serialize method that returns a hash with all of\n" \
+      "  #    the values you care about.\n" \
+      "  def serialize\n" \
+      "    #{code_for_class_attributes_as_hash(klass)}\n" \
+      "  end\n" \
+      "\n" \
+      "  # 2. Override the inspect method and return ~serialize.to_s~.\n" \
+      "  def inspect\n" \
+      "    serialize.to_s\n" \
+      "  end\n" \
+      "\n" \
+      "  # 3. Override to_s and return ~serialize.to_s~.\n" \
+      "  def to_s\n" \
+      "    serialize.to_s\n" \
+      "  end\n" \
+      "end\n" \
+      "#+end_src\n"
+    end
+  end
+end

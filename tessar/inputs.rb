@@ -1,0 +1,741 @@
+# inputs.rb - args.inputs: the keyboard, mouse, touch fingers, four game controllers, the
+# text typed and the development-server requests of a step. The event bridge writes these
+# objects, the runtime's step moves and clears the per-step parts around the game's tick, and
+# the game reads them. Positions are in the game's grid coordinates.
+module Vyr
+  # Shared by the keyboard and the controllers: directions as numbers and vectors, and
+  # key_down-or-held readers made on first use for any key name.
+  module DirectionalInputHelperMethods
+    def self.included(klass)
+      checks = [:up, :down, :left, :right, :key_held, :key_down].map do |m|
+        [m, klass.method_defined?(m)]
+      end
+      return if checks.all? { |_, ok| ok }
+      raise "* ERROR\nThe Vyr::DirectionalKeys module should only be included in objects that respond to the following api hierarchy:\n\n" \
+            "- (up|down|left|right)\n- key_held.(up|down|left|right)\n- key_down.(up|down|left|right)\n\n" \
+            "#{klass} does not respond to all of these methods (here is the diagnostics):\n" \
+            "#{checks.map { |m, ok| "- #{m}: #{ok}" }.join("\n")}\n\n" \
+            "Please implement the methods that returned false inthe list above.\n"
+    end
+
+    def left_right
+      return -1 if left
+      return 1 if right
+      0
+    end
+
+    def up_down
+      return 1 if up
+      return -1 if down
+      0
+    end
+
+    def directional_vector
+      lr = left_right
+      ud = up_down
+      return nil if lr == 0 && ud == 0
+      if lr.abs == ud.abs
+        diagonal = Math.cos(Math::PI / 4)
+        return { x: diagonal * lr, y: diagonal * ud }
+      end
+      { x: lr, y: ud }
+    end
+
+    def directional_angle
+      return nil unless directional_vector
+      Math.atan2(up_down, left_right) * 180.0 / Math::PI
+    end
+
+    def method_missing(name, *args, &block)
+      text = name.to_s
+      if text.start_with?("ctrl_")
+        key = text.split("_").last
+        define_singleton_method(name) { key_down.send(key) && send(:control) }
+      else
+        define_singleton_method(name) { key_down.send(name) || key_held.send(name) }
+      end
+      send(name)
+    end
+  end
+
+  # One set of keyboard key states (key_down, key_held or key_up). A key's value is false or
+  # nil when not in the set, else the tick count at which it entered.
+  class KeyboardKeys
+    include Serialize
+
+    KEY_NAMES = [:exclamation_point, :zero, :one, :two, :three, :four, :five, :six, :seven, :eight,
+                 :nine, :backspace, :delete, :escape, :enter, :tab, :open_round_brace,
+                 :close_round_brace, :open_curly_brace, :close_curly_brace, :open_square_brace,
+                 :close_square_brace, :colon, :semicolon, :equal_sign, :hyphen, :space,
+                 :dollar_sign, :double_quotation_mark, :single_quotation_mark, :backtick, :tilde,
+                 :period, :comma, :pipe, :underscore, :a, :b, :c, :d, :e, :f, :g, :h, :i, :j, :k,
+                 :l, :m, :n, :o, :p, :q, :r, :s, :t, :u, :v, :w, :x, :y, :z, :shift, :control,
+                 :alt, :meta, :shift_left, :shift_right, :control_left, :control_right, :alt_left,
+                 :alt_right, :meta_left, :meta_right, :home, :end, :left, :right, :up, :down,
+                 :pageup, :pagedown, :char, :plus, :at, :forward_slash, :back_slash, :asterisk,
+                 :less_than, :greater_than, :carat, :ampersand, :superscript_two, :circumflex,
+                 :question_mark, :section_sign, :ordinal_indicator, :raw_key].freeze
+
+    attr_accessor(*KEY_NAMES)
+
+    NAVIGATION_KEYS = [1073741898, 1073741901, 1073741903, 1073741904, 1073741905, 1073741906,
+                       1073741899, 1073741902].freeze
+
+    def self.shift_keys
+      @shift_keys ||= begin
+        table = { 96 => 126, 45 => 95, 39 => 34, 49 => 33, 50 => 64, 51 => 35, 52 => 36, 53 => 37,
+                  54 => 94, 55 => 38, 56 => 42, 57 => 40, 48 => 41, 59 => 58, 61 => 43, 91 => 123,
+                  93 => 125, 92 => 124, 47 => 63, 46 => 62, 44 => 60 }
+        (97..122).each { |c| table[c] = c - 32 }
+        table
+      end
+    end
+
+    def self.char_to_method_hash
+      @char_to_method_hash ||= begin
+        t = {}
+        (65..90).each { |c| t[c.chr] = [(c + 32).chr.to_sym] }
+        t[33.chr] = [:exclamation_point]
+        [:zero, :one, :two, :three, :four, :five, :six, :seven, :eight, :nine].each_with_index do |n, i|
+          t[(48 + i).chr] = [n]
+        end
+        { 8 => :backspace, 27 => :escape, 13 => :enter, 9 => :tab, 40 => :open_round_brace,
+          41 => :close_round_brace, 123 => :open_curly_brace, 125 => :close_curly_brace,
+          91 => :open_square_brace, 93 => :close_square_brace, 58 => :colon, 59 => :semicolon,
+          61 => :equal_sign, 45 => :hyphen, 32 => :space, 36 => :dollar_sign,
+          34 => :double_quotation_mark, 39 => :single_quotation_mark, 96 => :backtick, 126 => :tilde,
+          46 => :period, 44 => :comma, 124 => :pipe, 95 => :underscore, 35 => :hash, 43 => :plus,
+          64 => :at, 47 => :forward_slash, 92 => :back_slash, 42 => :asterisk, 60 => :less_than,
+          62 => :greater_than, 94 => :circumflex, 38 => :ampersand, 63 => :question_mark,
+          37 => :percent_sign }.each { |c, n| t[c.chr] = [n] }
+        t[utf_8_char(178)] = [:superscript_two]
+        t[utf_8_char(167)] = [:section_sign]
+        t[utf_8_char(186)] = [:ordinal_indicator]
+        { 1073741898 => [:home], 1073741901 => [:end], 1073741903 => [:right], 1073741904 => [:left],
+          1073741905 => [:down], 1073741906 => [:up], 1073741899 => [:pageup],
+          1073741902 => [:pagedown], 127 => [:delete],
+          1073742049 => [:shift_left, :shift], 1073742053 => [:shift_right, :shift],
+          1073742048 => [:control_left, :control], 1073742052 => [:control_right, :control],
+          1073742050 => [:alt_left, :alt], 1073742054 => [:alt_right, :alt],
+          1073742051 => [:meta_left, :meta], 1073742055 => [:meta_right, :meta] }.each { |k, v| t[k] = v }
+        t
+      end
+    end
+
+    def self.method_to_key_hash
+      @method_to_key_hash ||= begin
+        t = {}
+        char_to_method_hash.each do |key, names|
+          entry = { char_or_raw_key: key }
+          if key.is_a?(Integer)
+            entry[:raw_key] = key
+            entry[:string_representation] = "raw_key == #{key}"
+          else
+            entry[:char] = key
+            entry[:string_representation] = "\"#{key.strip}\""
+          end
+          names.each { |n| t[n] = entry }
+        end
+        t
+      end
+    end
+
+    def self.utf_8_char(raw_key)
+      case raw_key
+      when 178 then "²"
+      when 167 then "§"
+      when 186 then "º"
+      else raw_key.chr
+      end
+    end
+
+    def self.char_with_shift(raw_key, modifier)
+      return nil unless raw_key >= 0 && raw_key <= 255
+      return utf_8_char(raw_key) unless modifier == 1 || modifier == 2 || modifier == 3
+      shifted = shift_keys[raw_key]
+      shifted ? shifted.chr : raw_key.chr
+    end
+
+    def self.char_to_method(char, int = nil)
+      names = char_to_method_hash[char] || char_to_method_hash[int]
+      return names.dup if names
+      [char.to_sym]
+    end
+
+    def self.sdl_to_key(raw_key, modifier)
+      accepted = (raw_key >= 0 && raw_key <= 255) || NAVIGATION_KEYS.include?(raw_key) ||
+                 (raw_key >= 1073742048 && raw_key <= 1073742055)
+      return nil unless accepted
+      names = char_to_method(char_with_shift(raw_key, modifier), raw_key)
+      names << :alt if modifier & (0x100 | 0x200) != 0
+      names << :meta if modifier & (0x400 | 0x800) != 0
+      names << :control if modifier & (0x40 | 0x80) != 0
+      names << :shift if modifier & (1 | 2) != 0
+      names
+    end
+
+    def set(collection, value = true)
+      return nil if collection.nil? || collection.empty?
+      @scrubbed_ivars = nil
+      value = Kernel.tick_count if value == true
+      collection.each do |name|
+        text = name.to_s
+        next if text.strip.empty?
+        begin
+          instance_variable_set("@#{text}", value)
+        rescue Exception
+          raise "* ERROR:\nAttempted to set the a key on the Tessaroven Vyr's Keyboard data\n" \
+                "structure, but the property isn't available for raw_key #{@raw_key} #{text}.\n\n" \
+                "You should contact Tessaroven and tell them to associate the raw_key #{@raw_key}\n" \
+                "with a friendly property name (we are open to suggestions if you have any).\n" \
+                "[Vyr::KeyboardKeys#set, Vyr::KeyboardKeys#char_to_method]\n\n"
+        end
+      end
+      nil
+    end
+
+    def clear_key(key)
+      @scrubbed_ivars = nil
+      instance_variable_set("@#{key.to_s.without_ending_bang}", false)
+    end
+
+    def get(collection)
+      return [] if collection.nil? || collection.empty?
+      collection.map do |name|
+        plain = name.to_s.without_ending_bang.to_sym
+        value = instance_variable_get("@#{plain}")
+        clear_key(plain) if name.to_s.end_with_bang?
+        [plain, value]
+      end
+    end
+
+    def all
+      @scrubbed_ivars ||= instance_variables.reject { |iv| iv == :@all || iv == :@scrubbed_ivars }
+                                            .map { |iv| iv.to_s[1..-1].to_sym }
+    end
+
+    def truthy_keys
+      all.select { |name| instance_variable_get("@#{name}") }
+    end
+
+    def all?(keys)
+      values = keys.map { |k| instance_variable_get("@#{k.to_s.without_ending_bang}") }
+      return false unless values.all?
+      keys.each { |k| clear_key(k) if k.to_s.end_with_bang? }
+      true
+    end
+
+    def any?(keys)
+      values = keys.map { |k| instance_variable_get("@#{k.to_s.without_ending_bang}") }
+      return false unless values.any?
+      keys.each { |k| clear_key(k) if k.to_s.end_with_bang? }
+      true
+    end
+
+    def clear
+      truthy_keys.each { |name| instance_variable_set("@#{name}", false) }
+      @scrubbed_ivars = nil
+    end
+
+    def left_right
+      return -1 if left
+      return 1 if right
+      0
+    end
+
+    def up_down
+      return 1 if up
+      return -1 if down
+      0
+    end
+
+    def method_missing(name, *args, &block)
+      plain = name.to_s.without_ending_bang.to_sym
+      table = KeyboardKeys.method_to_key_hash
+      if table[plain]
+        define_singleton_method(name) do
+          value = instance_variable_get("@#{plain}")
+          clear_key(plain)
+          value
+        end
+        return send(name)
+      end
+      listing = table.map { |n, e| "** :#{n} #{e[:string_representation]}" }.join("\n")
+      similar = table.select { |n, _| n.to_s[0, 2] == plain.to_s[0, 2] }
+                     .map { |n, e| ":#{n} (#{e[:string_representation]})" }.join(", ")
+      raise "* ERROR:\n#{listing}\n\nThere is no key on the keyboard called :#{plain}. Did you mean #{similar}?.\n" \
+            "Full list of available keys =:points_up:=.\n"
+    end
+
+    def serialize
+      h = super
+      h.delete(:scrubbed_ivars)
+      h[:truthy_keys] = truthy_keys
+      h
+    end
+  end
+
+  class Keyboard
+    attr_accessor :key_down, :key_held, :key_up, :has_focus
+
+    def initialize
+      @key_down = KeyboardKeys.new
+      @key_held = KeyboardKeys.new
+      @key_up = KeyboardKeys.new
+      @has_focus = false
+    end
+
+    def left
+      @key_up.left || @key_held.left || a
+    end
+
+    def right
+      @key_up.right || @key_held.right || d
+    end
+
+    def up
+      @key_up.up || @key_held.up || w
+    end
+
+    def down
+      @key_up.down || @key_held.down || s
+    end
+
+    def left_arrow
+      @key_up.left || @key_held.left
+    end
+
+    def right_arrow
+      @key_up.right || @key_held.right
+    end
+
+    def up_arrow
+      @key_up.up || @key_held.up
+    end
+
+    def down_arrow
+      @key_up.down || @key_held.down
+    end
+
+    def p
+      @key_down.p || @key_held.p
+    end
+
+    def clear
+      @key_down.clear
+      @key_held.clear
+      @key_up.clear
+    end
+
+    def key
+      down = @key_down.truthy_keys
+      held = @key_held.truthy_keys
+      { down: down, held: held, down_or_held: (down + held).uniq, up: @key_up.truthy_keys }
+    end
+
+    def keys
+      key
+    end
+
+    def serialize
+      { key_up: @key_up.serialize, key_held: @key_held.serialize, key_down: @key_down.serialize,
+        has_focus: @has_focus }
+    end
+
+    def inspect
+      serialize.to_s
+    end
+
+    def to_s
+      serialize.to_s
+    end
+
+    include DirectionalInputHelperMethods
+  end
+
+  class MousePoint
+    include Vyr::Geometry
+
+    attr_accessor :x, :y, :point, :created_at, :global_created_at
+
+    def initialize(x, y)
+      @x = x
+      @y = y
+      @point = { x: x, y: y, w: 0, h: 0 }
+      @created_at = Kernel.tick_count
+      @global_created_at = Kernel.global_tick_count
+    end
+
+    def w
+      0
+    end
+
+    def h
+      0
+    end
+
+    def left
+      @x
+    end
+
+    def right
+      @x
+    end
+
+    def top
+      @y
+    end
+
+    def bottom
+      @y
+    end
+
+    def serialize
+      { x: @x, y: @y, created_at: @created_at, global_created_at: @global_created_at }
+    end
+
+    def to_hash
+      serialize
+    end
+
+    def inspect
+      serialize.to_s
+    end
+
+    def to_s
+      serialize.to_s
+    end
+  end
+
+  class Mouse
+    attr_accessor :x, :y, :previous_x, :previous_y, :moved, :moved_at, :global_moved_at,
+                  :relative_x, :relative_y, :click, :previous_click, :up, :wheel, :has_focus,
+                  :button_bits, :button_left, :button_middle, :button_right, :button_x1, :button_x2
+
+    def initialize
+      @x = 0
+      @y = 0
+      @relative_x = 0
+      @relative_y = 0
+      @has_focus = false
+      @button_bits = 0
+      @button_left = false
+      @button_middle = false
+      @button_right = false
+      @button_x1 = false
+      @button_x2 = false
+      clear
+    end
+
+    def point
+      { x: @x, y: @y, w: 0, h: 0 }
+    end
+
+    def position
+      point
+    end
+
+    def rect
+      point
+    end
+
+    def down
+      @click
+    end
+
+    # After every step: the click moves to previous_click, the per-step parts are dropped;
+    # position and buttons keep their last state.
+    def clear
+      if @click
+        previous = MousePoint.new(@click.x, @click.y)
+        previous.created_at = @click.created_at
+        previous.global_created_at = @click.global_created_at
+        @previous_click = previous
+      end
+      @click = nil
+      @up = nil
+      @moved = nil
+      @wheel = nil
+      @relative_x = 0
+      @relative_y = 0
+    end
+
+    def serialize
+      h = {}
+      if @click
+        h[:click] = @click.to_hash
+        h[:down] = @click.to_hash
+      end
+      h[:up] = @up.to_hash if @up
+      h[:x] = @x
+      h[:y] = @y
+      h[:moved] = @moved
+      h[:moved_at] = @moved_at
+      h[:has_focus] = @has_focus
+      h
+    end
+
+    def to_s
+      serialize.to_s
+    end
+
+    def inspect
+      to_s
+    end
+  end
+
+  class FingerTouch
+    attr_accessor :moved, :moved_at, :global_moved_at, :down_at, :global_down_at, :touch_order,
+                  :first_tick_down, :x, :y
+
+    def initialize
+      @moved = false
+      @moved_at = 0
+      @global_moved_at = 0
+      @down_at = 0
+      @global_down_at = 0
+      @touch_order = 0
+      @first_tick_down = true
+      @x = 0
+      @y = 0
+    end
+
+    def point
+      { x: @x, y: @y }
+    end
+
+    def position
+      point
+    end
+
+    def serialize
+      { x: @x, y: @y, touch_order: @touch_order, moved: @moved, moved_at: @moved_at,
+        global_moved_at: @global_moved_at, down_at: @down_at, global_down_at: @global_down_at }
+    end
+
+    def to_s
+      serialize.to_s
+    end
+
+    def inspect
+      to_s
+    end
+  end
+
+  class Controller
+    # One set of controller key states; a key's value is nil when not in the set, else the
+    # tick count at which it entered plus one.
+    class Keys
+      include Serialize
+
+      LABELS = [:up, :down, :left, :right, :a, :b, :x, :y, :l1, :r1, :l2, :r2, :l3, :r3, :start,
+                :select, :home, :directional_up, :directional_down, :directional_left,
+                :directional_right].freeze
+
+      attr_reader(*LABELS)
+
+      def back
+        @select
+      end
+
+      def back=(value)
+        @select = value
+      end
+
+      def guide
+        @home
+      end
+
+      def guide=(value)
+        @home = value
+      end
+
+      def activate(key)
+        instance_variable_set("@#{key}", Kernel.tick_count + 1)
+      end
+
+      def deactivate(key)
+        instance_variable_set("@#{key}", nil)
+      end
+
+      def clear
+        LABELS.each { |k| deactivate(k) }
+      end
+
+      def truthy_keys
+        LABELS.select { |k| instance_variable_get("@#{k}") }
+      end
+    end
+
+    attr_reader :key_down, :key_up, :key_held, :left_analog_x_raw, :left_analog_y_raw,
+                :left_analog_x_perc, :left_analog_y_perc, :right_analog_x_raw, :right_analog_y_raw,
+                :right_analog_x_perc, :right_analog_y_perc
+    attr_accessor :connected
+
+    # The event bridge writes the stick values.
+    attr_writer :left_analog_x_raw, :left_analog_y_raw, :left_analog_x_perc, :left_analog_y_perc,
+                :right_analog_x_raw, :right_analog_y_raw, :right_analog_x_perc, :right_analog_y_perc
+
+    def initialize
+      @key_down = Keys.new
+      @key_up = Keys.new
+      @key_held = Keys.new
+      @left_analog_x_raw = 0
+      @left_analog_y_raw = 0
+      @left_analog_x_perc = 0
+      @left_analog_y_perc = 0
+      @right_analog_x_raw = 0
+      @right_analog_y_raw = 0
+      @right_analog_x_perc = 0
+      @right_analog_y_perc = 0
+      @connected = false
+    end
+
+    def left_hand
+      @left_hand ||= { position: { x: 0, y: 0, z: 0 }, orientation: { x: 0, y: 0, z: 0 } }
+    end
+
+    def right_hand
+      @right_hand ||= { position: { x: 0, y: 0, z: 0 }, orientation: { x: 0, y: 0, z: 0 } }
+    end
+
+    def up
+      @key_up.up || @key_held.up
+    end
+
+    def down
+      @key_up.down || @key_held.down
+    end
+
+    def left
+      @key_up.left || @key_held.left
+    end
+
+    def right
+      @key_up.right || @key_held.right
+    end
+
+    def activate_down(key)
+      @key_down.activate(key)
+      @key_held.deactivate(key)
+      @key_up.deactivate(key)
+    end
+
+    def activate_held(key)
+      @key_down.deactivate(key)
+      @key_held.activate(key) unless @key_held.send(key)
+      @key_up.deactivate(key)
+    end
+
+    def activate_up(key)
+      @key_down.deactivate(key)
+      @key_held.deactivate(key)
+      @key_up.activate(key)
+    end
+
+    def clear
+      @key_down.clear
+      @key_up.clear
+      @key_held.clear
+    end
+
+    def serialize
+      { key_down: @key_down.serialize, key_held: @key_held.serialize, key_up: @key_up.serialize }
+    end
+
+    include DirectionalInputHelperMethods
+  end
+
+  class Inputs
+    attr_reader :controllers, :keyboard, :mouse, :touch
+    attr_accessor :finger_one, :finger_two, :finger_left, :finger_right, :text, :history,
+                  :http_requests, :headset
+
+    def initialize
+      @controllers = [Controller.new, Controller.new, Controller.new, Controller.new]
+      @keyboard = Keyboard.new
+      @mouse = Mouse.new
+      @touch = {}
+      @finger_one = nil
+      @finger_two = nil
+      @finger_left = nil
+      @finger_right = nil
+      @text = []
+      @history = nil
+      @http_requests = []
+      @headset = { position: { x: 0, y: 0, z: 0 }, orientation: { x: 0, y: 0, z: 0 } }
+    end
+
+    def up
+      @keyboard.up || (controller_one && controller_one.up)
+    end
+
+    def down
+      @keyboard.down || (controller_one && controller_one.down)
+    end
+
+    def left
+      @keyboard.left || (controller_one && controller_one.left)
+    end
+
+    def right
+      @keyboard.right || (controller_one && controller_one.right)
+    end
+
+    def directional_vector
+      @keyboard.directional_vector || (controller_one && controller_one.directional_vector)
+    end
+
+    def directional_angle
+      @keyboard.directional_angle || (controller_one && controller_one.directional_angle)
+    end
+
+    def left_right
+      return -1 if left
+      return 1 if right
+      0
+    end
+
+    def up_down
+      return 1 if up
+      return -1 if down
+      0
+    end
+
+    def click
+      @mouse.click ? @mouse.click.point : nil
+    end
+
+    def controller_one
+      @controllers[0]
+    end
+
+    def controller_two
+      @controllers[1]
+    end
+
+    def controller_three
+      @controllers[2]
+    end
+
+    def controller_four
+      @controllers[3]
+    end
+
+    def clear
+      @mouse.clear
+      @keyboard.clear
+      @controllers.each { |c| c.clear }
+      @touch.clear
+      @http_requests.clear
+      @finger_one = nil
+      @finger_two = nil
+    end
+
+    def serialize
+      { controller_one: controller_one.serialize, controller_two: controller_two.serialize,
+        controller_three: controller_three.serialize, controller_four: controller_four.serialize,
+        keyboard: @keyboard.serialize, mouse: @mouse.serialize, text: @text }
+    end
+  end
+end

@@ -1,0 +1,183 @@
+# open_entity.rb - Vyr::OpenEntity, the property bag behind args.state: reading or writing an
+# unknown name defines a real getter or setter for it on the class, so later accesses skip
+# the missing-method path; values live in one Hash (which the engine's readers also read).
+module Vyr
+  class OpenEntity
+    include Vyr::Geometry
+
+    RESERVED_KEYS = [:entity_id, :entity_type, :__thrash_count__, :entity_name, :created_at,
+                     :global_created_at].freeze
+
+    alias_method :__original_eq_eq__, :== unless method_defined?(:__original_eq_eq__)
+
+    # Set by every generated getter and setter; the runtime clears it on args.state each step.
+    attr_accessor :__touched__
+
+    def initialize(name = nil)
+      @hash = { entity_id: Entity.id! }
+      @hash[:entity_name] = name if name
+      @hash[:entity_keys_by_ref] ||= {}
+    end
+
+    def as_hash
+      if @__contains_array_indexers__ && !@has_been_warned_about_array_indexers
+        @has_been_warned_about_array_indexers = true
+        log_important("* IMPORTANT:\n" \
+                      "This dynamic entity contains array indexers. You may want to use attributes instead of the hash function to exclude reserved keys which are not numeric.\n" \
+                      "\n")
+      end
+      @hash
+    end
+
+    # Reports and saved state see an open entity as its property Hash.
+    def serialize
+      @hash
+    end
+
+    def __reserved_keys__
+      RESERVED_KEYS
+    end
+
+    def attributes
+      @hash.reject { |k, _| RESERVED_KEYS.include?(k) }
+    end
+
+    def entity_id
+      @hash[:entity_id]
+    end
+
+    def ==(other)
+      return true if __original_eq_eq__(other)
+      return entity_id == other if other.is_a?(Numeric)
+      nil
+    end
+
+    def merge(*hashes)
+      hashes.inject(@hash) { |acc, h| acc.merge(h) }
+    end
+
+    def set!(key, value)
+      if key.is_a?(Array)
+        key.each { |k| @hash[k.to_sym] = value }
+      else
+        @hash[key.to_sym] = value
+      end
+      value
+    end
+
+    def clear!
+      @hash.clear
+      self
+    end
+
+    def inspect
+      @hash.to_s
+    end
+
+    def to_s
+      update_entity_keys_by_ref
+      @hash.to_s
+    end
+
+    # Properties that held one and the same object are remembered by key, so that a saved
+    # state can make them share one object again when it is loaded.
+    def update_entity_keys_by_ref
+      refs = {}
+      @hash[:entity_keys_by_ref] = refs
+      groups = {}
+      @hash.each do |k, v|
+        next if v.is_a?(Symbol) || v.is_a?(Integer) || v.is_a?(Float) || v.is_a?(String)
+        (groups[v.object_id] ||= []) << k
+      end
+      groups.each_value do |keys|
+        keys[1..-1].each { |k| refs[k] = keys[0] } if keys.length > 1
+      end
+      refs
+    end
+
+    def created_at_elapsed
+      Kernel.tick_count - @hash[:created_at]
+    end
+
+    def global_created_at_elapsed
+      Kernel.global_tick_count - @hash[:global_created_at]
+    end
+
+    def old?
+      lifetime = @hash[:lifetime]
+      return false unless lifetime.is_a?(Numeric)
+      created_at_elapsed > lifetime
+    end
+
+    def new?(t = Kernel.tick_count)
+      created_at_elapsed == t
+    end
+
+    def new_entity(entity_type, init_hash = nil, &block)
+      Entity.new_entity(entity_type, init_hash, block)
+    end
+
+    def new_entity_strict(entity_type, init_hash = nil, &block)
+      Entity.new_entity_strict(entity_type, init_hash, block)
+    end
+
+    def hash
+      log_once(:hash_renamed_to_as_hash,
+               "* WARNING:\nEntity#hash has been renamed to Entity#as_hash so as not to clober Object#hash. If you get a weird exception later on, this may end up being why (since now this function returns a fixnum and not a dictionary).\n")
+      super
+    end
+
+    def attributes=(_value)
+      raise "* ERROR: You cannot use the property ~attributes~ for an object under ~args.state~ because it would overwrite ~Object::attributes~. Please pick a different property name."
+    end
+
+    def __delete_thrash_count__!
+      @hash.delete(:__thrash_count__)
+      @hash.each_value { |v| v.__delete_thrash_count__! if v.respond_to?(:__delete_thrash_count__!) }
+      nil
+    end
+
+    def __arm_nil__(key)
+      return if $disable_nil_coersion
+      counters = (@hash[:__thrash_count__] ||= {})
+      nil.assign_method_missing(@hash, key, counters)
+    end
+
+    def __get_hash_property__(name)
+      OpenEntity.send(:define_method, name) do
+        @__touched__ = true
+        value = @hash[name]
+        __arm_nil__(name) unless value
+        value
+      end
+      send(name)
+    end
+
+    def __set_hash_property__(name, args)
+      key = name.to_s.chomp("=").to_sym
+      OpenEntity.send(:define_method, "#{key}=") do |value|
+        @__touched__ = true
+        nil.unassign_method_missing if value.nil?
+        @hash[key] = value
+      end
+      send("#{key}=", args[0])
+    end
+
+    def method_missing(name, *args, &block)
+      return super if block || name == :zmod? || name.to_s.end_with?("!")
+      if name == :[]
+        result = @hash[args[0]]
+        __arm_nil__(args[0]) unless result
+        return result
+      end
+      if name == :[]=
+        @__contains_array_indexers__ = true if !@hash[args[0]] && args[0].is_a?(Integer)
+        @hash[args[0]] = args[1]
+        return args[1]
+      end
+      return __get_hash_property__(name) if args.empty?
+      return __set_hash_property__(name, args) if args.length == 1 && name.to_s.include?("=")
+      nil
+    end
+  end
+end

@@ -1,0 +1,124 @@
+# runtime/async_require.rb - the reload queue the engine empties at the start of each tick,
+# its per-file history, and the load status that moves from :tessaroven_started through
+# :main_rb_first_time_load to :ready once the game's main file has loaded. The game's tick
+# runs only once the status is :ready.
+module Vyr
+  class Runtime
+    module AsyncRequire
+      attr_reader :load_status
+
+      def async_require_init
+        @reload_list ||= []
+        @reload_list_history ||= {}
+        @load_status ||= :tessaroven_started
+      end
+
+      def __record_reload_event__(path, event)
+        entry = (@reload_list_history[path] ||= { current: {}, history: [] })
+        e = { path: path, global_at: Kernel.global_tick_count, event: event }
+        entry[:current] = e
+        entry[:history] << e
+      end
+
+      # A file is queued at most once in 60 global ticks.
+      def mark_ruby_file_for_reload(path)
+        entry = (@reload_list_history[path] ||= { current: {}, history: [] })
+        last = entry[:history].last
+        return nil if last && (last[:global_at] || 0) + 60 > Kernel.global_tick_count
+        __record_reload_event__(path, :reload_queued)
+        log_info("** INFO: =#{path}= queued to load via ~require~. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
+        @reload_list << path
+        @reload_list.uniq!
+        nil
+      rescue Exception => e
+        raise e.class, "* EXCEPTION: ~Runtime#mark_ruby_file_for_reload~ failed for =#{path}=.\n#{e.message}"
+      end
+
+      # The engine takes the paths from the front of this very Array while it loads them.
+      def get_ruby_reload_list
+        return [] if @reload_list.empty?
+        @reload_list.each { |path| __record_reload_event__(path, :processing) }
+        @exception_occured = false
+        @is_reloading = true
+        @reload_list
+      end
+
+      def reload_complete
+        return nil unless @is_reloading
+        @is_reloading = false
+        unless @exception_occured
+          unpause!
+          @console.hide if [:exception, :exception_on_load].include?(@console.show_reason)
+        end
+        @reload_list_history.each do |path, entry|
+          event = entry[:current][:event]
+          next unless event == :processing || event == :reload_queued
+          log_info("* INFO: =#{path}= reloaded. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
+          __record_reload_event__(path, :reload_completed)
+        end
+        $layout.reset if $layout
+        process_load_status
+        nil
+      end
+
+      def pending_reload?
+        @reload_list_history.any? do |_, entry|
+          event = entry[:current][:event]
+          event == :reload_queued || event == :processing
+        end
+      end
+
+      def main_rb_reload_completed?
+        ["app/main.rb", "app/main.rbc"].any? do |path|
+          entry = @reload_list_history[path]
+          entry && entry[:history].any? { |e| e[:event] == :reload_completed }
+        end
+      end
+
+      def most_recent_reload_history(path)
+        entry = @reload_list_history[path]
+        entry ? entry[:history].last : nil
+      end
+
+      def reload_history
+        @reload_list_history
+      end
+
+      def reload_history_pending
+        @reload_list_history.reject { |_, entry| entry[:current][:event] == :reload_completed }
+      end
+
+      def process_load_status
+        return if @load_status == :ready || pending_reload?
+        return unless main_rb_reload_completed?
+        @load_status = :ready
+        log_info("* INFO: ~Vyr::Runtime#load_status~ set to ~:ready~.", "Engine")
+        Kernel.tick_count = -1
+        Kernel.global_tick_count = -1
+        @ffi_file.write_root("tmp/src_backup/boot.txt", Time.now.to_i.to_s)
+        $top_level.boot(@args) if $top_level.respond_to?(:boot)
+        reset_all_mtimes
+        pixel = $args.outputs[:pixel]
+        pixel.width = 1280
+        pixel.height = 1280
+        pixel.solids << { x: 0, y: 0, w: 1280, h: 1280, r: 255, g: 255, b: 255 }
+      end
+
+      # Queues a game file once it parses; the engine loads it at the start of the next tick.
+      def require(file)
+        path = file.to_s
+        compiled = @ffi_file.path_exists("#{path}c")
+        unless compiled || @ffi_file.path_exists(path)
+          raise "** Failed to load #{path}.\nFile not found.\n\n"
+        end
+        path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
+        if path.end_with?(".rb") && @ffi_mrb.respond_to?(:parse)
+          report = @ffi_mrb.parse(@ffi_file.read(path) || "")
+          raise "** Failed to load #{path}.\n#{report}\n\n" unless report == "Syntax OK"
+        end
+        @required_files << path unless @required_files.include?(path)
+        mark_ruby_file_for_reload(path)
+      end
+    end
+  end
+end

@@ -1,0 +1,127 @@
+# runtime/cli.rb - the runtime's reading of the command line the engine hands over as one
+# text: options as a Hash, the simulation speed, and start-up runs (--eval, --test, --record,
+# --replay) that are set up before the first step and end the process once their file loaded.
+module Vyr
+  class Runtime
+    # "exe mygame --eval x.rb --no-tick" gives { tessaroven: "mygame", eval: "x.rb",
+    # "no-tick": nil }. A value can't contain " --"; a key given twice keeps its last value.
+    def self.parse_cli_text(text, underscores)
+      result = {}
+      text.to_s.split(" --").each do |piece|
+        tokens = piece.split(" ").reject { |t| t.empty? }
+        next if tokens.empty?
+        value = tokens[1..-1].join(" ").strip
+        value = nil if value.empty?
+        if tokens[0].include?("tessaroven")
+          value = "mygame" if value.nil?
+          value = "" if value == "./"
+          result[:tessaroven] = value
+        else
+          key = underscores ? tokens[0].gsub("-", "_") : tokens[0]
+          result[key.to_sym] = value
+        end
+      end
+      result
+    end
+
+    def self.parse_cli_argument(argv, name, default = nil)
+      value = parse_cli_text(argv, true)[name.to_sym]
+      value.nil? ? default : value
+    end
+
+    def self.parse_cli_argument_i(argv, name, default = 0)
+      parse_cli_argument(argv, name, default).to_i
+    end
+
+    def self.argv_window_scale(argv)
+      parse_cli_argument(argv, :window_scale, "1.0").to_f
+    end
+
+    def self.argv_window_position_x(argv)
+      parse_cli_argument(argv, :window_position_x, "-1").to_i
+    end
+
+    def self.argv_window_position_y(argv)
+      parse_cli_argument(argv, :window_position_y, "-1").to_i
+    end
+
+    def cli_arguments
+      @cli_arguments ||= Runtime.parse_cli_text(@argv, false)
+    end
+
+    def process_argsv
+      return if @argsv_processed
+      @argsv_processed = true
+      cli = cli_arguments
+      @simulation_speed = (cli[:speed] || "1").to_i.abs
+      @simulation_speed = 1 if @simulation_speed == 0
+      if cli.key?(:record)
+        seed = cli[:seed] || 100
+        log_info("--record switch found. Recording will be started with a seed value of #{seed} (--seed).")
+        start_recording(seed.to_i)
+      elsif cli.key?(:replay)
+        file = cli[:replay] || "last_replay.txt"
+        log_info("--replay switch found. Replay will be started using file [#{file}] (--replay FILENAME) with replay speed [#{@simulation_speed}] (--speed SPEED).")
+        start_replay(file)
+      elsif cli.key?(:eval)
+        path = cli[:eval]
+        log_info("--eval switch found. Executing code inside of #{path} before first tick executes.", "Engine")
+        @eval_path = startup_file_or_log(path)
+        if cli.key?(:"no-tick")
+          log_info("--no-tick switch found. Exiting.", "Engine")
+          @no_tick = true
+        end
+      elsif cli.key?(:test)
+        path = cli[:test]
+        log_info("--test switch found. Executing code inside of =#{path}=.")
+        @test_path = startup_file_or_log(path)
+        @no_tick = true
+      end
+    end
+
+    # A missing start-up file is logged, not fatal: the run then neither loads nor quits.
+    def startup_file_or_log(path)
+      raise "File does not exist: #{path}" if read_file(path).nil?
+      path
+    rescue Exception => e
+      log_info(e.message)
+      nil
+    end
+
+    def tick_cli_eval
+      if @eval_path
+        if !@reload_list_history[@eval_path]
+          mark_ruby_file_for_reload(@eval_path)
+        elsif startup_file_completed?(@eval_path) && quit_after_startup_eval?
+          @eval_path = nil
+          request_quit
+        end
+      end
+      if @test_path
+        if !@reload_list_history[@test_path]
+          mark_ruby_file_for_reload(@test_path)
+        elsif startup_file_completed?(@test_path) && quit_after_startup_eval? && !@quit_requested
+          $tests.start
+          request_quit
+        end
+      end
+    end
+
+    def startup_file_completed?(path)
+      entry = @reload_list_history[path]
+      entry && entry[:history].any? { |e| e[:event] == :reload_completed }
+    end
+
+    def quit_after_startup_eval?
+      return false unless @no_tick
+      return true if @scheduled_callbacks.empty?
+      Kernel.tick_count > @scheduled_callbacks.keys.max + 1
+    end
+
+    def game_directory(file_name)
+      directory = @production ? "" : (cli_arguments[:tessaroven] || "mygame")
+      path = File.join(directory, file_name)
+      path.start_with?("/") ? path[1..-1] : path
+    end
+  end
+end

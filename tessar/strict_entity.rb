@@ -1,0 +1,97 @@
+# strict_entity.rb - Vyr::StrictEntity: an entity whose properties were fixed when the first
+# entity of its name was made; any other property raises, so typos surface at once.
+module Vyr
+  class StrictEntity
+    include Vyr::Geometry
+
+    attr_accessor :entity_id, :entity_name, :entity_strict, :created_at, :created_at_elapsed,
+                  :global_created_at_elapsed, :entity_type, :entity_keys_by_ref
+
+    def initialize(name, init_hash = nil, block = nil)
+      @entity_id = Entity.id!
+      @entity_name = name
+      @entity_type = name
+      @created_at = Kernel.tick_count
+      @global_created_at_elapsed = Kernel.global_tick_count
+      @entity_strict = true
+      @entity_keys_by_ref = {}
+      (init_hash || {}).each { |k, v| instance_variable_set("@#{k}", v) }
+      block.call(self) if block
+    end
+
+    def [](key)
+      send(key)
+    end
+
+    def []=(key, value)
+      send("#{key}=", value)
+    end
+
+    def set!(key, value)
+      send("#{key}=", value)
+    end
+
+    def as_hash
+      self
+    end
+
+    def to_hash
+      h = {}
+      instance_variables.each { |iv| h[iv.to_s[1..-1].to_sym] = instance_variable_get(iv) }
+      h
+    end
+
+    def serialize
+      to_hash
+    end
+
+    def inspect
+      to_hash.inspect
+    end
+
+    def to_s
+      to_hash.to_s
+    end
+
+    def clear!
+      instance_variables.each { |iv| instance_variable_set(iv, nil) }
+    end
+
+    def created_at_elapsed
+      Kernel.tick_count - @created_at
+    end
+
+    def global_created_at_elapsed
+      Kernel.global_tick_count - @global_created_at_elapsed
+    end
+
+    def is_a?(klass)
+      registered = Entity.strict_entities[klass]
+      return super(registered) if registered
+      super
+    end
+
+    def hash
+      log_once(:hash_renamed_to_as_hash,
+               "* WARNING:\nEntity#hash has been renamed to Entity#as_hash so as not to clober Object#hash. If you get a weird exception later on, this may end up being why (since now this function returns a fixnum and not a dictionary).\n")
+      super
+    end
+
+    def attributes=(_value)
+      raise "* ERROR: You cannot use the property ~attributes~ for an object under ~args.state~ because it would overwrite ~Object::attributes~. Please pick a different property name."
+    end
+
+    def __delete_thrash_count__!
+      nil
+    end
+
+    def method_missing(m, *args)
+      raise "* ERROR:\n" \
+            "The *strict* entity with name :#{entity_name} doesn't have the property #{m}. When converting\n" \
+            "an entity to a strict entity (going from \"args.state.new_entity\" to \"args.state.new_entity_strict\"),\n" \
+            "all possible properties must be defined when the entity was originially created. Make sure\n" \
+            "#{m} is defined within args.state.new_entity_strict(:#{entity_name}) do ... end.\n" \
+            "\n"
+    end
+  end
+end

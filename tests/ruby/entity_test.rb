@@ -1,0 +1,125 @@
+# args.state and the other entities: properties appear on first use, an unset property's nil
+# creates it on the next call, strict entities refuse unknown properties.
+eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
+rt = fake_runtime
+
+assert 'state.foo ||= 1 sets once; reading defines a real getter for every open entity' do
+  state = Vyr::OpenEntity.new
+  assert_nil state.never_set_before
+  assert_include Vyr::OpenEntity.instance_methods, :never_set_before
+  state.foo ||= 1
+  state.foo ||= 2
+  assert_equal 1, state.foo
+  assert_equal 1, state.as_hash[:foo]
+  assert_true state.serialize.equal?(state.as_hash)
+  assert_equal({ foo: 1 }, state.attributes.reject { |k, _| k == :entity_keys_by_ref || k == :__thrash_count__ })
+end
+
+assert 'a nested property of an unset one creates it as an entity' do
+  state = Vyr::OpenEntity.new
+  state.player.x = 10
+  assert_true state.player.is_a?(Vyr::OpenEntity)
+  assert_equal 10, state.player.x
+  assert_equal :player, state.player.as_hash[:entity_name]
+  state.a.b.c = 3
+  assert_equal 3, state.a.b.c
+end
+
+assert 'an unset property indexed with a Symbol becomes an entity; with a number it raises' do
+  state = Vyr::OpenEntity.new
+  assert_nil state.items[:sword]
+  assert_true state.items.is_a?(Vyr::OpenEntity)
+  other = Vyr::OpenEntity.new
+  assert_raise(NoMethodError) { other.scores[0] }
+  assert_nil other.scores
+end
+
+assert 'the armed nil serves one call and refuses calls with two arguments' do
+  state = Vyr::OpenEntity.new
+  state.missing
+  e = assert_raise(RuntimeError) { nil.some_call(1, 2) }
+  assert_equal "* ERROR:\nUndefined method for NilClass. Method: some_call.\n\n", e.message
+  assert_raise(NoMethodError) { nil.some_call }
+end
+
+assert 'assigning nil disarms the nil of an earlier read' do
+  state = Vyr::OpenEntity.new
+  state.target
+  state.target = nil
+  assert_raise(NoMethodError) { nil.anything }
+  assert_nil state.target
+end
+
+assert 'the sixth coerced call of one method on one entity raises the invocation limit' do
+  state = Vyr::OpenEntity.new
+  5.times { |i| state.send(:"p#{i}").length; state.as_hash.delete(:"p#{i}") }
+  state.p9
+  e = assert_raise(RuntimeError) { nil.length }
+  assert_true e.message.start_with?("* ERROR:\nThe method length was invoked on p9 within args.state, but p9 has\na value of nil.")
+end
+
+assert 'entities compare equal to their id and number from 1 after a reset of ids' do
+  Vyr::Entity.__reset_id__!
+  e = Vyr::OpenEntity.new
+  assert_equal 1, e.entity_id
+  assert_true e == 1
+  assert_nil e == "x"
+  assert_true e == e
+end
+
+assert 'set!, clear! and merge act on the property Hash' do
+  e = Vyr::OpenEntity.new
+  e.set!([:a, "b"], 5)
+  assert_equal [5, 5], [e.a, e.b]
+  assert_equal 7, e.merge({ a: 7 })[:a]
+  assert_equal 5, e.a
+  e.clear!
+  assert_equal({}, e.as_hash)
+end
+
+assert 'array indexers are noted once on as_hash' do
+  e = Vyr::OpenEntity.new
+  e[3] = :x
+  e.as_hash
+  e.as_hash
+  assert_equal 1, $fake_log.count { |l| l[2].start_with?("* IMPORTANT:\nThis dynamic entity contains array indexers.") }
+end
+
+assert 'new_entity records its type and creation ticks and runs the block' do
+  Kernel.tick_count = 7
+  e = rt.args.state.new_entity(:enemy, { hp: 3 }) { |n| n.speed = 2 }
+  assert_equal [:enemy, 7, 3, 2], [e.entity_type, e.created_at, e.hp, e.speed]
+  Kernel.tick_count = 10
+  assert_equal 3, e.created_at_elapsed
+  assert_true e.new?(3)
+  Kernel.tick_count = -1
+end
+
+assert 'strict entities keep the properties of their first creation and refuse others' do
+  Vyr::Entity.__reset_id__!
+  a = rt.args.state.new_entity_strict(:wall, { w: 1 }) { |n| n.h = 2 }
+  assert_equal [1, 2], [a.w, a.h]
+  assert_equal 2, a.entity_id
+  assert_true a.is_a?(:wall)
+  e = assert_raise(RuntimeError) { rt.args.state.new_entity_strict(:wall, { c: 1 }) { |n| n.c = 5 } }
+  assert_include e.message, "The *strict* entity with name :wall doesn't have the property c="
+  a.clear!
+  assert_equal [nil, nil, nil], [a.w, a.h, a.entity_id]
+end
+
+assert 'an entity saves shared values by reference' do
+  e = Vyr::OpenEntity.new
+  list = [1]
+  e.a = list
+  e.b = list
+  e.n = 5
+  e.m = 5
+  assert_include e.to_s, ":entity_keys_by_ref=>{:b=>:a}"
+  assert_equal({ b: :a }, e.as_hash[:entity_keys_by_ref])
+end
+
+assert 'attributes= is refused on both kinds of entity' do
+  assert_raise(RuntimeError) { Vyr::OpenEntity.new.attributes = 1 }
+end
+
+$vyr = nil

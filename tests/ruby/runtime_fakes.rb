@@ -1,0 +1,143 @@
+# runtime_fakes.rb - stand-ins for the engine-bound FFI classes and the native output-list
+# append, so the runtime library's tests can make a runtime and drive its step without the
+# engine. Test files load it with eval(File.read(...)) from their own folder and then call
+# fake_runtime / fake_boot / fake_engine_tick. Not a test itself (no _test suffix).
+module FFI
+  # Files over two Hashes: $fake_files is what the game directory holds (reads), $fake_root
+  # is what was written to the write area.
+  class File
+    def read(path)
+      raise TypeError, "expected String" unless path.is_a?(String)
+      $fake_files[path]
+    end
+
+    def write(path, data)
+      $fake_files[path] = data
+    end
+
+    def append(path, data)
+      $fake_files[path] = ($fake_files[path] || "") + data
+    end
+
+    def write_root(path, data)
+      $fake_root[path] = data
+      true
+    end
+
+    def append_root(path, data)
+      $fake_root[path] = ($fake_root[path] || "") + data
+      true
+    end
+
+    def path_exists(path)
+      $fake_files.key?(path)
+    end
+
+    def mtime(path)
+      $fake_mtimes[path] || -1
+    end
+
+    def stat(path)
+      nil
+    end
+  end
+
+  class Misc
+    def log(subsystem, level, text)
+      $fake_log << [subsystem, level, text]
+      nil
+    end
+
+    def device_size
+      []
+    end
+
+    def http_respond(cptr, code, body, lines)
+      $fake_responses << [cptr, code, body, lines]
+      true
+    end
+
+    def cvar_register(name, desc, type, deflt)
+      [name, desc, type, deflt]
+    end
+  end
+
+  class MRB
+  end
+
+  class Draw
+    def set_grid(x, y, direction)
+      $fake_draw << [:set_grid, x, y, direction]
+    end
+
+    def draw_screenshot(*values)
+      $fake_draw << [:draw_screenshot, *values]
+    end
+
+    def upload_pixel_array(name, w, h, pixels)
+      $fake_draw << [:upload_pixel_array, name, w, h, pixels.length]
+    end
+  end
+end
+
+# The native append splices Arrays of primitives and keeps anything else whole; enough for
+# these tests, which push Hashes.
+class Vyr::OutputsArray
+  def add_dwim(o)
+    o.is_a?(Array) ? concat(o) : push(o)
+    self
+  end
+
+  def resolved?(o)
+    true
+  end
+end
+
+# The game's tick: each test sets $game_tick to the body it wants.
+def tick(args)
+  $game_ticks += 1
+  $game_tick.call(args) if $game_tick
+end
+
+def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# game" })
+  [:$vyr, :$runtime, :$recording, :$replay, :$console, :$args, :$state, :$grid, :$tests,
+   :$wizards, :$fn, :$api, :$layout, :$log, :$cvars, :$inputs, :$outputs, :$audio].each do |g|
+    eval("#{g} = nil")
+  end
+  $fake_files = files.dup
+  $fake_root = {}
+  $fake_mtimes = {}
+  $fake_log = []
+  $fake_responses = []
+  $fake_draw = []
+  $game_tick = nil
+  $game_ticks = 0
+  Kernel.tick_count = -1
+  Kernel.global_tick_count = -1
+  padded = argv + ("\0" * (255 - argv.length))
+  VYRRuntime.new("Linux", false, 0, 1280, 720, padded, "/opt/tessaroven", -43.0, :landscape, false)
+end
+
+# One engine tick as the per-frame function makes it: load what the runtime queued, run the
+# step, report the loads complete. Loading a fake file runs nothing: the tick above is the
+# game.
+def fake_engine_tick(rt, ms)
+  list = rt.get_ruby_reload_list
+  loaded = list.length
+  list.shift until list.empty?
+  rt.__sdl_tick__(ms)
+  rt.reload_complete if loaded > 0
+  ms
+end
+
+# Boots a runtime until the game is loaded: the first engine tick queues app/main.rb, the
+# second loads it. Answers the next free clock value.
+def fake_boot(rt, ms = 1000)
+  fake_engine_tick(rt, ms)
+  fake_engine_tick(rt, ms + 16)
+  ms + 32
+end
+
+def log_texts
+  $fake_log.map { |entry| entry[2] }
+end

@@ -1,0 +1,444 @@
+// The audio layer on a headless loopback device: decoders chosen by content, the shared
+// buffer cache, static and streamed sources, and the SDL output with its driver fallback.
+#include "audio_fixture.h"
+
+#include <SDL.h>
+#include <fstream>
+#include <iterator>
+
+#ifndef TESSAROVEN_TEST_DATA
+#error "TESSAROVEN_TEST_DATA must name the unit tests' data directory"
+#endif
+
+static AudioSource file_request(const char *path)
+{
+    AudioSource r;
+    std::memset(&r, 0, sizeof r);
+    r.input_kind = AUDIO_INPUT_FILE;
+    r.path = path;
+    r.gain = 1.0f;
+    r.pitch = 1.0f;
+    return r;
+}
+
+static std::string fixture(const char *name)
+{
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/audio/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
+{
+    auto tone = [](int rate) { return [rate](int f, int c) { return c == 0 ? test_tone(f, rate) : -test_tone(f, rate); }; };
+    put("s16_mono_44k.wav", make_wav(44100, 1, 16, 22050, tone(44100)));
+    put("u8_mono_48k.wav", make_wav(48000, 1, 8, 12000, tone(48000)));
+    put("s16_stereo.wav", make_wav(22050, 2, 16, 2205, tone(22050)));
+    put("float_stereo.wav", make_wav(32000, 2, 32, 16000, tone(32000)));
+    put("six.wav", make_wav(22050, 6, 16, 2205, tone(22050)));
+    put("tone.ogg", fixture("tone.ogg"));
+    put("stereo.ogg", fixture("stereo.ogg"));
+    put("six.ogg", fixture("six.ogg"));
+    put("mp3_named.wav", fixture("mp3_named.wav"));
+    put("ogg_named.mp3", fixture("tone.ogg"));
+    put("text.wav", "RIFF, but not really: just some words that no decoder takes.\n");
+    put("empty.ogg", "");
+    std::string truncated_ogg = fixture("tone.ogg");
+    put("truncated.ogg", truncated_ogg.substr(0, 200));
+    // PCM data can hold a few bytes that pass for MP3 frames; libmpg123 alone decodes them.
+    std::string mp3 = fixture("mp3_named.wav");
+    size_t frame = mp3.find("\xFF\xFB", 4);
+    ASSERT_NE(frame, std::string::npos);
+    std::string pcm = make_wav(22050, 6, 16, 400, [](int, int) { return 0.0; });
+    put("frames_in_pcm.wav", pcm + mp3.substr(frame, 627) + std::string(4800, '\0'));
+
+    struct Case { const char *path; bool ok; uint32_t bits, channels, rate; double length_s; };
+    const Case cases[] = {
+        { "s16_mono_44k.wav", true, 16, 1, 44100, 0.5 },
+        { "u8_mono_48k.wav", true, 8, 1, 48000, 0.25 },
+        { "s16_stereo.wav", true, 16, 2, 22050, 0.1 },
+        { "float_stereo.wav", true, 32, 2, 32000, 0.5 },
+        { "six.wav", false, 0, 0, 0, 0 },
+        { "tone.ogg", true, 16, 1, 44100, 0.5 },
+        { "stereo.ogg", true, 16, 2, 22050, 0.25 },
+        { "six.ogg", false, 0, 0, 0, 0 },
+        { "mp3_named.wav", true, 32, 1, 44100, 0.5 },
+        { "ogg_named.mp3", true, 16, 1, 44100, 0.5 },
+        { "text.wav", false, 0, 0, 0, 0 },
+        { "frames_in_pcm.wav", false, 0, 0, 0, 0 },
+        { "empty.ogg", false, 0, 0, 0, 0 },
+        { "truncated.ogg", false, 0, 0, 0, 0 },
+        { "missing.wav", false, 0, 0, 0, 0 },
+    };
+    for (const Case &c : cases) {
+        AudioSource r = file_request(c.path);
+        AudioSource *s = audio_play_source(&r);
+        const AudioCachedBuffer *e = audio_cache_find(c.path);
+        if (!c.ok) {
+            EXPECT_EQ(s, nullptr) << c.path;
+            EXPECT_STREQ(SDL_GetError(), "get_buffer failed!") << c.path;
+            EXPECT_EQ(e, nullptr) << c.path << ": a refused file is not cached";
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << c.path << ": " << SDL_GetError();
+        ASSERT_NE(e, nullptr) << c.path;
+        EXPECT_NE(e->al_buffer, 0u) << c.path;
+        EXPECT_EQ(e->bits, c.bits) << c.path;
+        EXPECT_EQ(e->channels, c.channels) << c.path;
+        EXPECT_EQ(e->rate, c.rate) << c.path;
+        EXPECT_NEAR(s->length_s, c.length_s, 0.001) << c.path;
+        ALint bits = 0, channels = 0;
+        alGetBufferi(e->al_buffer, AL_BITS, &bits);
+        alGetBufferi(e->al_buffer, AL_CHANNELS, &channels);
+        EXPECT_EQ((uint32_t)bits, c.bits) << c.path << ": the OpenAL format follows the decoder";
+        EXPECT_EQ((uint32_t)channels, c.channels) << c.path;
+        audio_stop_source(s);
+    }
+}
+
+TEST_F(AudioTest, CompressedFixturesDecodeToTheToneTheyWereMadeFrom)
+{
+    // Both 0.5 s of a half-scale 440 Hz tone: what comes out must be that, not noise.
+    put("tone.ogg", fixture("tone.ogg"));
+    put("tone.mp3", fixture("mp3_named.wav"));
+    for (const char *path : { "tone.ogg", "tone.mp3" }) {
+        AudioSource r = file_request(path);
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr) << path;
+        float peak = render(0.25);
+        int crossings = 0;
+        for (size_t i = 2; i < mixed.size(); i += 2) {
+            crossings += (mixed[i - 2] < 0) != (mixed[i] < 0);
+        }
+        EXPECT_GT(peak, 0.2f) << path;
+        EXPECT_LT(peak, 0.8f) << path;
+        EXPECT_NEAR(crossings, 220, 12) << path << ": 440 Hz for 0.25 s crosses zero about 220 times";
+        audio_stop_source(s);
+    }
+}
+
+TEST_F(AudioTest, OneCachedBufferServesEverySourceOfAPathAndOutlivesThem)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *a = audio_play_source(&r);
+    AudioSource *b = audio_play_source(&r);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const AudioCachedBuffer *e = audio_cache_find("tone.wav");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(a->cached, e);
+    EXPECT_EQ(b->cached, e);
+    EXPECT_NE(a->al_source, b->al_source);
+    EXPECT_EQ(e->ref_count, 2);
+    EXPECT_EQ(a->path, e->path) << "a source keeps the cache's own copy of the path";
+    EXPECT_EQ(audio_source_list(), b) << "newest source at the head";
+    EXPECT_EQ(b->prev, a);
+
+    audio_stop_source(a);
+    audio_stop_source(b);
+    EXPECT_EQ(e->ref_count, 0);
+    EXPECT_EQ(audio_cache_find("tone.wav"), e) << "the entry stays resident";
+    EXPECT_EQ(audio_source_list(), nullptr);
+
+    // Decoded once: the file can go and the path still plays from the cache.
+    std::filesystem::remove(dir / "tone.wav");
+    AudioSource *c = audio_play_source(&r);
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(audio_cache_find("tone.wav")->ref_count, 1);
+}
+
+TEST_F(AudioTest, ARefusedFileIsTriedAgainOnTheNextRequest)
+{
+    put("late.wav", "not yet a sound");
+    AudioSource r = file_request("late.wav");
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    put_tone_wav("late.wav");
+    EXPECT_NE(audio_play_source(&r), nullptr) << SDL_GetError();
+}
+
+TEST_F(AudioTest, PlaybackFollowsTheMixerAndEndsOnceThePlaysOut)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(source_state(s), AL_PLAYING);
+    EXPECT_GT(render(0.2), 0.2f);
+    audio_update_source(s);
+    EXPECT_NEAR(s->applied_offset_s, 0.2, 0.001);
+    EXPECT_FLOAT_EQ(s->requested_offset_s, s->applied_offset_s);
+    EXPECT_FALSE(s->finished);
+    render(0.31);
+    EXPECT_LT(render(0.01), 1e-6f) << "silent once played out";
+    audio_update_source(s);
+    EXPECT_TRUE(s->finished);
+}
+
+TEST_F(AudioTest, NegativeOrNaNGainAndPitchPlayAsZeroInsteadOfFullVolume)
+{
+    put_tone_wav();
+    struct Case { float gain, pitch; bool audible; };
+    const Case cases[] = {
+        { 1.0f, 1.0f, true }, { -1.0f, 1.0f, false }, { NAN, 1.0f, false }, { 0.0f, 1.0f, false },
+    };
+    for (const Case &c : cases) {
+        AudioSource r = file_request("tone.wav");
+        r.gain = c.gain;
+        r.pitch = c.pitch;
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr);
+        float peak = render(0.05);
+        EXPECT_EQ(peak > 0.1f, c.audible) << "gain " << c.gain << " peak " << peak;
+        ALfloat gain = -2;
+        alGetSourcef(s->al_source, AL_GAIN, &gain);
+        EXPECT_EQ(gain, c.audible ? 1.0f : 0.0f);
+        audio_stop_source(s);
+    }
+    // A negative pitch holds the sound still rather than playing it at normal speed.
+    AudioSource r = file_request("tone.wav");
+    r.pitch = -2.0f;
+    AudioSource *s = audio_play_source(&r);
+    render(0.1);
+    audio_update_source(s);
+    EXPECT_LT(s->applied_offset_s, 0.01f);
+}
+
+TEST_F(AudioTest, PositionIsXZeroY)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    r.x = 100;
+    r.y = 50;
+    r.z = 7;
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    ALfloat p[3];
+    alGetSource3f(s->al_source, AL_POSITION, &p[0], &p[1], &p[2]);
+    EXPECT_EQ(p[0], 100.0f);
+    EXPECT_EQ(p[1], 0.0f);
+    EXPECT_EQ(p[2], 50.0f);
+}
+
+TEST_F(AudioTest, StaticSamplesPlayOnceOrLoop)
+{
+    std::vector<float> samples(4410 * 2);
+    for (size_t i = 0; i < samples.size(); i++) {
+        samples[i] = (float)test_tone((int)(i / 2), TEST_MIX_RATE);
+    }
+    AudioSource r;
+    std::memset(&r, 0, sizeof r);
+    r.input_kind = AUDIO_INPUT_STATIC;
+    r.samples = samples.data();
+    r.sample_count = (uint32_t)samples.size();
+    r.channels = 2;
+    r.rate = TEST_MIX_RATE;
+    r.gain = r.pitch = 1.0f;
+    AudioSource *once = audio_play_source(&r);
+    r.looping = 1;
+    AudioSource *looped = audio_play_source(&r);
+    ASSERT_NE(once, nullptr);
+    ASSERT_NE(looped, nullptr);
+    EXPECT_NEAR(once->length_s, 0.1, 1e-6);
+    render(0.15);
+    audio_update_source(once);
+    audio_update_source(looped);
+    EXPECT_TRUE(once->finished);
+    EXPECT_FALSE(looped->finished);
+    EXPECT_NEAR(looped->applied_offset_s, 0.05, 0.001);
+
+    struct Bogus { uint32_t kind, channels, rate; const float *samples; } bogus[] = {
+        { AUDIO_INPUT_STATIC, 3, TEST_MIX_RATE, samples.data() },
+        { AUDIO_INPUT_STATIC, 2, 0, samples.data() },
+        { AUDIO_INPUT_STATIC, 2, TEST_MIX_RATE, nullptr },
+        { AUDIO_INPUT_DYNAMIC, 1, TEST_MIX_RATE, nullptr },
+    };
+    for (const Bogus &b : bogus) {
+        r.input_kind = b.kind;
+        r.channels = b.channels;
+        r.rate = b.rate;
+        r.samples = b.samples;
+        r.producer = nullptr;
+        EXPECT_EQ(audio_play_source(&r), nullptr);
+        EXPECT_STREQ(SDL_GetError(), "bogus params supplied");
+    }
+    r.input_kind = 7;
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "unkown audio source input type?!");
+}
+
+// A producer of `blocks` blocks of 0.05 s mono, then NULL.
+struct ToneStream
+{
+    int blocks;
+    int produced = 0;
+    static float *produce(void *user, int *count)
+    {
+        ToneStream *t = (ToneStream *)user;
+        if (t->produced == t->blocks) {
+            return nullptr;
+        }
+        const int frames = TEST_MIX_RATE / 20;
+        float *block = (float *)SDL_malloc(frames * sizeof(float));
+        for (int i = 0; i < frames; i++) {
+            block[i] = (float)test_tone(t->produced * frames + i, TEST_MIX_RATE);
+        }
+        t->produced++;
+        *count = frames;
+        return block;
+    }
+};
+
+static AudioSource stream_request(ToneStream *t)
+{
+    AudioSource r;
+    std::memset(&r, 0, sizeof r);
+    r.input_kind = AUDIO_INPUT_DYNAMIC;
+    r.producer = ToneStream::produce;
+    r.producer_user = t;
+    r.channels = 1;
+    r.rate = TEST_MIX_RATE;
+    r.gain = r.pitch = 1.0f;
+    return r;
+}
+
+TEST_F(AudioTest, StreamsRefillTheirTwoBuffersUntilTheProducerStopsThenPlayOut)
+{
+    ToneStream t { 6 };
+    AudioSource r = stream_request(&t);
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(t.produced, 2) << "both buffers filled at start";
+    EXPECT_EQ(s->length_s, 0.0f);
+    int ticks = 0;
+    while (!s->finished && ticks < 100) {
+        EXPECT_GT(render(0.02), 0.1f) << "tick " << ticks << ": never silent while samples are due";
+        audio_update_source(s);
+        ticks++;
+    }
+    EXPECT_TRUE(s->finished);
+    EXPECT_EQ(t.produced, 6);
+    EXPECT_TRUE(s->draining);
+    EXPECT_NEAR(ticks, 15, 1) << "0.3 s of samples at 0.02 s per tick";
+}
+
+TEST_F(AudioTest, AStarvedStreamIsRestartedAndAnEmptyOneFinishesAtOnce)
+{
+    ToneStream t { 100 };
+    AudioSource r = stream_request(&t);
+    AudioSource *s = audio_play_source(&r);
+    render(0.5); // far longer than the two queued buffers: the source runs dry and stops
+    EXPECT_EQ(source_state(s), AL_STOPPED);
+    audio_update_source(s);
+    EXPECT_FALSE(s->finished);
+    EXPECT_EQ(source_state(s), AL_PLAYING);
+    EXPECT_GT(render(0.02), 0.1f);
+
+    ToneStream none { 0 };
+    r = stream_request(&none);
+    AudioSource *empty = audio_play_source(&r);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->finished);
+    EXPECT_TRUE(empty->paused);
+
+    ToneStream one { 1 };
+    r = stream_request(&one);
+    AudioSource *single = audio_play_source(&r);
+    EXPECT_TRUE(single->draining);
+    render(0.06);
+    audio_update_source(single);
+    EXPECT_TRUE(single->finished) << "the one buffer played, then the source finished";
+}
+
+TEST_F(AudioTest, QuitStopsEverythingAndCanBeRepeated)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    audio_quit();
+    EXPECT_EQ(audio_source_list(), nullptr);
+    EXPECT_EQ(audio_cache_find("tone.wav"), nullptr);
+    EXPECT_FALSE(audio_is_running());
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    audio_quit();
+    ASSERT_EQ(audio_init_headless(TEST_MIX_RATE), 1) << "and it starts again";
+}
+
+// The SDL output: the driver SDL_AUDIODRIVER names, falling back to the dummy driver.
+class AudioDeviceTest : public VfsTest
+{
+protected:
+    std::string saved_driver;
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        const char *d = SDL_getenv("SDL_AUDIODRIVER");
+        saved_driver = d ? d : "";
+    }
+    void TearDown() override
+    {
+        audio_quit();
+        SDL_setenv("SDL_AUDIODRIVER", saved_driver.c_str(), 1);
+        VfsTest::TearDown();
+    }
+};
+
+TEST_F(AudioDeviceTest, AnUnusableDriverFallsBackToTheDummyDriver)
+{
+    SDL_setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    ASSERT_EQ(audio_init(), 1) << SDL_GetError();
+    EXPECT_STREQ(SDL_getenv("SDL_AUDIODRIVER"), "dummy");
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_TRUE(audio_has_float());
+    EXPECT_EQ(audio_render(nullptr, 0), -1) << "SDL mixes; nobody else may";
+}
+
+TEST_F(AudioDeviceTest, TheDiskDriverCapturesTheMixedOutput)
+{
+    std::string raw = (dir / "out.raw").string();
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    ASSERT_EQ(audio_init(), 1) << SDL_GetError();
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    int rate = 48000;
+    put("tone.wav", make_wav(rate, 1, 16, rate / 5, [rate](int f, int) { return test_tone(f, rate); }));
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    for (int i = 0; i < 50 && !s->finished; i++) {
+        SDL_Delay(20);
+        audio_update_source(s);
+    }
+    EXPECT_TRUE(s->finished) << "the sound played out in real time";
+    audio_quit();
+    SDL_setenv("SDL_DISKAUDIOFILE", "", 1);
+
+    std::ifstream in(raw, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), (size_t)rate / 5 * 8) << "at least the sound's 0.2 s as stereo floats";
+    std::vector<float> frames(bytes.size() / sizeof(float));
+    std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
+    float peak = 0;
+    for (float v : frames) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LT(peak, 0.8f);
+}
+
+TEST_F(AudioTest, PastOpenALsSourceLimitASoundFailsToStartInsteadOfDrivingNoSource)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    std::vector<AudioSource *> started;
+    AudioSource *s;
+    while (started.size() < 1000 && (s = audio_play_source(&r)) != nullptr) {
+        started.push_back(s);
+    }
+    ASSERT_LT(started.size(), 1000u);
+    EXPECT_GE(started.size(), 64u);
+    EXPECT_EQ(audio_cache_find("tone.wav")->ref_count, (int32_t)started.size()) << "the failed start holds no reference";
+    audio_stop_source(started.back());
+    EXPECT_NE(audio_play_source(&r), nullptr) << "a stopped source makes room";
+}

@@ -1,0 +1,456 @@
+// Logging: the line format, filtering by the log.* cvars, the log file and stdout outputs, the
+// rate limit, the publishing path through the janitor and shutdown.
+#include <SDL.h>
+#include <physfs.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "core/cvar.h"
+#include "core/janitor.h"
+#include "core/metadata.h"
+#include "unit/log_capture.h"
+#include "unit/vfs_fixture.h"
+
+static std::string format_line(LogLevel level, uint32_t ticks, LogLineOptions options)
+{
+    LogEntry e = { level, ticks, "Engine", "Janitor is using 2 threads.", nullptr };
+    char buf[128];
+    int len = log_format_line(buf, sizeof buf, &e, options);
+    EXPECT_EQ(len, (int)SDL_strlen(buf));
+    return buf;
+}
+
+TEST(LogFormat, LineBytesAtEachLevelAndWithEachPartSwitchedOff)
+{
+    struct Case { LogLevel level; const char *line; int color; } levels[] = {
+        { LOG_SPAM, ". 000012 [Engine] Janitor is using 2 threads.", 90 },
+        { LOG_DEBUG, "? 000012 [Engine] Janitor is using 2 threads.", 92 },
+        { LOG_INFO, "- 000012 [Engine] Janitor is using 2 threads.", 97 },
+        { LOG_WARN, "# 000012 [Engine] Janitor is using 2 threads.", 93 },
+        { LOG_ERROR, "! 000012 [Engine] Janitor is using 2 threads.", 91 },
+        { LOG_UNFILTERED, "* 000012 [Engine] Janitor is using 2 threads.", 96 },
+        { (LogLevel)7, "? 000012 [Engine] Janitor is using 2 threads.", 0 },
+    };
+    for (const Case &c : levels) {
+        EXPECT_EQ(format_line(c.level, 12345, { true, true, true }), c.line);
+        EXPECT_EQ(log_level_color(c.level), c.color) << c.line;
+    }
+
+    struct Switches { LogLineOptions options; uint32_t ticks; const char *line; } switches[] = {
+        { { false, true, true }, 999, "000000 [Engine] Janitor is using 2 threads." },
+        { { true, false, true }, 12345, "- [Engine] Janitor is using 2 threads." },
+        { { true, true, false }, 1234567890, "- 1234567 Janitor is using 2 threads." },
+        { { false, false, false }, 12345, "Janitor is using 2 threads." },
+    };
+    for (const Switches &s : switches) {
+        EXPECT_EQ(format_line(LOG_INFO, s.ticks, s.options), s.line);
+    }
+
+    // Too small a buffer still reports the whole length, as snprintf does.
+    LogEntry e = { LOG_INFO, 0, "Engine", "text", nullptr };
+    char small[4];
+    EXPECT_EQ(log_format_line(small, sizeof small, &e, { true, true, true }), 22);
+}
+
+static std::string slurp(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+static std::atomic<uint32_t> fake_ms;
+static uint32_t fake_clock()
+{
+    return fake_ms.load();
+}
+
+// Logging over a temporary write directory, with the clock and stdout under test control.
+class LogTest : public VfsTest
+{
+protected:
+    FILE *out = nullptr;
+
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
+        ASSERT_TRUE(PHYSFS_mkdir("logs"));
+        out = tmpfile();
+        ASSERT_NE(out, nullptr);
+        log_set_stdout_stream(out);
+        fake_ms = 12345;
+        log_set_clock(fake_clock);
+        ASSERT_TRUE(log_init());
+    }
+
+    void TearDown() override
+    {
+        log_shutdown();
+        janitor_shutdown();
+        cvar_shutdown();
+        log_set_clock(nullptr);
+        log_set_stdout_stream(nullptr);
+        fclose(out);
+        VfsTest::TearDown();
+    }
+
+    // Registers the log.* cvars with these values set first (name, value pairs).
+    void configure(std::initializer_list<std::pair<const char *, const char *>> values)
+    {
+        for (const auto &v : values) {
+            cvar_set_by_name(v.first, v.second);
+        }
+        ASSERT_TRUE(log_configure());
+    }
+
+    void publish_now()
+    {
+        LogEntry *list = log_take_pending();
+        log_write_entries(list);
+        log_free_entries(list);
+    }
+
+    std::string stdout_text()
+    {
+        fflush(out);
+        std::string text;
+        rewind(out);
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, out)) > 0) {
+            text.append(buf, n);
+        }
+        return text;
+    }
+};
+
+TEST_F(LogTest, WritesFileWithCrlfAndColouredStdout)
+{
+    configure({ { "log.stdout_color", "true" } });
+    log_drain(); // the start-up lines
+    log_warn("Render", "hello %d", 5);
+    log_info("Game", "plain");
+    publish_now();
+
+    // Switches that stay unlocked take effect with the next line.
+    EXPECT_EQ(cvar_set_by_name("log.stdout_color", "false"), 1);
+    EXPECT_EQ(cvar_set_by_name("log.level_char", "false"), 1);
+    EXPECT_EQ(cvar_set_by_name("log.subsystem", "false"), 1);
+    fake_ms = 7000;
+    log_error(nullptr, "%s", "bare");
+    log_enqueue("Game", LOG_INFO, nullptr);
+    publish_now();
+    EXPECT_EQ(cvar_set_by_name("log.stdout", "false"), 1);
+    log_error("Engine", "file only");
+    publish_now();
+
+    log_shutdown();
+    EXPECT_EQ(slurp(dir / "logs" / "hello-SDL.log"), "# 000012 [Render] hello 5\r\n"
+                                                     "- 000012 [Game] plain\r\n"
+                                                     "000007 bare\r\n"
+                                                     "000007 (null)\r\n"
+                                                     "000007 file only\r\n"
+                                                     "000007 Logging shutting down\r\n");
+    EXPECT_EQ(stdout_text(), "\33[93m# 000012 [Render] hello 5\33[m\n"
+                             "\33[97m- 000012 [Game] plain\33[m\n"
+                             "000007 bare\n"
+                             "000007 (null)\n");
+}
+
+TEST_F(LogTest, StartLinesComeFirstAndNoSubsystemShowsQuestionMarks)
+{
+    log_error(nullptr, "x");
+    std::vector<CapturedLog> logs = log_drain();
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[0].level, LOG_UNFILTERED);
+    EXPECT_EQ(logs[0].text.rfind("Log started at ", 0), 0u);
+    EXPECT_EQ(logs[1].text, std::string("Platform: ") + SDL_GetPlatform());
+    EXPECT_EQ(logs[2].subsystem, "???");
+}
+
+TEST_F(LogTest, LevelThresholds)
+{
+    struct Case { const char *level; std::vector<LogLevel> kept; const char *unknown_error; } cases[] = {
+        { "nothing", {}, nullptr },
+        { "unfiltered", { LOG_UNFILTERED }, nullptr },
+        { "warn", { LOG_WARN, LOG_ERROR, LOG_UNFILTERED }, nullptr },
+        { "spam", { LOG_SPAM, LOG_DEBUG, LOG_INFO, LOG_WARN, LOG_ERROR, LOG_UNFILTERED }, nullptr },
+        { "Debug", { LOG_DEBUG, LOG_INFO, LOG_WARN, LOG_ERROR, LOG_UNFILTERED },
+          "Cvar log.level value 'Debug' is unknown. Defaulting to 'debug'." },
+    };
+    for (const Case &c : cases) {
+        log_shutdown();
+        cvar_shutdown();
+        ASSERT_TRUE(log_init());
+        configure({ { "log.level", c.level }, { "log.stdout", "false" } });
+        std::vector<CapturedLog> start = log_drain();
+        if (c.unknown_error) {
+            EXPECT_TRUE(log_contains(start, LOG_ERROR, c.unknown_error)) << c.level;
+        }
+        log_spam("T", "spam");
+        log_debug("T", "debug");
+        log_info("T", "info");
+        log_warn("T", "warn");
+        log_error("T", "error");
+        log_unfiltered("T", "unfiltered");
+        for (LogLevel level : { LOG_SPAM, LOG_DEBUG, LOG_INFO, LOG_WARN, LOG_ERROR, LOG_UNFILTERED }) {
+            log_enqueue("E", level, "enqueued");
+        }
+        std::vector<LogLevel> got, enqueued;
+        for (const CapturedLog &l : log_drain()) {
+            (l.subsystem == "E" ? enqueued : got).push_back(l.level);
+        }
+        EXPECT_EQ(enqueued, c.kept) << c.level;
+        EXPECT_EQ(got, c.kept) << c.level;
+    }
+}
+
+TEST_F(LogTest, ConfigureDropsPendingEntriesBelowTheThresholdAndIgnoredSubsystems)
+{
+    log_info("Game", "early info");
+    log_error("Game", "early error");
+    log_error("Render", "early render error");
+    configure({ { "log.level", "warn" }, { "log.stdout", "false" }, { "log.filter_subsystems", "render , ENGINE ,, " } });
+    log_error("RENDER", "ignored");
+    log_error("Renderer", "kept");
+    log_error("Engine", "ignored");
+    log_warn("Game", "kept");
+    std::vector<std::string> texts;
+    for (const CapturedLog &l : log_drain()) {
+        texts.push_back(l.subsystem + ": " + l.text);
+    }
+    std::vector<std::string> expect = { "Game: early error", "Renderer: kept", "Game: kept" };
+    EXPECT_EQ(texts, expect);
+
+    // The three texts are locked once configured.
+    EXPECT_EQ(cvar_is_locked("log.filename"), 1);
+    EXPECT_EQ(cvar_is_locked("log.level"), 1);
+    EXPECT_EQ(cvar_is_locked("log.filter_subsystems"), 1);
+    EXPECT_EQ(cvar_is_locked("log.stdout"), 0);
+    EXPECT_EQ(cvar_set_by_name("log.level", "spam"), 0);
+}
+
+TEST_F(LogTest, ProductionDefaults)
+{
+    ASSERT_EQ(game_metadata_register_cvars(), 1);
+    ASSERT_EQ(game_metadata_override("game_metadata.deployment", "1"), 1);
+    configure({});
+    EXPECT_STREQ(*(char **)cvar_find("log.level", nullptr, nullptr), "info");
+    EXPECT_EQ(cvar_read_bool((int32_t *)cvar_find("log.stdout", nullptr, nullptr)), false);
+    log_debug("Game", "dropped");
+    log_info("Game", "kept");
+    std::vector<CapturedLog> logs = log_drain();
+    EXPECT_FALSE(log_contains(logs, LOG_DEBUG, "dropped"));
+    EXPECT_TRUE(log_contains(logs, LOG_INFO, "kept"));
+}
+
+TEST_F(LogTest, FileNameComesFromTheGameIdAndStaysInsideLogs)
+{
+    struct Case { const char *gameid; const char *file; } cases[] = {
+        { "rocket", "logs/rocket.log" },
+        { "../../evil:x\\y", "logs/.._.._evil_x_y.log" },
+        { "..", "logs/__.log" },
+        { "a\nb", "logs/a_b.log" },
+    };
+    for (const Case &c : cases) {
+        log_shutdown();
+        cvar_shutdown();
+        ASSERT_TRUE(log_init());
+        ASSERT_EQ(game_metadata_register_cvars(), 1);
+        ASSERT_EQ(game_metadata_override("game_metadata.gameid", c.gameid), 1);
+        configure({ { "log.stdout", "false" } });
+        log_info("Game", "in %s", c.file);
+        log_shutdown();
+        EXPECT_NE(slurp(dir / c.file).find(std::string("in ") + c.file + "\r\n"), std::string::npos) << c.file;
+    }
+}
+
+TEST_F(LogTest, ExplicitFileNameWithADirectoryIsUsedAsGiven)
+{
+    ASSERT_TRUE(PHYSFS_mkdir("out"));
+    configure({ { "log.filename", "out/mine.txt" }, { "log.stdout", "false" } });
+    log_info("Game", "here");
+    log_shutdown();
+    EXPECT_NE(slurp(dir / "out" / "mine.txt").find("here\r\n"), std::string::npos);
+
+    cvar_shutdown();
+    ASSERT_TRUE(log_init());
+    configure({ { "log.filename", "nowhere/mine.txt" }, { "log.stdout", "false" } });
+    std::vector<CapturedLog> logs = log_drain();
+    std::vector<std::string> errors = log_texts(logs, LOG_ERROR);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Failed to open logfile 'nowhere/mine.txt' (", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "Continuing on without log file, hoping this log info is going elsewhere, too.");
+}
+
+// A full disk, made with a file-size limit: writes past it come up short.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = { bytes, saved_.rlim_max };
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    struct rlimit saved_;
+    void (*old_handler_)(int);
+};
+
+TEST_F(LogTest, ShortWriteClosesTheFileForGood)
+{
+    configure({ { "log.stdout", "false" } });
+    log_drain();
+    log_info("Game", "first");
+    publish_now();
+    {
+        FileSizeLimit limit(64);
+        log_info("Game", "%s", std::string(100, 'x').c_str());
+        publish_now();
+    }
+    std::vector<CapturedLog> logs = log_drain();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].text.rfind("Failed to write log file! Giving up on further logging to this file. (", 0), 0u)
+        << logs[0].text;
+    log_info("Game", "second");
+    publish_now();
+    log_shutdown();
+    std::string text = slurp(dir / "logs" / "hello-SDL.log");
+    EXPECT_EQ(text.rfind("- 000012 [Game] first\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("second"), std::string::npos) << text;
+    EXPECT_LE(text.size(), 64u);
+}
+
+TEST_F(LogTest, ErrorPhysfsAppendsTheFileSystemsLastError)
+{
+    configure({ { "log.stdout", "false" } });
+    log_drain();
+    EXPECT_EQ(PHYSFS_openRead("missing.txt"), nullptr);
+    log_error_physfs("can't read %s", "missing.txt");
+    log_error_physfs("again");
+    std::vector<std::string> errors = log_texts(log_drain(), LOG_ERROR);
+    std::vector<std::string> expect = { "can't read missing.txt (not found)", "again (no error)" };
+    EXPECT_EQ(errors, expect);
+}
+
+TEST_F(LogTest, RateLimitStopsAfterThirtyCallsEvenWhenFiltered)
+{
+    configure({ { "log.level", "info" }, { "log.stdout", "false" } });
+    log_drain();
+    uint32_t counter = 0; // a call site's static in the engine
+    for (int i = 1; i <= 40; i++) {
+        log_ratelimited(&counter, "Render", i % 4 == 0 ? LOG_DEBUG : LOG_WARN, "call %d", i);
+    }
+    EXPECT_EQ(counter, 30u);
+    std::vector<std::string> texts = log_texts(log_drain(), LOG_WARN);
+    ASSERT_EQ(texts.size(), 23u + 1);
+    EXPECT_EQ(texts[0], "call 1");
+    EXPECT_EQ(texts[22], "call 30");
+    EXPECT_EQ(texts[23], "(Too many logs entries like this, not logging it again.)");
+}
+
+TEST_F(LogTest, FinishConfiguresWithoutAFileBeforeTheFileSystem)
+{
+    PHYSFS_deinit();
+    cvar_set_by_name("log.stdout_color", "false");
+    log_info("Engine", "before failure");
+    log_finish();
+    std::string text = stdout_text();
+    EXPECT_NE(text.find("- 000012 [Engine] before failure\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Logging shutting down\n"), std::string::npos);
+    ASSERT_TRUE(PHYSFS_init(nullptr)); // for the fixture's tear-down
+}
+
+TEST_F(LogTest, PublishFallsBackToTheCallingThreadWithoutAJanitor)
+{
+    configure({ { "log.stdout", "false" } });
+    log_drain();
+    log_info("Game", "batch");
+    log_publish(log_take_pending()); // no janitor_init: the submission is refused
+    std::vector<CapturedLog> logs = log_drain();
+    EXPECT_TRUE(log_contains(logs, LOG_ERROR,
+                             "Failed to start janitor job to publish logs, have to do it immediately on the "
+                             "simulation thread..."));
+    log_shutdown();
+    EXPECT_NE(slurp(dir / "logs" / "hello-SDL.log").find("[Game] batch\r\n"), std::string::npos);
+}
+
+static std::atomic<uint32_t> stress_ms;
+static uint32_t stress_clock()
+{
+    return (stress_ms += 1000); // one second per entry: each line's time shows its order
+}
+
+TEST_F(LogTest, BatchesFromManyProducersAreWrittenInOrderByOneWorker)
+{
+    janitor_set_cpu_count(8);
+    ASSERT_TRUE(janitor_init());
+    janitor_set_cpu_count(0);
+    ASSERT_EQ(janitor_thread_count(), 4);
+    log_drain(); // the start-up lines
+    stress_ms = 0;
+    log_set_clock(stress_clock);
+    configure({ { "log.stdout", "false" } });
+
+    constexpr int PRODUCERS = 8, LINES = 500;
+    std::atomic<int> running = PRODUCERS;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < PRODUCERS; p++) {
+        producers.emplace_back([p, &running] {
+            for (int n = 0; n < LINES; n++) {
+                log_info("P", "%d %d", p, n);
+            }
+            running--;
+        });
+    }
+    while (running > 0) {
+        log_publish(log_take_pending()); // the simulation thread's once-per-tick hand-over
+        SDL_Delay(1);
+    }
+    for (std::thread &t : producers) {
+        t.join();
+    }
+    log_publish(log_take_pending());
+    log_info("Engine", "pending at shutdown");
+    janitor_shutdown(); // the worker writes every batch queued for it before it ends
+    log_shutdown();
+
+    std::istringstream file(slurp(dir / "logs" / "hello-SDL.log"));
+    std::string line, last;
+    long previous = -1;
+    int count = 0;
+    std::vector<int> next(PRODUCERS, 0);
+    while (std::getline(file, line)) {
+        ASSERT_EQ(line.back(), '\r');
+        long seconds = std::stol(line.substr(2, line.find(' ', 2) - 2));
+        ASSERT_GT(seconds, previous) << line;
+        previous = seconds;
+        int p, n;
+        if (sscanf(line.c_str(), "- %*u [P] %d %d", &p, &n) == 2) {
+            ASSERT_EQ(n, next[p]++) << line;
+            count++;
+        }
+        last = line;
+    }
+    EXPECT_EQ(count, PRODUCERS * LINES);
+    EXPECT_EQ(last.substr(last.find('[')), "[Engine] Logging shutting down\r");
+}

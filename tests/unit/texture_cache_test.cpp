@@ -1,0 +1,118 @@
+// The texture and cursor caches: hash buckets, loading once, the placeholder, sizes for the
+// simulation thread, render targets by name.
+#include "render/cursor_cache.h"
+#include "render/texture_cache.h"
+#include "unit/render_fixture.h"
+
+TEST(PathHash, PicksTheBucketsOfTheEightBitHash)
+{
+    struct Case
+    {
+        const char *key;
+        uint8_t texture_bucket, cursor_bucket;
+    } cases[] = { { "a", 196, 4 }, { "pixel", 77, 13 }, { "", 5, 5 } };
+    for (const Case &c : cases) {
+        EXPECT_EQ(path_hash8(c.key), c.texture_bucket) << c.key;
+        EXPECT_EQ(path_hash8(c.key) & 15, c.cursor_bucket) << c.key;
+    }
+}
+
+using TextureCacheTest = RenderTest;
+
+TEST_F(TextureCacheTest, LoadsEachPathOnceAndTellsCaseApart)
+{
+    put_png("Hero.png", 3, 2, std::vector<uint32_t>(6, rgba(1, 2, 3)));
+    put_png("hero.png", 5, 1, std::vector<uint32_t>(5, rgba(1, 2, 3)));
+    TextureRef first = texture_load(ctx, "Hero.png");
+    ASSERT_NE(first.entry, nullptr);
+    EXPECT_EQ(first.entry->width, 3);
+    EXPECT_EQ(first.entry->height, 2);
+    EXPECT_EQ(first.is_render_target, 0);
+    // Removing the file proves the second call doesn't read it again.
+    std::filesystem::remove(dir / "Hero.png");
+    TextureRef again = texture_load(ctx, "Hero.png");
+    EXPECT_EQ(again.texture, first.texture);
+    EXPECT_EQ(again.entry, first.entry);
+    TextureRef lower = texture_load(ctx, "hero.png");
+    EXPECT_NE(lower.entry, first.entry);
+    EXPECT_EQ(lower.entry->width, 5);
+    EXPECT_EQ(texture_cache_lookup(ctx, "Hero.png"), first.entry);
+}
+
+TEST_F(TextureCacheTest, MissingFileGivesThePlaceholderUntilItAppears)
+{
+    TextureRef missing = texture_load(ctx, "soon.png");
+    EXPECT_EQ(missing.texture, ctx->placeholder);
+    EXPECT_EQ(missing.entry, nullptr);
+    TextureRef null_path = texture_load(ctx, nullptr);
+    EXPECT_EQ(null_path.texture, ctx->placeholder);
+    put_png("soon.png", 2, 2, std::vector<uint32_t>(4, rgba(9, 9, 9)));
+    TextureRef found = texture_load(ctx, "soon.png");
+    EXPECT_NE(found.texture, ctx->placeholder);
+    EXPECT_NE(found.entry, nullptr);
+}
+
+TEST_F(TextureCacheTest, SizesForTheSimulationThreadNeedNoTexture)
+{
+    put_png("tall.png", 4, 9, std::vector<uint32_t>(36, rgba(1, 1, 1)));
+    // Run on another SDL thread, as the simulation thread would, while nothing is loaded yet.
+    struct Query
+    {
+        RenderContext *ctx;
+        int w, h, mw, mh;
+    } q = { ctx, 0, 0, 0, 0 };
+    SDL_Thread *sim = SDL_CreateThread(
+        [](void *data) {
+            Query *q = (Query *)data;
+            texture_size_get(q->ctx, "tall.png", &q->w, &q->h);
+            texture_size_get(q->ctx, "missing.png", &q->mw, &q->mh);
+            return 0;
+        },
+        "simulation", &q);
+    ASSERT_NE(sim, nullptr) << SDL_GetError();
+    SDL_WaitThread(sim, nullptr);
+    int w = q.w, h = q.h, mw = q.mw, mh = q.mh;
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 9);
+    EXPECT_EQ(mw, RENDER_PLACEHOLDER_SIZE) << "the placeholder's size";
+    EXPECT_EQ(mh, RENDER_PLACEHOLDER_SIZE);
+    EXPECT_EQ(texture_cache_find(ctx, "tall.png"), nullptr) << "no entry or texture was made";
+
+    // A render target drawn earlier answers for its name, even over a file of that name.
+    put_png("rt", 1, 1, { rgba(1, 1, 1) });
+    CommandBuffer *buf = stream();
+    draw_write_passes(buf, 1, 0);
+    target_pass(buf, "rt", 30, 20, rgba(0, 0, 0));
+    draw_write_end_pass(buf);
+    run(buf);
+    EXPECT_EQ(texture_size_get(ctx, "rt", &w, &h), 0);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+    TextureRef ref = texture_load(ctx, "rt");
+    EXPECT_EQ(ref.is_render_target, 1);
+    EXPECT_EQ(texture_size_get(nullptr, "rt", &w, &h), -1);
+}
+
+TEST_F(TextureCacheTest, ImageCursorsAreMadeOnceAndRetriedWhileMissing)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Cursor *fallback = SDL_GetDefaultCursor();
+    EXPECT_EQ(cursor_from_image(ctx, "arrow.png", 0, 0), fallback);
+    CursorCacheEntry *entry = cursor_cache_lookup(ctx, "arrow.png");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->cursor, nullptr);
+    EXPECT_EQ(cursor_system_get(ctx, 99), fallback) << "no such system cursor";
+    put_png("arrow.png", 2, 2, std::vector<uint32_t>(4, rgba(0, 0, 0)));
+    SDL_Cursor *made = cursor_from_image(ctx, "arrow.png", 1, 1);
+    if (made && made != fallback) {
+        EXPECT_EQ(entry->cursor, made);
+        EXPECT_EQ(cursor_from_image(ctx, "arrow.png", 1, 1), made) << "made once";
+    } else {
+        // The dummy video driver makes no cursors; the entry stays empty for the next try.
+        EXPECT_EQ(entry->cursor, nullptr);
+    }
+    // Free the cursors before the video subsystem goes away.
+    cursor_cache_free(ctx->cursor_cache);
+    ctx->cursor_cache = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
