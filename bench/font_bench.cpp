@@ -1,0 +1,124 @@
+// font_bench.cpp - cost per label of 20 characters: measuring (what calcstringbox does on the
+// simulation thread) and drawing (the render thread's label command, software renderer onto
+// a 1280 x 720 surface), with 1,000 different labels per frame and the glyph atlas warm.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <physfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/font_draw.h"
+
+constexpr int LABELS = 1000;
+
+static std::vector<std::string> make_labels()
+{
+    const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:";
+    std::vector<std::string> labels;
+    uint32_t seed = 12345;
+    for (int i = 0; i < LABELS; i++) {
+        std::string s;
+        for (int c = 0; c < 20; c++) {
+            seed = seed * 1103515245 + 12345;
+            s.push_back(alphabet[(seed >> 16) % 66]);
+        }
+        labels.push_back(s);
+    }
+    return labels;
+}
+
+struct BenchFonts
+{
+    SDL_Surface *surface = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    FontRegistry *registry = nullptr;
+    std::string game_dir;
+
+    BenchFonts()
+    {
+        // DejaVu Sans stands in for the game's font.ttf, in a temporary game directory.
+        char dir[] = "/tmp/tessaroven-bench-XXXXXX";
+        std::error_code err;
+        if (!mkdtemp(dir)) {
+            return;
+        }
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::string(dir) + "/font.ttf", err);
+        PHYSFS_init(nullptr);
+        PHYSFS_mount(dir, nullptr, 1);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        registry = font_registry_create(renderer, 0, 0, nullptr);
+        game_dir = dir;
+    }
+    ~BenchFonts()
+    {
+        font_registry_destroy(registry);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        PHYSFS_deinit();
+        std::error_code err;
+        std::filesystem::remove_all(game_dir, err);
+    }
+};
+
+static BenchFonts &fonts()
+{
+    static BenchFonts f;
+    return f;
+}
+
+static void BM_MeasureLabel(benchmark::State &state)
+{
+    BenchFonts &f = fonts();
+    if (!f.registry) {
+        state.SkipWithError("no font");
+        return;
+    }
+    std::vector<std::string> labels = make_labels();
+    size_t i = 0;
+    for (auto _ : state) {
+        float w, h;
+        font_calc_string_box(f.registry, labels[i].c_str(), 0, nullptr, &w, &h);
+        benchmark::DoNotOptimize(w);
+        i = (i + 1) % LABELS;
+    }
+    state.SetLabel("ns per label of 20 characters");
+}
+BENCHMARK(BM_MeasureLabel);
+
+static void BM_DrawLabel(benchmark::State &state)
+{
+    BenchFonts &f = fonts();
+    if (!f.registry) {
+        state.SkipWithError("no font");
+        return;
+    }
+    std::vector<std::string> labels = make_labels();
+    FontLabel label {};
+    label.size_enum = 0;
+    label.alignment = (int32_t)state.range(0);
+    label.vertical_alignment = 2;
+    label.r = label.g = label.b = label.a = 255;
+    label.blend = SDL_BLENDMODE_BLEND;
+    for (const std::string &s : labels) { // warm the atlas
+        label.text = s.c_str();
+        font_draw_label(f.registry, f.renderer, &label, 1.0f, 1280, 720);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        label.text = labels[i].c_str();
+        label.x = (float)(i % 40) * 30;
+        label.y = (float)(i % 30) * 24;
+        font_draw_label(f.registry, f.renderer, &label, 1.0f, 1280, 720);
+        if (++i == LABELS) {
+            i = 0;
+            SDL_RenderFlush(f.renderer); // one frame's labels drawn
+        }
+    }
+    SDL_RenderFlush(f.renderer);
+    state.SetLabel(state.range(0) ? "ns per label, centred (measures too)" : "ns per label, left-aligned");
+}
+BENCHMARK(BM_DrawLabel)->Arg(0)->Arg(1);

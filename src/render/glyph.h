@@ -1,0 +1,105 @@
+// glyph.h - each font's glyph cache: glyph images rendered once per (code point, pixel size),
+// packed with a skyline packer into atlas pages (textures of at most 1024 x 1024), kerning and
+// text measuring. Functions that take a Font lock its lock (the registry's) themselves; the
+// ones marked "_locked" expect the caller to hold it.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+#include "render/font.h"
+
+constexpr int GLYPH_CACHE_BUCKETS = 32;
+constexpr int GLYPH_KERN_SLOT_BITS = 14; // direct-mapped cache of pair kerning, in font units
+constexpr int GLYPH_KERN_SLOTS = 1 << GLYPH_KERN_SLOT_BITS;
+constexpr int32_t GLYPH_PAGE_MAX = 1024;
+
+// A placed glyph; lengths in pixels at its key's pixel size.
+struct Glyph
+{
+    SDL_Texture *texture;  // the atlas page; NULL for a glyph too large for a page
+    int32_t x, y;          // top-left of the image in the page (0, 0 without a page)
+    int32_t w, h;          // image size
+    float advance;         // hmtx advance width times the scale
+    float left_bearing;    // hmtx left side bearing times the scale
+    float x0, y0, x1, y1;  // image box from the pen on the baseline, y down (whole pixels)
+    uint32_t index;        // the font's glyph index, for kerning
+};
+
+struct GlyphCacheEntry
+{
+    uint64_t key;          // code point << 32 | pixel size
+    GlyphCacheEntry *next;
+    Glyph glyph;
+};
+
+// A rasterised glyph waiting for a place in the atlas.
+struct GlyphBitmap
+{
+    int32_t w, h;
+    uint64_t key;
+    uint32_t *pixels;      // w * h ARGB8888 values (white, coverage in alpha); NULL when empty or too large
+    float advance, left_bearing;
+    float x0, y0, x1, y1;
+    uint32_t index;
+};
+
+// Skyline: over [x, x + width) rows 0 .. y - 1 of the page are taken.
+struct AtlasSkylineSegment
+{
+    uint32_t x, y, width;
+    AtlasSkylineSegment *next;
+};
+
+struct GlyphAtlasPage
+{
+    SDL_Texture *texture;  // ARGB8888, static, alpha-blended; NULL when it could not be made
+    AtlasSkylineSegment *skyline; // left to right
+    GlyphAtlasPage *next;
+};
+
+struct GlyphCache
+{
+    SDL_Renderer *renderer;
+    int32_t page_w, page_h;
+    int32_t page_count;
+    GlyphAtlasPage *pages; // newest first
+    GlyphCacheEntry *buckets[GLYPH_CACHE_BUCKETS];
+    uint32_t kern_pairs[GLYPH_KERN_SLOTS]; // glyph a << 16 | glyph b; 0 marks an empty slot
+    int16_t kern_values[GLYPH_KERN_SLOTS];
+};
+
+// Any thread (creates no texture). NULL when out of memory.
+GlyphCache *glyph_cache_create(SDL_Renderer *renderer, int32_t page_w, int32_t page_h);
+// Destroys the page textures and frees everything; NULL does nothing.
+void glyph_cache_destroy(GlyphCache *cache);
+
+// Render thread only: renders every listed code point the cache lacks at the pixel size and
+// places it in the atlas. Code points the font lacks are skipped (and tried again next time).
+void glyph_rasterize(Font *font, uint32_t pixel_size, const uint32_t *codepoints, int count);
+void glyph_rasterize_locked(Font *font, uint32_t pixel_size, const uint32_t *codepoints, int count);
+
+// Render thread only: the glyph, rasterised on a miss; NULL for code point 0, one the font
+// lacks, a size out of range, or when placing failed.
+const Glyph *glyph_cache_get(Font *font, uint32_t codepoint, uint32_t pixel_size);
+
+// Look-up only, never rasterises. Caller holds the font's lock.
+const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint, uint32_t pixel_size);
+
+// Records the bitmap (copying its pixels into a page): 1, or 0 when out of memory.
+// Render thread only; caller holds the font's lock.
+int glyph_atlas_place(GlyphCache *cache, const GlyphBitmap *bitmap);
+
+// qsort order of GlyphBitmaps: taller first, then wider first.
+int glyph_rect_compare(const void *a, const void *b);
+
+// Width (sum of advances plus pair kerning) and line height of UTF-8 text at a pixel size,
+// both 0 for a size out of range; either output may be NULL. Never rasterises: any thread.
+void font_measure_text(Font *font, const char *text, uint32_t pixel_size, float *width, float *height);
+float font_measure_width_locked(Font *font, const char *text, uint32_t pixel_size);
+
+// The pair kerning of two code points (kern or GPOS table) times scale; 0 without kerning data.
+// Any thread. Searching the tables is slow, so pairs are remembered in the glyph cache.
+float font_kerning(Font *font, uint32_t a, uint32_t b, float scale);
+// The same for two glyph indices; caller holds the font's lock.
+float font_kerning_glyphs_locked(Font *font, uint32_t glyph_a, uint32_t glyph_b, float scale);
