@@ -6,6 +6,7 @@
 #include "core/cvar.h"
 #include "core/metadata.h"
 #include "render/cursor_cache.h"
+#include "render/font.h"
 #include "render/image.h"
 #include "render/texture_cache.h"
 
@@ -442,6 +443,12 @@ RenderContext *render_context_create()
         render_context_destroy(ctx);
         return nullptr;
     }
+    // The default font.ttf (the game's, else the one the executable carries) must load.
+    ctx->fonts = font_registry_create(ctx->renderer, ctx->max_texture_size, ctx->max_texture_size, ctx->cache_lock);
+    if (!ctx->fonts) {
+        render_context_destroy(ctx);
+        return nullptr;
+    }
     return ctx;
 }
 
@@ -472,7 +479,7 @@ void render_context_destroy(RenderContext *ctx)
     if (!ctx) {
         return;
     }
-    // The font module frees its registry (ctx->fonts) before this runs; it shares cache_lock.
+    font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);
     if (ctx->placeholder) {

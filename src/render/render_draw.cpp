@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
+#include "render/font_draw.h"
 #include "render/render_exec.h"
 #include "render/texture_cache.h"
 
@@ -262,22 +263,20 @@ void render_exec_sprite(RenderExec *exec)
                       (SDL_RendererFlip)flip);
 }
 
-// Where label drawing goes: the font module draws the label with these operands (the anchor
-// is already in renderer pixels; a pass whose current target is the screen restores the
-// renderer's logical size to the output size afterwards). Until it is wired in, labels are
-// read and skipped.
+// The font module draws the label (the anchor is already in renderer pixels). It draws in
+// output pixels; a pass on the real screen gets the renderer's logical size back afterwards.
 static void label_draw(RenderExec *exec, SDL_FPoint at, const char *text, const char *font, float size_enum,
                        int32_t alignment, SDL_Color colour, int32_t vertical_alignment, SDL_BlendMode blend)
 {
-    (void)exec;
-    (void)at;
-    (void)text;
-    (void)font;
-    (void)size_enum;
-    (void)alignment;
-    (void)colour;
-    (void)vertical_alignment;
-    (void)blend;
+    RenderContext *ctx = exec->ctx;
+    if (!ctx->fonts) {
+        return;
+    }
+    FontLabel label = { text, font, at.x, at.y, size_enum, alignment, vertical_alignment,
+                        colour.r, colour.g, colour.b, colour.a, blend };
+    bool on_screen = exec->current_target == nullptr;
+    font_draw_label(ctx->fonts, ctx->renderer, &label, ctx->render_scale, on_screen ? ctx->output_width : 0,
+                    on_screen ? ctx->output_height : 0);
 }
 
 void render_exec_label(RenderExec *exec)

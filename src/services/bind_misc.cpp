@@ -11,6 +11,9 @@
 #include "core/engine.h"
 #include "core/file.h"
 #include "core/log.h"
+#include "render/font.h"
+#include "render/render_context.h"
+#include "render/texture_cache.h"
 
 static EngineContext *misc_ctx;
 
@@ -113,6 +116,43 @@ static mrb_value ffi_misc_getclipboard(mrb_state *mrb, mrb_value)
     return s;
 }
 
+// FFI::Misc#calcstringbox(text, size_enum, font) -> [width, height] as Floats
+static mrb_value ffi_misc_calcstringbox(mrb_state *mrb, mrb_value)
+{
+    const char *text, *font;
+    mrb_int size_enum;
+    mrb_get_args(mrb, "ziz", &text, &size_enum, &font);
+    float w = 0.0f, h = 0.0f;
+    RenderContext *render = engine_render_context;
+    font_calc_string_box(render ? render->fonts : nullptr, text, size_enum, font, &w, &h);
+    mrb_value box[2] = { mrb_float_value(mrb, w), mrb_float_value(mrb, h) };
+    return mrb_ary_new_from_values(mrb, 2, box);
+}
+
+// FFI::Misc#calcspritebox(path) -> [width, height] or nil
+static mrb_value ffi_misc_calcspritebox(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    int w = 0, h = 0;
+    if (texture_size_get(engine_render_context, path, &w, &h) < 0) {
+        return mrb_nil_value();
+    }
+    mrb_value box[2] = { mrb_int_value(mrb, w), mrb_int_value(mrb, h) };
+    return mrb_ary_new_from_values(mrb, 2, box);
+}
+
+// FFI::Misc#set_window_title(title) -> nil
+static mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value)
+{
+    const char *title;
+    mrb_get_args(mrb, "z", &title);
+    if (engine_render_context && engine_render_context->window) {
+        SDL_SetWindowTitle(engine_render_context->window, title);
+    }
+    return mrb_nil_value();
+}
+
 // FFI::Misc#add_controller_config(mapping) -> nil
 static mrb_value ffi_misc_add_controller_config(mrb_state *mrb, mrb_value)
 {
@@ -150,5 +190,8 @@ void bind_misc(EngineContext *ctx)
     mrb_define_method(mrb, c, "get_local_ip_address", ffi_misc_get_local_ip_address, MRB_ARGS_NONE());
     mrb_define_method(mrb, c, "getclipboard", ffi_misc_getclipboard, MRB_ARGS_NONE());
     mrb_define_method(mrb, c, "add_controller_config", ffi_misc_add_controller_config, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3));
+    mrb_define_method(mrb, c, "calcspritebox", ffi_misc_calcspritebox, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "set_window_title", ffi_misc_set_window_title, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
 }

@@ -113,6 +113,8 @@ protected:
     void SetUp() override
     {
         VfsTest::SetUp();
+        // The render context needs a default font, as a game directory (or the executable) has.
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir / "font.ttf");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_TRUE(cmdbuf_pool_init());

@@ -1,0 +1,24 @@
+# EngineArchive.cmake - the files every game can count on, carried inside the executable: a ZIP
+# archive appended to the linked binary, which the virtual file system mounts behind the game
+# and installation directories. It holds the default font.ttf (DejaVu Sans from Debian's
+# fonts-dejavu-core, taken at build time).
+set(ENGINE_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+if(NOT EXISTS ${ENGINE_FONT})
+    message(FATAL_ERROR "${ENGINE_FONT} is missing: install fonts-dejavu-core (tools/setup.sh does)")
+endif()
+set(ENGINE_ARCHIVE_DIR ${CMAKE_BINARY_DIR}/engine_archive)
+set(ENGINE_ARCHIVE ${CMAKE_BINARY_DIR}/engine_archive.zip)
+add_custom_command(OUTPUT ${ENGINE_ARCHIVE}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ENGINE_ARCHIVE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ENGINE_ARCHIVE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_FONT} ${ENGINE_ARCHIVE_DIR}/font.ttf
+    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf
+    DEPENDS ${ENGINE_FONT}
+    COMMENT "Packing the engine's own files")
+add_custom_target(engine_archive DEPENDS ${ENGINE_ARCHIVE})
+add_dependencies(tessaroven engine_archive)
+set_property(TARGET tessaroven APPEND PROPERTY LINK_DEPENDS ${ENGINE_ARCHIVE})
+# Appended after every link; PhysicsFS finds a ZIP archive at the end of any file.
+add_custom_command(TARGET tessaroven POST_BUILD
+    COMMAND sh -c "cat '${ENGINE_ARCHIVE}' >> '$<TARGET_FILE:tessaroven>'"
+    VERBATIM)
