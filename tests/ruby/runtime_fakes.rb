@@ -60,6 +60,11 @@ module FFI
     def cvar_register(name, desc, type, deflt)
       [name, desc, type, deflt]
     end
+
+    def close_raw_joystick(jid)
+      $fake_closed_joysticks << jid
+      nil
+    end
   end
 
   class MRB
@@ -110,6 +115,7 @@ def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# 
   $fake_log = []
   $fake_responses = []
   $fake_draw = []
+  $fake_closed_joysticks = []
   $game_tick = nil
   $game_ticks = 0
   Kernel.tick_count = -1
