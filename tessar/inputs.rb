@@ -253,9 +253,9 @@ module Vyr
       true
     end
 
+    # The names stay the same (a cleared key is false, not gone), so the cached list holds.
     def clear
       truthy_keys.each { |name| instance_variable_set("@#{name}", false) }
-      @scrubbed_ivars = nil
     end
 
     def left_right

@@ -45,8 +45,11 @@ TEST_F(EventsTest, DeliversEveryBatchInOrderAndSkipsWhatItDoesNotHandle)
     SDL_Event button_up = button;
     button_up.type = SDL_JOYBUTTONUP;
     button_up.jbutton.state = SDL_RELEASED;
+    events_init();
+    EXPECT_EQ(SDL_EventState(SDL_DROPFILE, SDL_QUERY), SDL_DISABLE) << "SDL allocates no drop texts at all";
+    EXPECT_EQ(SDL_EventState(SDL_DROPTEXT, SDL_QUERY), SDL_DISABLE);
     SDL_Event drop = event(SDL_DROPFILE);
-    drop.drop.file = SDL_strdup("/tmp/dropped.png"); // the dispatch frees it: ASan sees a leak otherwise
+    drop.drop.file = SDL_strdup("/tmp/dropped.png"); // should one come, the dispatch frees it (ASan checks)
     SDL_Event other_window = event(SDL_WINDOWEVENT);
     other_window.window.windowID = GAME_WINDOW + 1;
     other_window.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
