@@ -29,7 +29,7 @@ void controller_remove(EngineContext *ctx, SDL_JoystickID instance_id);
 
 // Delivers the key transitions sampled in the previous tick to the runtime (player 1-4):
 // down -> controller_key_down and held, held -> controller_key_held, up -> controller_key_up
-// and none. Other players numbers do nothing.
+// and none. Other player numbers do nothing.
 void controller_dispatch_keys(EngineContext *ctx, int player);
 // Samples the player's controller (1-4) into its key states and axis values for the next
 // tick; an empty slot reads as nothing pressed and every axis 0.
