@@ -23,3 +23,15 @@ assert 'numbers read from text are correctly rounded and keep the usual forms' d
   assert_equal 0.30000000000000004, "0.30000000000000004".to_f
   assert_equal [0.0, 1.0, 0.0, -0.5, 1500.0], ["0x1A", "1e", "inf", "-.5", "1.5e3xyz"].map(&:to_f)
 end
+
+assert 'send and engine calls hand method_missing the real arguments' do
+  klass = Class.new do
+    def method_missing(name, *args)
+      [name, args]
+    end
+  end
+  x = klass.new
+  assert_equal [:foo=, [1]], x.send(:foo=, 1)
+  assert_equal [:bar, [1, 2]], x.send(:bar, 1, 2)
+  assert_equal [:baz, [3]], x.baz(3)
+end
