@@ -6,11 +6,11 @@ module Vyr
     { render_width: :native_width, render_height: :native_height, render_scale: :native_scale,
       render_scale_enum: :native_scale_enum }.each do |old, new|
       define_method(old) do
-        log_once("* WARNING: ~Grid##{old} is deprecated. Use Grid##{new} instead.\n")
+        log_once(:"grid_#{old}", "* WARNING: ~Grid##{old} is deprecated. Use Grid##{new} instead.\n")
         send(new)
       end
       define_method("#{old}=") do |value|
-        log_once("* WARNING: ~Grid##{old}= is deprecated. Use Grid##{new}= instead.\n")
+        log_once(:"grid_#{old}=", "* WARNING: ~Grid##{old}= is deprecated. Use Grid##{new}= instead.\n")
         send("#{new}=", value)
       end
     end

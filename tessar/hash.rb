@@ -270,7 +270,7 @@ class Hash
       return send(name, args[0])
     end
     key = (text.end_with?("_") ? text.chomp("_") : text).to_sym
-    define_singleton_method(name) { |*_ignored| self[key] }
+    define_singleton_method(name) { |_ignored = nil| self[key] }
     send(name)
   end
 end

@@ -32,8 +32,8 @@ module Vyr
             chosen[n] = relatives.find { |o| o[:atlas_scale_enum] == n } || chosen[FALLBACKS[n]]
           end
           PERCENTAGES.each do |n|
-            entry.send("texture_#{n}=", "#{dir}/#{chosen[n][:path]}")
-            entry.send("texture_#{n}_scale_enum=", chosen[n][:atlas_scale_enum])
+            entry[:"texture_#{n}"] = "#{dir}/#{chosen[n][:path]}"
+            entry[:"texture_#{n}_scale_enum"] = chosen[n][:atlas_scale_enum]
           end
         end
         puts "* DETERMINING TEXTURE ATLASES - End: #{Time.now}" if debug
