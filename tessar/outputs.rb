@@ -23,8 +23,9 @@ module Vyr
       super
     end
 
-    # Whatever the push appended is also indexed by its id, so collection[:id] finds Hashes,
-    # entities and objects as well as the Array primitives mark_and_id! indexes.
+    # Whatever the push appended is also indexed by its id (natively, as pushes are many), so
+    # collection[:id] finds Hashes, entities and objects as well as the Array primitives that
+    # mark_and_id! indexes.
     def <<(other)
       $perf_counter_outputs_push_count += 1
       return self unless other
@@ -34,20 +35,7 @@ module Vyr
       else
         add_dwim(other.to_a)
       end
-      index_ids_from(before)
-      self
-    end
-
-    def index_ids_from(start)
-      ids = outputs_with_ids
-      i = start
-      n = length
-      while i < n
-        o = at(i)
-        id = o.id
-        ids[id] = o if id
-        i += 1
-      end
+      __index_ids__(before)
     end
 
     def mark_and_id!(o)

@@ -8,6 +8,7 @@
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/class.h>
+#include <mruby/hash.h>
 #include <mruby/variable.h>
 
 #include "core/engine.h"
@@ -19,7 +20,7 @@ constexpr int ADD_DWIM_MAX_DEPTH = 128;
 struct OutputsArrayState
 {
     RClass *open_entity, *struct_class, *value_type, *enumerable;
-    mrb_sym primitive_marker, draw_override, pending, mark_and_id, array_primitive, to_a;
+    mrb_sym primitive_marker, draw_override, pending, mark_and_id, array_primitive, to_a, id, outputs_with_ids;
 };
 static OutputsArrayState state;
 
@@ -125,6 +126,34 @@ static mrb_value vyr_outputs_array_resolved_p(mrb_state *mrb, mrb_value)
     return mrb_bool_value(is_primitive(mrb, o));
 }
 
+// Vyr::OutputsArray#__index_ids__(start) -> self: stores every element from index start on
+// that has a truthy id under that id in the collection's id table, so a push makes its items
+// findable by id. A Hash's id is its :id entry; any other object answers id.
+static mrb_value vyr_outputs_array_index_ids(mrb_state *mrb, mrb_value self)
+{
+    mrb_int start;
+    mrb_get_args(mrb, "i", &start);
+    mrb_value ids = mrb_nil_value();
+    int ai = mrb_gc_arena_save(mrb);
+    for (mrb_int i = start < 0 ? 0 : start; i < RARRAY_LEN(self); i++) {
+        mrb_value o = RARRAY_PTR(self)[i];
+        mrb_value id = mrb_hash_p(o) ? mrb_hash_fetch(mrb, o, mrb_symbol_value(state.id), mrb_nil_value())
+                                     : mrb_funcall_argv(mrb, o, state.id, 0, nullptr);
+        if (mrb_test(id)) {
+            if (mrb_nil_p(ids)) {
+                ids = mrb_funcall_argv(mrb, self, state.outputs_with_ids, 0, nullptr);
+                mrb_gc_protect(mrb, ids);
+                ai = mrb_gc_arena_save(mrb);
+            }
+            if (mrb_hash_p(ids)) {
+                mrb_hash_set(mrb, ids, id, o);
+            }
+        }
+        mrb_gc_arena_restore(mrb, ai);
+    }
+    return self;
+}
+
 void outputs_array_register_methods(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
@@ -143,6 +172,9 @@ void outputs_array_register_methods(EngineContext *ctx)
     state.mark_and_id = mrb_intern_lit(mrb, "mark_and_id!");
     state.array_primitive = mrb_intern_lit(mrb, "array_primitive?");
     state.to_a = mrb_intern_lit(mrb, "to_a");
+    state.id = mrb_intern_lit(mrb, "id");
+    state.outputs_with_ids = mrb_intern_lit(mrb, "outputs_with_ids");
     mrb_define_method(mrb, outputs_array, "resolved?", vyr_outputs_array_resolved_p, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, outputs_array, "add_dwim", vyr_outputs_array_add_dwim, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, outputs_array, "__index_ids__", vyr_outputs_array_index_ids, MRB_ARGS_REQ(1));
 }

@@ -4,6 +4,6 @@
 
 struct EngineContext;
 
-// Defines Vyr::OutputsArray#resolved? and #add_dwim (the class must exist: the runtime
+// Defines Vyr::OutputsArray#resolved?, #add_dwim and #__index_ids__ (the class must exist: the runtime
 // library is loaded first). Main thread, at start-up, from ffi_register_methods.
 void outputs_array_register_methods(EngineContext *ctx);
