@@ -24,8 +24,10 @@ module Vyr
         nil
       end
 
+      # The engine keeps a raw joystick open until it is closed here, also once unplugged.
       def rawjoystick_disconnected(jid)
-        @raw_joysticks.delete(jid)
+        return nil if jid < 0
+        @runtime.ffi_misc.close_raw_joystick(jid) if @raw_joysticks.delete(jid)
         nil
       end
 

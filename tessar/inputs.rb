@@ -30,20 +30,18 @@ module Vyr
       0
     end
 
+    # A diagonal is the unit vector at 45 degrees, so moving diagonally is no faster.
     def directional_vector
       lr = left_right
       ud = up_down
       return nil if lr == 0 && ud == 0
-      if lr.abs == ud.abs
-        diagonal = Math.cos(Math::PI / 4)
-        return { x: diagonal * lr, y: diagonal * ud }
-      end
+      return { x: 45.vector_x * lr.sign, y: 45.vector_y * ud.sign } if lr.abs == ud.abs
       { x: lr, y: ud }
     end
 
     def directional_angle
       return nil unless directional_vector
-      Math.atan2(up_down, left_right) * 180.0 / Math::PI
+      Math.atan2(up_down, left_right).to_degrees
     end
 
     def method_missing(name, *args, &block)
@@ -76,7 +74,21 @@ module Vyr
                  :less_than, :greater_than, :carat, :ampersand, :superscript_two, :circumflex,
                  :question_mark, :section_sign, :ordinal_indicator, :raw_key].freeze
 
-    attr_accessor(*KEY_NAMES)
+    attr_reader(*KEY_NAMES)
+
+    # Writing a key through its accessor can add a name, so the cached name list goes too.
+    KEY_NAMES.each do |name|
+      ivar = "@#{name}"
+      define_method("#{name}=") do |value|
+        @scrubbed_ivars = nil
+        instance_variable_set(ivar, value)
+      end
+    end
+
+    # The order games see key names in (truthy_keys, serialization): the accessors, then the
+    # two table names without one. The interpreter's own instance-variable order is not the
+    # order keys were set in.
+    KEY_ORDER = (KEY_NAMES + [:hash, :percent_sign]).freeze
 
     NAVIGATION_KEYS = [1073741898, 1073741901, 1073741903, 1073741904, 1073741905, 1073741906,
                        1073741899, 1073741902].freeze
@@ -138,6 +150,12 @@ module Vyr
         end
         t
       end
+    end
+
+    # Whether name is one of the keyboard's key names (an accessor or a name of the table).
+    def self.key_name?(name)
+      @key_names ||= (KEY_ORDER + method_to_key_hash.keys).map { |n| [n, true] }.to_h
+      @key_names.key?(name)
     end
 
     def self.utf_8_char(raw_key)
@@ -210,8 +228,11 @@ module Vyr
     end
 
     def all
-      @scrubbed_ivars ||= instance_variables.reject { |iv| iv == :@all || iv == :@scrubbed_ivars }
-                                            .map { |iv| iv.to_s[1..-1].to_sym }
+      @scrubbed_ivars ||= begin
+        set_names = instance_variables.reject { |iv| iv == :@all || iv == :@scrubbed_ivars }
+                                      .map { |iv| iv.to_s[1..-1].to_sym }
+        KEY_ORDER.select { |name| set_names.include?(name) } + (set_names - KEY_ORDER)
+      end
     end
 
     def truthy_keys
@@ -232,9 +253,9 @@ module Vyr
       true
     end
 
+    # The names stay the same (a cleared key is false, not gone), so the cached list holds.
     def clear
       truthy_keys.each { |name| instance_variable_set("@#{name}", false) }
-      @scrubbed_ivars = nil
     end
 
     def left_right
@@ -253,12 +274,16 @@ module Vyr
       plain = name.to_s.without_ending_bang.to_sym
       table = KeyboardKeys.method_to_key_hash
       if table[plain]
-        define_singleton_method(name) do
-          value = instance_variable_get("@#{plain}")
-          clear_key(plain)
-          value
+        begin
+          define_singleton_method(name) do
+            value = instance_variable_get("@#{plain}")
+            clear_key(plain)
+            value
+          end
+          return send(name)
+        rescue Exception => e
+          log_important("* ERROR:\nDefining the key reader #{name} on Vyr::KeyboardKeys failed: #{e}\n")
         end
-        return send(name)
       end
       listing = table.map { |n, e| "** :#{n} #{e[:string_representation]}" }.join("\n")
       similar = table.select { |n, _| n.to_s[0, 2] == plain.to_s[0, 2] }
@@ -268,8 +293,11 @@ module Vyr
     end
 
     def serialize
-      h = super
-      h.delete(:scrubbed_ivars)
+      h = {}
+      all.each do |name|
+        value = instance_variable_get("@#{name}")
+        h[name] = value.is_a?(ValueType) ? value : value.serialize if value
+      end
       h[:truthy_keys] = truthy_keys
       h
     end
@@ -390,6 +418,10 @@ module Vyr
       @y
     end
 
+    def created_at_elapsed
+      @created_at.elapsed_time
+    end
+
     def serialize
       { x: @x, y: @y, created_at: @created_at, global_created_at: @global_created_at }
     end
@@ -437,6 +469,18 @@ module Vyr
 
     def rect
       point
+    end
+
+    def inside_rect?(rect)
+      point.inside_rect?(rect)
+    end
+
+    def inside_circle?(center, radius)
+      point.point_inside_circle?(center, radius)
+    end
+
+    def intersect_rect?(other_rect)
+      rect.intersect_rect?(other_rect)
     end
 
     def down
@@ -500,12 +544,22 @@ module Vyr
       @y = 0
     end
 
+    # [x, y] marked as a point; a plain pair where Arrays don't know points.
     def point
-      { x: @x, y: @y }
+      pair = [@x, @y]
+      pair.respond_to?(:point) ? pair.point : pair
     end
 
     def position
       point
+    end
+
+    def inside_rect?(rect)
+      point.inside_rect?(rect)
+    end
+
+    def inside_circle?(center, radius)
+      point.point_inside_circle?(center, radius)
     end
 
     def serialize
@@ -564,6 +618,16 @@ module Vyr
 
       def truthy_keys
         LABELS.select { |k| instance_variable_get("@#{k}") }
+      end
+
+      # In LABELS order, whatever order the interpreter keeps instance variables in.
+      def serialize
+        h = {}
+        LABELS.each do |k|
+          value = instance_variable_get("@#{k}")
+          h[k] = value if value
+        end
+        h
       end
     end
 

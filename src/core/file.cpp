@@ -20,7 +20,8 @@ char *file_read_all(const char *path, size_t *out_len)
         *out_len = 0;
     }
     PHYSFS_Stat st;
-    if (!PHYSFS_stat(path, &st)) {
+    // PhysicsFS crashes rather than fail when it is not initialised.
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
         SDL_SetError("can't stat %s: %s", path, physfs_error());
         return nullptr;
     }
@@ -89,7 +90,7 @@ bool file_append_native(const char *directory, const char *name, const void *dat
 int64_t file_mtime(const char *path)
 {
     PHYSFS_Stat st;
-    if (!PHYSFS_stat(path, &st)) {
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
         return -1;
     }
     return st.modtime;
@@ -97,7 +98,7 @@ int64_t file_mtime(const char *path)
 
 bool file_exists(const char *path)
 {
-    return PHYSFS_getRealDir(path) != nullptr;
+    return PHYSFS_isInit() && PHYSFS_getRealDir(path) != nullptr;
 }
 
 static bool push_line(char ***lines, int *count, int *cap, char *line)

@@ -17,6 +17,7 @@
 
 #include "audio/audio.h"
 #include "core/bridge.h"
+#include "core/bridge_events.h"
 #include "core/bridge_runtime.h"
 #include "core/bridge_tessar.h"
 #include "core/cmdline.h"
@@ -263,6 +264,7 @@ void engine_start(int argc, char **argv)
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         startup_failure("SDL_Init(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
     }
+    events_init();
     if (!cmdbuf_pool_init()) {
         startup_failure("Thread initialization failed");
     }

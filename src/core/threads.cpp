@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "core/bridge.h"
+#include "core/bridge_events.h"
 #include "core/controller.h"
 #include "core/cvar.h"
 #include "core/engine.h"
@@ -97,6 +98,7 @@ void engine_shutdown()
     render_context_destroy(engine_render_context);
     engine_render_context = nullptr;
     controller_close_all();
+    events_shutdown();
     janitor_shutdown();
     cmdbuf_pool_shutdown();
     cvar_shutdown();

@@ -1,5 +1,5 @@
-// bind_misc.cpp - FFI::Misc: cvars, logging, clipboard, controller mappings and the other
-// engine services the script runtime calls through @ffi_misc.
+// bind_misc.cpp - FFI::Misc: cvars, logging, clipboard, controller mappings, raw joysticks
+// and the other engine services the script runtime calls through @ffi_misc.
 #include "services/bind_misc.h"
 
 #include <SDL.h>
@@ -7,6 +7,7 @@
 #include <mruby/array.h>
 #include <mruby/string.h>
 
+#include "core/controller.h"
 #include "core/cvar.h"
 #include "core/engine.h"
 #include "core/file.h"
@@ -167,6 +168,34 @@ static mrb_value ffi_misc_add_controller_config(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// FFI::Misc#close_raw_joystick(instance id) -> nil. Only a joystick the engine opened for the
+// binding screen is closed; a game controller's own joystick is never reached this way.
+static mrb_value ffi_misc_close_raw_joystick(mrb_state *mrb, mrb_value)
+{
+    mrb_int jid;
+    mrb_get_args(mrb, "i", &jid);
+    if (jid >= INT32_MIN && jid <= INT32_MAX) {
+        controller_raw_close((SDL_JoystickID)jid);
+    }
+    return mrb_nil_value();
+}
+
+// FFI::Misc#convert_rawjoystick_to_controller(instance id) -> nil: closes the raw joystick and,
+// when the device is a game controller under the current mappings, attaches it to a player.
+static mrb_value ffi_misc_convert_rawjoystick_to_controller(mrb_state *mrb, mrb_value)
+{
+    mrb_int jid;
+    mrb_get_args(mrb, "i", &jid);
+    if (jid < INT32_MIN || jid > INT32_MAX || !controller_raw_close((SDL_JoystickID)jid)) {
+        return mrb_nil_value();
+    }
+    int index = controller_device_index_of((SDL_JoystickID)jid);
+    if (index >= 0 && SDL_IsGameController(index)) {
+        controller_attach(misc_ctx, index);
+    }
+    return mrb_nil_value();
+}
+
 // FFI::Misc#vyr_dlopen(name) -> nil: native extensions are not loaded on this platform.
 static mrb_value ffi_misc_vyr_dlopen(mrb_state *mrb, mrb_value)
 {
@@ -193,5 +222,8 @@ void bind_misc(EngineContext *ctx)
     mrb_define_method(mrb, c, "calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3));
     mrb_define_method(mrb, c, "calcspritebox", ffi_misc_calcspritebox, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "set_window_title", ffi_misc_set_window_title, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "close_raw_joystick", ffi_misc_close_raw_joystick, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "convert_rawjoystick_to_controller", ffi_misc_convert_rawjoystick_to_controller,
+                      MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
 }

@@ -52,7 +52,7 @@ module Vyr
       end
 
       def key_down_in_game(raw_key, modifier)
-        names = KeyboardKeys.sdl_to_key(raw_key, modifier)
+        names = __named_keys__(raw_key, modifier)
         return nil unless names
         keyboard = @args.inputs.keyboard
         held = keyboard.key_held.truthy_keys
@@ -62,9 +62,24 @@ module Vyr
       end
 
       def key_up_in_game(raw_key, modifier, sender = false)
-        names = KeyboardKeys.sdl_to_key(raw_key, modifier)
+        names = __named_keys__(raw_key, modifier)
         return nil unless names
         @args.inputs.keyboard.key_up.set(names.uniq)
+      end
+
+      # The key names of a key code, without those the keyboard has no name for (the letters
+      # of other layouts, say): such a key still reaches the game as key_down.char and as
+      # text, and is reported once instead of failing on every press.
+      def __named_keys__(raw_key, modifier)
+        names = KeyboardKeys.sdl_to_key(raw_key, modifier)
+        return nil unless names
+        unnamed = names.reject { |n| KeyboardKeys.key_name?(n) }
+        return names if unnamed.empty?
+        log_once(:keyboard_unnamed_key, raw_key,
+                 "* WARNING:\nThe key with raw_key #{raw_key} has no name on the Tessaroven Vyr's Keyboard data structure,\n" \
+                 "so it is left out of ~key_down~, ~key_held~ and ~key_up~.\n" \
+                 "Read it through ~args.inputs.keyboard.key_down.char~ or ~args.inputs.text~ instead.\n")
+        names - unnamed
       end
 
       def textinput(str)
@@ -169,21 +184,26 @@ module Vyr
         @args.inputs.keyboard.has_focus = gained
       end
 
+      # Fingers are on the left or right of the canvas's middle in grid coordinates (640 in
+      # the default landscape grid; 0 with the origin in the centre, 360 in portrait).
+      def __finger_split_x__
+        @args.grid.center_x
+      end
+
       def __finger_side__(x, y)
         inputs = @args.inputs
-        if x < 640
+        split = __finger_split_x__
+        if x < split
           inputs.finger_left = { x: x, y: y, w: 1, h: 1 }
-        elsif x > 640
+        elsif x > split
           inputs.finger_right = { x: x, y: y, w: 1, h: 1 }
         end
       end
 
-      def __assign_fingers__
+      def __assign_finger__(finger)
         inputs = @args.inputs
-        inputs.touch.each_value do |f|
-          inputs.finger_one = f if f.touch_order == 0
-          inputs.finger_two = f if f.touch_order == 1
-        end
+        inputs.finger_one = finger if finger.touch_order == 0
+        inputs.finger_two = finger if finger.touch_order == 1
       end
 
       def finger_down(touchid, touchx, touchy, sender = false)
@@ -200,7 +220,7 @@ module Vyr
         finger.touch_order = increase_touch_count
         finger.global_down_at = Kernel.global_tick_count
         finger.global_moved_at = Kernel.global_tick_count
-        __assign_fingers__
+        __assign_finger__(finger)
         __finger_side__(x, y)
         nil
       end
@@ -217,7 +237,7 @@ module Vyr
         finger.x = x
         finger.y = y
         finger.global_moved_at = Kernel.global_tick_count
-        __assign_fingers__
+        __assign_finger__(finger)
         __finger_side__(x, y)
         nil
       end
@@ -228,9 +248,10 @@ module Vyr
         inputs = @args.inputs
         finger = inputs.touch[touchid]
         if finger
-          if finger.x < 640
+          split = __finger_split_x__
+          if finger.x < split
             inputs.finger_left = nil
-          elsif finger.x > 640
+          elsif finger.x > split
             inputs.finger_right = nil
           end
           inputs.touch.delete(touchid)
@@ -296,7 +317,7 @@ module Vyr
             previous = :"@previous_#{method_name}"
             define_method(method_name) do |value, sender = false|
               return nil if __replay_guard__(sender)
-              value = (value / 1000.0).to_i * 1000
+              value = value.idiv(1000) * 1000
               return nil if value == instance_variable_get(previous)
               instance_variable_set(previous, value)
               record_input_history(method_name, value, 0, 1)

@@ -102,7 +102,10 @@ E2eRun e2e_run(const E2eOptions &options)
             env_s.push_back(std::string(keep) + "=" + v);
         }
     }
+    // A NAME=VALUE of the test replaces the harness's own setting of NAME.
     for (const std::string &e : options.env) {
+        std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env_s, [&](const std::string &have) { return have.rfind(name, 0) == 0; });
         env_s.push_back(e);
     }
     std::vector<char *> argv_c, env_c;

@@ -30,7 +30,7 @@ struct E2eOptions
 {
     std::string fixture;            // a folder under tests/e2e, or "" for no game directory
     std::vector<std::string> args;  // after the executable; "{game}" and "{install}" are replaced
-    std::vector<std::string> env;   // extra NAME=VALUE pairs
+    std::vector<std::string> env;   // NAME=VALUE pairs, replacing the harness's own
     int timeout_s = 60;
     bool copy_fixture_into_install = false; // the fixture becomes the installation directory
     std::string fixture_subdir;    // or: the fixture goes to install/<fixture_subdir>

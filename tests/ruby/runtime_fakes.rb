@@ -60,6 +60,11 @@ module FFI
     def cvar_register(name, desc, type, deflt)
       [name, desc, type, deflt]
     end
+
+    def close_raw_joystick(jid)
+      $fake_closed_joysticks << jid
+      nil
+    end
   end
 
   class MRB
@@ -103,7 +108,7 @@ def tick(args)
   $game_tick.call(args) if $game_tick
 end
 
-def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# game" })
+def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# game" }, portrait: false)
   [:$vyr, :$runtime, :$recording, :$replay, :$console, :$args, :$state, :$grid, :$tests,
    :$wizards, :$fn, :$api, :$layout, :$log, :$cvars, :$inputs, :$outputs, :$audio].each do |g|
     eval("#{g} = nil")
@@ -114,12 +119,17 @@ def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# 
   $fake_log = []
   $fake_responses = []
   $fake_draw = []
+  $fake_closed_joysticks = []
   $game_tick = nil
   $game_ticks = 0
   Kernel.tick_count = -1
   Kernel.global_tick_count = -1
   padded = argv + ("\0" * (255 - argv.length))
-  VYRRuntime.new("Linux", false, 0, 1280, 720, padded, "/opt/tessaroven", -43.0, :landscape, false)
+  if portrait
+    VYRRuntime.new("Linux", false, 0, 720, 1280, padded, "/opt/tessaroven", -43.0, :portrait, false)
+  else
+    VYRRuntime.new("Linux", false, 0, 1280, 720, padded, "/opt/tessaroven", -43.0, :landscape, false)
+  end
 end
 
 # One engine tick as the per-frame function makes it: load what the runtime queued, run the

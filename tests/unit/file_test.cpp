@@ -122,3 +122,12 @@ TEST(LocalDatetime, FieldsAreInRangeAndOutputsMayBeNull)
     EXPECT_TRUE(h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 60);
     local_datetime(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
+
+TEST(FileWithoutVfs, ReadsFailCleanlyBeforeTheVirtualFileSystemIsUp)
+{
+    ASSERT_FALSE(PHYSFS_isInit());
+    size_t len = 1;
+    EXPECT_EQ(file_read_all("anything", &len), nullptr);
+    EXPECT_EQ(file_mtime("anything"), -1);
+    EXPECT_FALSE(file_exists("anything"));
+}

@@ -1,0 +1,63 @@
+// tick_gc_bench - the cost of the runtime's step, which starts every engine tick with a full
+// garbage collection: an empty game, and a game holding 100,000 objects in args.state.
+// Drives Vyr::Runtime#__sdl_tick__ directly (16 ms apart, so every call is a step).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <physfs.h>
+
+#include "core/bridge.h"
+#include "core/bridge_runtime.h"
+#include "core/bridge_tessar.h"
+#include "core/engine.h"
+#include "core/log.h"
+#include "render/bind_draw.h"
+#include "services/bind_ffi.h"
+
+static void start_runtime(const char *game)
+{
+    static bool ready = log_init() && PHYSFS_init(nullptr);
+    (void)ready;
+    engine = EngineContext{};
+    engine.mrb = mrb_open();
+    tessar_load_library(engine.mrb);
+    char exe[] = "tessaroven";
+    char *argv[] = { exe };
+    engine_set_args(&engine, 1, argv);
+    ffi_register_methods(&engine, nullptr);
+    bind_draw(&engine);
+    runtime_create(&engine, 1, argv, 1280, 720, true);
+    mrb_load_string(engine.mrb, game);
+    bridge_check_exception(engine.mrb);
+}
+
+static void run_steps(benchmark::State &state, const char *game)
+{
+    start_runtime(game);
+    mrb_state *mrb = engine.mrb;
+    mrb_int ms = 1000;
+    for (auto _ : state) {
+        int ai = mrb_gc_arena_save(mrb);
+        mrb_value t = mrb_int_value(mrb, ms += 16);
+        bridge_call_sym(mrb, engine.runtime, runtime_tick_symbol(), 1, &t);
+        mrb_gc_arena_restore(mrb, ai);
+    }
+    state.counters["ticks_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    mrb_close(mrb);
+}
+
+static void BM_StepEmptyGame(benchmark::State &state)
+{
+    run_steps(state, "$vyr.instance_variable_set(:@load_status, :ready); def tick(args); end");
+}
+BENCHMARK(BM_StepEmptyGame)->Unit(benchmark::kMicrosecond);
+
+static void BM_StepWith100kObjectsInState(benchmark::State &state)
+{
+    run_steps(state, "$vyr.instance_variable_set(:@load_status, :ready);"
+                     "$args.state.items = Array.new(100_000) { |i| { x: i, y: i } };"
+                     "def tick(args); args.state.items.size; end");
+}
+BENCHMARK(BM_StepWith100kObjectsInState)->Unit(benchmark::kMicrosecond);

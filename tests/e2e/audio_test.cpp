@@ -1,0 +1,106 @@
+// Sounds in args.audio with the real executable: entries gain cptr, length and playtime, end
+// and leave the Hash; malformed ones go at once; the disk driver captures what was mixed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "harness.h"
+
+// A mono 16-bit WAV file: a half-scale 440 Hz tone.
+static std::string tone_wav(double seconds, int rate = 44100)
+{
+    int frames = (int)(seconds * rate);
+    std::string pcm;
+    for (int i = 0; i < frames; i++) {
+        int16_t v = (int16_t)(16000 * std::sin(2 * M_PI * 440.0 * i / rate));
+        pcm.append((const char *)&v, 2);
+    }
+    auto u32 = [](uint32_t v) { return std::string((const char *)&v, 4); };
+    auto u16 = [](uint16_t v) { return std::string((const char *)&v, 2); };
+    return "RIFF" + u32(36 + (uint32_t)pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+           u32(rate * 2) + u16(2) + u16(16) + "data" + u32((uint32_t)pcm.size()) + pcm;
+}
+
+class AudioTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+};
+
+TEST_F(AudioTest, EntriesPlayReportAndLeaveWhenDoneEvenWithAnUnusableDriver)
+{
+    for (const char *driver : { "dummy", "no_such_driver" }) {
+        E2eOptions o;
+        o.fixture = "sounds";
+        o.args = { "{game}" };
+        o.files = { { "sounds/tone.wav", tone_wav(0.5) } };
+        o.env = { std::string("SDL_AUDIODRIVER=") + driver };
+        run = e2e_run(o);
+        EXPECT_EQ(run.exit_code, 0) << driver;
+        EXPECT_EQ(run.err.find("Startup failure!"), std::string::npos) << driver;
+        EXPECT_EQ(e2e_read_file(run.game_dir + "/started.txt"),
+                  "[FFI::CPtr, 0.5, Float, true, false, [:loop, :tone]]")
+            << driver << ": missing, malformed and input-less entries are gone; two sources";
+        double playtime = std::atof(e2e_read_file(run.game_dir + "/playtime.txt").c_str());
+        EXPECT_GT(playtime, 0.15) << driver;
+        EXPECT_LT(playtime, 0.45) << driver;
+        std::string gone = e2e_read_file(run.game_dir + "/gone.txt");
+        ASSERT_FALSE(gone.empty()) << driver;
+        int gone_at = std::atoi(gone.c_str() + 1);
+        EXPECT_GE(gone_at, 28) << driver << ": about half a second of ticks";
+        EXPECT_LE(gone_at, 45) << driver;
+        EXPECT_NE(gone.find("[:loop]"), std::string::npos) << "the looping twin stays: " << gone;
+        e2e_cleanup(run);
+    }
+}
+
+static double peak_of_float_file(const std::string &bytes)
+{
+    double peak = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        float f;
+        memcpy(&f, bytes.data() + i, 4);
+        if (std::isfinite(f)) {
+            peak = std::max(peak, (double)std::fabs(f));
+        }
+    }
+    return peak;
+}
+
+TEST_F(AudioTest, TheDiskDriverCapturesTheMixAndGainZeroIsSilence)
+{
+    for (bool quiet : { false, true }) {
+        E2eOptions o;
+        o.fixture = "sound_out";
+        o.args = { "{game}" };
+        o.files = { { "sounds/tone.wav", tone_wav(0.2) } };
+        if (quiet) {
+            o.files.push_back({ "quiet.txt", "1" });
+        }
+        std::string out = "/tmp/tessaroven-disk-audio-" + std::to_string(getpid()) + (quiet ? "-quiet" : "") + ".raw";
+        o.env = { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out };
+        run = e2e_run(o);
+        EXPECT_EQ(run.exit_code, 0);
+        std::string bytes = e2e_read_file(out);
+        std::remove(out.c_str());
+        ASSERT_GT(bytes.size(), 48000u) << "a second of stereo float output";
+        double peak = peak_of_float_file(bytes);
+        if (quiet) {
+            EXPECT_EQ(peak, 0.0);
+        } else {
+            EXPECT_GT(peak, 0.2);
+            EXPECT_LT(peak, 0.8);
+        }
+        e2e_cleanup(run);
+    }
+}

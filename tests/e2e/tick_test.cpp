@@ -1,0 +1,77 @@
+// The runtime's step seen from outside: the exception report, quitting, the default tick.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "harness.h"
+
+class TickTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+};
+
+TEST_F(TickTest, AnExceptionIsExportedAndPausesTheGameWhileTheEngineRuns)
+{
+    E2eOptions o;
+    o.fixture = "raises";
+    o.args = { "{game}" };
+    o.while_running = [](pid_t pid, const E2eRun &r) {
+        if (e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "", 20000)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // ~30 more engine ticks
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << "the engine kept running until stopped";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/count.txt"), "2") << "the game's tick stopped after the exception";
+    std::string current = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+    EXPECT_NE(current.find("boom in the second tick"), std::string::npos) << current;
+    EXPECT_NE(current.find("Game State:"), std::string::npos);
+    int exports = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(run.install_dir + "/logs/exceptions")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("game_state_", 0) == 0) {
+            exports++;
+            EXPECT_EQ(e2e_read_file(entry.path().string()), current);
+        }
+    }
+    EXPECT_EQ(exports, 1);
+}
+
+TEST_F(TickTest, AnEmptyAppDirectoryRunsTheDefaultTick)
+{
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.while_running = [](pid_t pid, const E2eRun &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("undefined"), std::string::npos) << run.err;
+}
+
+TEST_F(TickTest, AnAnswerOfZeroToQuitRequestedStopsTheEngine)
+{
+    E2eOptions o;
+    o.fixture = "quit_zero";
+    o.args = { "{game}" };
+    o.timeout_s = 30;
+    run = e2e_run(o);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0);
+}

@@ -1,0 +1,65 @@
+// The $cvars mirror: every registered cvar appears as a VYRCvar with its name, description and
+// type name; a script that replaces $cvars with something else stops the mirror quietly.
+#include <gtest/gtest.h>
+
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <mruby/string.h>
+
+#include <string>
+
+#include "core/bridge_runtime.h"
+#include "core/bridge_tessar.h"
+#include "core/cvar.h"
+#include "core/engine.h"
+#include "core/log.h"
+
+class CvarMirrorTest : public ::testing::Test
+{
+protected:
+    EngineContext ctx{};
+    void SetUp() override
+    {
+        ASSERT_TRUE(log_init());
+        ctx.mrb = mrb_open();
+        ASSERT_EQ(tessar_load_library(ctx.mrb), 0) << SDL_GetError();
+        eval("$cvars = {}");
+    }
+    void TearDown() override
+    {
+        cvar_shutdown();
+        mrb_close(ctx.mrb);
+        log_shutdown();
+    }
+    std::string eval(const std::string &code)
+    {
+        mrb_value v = mrb_load_string(ctx.mrb, code.c_str());
+        EXPECT_EQ(ctx.mrb->exc, nullptr) << code;
+        ctx.mrb->exc = nullptr;
+        mrb_value s = mrb_inspect(ctx.mrb, v);
+        return std::string(RSTRING_PTR(s), (size_t)RSTRING_LEN(s));
+    }
+};
+
+TEST_F(CvarMirrorTest, RegistrationsAppearInCvarsNewestFirstOnInstall)
+{
+    int32_t older = 0;
+    ASSERT_EQ(cvar_create_int("engine.older", "an engine cvar", &older, 3), 1);
+    ASSERT_EQ(cvar_create("engine.newer", CVAR_STRING, "a text", nullptr, "x"), 1);
+    cvar_set_registration_hook(cvar_mirror_update, &ctx);
+    EXPECT_EQ(eval("$cvars.keys"), "[\"engine.newer\", \"engine.older\"]") << "replayed newest first";
+    EXPECT_EQ(eval("c = $cvars['engine.older']; [c.class, c.name, c.description, c.type]"),
+              "[Vyr::Cvar, \"engine.older\", \"an engine cvar\", \"int\"]");
+
+    ASSERT_EQ(cvar_create("my.cvar", CVAR_INT, "a game cvar", nullptr, "1"), 1);
+    EXPECT_EQ(eval("$cvars['my.cvar'].type"), "\"int\"");
+    std::string first = eval("$cvars['my.cvar'].object_id");
+    ASSERT_EQ(cvar_create("my.cvar", CVAR_BOOL, "again", nullptr, "true"), 1);
+    EXPECT_NE(eval("$cvars['my.cvar'].object_id"), first) << "a second registration replaces the entry";
+    EXPECT_EQ(eval("$cvars['my.cvar'].type"), "\"bool\"");
+
+    eval("$cvars = []");
+    EXPECT_EQ(cvar_create("after.array", CVAR_INT, "", nullptr, "1"), 1) << "no error with a non-Hash $cvars";
+    EXPECT_EQ(eval("$cvars"), "[]");
+    cvar_set_registration_hook(nullptr, nullptr);
+}

@@ -1,0 +1,280 @@
+// simulation_tick against a recording stub runtime: the order of its calls into the script
+// side, the frame it queues, the background pause, hot reloads and the interpreter's arena.
+#include <SDL.h>
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/compile.h>
+#include <mruby/dump.h>
+#include <mruby/proc.h>
+#include <mruby/string.h>
+#include <mruby/variable.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/bridge_runtime.h"
+#include "core/engine.h"
+#include "core/frame_sync.h"
+#include "core/log.h"
+#include "core/simulation.h"
+#include "render/draw_stream.h"
+#include "render/render_context.h"
+#include "unit/vfs_fixture.h"
+
+// Answers what the engine asks, and records every call by name.
+static const char *STUB_RUNTIME = R"RUBY(
+class StubPass
+  attr_accessor :colour, :clear
+  def initialize(colour, clear); @colour = colour; @clear = clear; end
+  def background_color; @colour; end
+  def clear_before_render; @clear; end
+end
+
+class StubRuntime
+  attr_accessor :calls, :reload_list, :passes_answer, :quit, :targets
+  def initialize
+    @calls = []
+    @reload_list = []
+    @passes_answer = []
+    @targets = {}
+    @quit = false
+  end
+  def record(name); @calls << name; nil; end
+  def get_ruby_reload_list; record(:get_ruby_reload_list); l = @reload_list; @reload_list = []; l; end
+  def current_fps(s, r); record(:current_fps); end
+  def device_and_render_sizes(*a); record(:device_and_render_sizes); end
+  def set_resize_occurred(v); record(:set_resize_occurred); end
+  def __sdl_tick__(t); record(:__sdl_tick__); end
+  def reload_complete; record(:reload_complete); end
+  def pixel_arrays; record(:pixel_arrays); end
+  def passes; record(:passes); @passes_answer; end
+  def take_screenshot; record(:take_screenshot); false; end
+  def target(p); @targets[p]; end
+  def render_transient(p); p.clear == :transient; end
+  def render_width(p); 100; end
+  def render_height(p); 50; end
+  def audio; record(:audio); {}; end
+  def quit_requested?; record(:quit_requested?); @quit; end
+  def new_log_entry(*a); record(:new_log_entry); end
+  def ffi_draw; nil; end
+  %w[left right].each do |side|
+    %w[x y].each do |axis|
+      (1..4).each { |n| define_method("#{side}_analog_#{axis}_player_#{n}") { |v| record(:analog) } }
+    end
+  end
+  def left_controller_position(*a); record(:position); end
+  def right_controller_position(*a); record(:position); end
+  def headset_position(*a); record(:position); end
+end
+$stub = StubRuntime.new
+)RUBY";
+
+static std::vector<std::string> logged;
+
+static void capture_log(void *, int, SDL_LogPriority, const char *message)
+{
+    logged.push_back(message);
+}
+
+class SimulationTest : public VfsTest
+{
+protected:
+    SDL_Surface *surface = nullptr;
+    SDL_LogOutputFunction saved_log = nullptr;
+    void *saved_log_data = nullptr;
+
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        ASSERT_TRUE(cmdbuf_pool_init());
+        ASSERT_TRUE(log_init());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+        engine_render_context = render_context_create_offscreen(SDL_CreateSoftwareRenderer(surface), 1, nullptr);
+        ASSERT_NE(engine_render_context, nullptr) << SDL_GetError();
+        engine.mrb = mrb_open();
+        char exe[] = "tessaroven";
+        char *argv[] = { exe };
+        engine_set_args(&engine, 1, argv);
+        mrb_load_string(engine.mrb, STUB_RUNTIME);
+        ASSERT_EQ(engine.mrb->exc, nullptr);
+        engine.runtime = stub();
+        SDL_AtomicSet(&frame_sync.background_paused, 0);
+        logged.clear();
+        SDL_LogGetOutputFunction(&saved_log, &saved_log_data);
+        SDL_LogSetOutputFunction(capture_log, nullptr);
+    }
+
+    void TearDown() override
+    {
+        SDL_LogSetOutputFunction(saved_log, saved_log_data);
+        while (CommandBuffer *b = cmdqueue_pop(engine_render_context->frames)) {
+            cmdbuf_release(b);
+        }
+        render_context_destroy(engine_render_context);
+        engine_render_context = nullptr;
+        SDL_FreeSurface(surface);
+        mrb_close(engine.mrb);
+        engine = EngineContext{};
+        log_shutdown();
+        cmdbuf_pool_shutdown();
+        VfsTest::TearDown();
+    }
+
+    mrb_value stub() { return mrb_gv_get(engine.mrb, mrb_intern_lit(engine.mrb, "$stub")); }
+
+    mrb_value eval(const std::string &code)
+    {
+        mrb_value v = mrb_load_string(engine.mrb, code.c_str());
+        EXPECT_EQ(engine.mrb->exc, nullptr) << code;
+        return v;
+    }
+
+    std::vector<std::string> calls()
+    {
+        mrb_value list = eval("c = $stub.calls.map(&:to_s).join(','); $stub.calls.clear; c");
+        std::string joined(RSTRING_PTR(list), (size_t)RSTRING_LEN(list));
+        std::vector<std::string> out;
+        for (size_t at = 0; !joined.empty();) {
+            size_t comma = joined.find(',', at);
+            out.push_back(joined.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+            if (comma == std::string::npos) {
+                break;
+            }
+            at = comma + 1;
+        }
+        return out;
+    }
+};
+
+static std::vector<std::string> repeated(const std::string &name, int n)
+{
+    return std::vector<std::string>((size_t)n, name);
+}
+
+TEST_F(SimulationTest, CallsTheRuntimeInItsFixedOrderAndQueuesOneFrame)
+{
+    log_info("Engine", "a line for new_log_entry");
+    ASSERT_EQ(simulation_tick(), 1);
+    std::vector<std::string> expected = { "get_ruby_reload_list", "current_fps" };
+    for (const std::string &s : repeated("analog", 16)) {
+        expected.push_back(s);
+    }
+    for (const std::string &s : repeated("position", 3)) {
+        expected.push_back(s);
+    }
+    for (const char *s : { "set_resize_occurred", "__sdl_tick__", "pixel_arrays", "passes", "take_screenshot",
+                           "audio", "quit_requested?" }) {
+        expected.push_back(s);
+    }
+    // One per pending log entry: log_init's two lines and ours.
+    for (const std::string &s : repeated("new_log_entry", 3)) {
+        expected.push_back(s);
+    }
+    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(cmdqueue_count(engine_render_context->frames), 1);
+    EXPECT_EQ(current_cmdbuf, nullptr) << "no draw command can be written after the hand-over";
+
+    eval("$stub.quit = 0");
+    EXPECT_EQ(simulation_tick(), 0) << "0 is truthy: the engine stops";
+}
+
+TEST_F(SimulationTest, WritesEachPassHeaderFromTheRuntimesAnswers)
+{
+    eval("a = StubPass.new([1, 2, 3, 4], true); b = StubPass.new([5, 6], nil);"
+         "$stub.targets[a] = 'glow'; $stub.passes_answer = [a, b]");
+    ASSERT_EQ(simulation_tick(), 1);
+    CommandBuffer *frame = cmdqueue_pop(engine_render_context->frames);
+    ASSERT_NE(frame, nullptr);
+    cmdbuf_read_int(frame); // time stamp
+    EXPECT_EQ(cmdbuf_read_int(frame), 1);
+    EXPECT_EQ(cmdbuf_read_int(frame), DRAW_OP_PASSES);
+    EXPECT_EQ(cmdbuf_read_int(frame), 2) << "pass count";
+    EXPECT_EQ(cmdbuf_read_int(frame), 0) << "no screenshot";
+    struct Pass { int colour[4]; const char *target; int transient, clear; } passes[] = {
+        { { 1, 2, 3, 4 }, "glow", 0, 1 },
+        { { 5, 6, 0, 0 }, nullptr, 0, 0 },
+    };
+    for (const Pass &p : passes) {
+        for (int c : p.colour) {
+            EXPECT_EQ(cmdbuf_read_int(frame), c);
+        }
+        const char *target = cmdbuf_read_string(frame, nullptr);
+        if (p.target) {
+            EXPECT_STREQ(target, p.target);
+        } else {
+            EXPECT_EQ(target, nullptr) << "the screen";
+        }
+        EXPECT_EQ(cmdbuf_read_int(frame), 100);
+        EXPECT_EQ(cmdbuf_read_int(frame), 50);
+        EXPECT_EQ(cmdbuf_read_int(frame), p.transient);
+        EXPECT_EQ(cmdbuf_read_int(frame), p.clear);
+        EXPECT_EQ(cmdbuf_read_int(frame), DRAW_OP_END_PASS);
+    }
+    EXPECT_TRUE(cmdbuf_at_end(frame));
+    EXPECT_FALSE(frame->failed);
+    cmdbuf_release(frame);
+}
+
+TEST_F(SimulationTest, InTheBackgroundNothingRunsAndNothingIsQueued)
+{
+    SDL_AtomicSet(&frame_sync.background_paused, 1);
+    EXPECT_EQ(simulation_tick(), 1);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(cmdqueue_count(engine_render_context->frames), 0);
+    SDL_AtomicSet(&frame_sync.background_paused, 0);
+}
+
+TEST_F(SimulationTest, TemporaryObjectsAreReleasedEveryTick)
+{
+    eval("$stub.passes_answer = [StubPass.new([1, 2, 3], true)]");
+    int before = mrb_gc_arena_save(engine.mrb);
+    for (int i = 0; i < 1000; i++) {
+        ASSERT_EQ(simulation_tick(), 1);
+        if (CommandBuffer *b = cmdqueue_pop(engine_render_context->frames)) {
+            cmdbuf_release(b);
+        }
+    }
+    EXPECT_EQ(mrb_gc_arena_save(engine.mrb), before);
+}
+
+static std::string compile_to_bytecode(const char *source)
+{
+    mrb_state *mrb = mrb_open();
+    mrbc_context *cxt = mrbc_context_new(mrb);
+    cxt->no_exec = TRUE;
+    mrb_value proc = mrb_load_string_cxt(mrb, source, cxt);
+    uint8_t *bin = nullptr;
+    size_t size = 0;
+    mrb_dump_irep(mrb, mrb_proc_ptr(proc)->body.irep, 0, &bin, &size);
+    std::string out((const char *)bin, size);
+    mrb_free(mrb, bin);
+    mrbc_context_free(mrb, cxt);
+    mrb_close(mrb);
+    return out;
+}
+
+TEST_F(SimulationTest, ReloadsSourceAndBytecodeAndReportsSyntaxErrors)
+{
+    put("app/broken.rb", "def broken(\n  1 +\nend\n");
+    put("app/good.rb", "$good_rb = 1\n");
+    std::string bytecode = compile_to_bytecode("$good_rbc = 2");
+    put("app/good.RBC", bytecode);
+    put("app/truncated.rbc", bytecode.substr(0, bytecode.size() / 2));
+    put("app/not_bytecode.rbc", "puts 'not bytecode'");
+    eval("$stub.reload_list = ['app/missing.rb', 'app/broken.rb', :'app/good.rb', 'app/good.RBC',"
+         " 'app/truncated.rbc', 'app/not_bytecode.rbc']");
+    ASSERT_EQ(simulation_tick(), 1);
+    std::vector<std::string> c = calls();
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_NE(std::find(c.begin(), c.end(), "reload_complete"), c.end());
+    EXPECT_EQ(mrb_integer(eval("$good_rb")), 1);
+    EXPECT_EQ(mrb_integer(eval("$good_rbc")), 2) << ".rbc in any case is bytecode";
+    ASSERT_EQ(logged.size(), 1u) << "only the syntax error is reported";
+    EXPECT_EQ(logged[0].rfind("* Failed to reload app/broken.rb\nline ", 0), 0u) << logged[0];
+
+    // An empty list leads to no reload_complete.
+    simulation_tick();
+    c = calls();
+    EXPECT_EQ(std::find(c.begin(), c.end(), "reload_complete"), c.end());
+}
