@@ -6,11 +6,11 @@ module Vyr
     { render_width: :native_width, render_height: :native_height, render_scale: :native_scale,
       render_scale_enum: :native_scale_enum }.each do |old, new|
       define_method(old) do
-        log_once("* WARNING: ~Grid##{old} is deprecated. Use Grid##{new} instead.\n")
+        log_once(:"grid_#{old}", "* WARNING: ~Grid##{old} is deprecated. Use Grid##{new} instead.\n")
         send(new)
       end
       define_method("#{old}=") do |value|
-        log_once("* WARNING: ~Grid##{old}= is deprecated. Use Grid##{new}= instead.\n")
+        log_once(:"grid_#{old}=", "* WARNING: ~Grid##{old}= is deprecated. Use Grid##{new}= instead.\n")
         send("#{new}=", value)
       end
     end
@@ -107,6 +107,7 @@ module Vyr
       @origin_y + y * SCREEN_Y_DIRECTION
     end
 
+    # The y mapping is its own inverse.
     def untransform_y(y)
       @origin_y + y * SCREEN_Y_DIRECTION
     end
@@ -116,7 +117,7 @@ module Vyr
     end
 
     def bottom_right
-      { x: @right, y: @bottom }
+      [@right, @bottom].point
     end
 
     def x
@@ -130,8 +131,8 @@ module Vyr
     private
 
     def remember_edges
-      @rect = { x: @left, y: @bottom, w: w, h: h }
-      @center = { x: @center_x, y: @center_y }
+      @rect = [@left, @bottom, w, h].rect
+      @center = [@center_x, @center_y].point
       @device_left ||= @left
       @device_right ||= @right
       @device_top ||= @top

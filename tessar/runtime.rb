@@ -11,8 +11,10 @@ module Vyr
     include Hotload
     include Framerate
     include Draw
+    include DrawVR
     include AsyncRequire
     include SoundQueue
+    include TextureAtlas
 
     STEP_MS = 15
 

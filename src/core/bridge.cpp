@@ -65,6 +65,25 @@ mrb_value bridge_call_sym(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int 
     return result;
 }
 
+mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc,
+                                const mrb_value *argv, mrb_value *exc)
+{
+    CallArgs c = { recv, name, argc, argv };
+    mrb_bool error = FALSE;
+    mrb_value v = mrb_protect_error(mrb, call_body, &c, &error);
+    *exc = mrb_nil_value();
+    if (error) {
+        *exc = v; // the protected call hands the exception back as its result
+        return mrb_nil_value();
+    }
+    if (mrb->exc) {
+        *exc = mrb_obj_value(mrb->exc);
+        mrb->exc = nullptr;
+        return mrb_nil_value();
+    }
+    return v;
+}
+
 mrb_value bridge_call(mrb_state *mrb, mrb_value recv, const char *name, mrb_int argc,
                       const mrb_value *argv, bool *failed)
 {

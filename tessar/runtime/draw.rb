@@ -1,17 +1,53 @@
-# runtime/draw.rb - the runtime's part of the draw pass: after the render passes the engine
-# asks it to write the screenshot requests, and before them to upload the game's pixel
-# arrays. A request that can't be converted pauses the game with a report instead of
-# stopping the frame.
+# runtime/draw.rb - the runtime's part of the draw pass. The engine encodes most sprites and
+# lines itself and hands everything else here one object at a time: solids, labels, borders,
+# mixed primitives, Arrays, screenshots and pixel arrays. Each becomes one FFI::Draw call
+# with the defaults the engine doesn't apply itself. A primitive that can't be converted
+# raises a report naming what it should answer; through draw_primitive it pauses the game
+# instead, so one bad primitive never stops the frame.
 module Vyr
   class Runtime
     module Draw
-      SCREENSHOT_ATTRIBUTES = [:x, :y, :w, :h, :angle, :a, :r, :g, :b, :tile_x, :tile_y, :tile_w,
-                               :tile_h, :flip_horizontally, :flip_vertically, :angle_anchor_x,
-                               :angle_anchor_y, :source_x, :source_y, :source_w, :source_h].freeze
+      def draw_solid(p)
+        return nil unless p
+        return p.draw_override(@ffi_draw) if p.respond_to?(:draw_override)
+        p = p.as_hash if p.is_a?(OpenEntity)
+        begin
+          w = p.w
+          h = p.h
+          if !w && !h
+            @ffi_draw.draw_triangle(p.x, p.y, p.x2, p.y2, p.x3, p.y3, p.r, p.g, p.b, p.a,
+                                    nil, nil, nil, nil, nil, nil, nil, p.blendmode_enum || 1)
+          else
+            @ffi_draw.draw_solid_2(p.x, p.y, w, h, p.r, p.g, p.b, p.a, p.blendmode_enum || 1)
+          end
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :solid)
+        end
+      end
 
-      def draw_screenshots
-        @args.outputs.screenshots.each { |s| draw_screenshot(s) }
-        nil
+      def draw_sprite(p)
+        return nil unless p
+        return p.draw_override(@ffi_draw) if p.respond_to?(:draw_override)
+        p = p.as_hash if p.is_a?(OpenEntity)
+        begin
+          w = p.w
+          h = p.h
+          if !w && !h
+            @ffi_draw.draw_triangle(p.x, p.y, p.x2, p.y2, p.x3, p.y3, p.r || 255, p.g || 255, p.b || 255,
+                                    p.a || 255, p.path || "pixel", p.source_x, p.source_y, p.source_x2,
+                                    p.source_y2, p.source_x3, p.source_y3, p.blendmode_enum || 1)
+          elsif p.is_a?(Hash)
+            @ffi_draw.draw_sprite_hash(p)
+          else
+            @ffi_draw.draw_sprite_4(p.x, p.y, w, h, (p.path || "pixel").to_s, p.angle, p.a, p.r, p.g, p.b,
+                                    p.tile_x, p.tile_y, p.tile_w, p.tile_h,
+                                    !!p.flip_horizontally, !!p.flip_vertically,
+                                    p.angle_anchor_x, p.angle_anchor_y,
+                                    p.source_x, p.source_y, p.source_w, p.source_h, p.blendmode_enum || 1)
+          end
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :sprite)
+        end
       end
 
       def draw_screenshot(p)
@@ -19,12 +55,89 @@ module Vyr
         return p.draw_override(@ffi_draw) if p.respond_to?(:draw_override)
         p = p.as_hash if p.is_a?(OpenEntity)
         begin
-          values = SCREENSHOT_ATTRIBUTES.map { |name| __draw_attribute__(p, name) }
-          path = __draw_attribute__(p, :path) || ""
-          @ffi_draw.draw_screenshot(path.to_s, *values)
+          @ffi_draw.draw_screenshot((p.path || "").to_s, p.x, p.y, p.w, p.h, p.angle, p.a, p.r, p.g, p.b,
+                                    p.tile_x, p.tile_y, p.tile_w, p.tile_h,
+                                    !!p.flip_horizontally, !!p.flip_vertically,
+                                    p.angle_anchor_x, p.angle_anchor_y,
+                                    p.source_x, p.source_y, p.source_w, p.source_h)
         rescue Exception => e
           raise_conversion_for_rendering_failed(p, e, :screenshot)
         end
+      end
+
+      def draw_label(p)
+        return nil unless p
+        return p.draw_override(@ffi_draw) if p.respond_to?(:draw_override)
+        p = p.as_hash if p.is_a?(OpenEntity)
+        begin
+          @ffi_draw.draw_label_3(p.x, p.y, (p.text || "").to_s, p.size_enum, p.alignment_enum,
+                                 p.r, p.g, p.b, p.a, p.font, p.vertical_alignment_enum || 2,
+                                 p.blendmode_enum || 1)
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :label)
+        end
+      end
+
+      # Without x2 the line is the diagonal of its rectangle, which ends one unit inside it.
+      def draw_line(p)
+        return nil unless p
+        return p.draw_override(@ffi_draw) if p.respond_to?(:draw_override)
+        p = p.as_hash if p.is_a?(OpenEntity)
+        begin
+          x2 = p.x2
+          if x2
+            @ffi_draw.draw_line_2(p.x, p.y, x2, p.y2, p.r, p.g, p.b, p.a, p.blendmode_enum || 1)
+          else
+            x = p.x
+            y = p.y
+            w = p.w
+            h = p.h
+            w = 1 if w.nil? || w == 0
+            h = 1 if h.nil? || h == 0
+            @ffi_draw.draw_line_2(x, y, x + w - 1, y + h - 1, p.r, p.g, p.b, p.a, p.blendmode_enum || 1)
+          end
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :line)
+        end
+      end
+
+      def draw_border(p)
+        return nil unless p
+        return p.draw_override(@ffi_draw) if p.respond_to?(:draw_override)
+        p = p.as_hash if p.is_a?(OpenEntity)
+        begin
+          @ffi_draw.draw_border_2(p.x, p.y, p.w, p.h, p.r, p.g, p.b, p.a, p.blendmode_enum || 1)
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :border)
+        end
+      end
+
+      def draw_primitive(p)
+        return nil unless p
+        case p.primitive_marker
+        when :solid then draw_solid(p)
+        when :sprite then draw_sprite(p)
+        when :label then draw_label(p)
+        when :line then draw_line(p)
+        when :border then draw_border(p)
+        else raise Draw.unknown_primitive_error(p)
+        end
+      rescue Exception => e
+        pause!
+        pretty_print_exception_and_export!(e)
+        nil
+      end
+
+      def self.unknown_primitive_error(p)
+        "* ERROR:\n#{p}\n\nI don't know how to use the above #{p.class} with SDL's FFI. Please\n" \
+        "add a method on the object called ~primitive_marker~ that\n" \
+        "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
+        "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
+      end
+
+      def draw_screenshots
+        @args.outputs.screenshots.each { |s| draw_screenshot(s) }
+        nil
       end
 
       def pixel_arrays
@@ -36,12 +149,111 @@ module Vyr
       rescue Exception => e
         pause!
         pretty_print_exception_and_export!(e)
+        nil
+      end
+    end
+
+    # The three-dimensional twin of Draw. Nothing in this engine calls it, and FFI::Draw has no
+    # draw_vr_ methods; it is kept for a renderer that grows a depth mode.
+    module DrawVR
+      def __draw_vr_prologue__(p)
+        return [:done, nil] unless p
+        return [:done, p.draw_override(@ffi_draw)] if p.respond_to?(:draw_override)
+        [:draw, p.is_a?(OpenEntity) ? p.as_hash : p]
       end
 
-      private
+      def draw_vr_solid(p)
+        state, p = __draw_vr_prologue__(p)
+        return p if state == :done
+        begin
+          if !p.w && !p.h
+            @ffi_draw.draw_vr_triangle(p.x, p.y, p.z, p.x2, p.y2, p.z2, p.x3, p.y3, p.z3, p.r, p.g, p.b, p.a,
+                                       nil, nil, nil, nil, nil, nil, nil, p.blendmode_enum || 1)
+          else
+            @ffi_draw.draw_vr_solid(p.x, p.y, p.w, p.h, p.r, p.g, p.b, p.a, p.blendmode_enum || 1, p.z)
+          end
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :solid)
+        end
+      end
 
-      def __draw_attribute__(p, name)
-        p.is_a?(Hash) ? p[name] : p.send(name)
+      def draw_vr_sprite(p)
+        state, p = __draw_vr_prologue__(p)
+        return p if state == :done
+        begin
+          if !p.w && !p.h
+            @ffi_draw.draw_vr_triangle(p.x, p.y, p.z, p.x2, p.y2, p.z2, p.x3, p.y3, p.z3,
+                                       p.r || 255, p.g || 255, p.b || 255, p.a || 255, p.path || "pixel",
+                                       p.source_x, p.source_y, p.source_x2, p.source_y2, p.source_x3,
+                                       p.source_y3, p.blendmode_enum || 1)
+          else
+            @ffi_draw.draw_vr_sprite(p.x, p.y, p.w, p.h, (p.path || "").to_s, p.angle, p.a, p.r, p.g, p.b,
+                                     p.tile_x, p.tile_y, p.tile_w, p.tile_h,
+                                     !!p.flip_horizontally, !!p.flip_vertically,
+                                     p.angle_anchor_x, p.angle_anchor_y,
+                                     p.source_x, p.source_y, p.source_w, p.source_h, p.blendmode_enum || 1,
+                                     p.z, p.angle_x, p.angle_y)
+          end
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :sprite)
+        end
+      end
+
+      def draw_vr_label(p)
+        state, p = __draw_vr_prologue__(p)
+        return p if state == :done
+        begin
+          @ffi_draw.draw_vr_label(p.x, p.y, (p.text || "").to_s, p.size_enum, p.alignment_enum,
+                                  p.r, p.g, p.b, p.a, p.font, p.vertical_alignment_enum || 2,
+                                  p.blendmode_enum || 1, p.z)
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :label)
+        end
+      end
+
+      def draw_vr_line(p)
+        state, p = __draw_vr_prologue__(p)
+        return p if state == :done
+        begin
+          if p.x2
+            @ffi_draw.draw_vr_line(p.x, p.y, p.x2, p.y2, p.r, p.g, p.b, p.a, p.blendmode_enum || 1, p.z)
+          else
+            w = p.w
+            h = p.h
+            w = 1 if w.nil? || w == 0
+            h = 1 if h.nil? || h == 0
+            @ffi_draw.draw_vr_line(p.x, p.y, p.x + w - 1, p.y + h - 1, p.r, p.g, p.b, p.a,
+                                   p.blendmode_enum || 1, p.z)
+          end
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :line)
+        end
+      end
+
+      def draw_vr_border(p)
+        state, p = __draw_vr_prologue__(p)
+        return p if state == :done
+        begin
+          @ffi_draw.draw_vr_border(p.x, p.y, p.w, p.h, p.r, p.g, p.b, p.a, p.blendmode_enum || 1, p.z)
+        rescue Exception => e
+          raise_conversion_for_rendering_failed(p, e, :border)
+        end
+      end
+
+      def draw_vr_primitive(p)
+        return nil unless p
+        case p.primitive_marker
+        when :solid then draw_vr_solid(p)
+        when :sprite then draw_vr_sprite(p)
+        when :label then draw_vr_label(p)
+        when :line then draw_vr_line(p)
+        when :border then draw_vr_border(p)
+        else raise Draw.unknown_primitive_error(p)
+        end
+      rescue Exception => e
+        pause!
+        pretty_print_exception_and_export!(e)
+        nil
       end
     end
   end

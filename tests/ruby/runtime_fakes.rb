@@ -85,8 +85,8 @@ module FFI
   end
 end
 
-# The native append splices Arrays of primitives and keeps anything else whole; enough for
-# these tests, which push Hashes.
+# The native append splices Arrays of primitives and keeps anything else whole, and indexes
+# nothing; enough for these tests, which push Hashes. TestHooks.bind_draw binds the real ones.
 class Vyr::OutputsArray
   def add_dwim(o)
     o.is_a?(Array) ? concat(o) : push(o)
@@ -95,6 +95,10 @@ class Vyr::OutputsArray
 
   def resolved?(o)
     true
+  end
+
+  def __index_ids__(_start)
+    self
   end
 end
 

@@ -1,0 +1,135 @@
+// sprites_bench - the simulation thread's cost of drawing many Hash sprites: the real start-up
+// on the game in bench/sprites_game (headless), then simulation_tick in a loop, each tick a
+// full step (the game moves every sprite and pushes them all into args.outputs.sprites, the
+// engine walks and encodes them). Frames are handed to nobody: the render thread's cost is
+// render_bench's. A second benchmark times the engine's walk and encoding alone.
+// Run by hand: build/bench/sprites_bench (sets the dummy video and audio drivers itself).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <mruby.h>
+#include <mruby/variable.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/bridge_output_walk.h"
+#include "core/engine.h"
+#include "core/simulation.h"
+#include "render/render_context.h"
+
+static void copy_file(const char *from, const char *to)
+{
+    FILE *in = fopen(from, "rb");
+    FILE *out = in ? fopen(to, "wb") : nullptr;
+    char block[65536];
+    size_t n;
+    while (out && (n = fread(block, 1, sizeof block, in)) > 0) {
+        fwrite(block, 1, n, out);
+    }
+    if (!out) {
+        fprintf(stderr, "can't copy %s to %s\n", from, to);
+    }
+    if (in) {
+        fclose(in);
+    }
+    if (out) {
+        fclose(out);
+    }
+}
+
+static void start_engine_once()
+{
+    static bool started;
+    if (started) {
+        return;
+    }
+    started = true;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The executable carries its default font in an appended archive; this binary doesn't, so
+    // its directory (the installation directory) gets a copy of the same file.
+    char *base = SDL_GetBasePath();
+    std::string font = std::string(base ? base : "./") + "font.ttf";
+    SDL_free(base);
+    if (access(font.c_str(), R_OK) != 0) {
+        copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font.c_str());
+    }
+    std::string game = __FILE__;
+    game = game.substr(0, game.rfind('/')) + "/sprites_game";
+    char arg0[] = "tessaroven";
+    char *argv[] = { arg0, game.data(), nullptr };
+    engine_start(2, argv);
+}
+
+static void drop_frames()
+{
+    while (CommandBuffer *frame = cmdqueue_pop(engine_render_context->frames)) {
+        cmdbuf_release(frame);
+    }
+}
+
+// One engine tick that always runs a step (the runtime steps only once 15 ms have passed).
+static void full_tick()
+{
+    mrb_iv_set(engine.mrb, engine.runtime, mrb_intern_lit(engine.mrb, "@last_sdl_tick"),
+               mrb_int_value(engine.mrb, -100000));
+    simulation_tick();
+    drop_frames();
+}
+
+static mrb_value screen_outputs()
+{
+    return mrb_funcall(engine.mrb, mrb_funcall(engine.mrb, engine.runtime, "args", 0), "outputs", 0);
+}
+
+// Boots (loads app/main.rb) and lets the game build its sprites; false unless the last tick
+// put all of them into the screen's sprites.
+static bool set_sprite_count(int64_t count)
+{
+    start_engine_once();
+    mrb_gv_set(engine.mrb, mrb_intern_lit(engine.mrb, "$bench_sprites"), mrb_int_value(engine.mrb, count));
+    for (int i = 0; i < 4; i++) {
+        full_tick();
+    }
+    mrb_value sprites = mrb_funcall(engine.mrb, screen_outputs(), "sprites", 0);
+    return mrb_integer(mrb_funcall(engine.mrb, sprites, "length", 0)) == count;
+}
+
+static void BM_SimulationTick(benchmark::State &state)
+{
+    if (!set_sprite_count(state.range(0))) {
+        state.SkipWithError("the game did not draw its sprites (see logs/sprites.log)");
+        return;
+    }
+    for (auto _ : state) {
+        full_tick();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ticks_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SimulationTick)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The engine's part alone: walking the screen pass the last tick filled and encoding its
+// sprites into a fresh stream.
+static void BM_WalkAndEncode(benchmark::State &state)
+{
+    if (!set_sprite_count(state.range(0))) {
+        state.SkipWithError("the game did not draw its sprites (see logs/sprites.log)");
+        return;
+    }
+    mrb_value outputs = screen_outputs();
+    for (auto _ : state) {
+        current_cmdbuf = cmdbuf_acquire();
+        output_walk_pass(&engine, outputs);
+        benchmark::DoNotOptimize(current_cmdbuf->len);
+        cmdbuf_release(current_cmdbuf);
+        current_cmdbuf = nullptr;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WalkAndEncode)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,9 @@
+// bind_outputs_array.h - the native append (add_dwim) and primitive test (resolved?) of
+// Vyr::OutputsArray, the class of every output collection.
+#pragma once
+
+struct EngineContext;
+
+// Defines Vyr::OutputsArray#resolved?, #add_dwim and #__index_ids__ (the class must exist: the runtime
+// library is loaded first). Main thread, at start-up, from ffi_register_methods.
+void outputs_array_register_methods(EngineContext *ctx);

@@ -1,0 +1,104 @@
+# runtime/texture_atlas.rb - groups the sprite files that have larger variants (hero.png with
+# hero@200.png and so on) so the engine can draw each sprite from the file that suits the
+# render scale. Start-up calls get_texture_atlas once when game_metadata.hd is on.
+module Vyr
+  class Runtime
+    module TextureAtlas
+      PERCENTAGES = [100, 125, 150, 200, 250, 300, 400].freeze
+      # A missing variant falls back to the (possibly fallen-back) file of another percentage.
+      FALLBACKS = { 125 => 100, 150 => 100, 200 => 100, 250 => 125, 300 => 150, 400 => 200 }.freeze
+
+      def get_texture_atlas(sprites_directory)
+        dir = __normalize_sprites_directory__(sprites_directory)
+        debug = cli_arguments.key?(:debug_texture_atlases)
+        if debug
+          puts "* DETERMINING TEXTURE ATLASES - Begin: #{Time.now}"
+          puts "* DETERMINING TEXTURE ATLASES - Search Directory: #{dir}"
+        end
+        candidates = []
+        __get_texture_atlas_recur__(dir, candidates)
+        records = candidates.map { |f| __get_texture_atlas_entry__(dir, f) }
+        atlas = {}
+        records.each do |f|
+          next unless f[:atlas_scale_enum] == 100
+          relatives = records.select do |o|
+            o[:dirname] == f[:dirname] && o[:atlas_basename] == f[:atlas_basename]
+          end
+          next if relatives.length <= 1
+          key = "#{dir}/#{f[:path]}"
+          entry = (atlas[key] ||= {})
+          chosen = {}
+          PERCENTAGES.each do |n|
+            chosen[n] = relatives.find { |o| o[:atlas_scale_enum] == n } || chosen[FALLBACKS[n]]
+          end
+          PERCENTAGES.each do |n|
+            entry[:"texture_#{n}"] = "#{dir}/#{chosen[n][:path]}"
+            entry[:"texture_#{n}_scale_enum"] = chosen[n][:atlas_scale_enum]
+          end
+        end
+        puts "* DETERMINING TEXTURE ATLASES - End: #{Time.now}" if debug
+        atlas
+      end
+
+      def __normalize_sprites_directory__(dir)
+        dir = (dir || "").to_s.strip
+        dir = "sprites" if dir.empty? || dir == "." || dir == "./" || dir.include?("..")
+        dir = dir[1..-1] if dir.start_with?("/")
+        dir = dir[0..-2] if dir.end_with?("/")
+        dir
+      end
+
+      def __get_texture_atlas_recur__(dir, candidate_files)
+        (@ffi_file.list(dir) || []).each do |name|
+          stat = @ffi_file.stat("#{dir}/#{name}")
+          next unless stat
+          if stat[:file_type] == :directory
+            __get_texture_atlas_recur__(stat[:path], candidate_files) unless stat[:path].start_with?(".")
+          else
+            candidate_files << stat
+          end
+        end
+        candidate_files
+      end
+
+      def __get_texture_atlas_entry__(sprites_directory, file)
+        path = file[:path]
+        parts = path.split("/")
+        base = parts.last || ""
+        dirname = parts[0..-2].join("/")
+        pieces = base.split(".", -1)
+        if pieces.length <= 1
+          name = base
+          extension = ""
+        elsif pieces.length == 2
+          if pieces[0].empty?
+            name = ".#{pieces[1]}"
+            extension = ""
+          else
+            name = pieces[0]
+            extension = pieces[1]
+          end
+        else
+          name = pieces[0..-2].join(".")
+          extension = pieces.last
+        end
+        scale_parts = name.split("@", -1)
+        if scale_parts.length == 1
+          atlas_basename = name
+          atlas_scale_enum = 100
+        elsif scale_parts.length == 2
+          atlas_basename = scale_parts[0]
+          n = scale_parts[1].to_i
+          atlas_scale_enum = n.to_s == scale_parts[1] ? n : 100
+        else
+          atlas_basename = nil
+          atlas_scale_enum = nil
+        end
+        relative = path.start_with?(sprites_directory) ? path[sprites_directory.length..-1] : path
+        relative = relative[1..-1] if relative.start_with?("/")
+        { path: relative, dirname: dirname, basename: name, atlas_basename: atlas_basename,
+          atlas_scale_enum: atlas_scale_enum, extension: extension }
+      end
+    end
+  end
+end

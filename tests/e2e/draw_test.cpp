@@ -1,0 +1,113 @@
+// What games draw, seen in the real executable's screenshots: solids (alpha test, default
+// colour), borders, sprites from PNG files (flipped, pathless), draw_override objects, static
+// collections, render targets, labels, the background colour and the centred origin.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "harness.h"
+
+class DrawTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    E2ePng shot;
+
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
+        }
+    }
+
+    // Runs a fixture game that takes shot.png and quits; checks it ran cleanly.
+    void run_game(const char *fixture, const char *log_name)
+    {
+        E2eOptions o;
+        o.fixture = fixture;
+        o.args = { "{game}" };
+        run = e2e_run(o);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::string log = e2e_read_file(run.install_dir + "/logs/" + log_name);
+        EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
+        EXPECT_EQ(log.find("* ERROR"), std::string::npos) << log;
+        shot = e2e_load_png(run.game_dir + "/shot.png");
+        ASSERT_EQ(shot.width, 1280u);
+        ASSERT_EQ(shot.height, 720u);
+    }
+
+    // Pixel at (x, y) from the top-left, as 0xRRGGBB.
+    uint32_t rgb(unsigned x, unsigned y) { return e2e_pixel(shot, x, y) >> 8; }
+};
+
+constexpr uint32_t BACKGROUND = 0x14283C; // [20, 40, 60]
+
+TEST_F(DrawTest, EveryKindOfOutputLandsOnItsPixelsAndLabelsInTheirBox)
+{
+    run_game("draw_outputs", "drawoutputs.log");
+    struct Case { unsigned x, y; uint32_t colour; const char *what; } cases[] = {
+        { 100, 100, 0xFF0000, "red solid, first row and column" },
+        { 149, 119, 0xFF0000, "red solid, last row and column" },
+        { 100, 99, BACKGROUND, "above the red solid" },
+        { 100, 120, BACKGROUND, "below the red solid" },
+        { 150, 110, BACKGROUND, "right of the red solid" },
+        { 1000, 600, BACKGROUND, "the background colour" },
+        { 210, 110, BACKGROUND, "alpha 0.5 draws nothing" },
+        { 260, 110, BACKGROUND, "alpha 0 draws nothing" },
+        { 310, 110, 0x000000, "an uncoloured solid is black" },
+        { 360, 110, 0x0000FF, "an Array solid" },
+        { 400, 130, 0xFFFF00, "border, left edge" },
+        { 459, 130, 0xFFFF00, "border, right edge" },
+        { 430, 100, 0xFFFF00, "border, top edge" },
+        { 430, 159, 0xFFFF00, "border, bottom edge" },
+        { 430, 130, BACKGROUND, "a border is not filled" },
+        { 105, 285, 0xFF0000, "4x4 PNG, top-left quarter" },
+        { 135, 285, 0x00FF00, "4x4 PNG, top-right quarter" },
+        { 105, 315, 0x0000FF, "4x4 PNG, bottom-left quarter" },
+        { 135, 315, 0xFFFFFF, "4x4 PNG, bottom-right quarter" },
+        { 205, 310, 0x0000FF, "flipped 2x1 PNG: its right pixel on the left" },
+        { 235, 310, 0xFF0000, "flipped 2x1 PNG: its left pixel on the right" },
+        { 310, 310, 0x00FF00, "a pathless sprite takes its colour" },
+        { 410, 310, 0x00FFFF, "draw_override" },
+        { 510, 310, 0xFF00FF, "a static sprite pushed in the first tick only" },
+        { 620, 300, 0xFF8000, "a render target drawn as a sprite" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rgb(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+    }
+
+    // The label draws inside the box its text size gives, hanging from its top-left corner.
+    int w = 0, h = 0;
+    ASSERT_EQ(sscanf(e2e_read_file(run.game_dir + "/label_box.txt").c_str(), "%d %d", &w, &h), 2);
+    ASSERT_GT(w, 50);
+    ASSERT_GT(h, 20);
+    // x 100, y 250 with the top alignment: the box spans rows 470 to 470 + h.
+    unsigned top = 720 - 250, left = 100;
+    int inside = 0, outside = 0;
+    for (unsigned y = top - 30; y < top + (unsigned)h + 30; y++) {
+        for (unsigned x = left - 30; x < left + (unsigned)w + 30; x++) {
+            bool bright = (rgb(x, y) & 0xFF) > 0x80;
+            bool in_box = x >= left && x < left + (unsigned)w && y >= top && y < top + (unsigned)h;
+            (in_box ? inside : outside) += bright ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 200) << "the text's pixels";
+    EXPECT_EQ(outside, 0) << "nothing of the label outside its box";
+}
+
+TEST_F(DrawTest, TheCentredOriginPutsZeroInTheMiddleAndTheGridAnswersItsBounds)
+{
+    run_game("draw_centre", "drawcentre.log");
+    struct Case { unsigned x, y; uint32_t colour; } cases[] = {
+        { 640, 360, 0xFF0000 }, { 635, 355, 0xFF0000 }, { 644, 364, 0xFF0000 }, { 634, 360, 0xE6E6E6 },
+        { 645, 360, 0xE6E6E6 }, { 640, 354, 0xE6E6E6 }, { 640, 365, 0xE6E6E6 }, { 100, 100, 0xE6E6E6 },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rgb(c.x, c.y), c.colour) << "(" << c.x << ", " << c.y << ")";
+    }
+    EXPECT_EQ(e2e_pixel(shot, 1200, 650) & 0xFF, 0xFFu) << "the sample background is opaque";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/grid.txt"), "[:center, -640.0, 640.0, 360.0, -360.0, [-640.0, -360.0, 1280, 720]]");
+}

@@ -1,0 +1,74 @@
+# The runtime's walk of the sprites directory that groups a sprite file with its larger
+# variants (hero.png, hero@200.png ...) for the engine's texture atlas map.
+eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
+
+# A runtime whose file listing and stat answer from a list of file paths.
+def atlas_runtime(files, argv = "/opt/tessaroven mygame")
+  rt = fake_runtime(argv)
+  ffi = rt.ffi_file
+  ffi.define_singleton_method(:list) do |dir|
+    prefix = "#{dir}/"
+    files.select { |f| f.start_with?(prefix) }.map { |f| f[prefix.length..-1].split("/")[0] }.uniq
+  end
+  ffi.define_singleton_method(:stat) do |path|
+    if files.include?(path)
+      { path: path, file_type: :regular }
+    elsif files.any? { |f| f.start_with?("#{path}/") }
+      { path: path, file_type: :directory }
+    end
+  end
+  rt
+end
+
+def textures(entry)
+  [100, 125, 150, 200, 250, 300, 400].map { |n| [entry[:"texture_#{n}"], entry[:"texture_#{n}_scale_enum"]] }
+end
+
+assert 'a plain file and its @200 variant: 200 and 400 use the variant, the rest the plain file' do
+  rt = atlas_runtime(["sprites/hero.png", "sprites/hero@200.png", "sprites/lone.png", "sprites/solo@200.png"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png"], atlas.keys
+  plain = ["sprites/hero.png", 100]
+  double = ["sprites/hero@200.png", 200]
+  assert_equal [plain, plain, plain, double, plain, plain, double], textures(atlas["sprites/hero.png"])
+end
+
+assert 'variants in other directories never group; other extensions in the same one do' do
+  rt = atlas_runtime(["sprites/a/hero.png", "sprites/b/hero@150.png", "sprites/a/tree.png", "sprites/a/tree@300.jpg"])
+  atlas = rt.get_texture_atlas("/sprites/")
+  assert_equal ["sprites/a/tree.png"], atlas.keys
+  assert_equal ["sprites/a/tree@300.jpg", 300], textures(atlas["sprites/a/tree.png"])[5]
+end
+
+assert 'hero@2x counts as a second plain file: every pair points at the first one the walk met' do
+  rt = atlas_runtime(["sprites/hero.png", "sprites/hero@2x.png"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png", "sprites/hero@2x.png"], atlas.keys
+  assert_equal [["sprites/hero.png", 100]] * 7, textures(atlas["sprites/hero.png"])
+end
+
+assert 'file records split names at dots and at signs' do
+  rt = atlas_runtime([])
+  cases = {
+    "sprites/d/hero@200.png" => ["d/hero@200.png", "sprites/d", "hero@200", "hero", 200, "png"],
+    "sprites/.hidden" => [".hidden", "sprites", ".hidden", ".hidden", 100, ""],
+    "sprites/a.b.png" => ["a.b.png", "sprites", "a.b", "a.b", 100, "png"],
+    "sprites/x@0200.png" => ["x@0200.png", "sprites", "x@0200", "x", 100, "png"],
+    "sprites/a@b@c.png" => ["a@b@c.png", "sprites", "a@b@c", nil, nil, "png"]
+  }
+  cases.each do |path, expected|
+    r = rt.__get_texture_atlas_entry__("sprites", { path: path })
+    assert_equal expected, [r[:path], r[:dirname], r[:basename], r[:atlas_basename], r[:atlas_scale_enum],
+                            r[:extension]], path
+  end
+end
+
+assert 'odd directory names walk sprites; the debug option prints the walk' do
+  [nil, "", " . ", "./", "../x"].each do |dir|
+    rt = atlas_runtime(["sprites/hero.png", "sprites/hero@125.png"])
+    assert_equal ["sprites/hero.png"], rt.get_texture_atlas(dir).keys, dir.inspect
+  end
+  rt = atlas_runtime([], "/opt/tessaroven mygame --debug_texture_atlases")
+  rt.get_texture_atlas("art")
+  assert_true log_texts.any? { |t| t.include?("* DETERMINING TEXTURE ATLASES - Search Directory: art") }
+end
