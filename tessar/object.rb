@@ -108,7 +108,6 @@ class Object
   end
 
   def __caller_to_org__(title, lines)
-    puts("KALLER: #{lines} #{lines.class}")
     "* #{title}\n#{lines.map { |l| "** #{l}" }.join("\n")}"
   end
 end

@@ -35,3 +35,18 @@ assert 'send and engine calls hand method_missing the real arguments' do
   assert_equal [:bar, [1, 2]], x.send(:bar, 1, 2)
   assert_equal [:baz, [3]], x.baz(3)
 end
+
+assert 'calls with many keyword-style arguments pass them all as one Hash' do
+  def __takes_hash(h)
+    h
+  end
+  pairs = __takes_hash(a: 1, b: 2, c: 3, d: 4, e: 5, f: 6, g: 7, h: 8, i: 9, j: 10, k: 11, l: 12, m: 13,
+                       n: 14, o: 15, p: 16, q: 17)
+  assert_equal 17, pairs.size
+  assert_equal 17, pairs[:q]
+  list = []
+  list.push(x: 1, y: 2)
+  assert_equal [{ x: 1, y: 2 }], list
+  list.push(1, a: 1, b: 2, c: 3, d: 4, e: 5, f: 6, g: 7, h: 8, i: 9, j: 10, k: 11, l: 12, m: 13, n: 14, o: 15)
+  assert_equal 15, list.last.size
+end
