@@ -3,7 +3,7 @@
 # It shows the engine's basics: sprites, solids, labels, input, sounds and persistent state.
 
 SHIP_SIZE = 48
-STAR_SIZE = 28
+STAR_SIZE = 36
 ROUND_TICKS = 60 * 45
 
 def tick args
@@ -93,7 +93,7 @@ def render args
                            r: 255, g: 255, b: 255 }
   state.stars.each do |star|
     args.outputs.sprites << { x: star[:x], y: star[:y], w: STAR_SIZE, h: STAR_SIZE, path: "sprites/star.png",
-                              angle: star[:spin], r: 255, g: 170, b: 40 }
+                              angle: star[:spin] }
   end
   ship = state.ship
   args.outputs.sprites << { x: ship[:x], y: ship[:y], w: SHIP_SIZE, h: SHIP_SIZE, path: "sprites/ship.png",

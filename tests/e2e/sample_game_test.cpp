@@ -1,0 +1,42 @@
+// The sample game runs headless, draws its frame and quits cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+TEST(SampleGame, DrawsOnTheDefaultBackgroundAndQuits)
+{
+    std::string main_rb = e2e_read_file(std::string(TESSAROVEN_E2E_FIXTURES) + "/../../mygame/app/main.rb");
+    ASSERT_FALSE(main_rb.empty());
+    E2eOptions o;
+    o.fixture = "../../mygame";
+    o.args = { "{game}" };
+    // The game itself never quits: a few lines appended to its main file take a screenshot and stop it.
+    o.files = { { "app/main.rb", main_rb + R"RUBY(
+alias __sample_tick tick
+def tick args
+  __sample_tick args
+  args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: "shot.png", a: 255 } if Kernel.tick_count == 30
+  $vyr.request_quit if Kernel.tick_count == 35
+end
+)RUBY" } };
+    E2eRun run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    E2ePng shot = e2e_load_png(run.game_dir + "/shot.png");
+    ASSERT_EQ(shot.width, 1280u);
+    ASSERT_EQ(shot.height, 720u);
+    EXPECT_EQ(e2e_pixel(shot, 20, 20), 0x282C46FFu) << "the score bar";
+    unsigned background = 0, total = 0;
+    for (unsigned y = 100; y < 680; y += 10) {
+        for (unsigned x = 10; x < 1270; x += 10) {
+            total++;
+            background += e2e_pixel(shot, x, y) == 0xE6E6E6FFu;
+        }
+    }
+    EXPECT_GT(background, total * 9 / 10) << "the play field shows the default (230, 230, 230) background";
+    EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    }
+}
