@@ -105,3 +105,19 @@ TEST_F(AudioTest, TheDiskDriverCapturesTheMixAndGainZeroIsSilence)
         e2e_cleanup(run);
     }
 }
+
+TEST_F(AudioTest, OutputsSoundsBecomeEntriesAndMusicStartsOnce)
+{
+    E2eOptions o;
+    o.fixture = "sound_queue";
+    o.args = { "{game}" };
+    o.files = { { "sounds/tone.wav", tone_wav(1.0) },
+                { "sounds/music.ogg", e2e_read_file(std::string(TESSAROVEN_E2E_FIXTURES) + "/../data/audio/tone.ogg") } };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/tick2.txt"),
+              "[[:VYR_LEGACY_AUDIO_API_MUSIC, :VYR_LEGACY_AUDIO_API_SOUND_1, :VYR_LEGACY_AUDIO_API_SOUND_2], "
+              "[FFI::CPtr, FFI::CPtr, FFI::CPtr]]");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/tick10.txt"), "[true, true]")
+        << "repeated requests for the current music don't restart it";
+}
