@@ -3,6 +3,7 @@
 #include "core/bridge_tessar.h"
 
 #include <SDL.h>
+#include <mruby/array.h>
 #include <mruby/error.h>
 #include <mruby/irep.h>
 #include <mruby/string.h>
@@ -36,6 +37,19 @@ void bridge_exception_text(mrb_state *mrb, mrb_value exc, char *out, size_t size
     mrb_gc_arena_restore(mrb, ai);
 }
 
+// Vyr::RUNTIME_FILES: the library's own files in load order, from the same list the build
+// compiled, so hot reload watches exactly what was built.
+static mrb_value define_file_list(mrb_state *mrb, void *)
+{
+    mrb_value list = mrb_ary_new_capa(mrb, tessar_file_count);
+    for (int i = 0; i < tessar_file_count; i++) {
+        mrb_ary_push(mrb, list, mrb_obj_freeze(mrb, mrb_str_new_cstr(mrb, tessar_files[i].path)));
+    }
+    RClass *vyr = mrb_define_module(mrb, "Vyr");
+    mrb_define_const(mrb, vyr, "RUNTIME_FILES", mrb_obj_freeze(mrb, list));
+    return mrb_nil_value();
+}
+
 int tessar_load_library(mrb_state *mrb)
 {
     for (int i = 0; i < tessar_file_count; i++) {
@@ -50,5 +64,7 @@ int tessar_load_library(mrb_state *mrb)
             return SDL_SetError("%s: %s", tessar_files[i].path, text);
         }
     }
-    return 0;
+    mrb_bool failed = FALSE;
+    mrb_protect_error(mrb, define_file_list, nullptr, &failed);
+    return failed ? SDL_SetError("the runtime's file list could not be defined") : 0;
 }

@@ -26,8 +26,10 @@
 #include "core/janitor.h"
 #include "core/log.h"
 #include "core/metadata.h"
+#include "devtools/httpd.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
+#include "services/http_client.h"
 
 constexpr int RELOAD_ERROR_TEXT_MAX = 2999;
 
@@ -326,6 +328,7 @@ int simulation_tick()
     mrb_value fps[2] = { mrb_int_value(mrb, rates.simulation), mrb_int_value(mrb, rates.render) };
     call("current_fps", 2, fps);
     send_controller_state(mrb);
+    httpd_poll(&engine);
     report_sizes(mrb);
     mrb_value resized = mrb_bool_value(SDL_AtomicGet(&frame_sync.window_resized) == 1);
     call("set_resize_occurred", 1, &resized);
@@ -341,6 +344,7 @@ int simulation_tick()
     hand_over_frame();
 
     audio_walk(mrb, call("audio"));
+    http_drain_messages(&engine);
     bool quit = bridge_truthy(call("quit_requested?"));
     publish_log_entries(mrb);
     mrb_gc_arena_restore(mrb, ai);

@@ -17,8 +17,10 @@
 #include "core/log.h"
 #include "core/sim_clock.h"
 #include "core/simulation.h"
+#include "devtools/httpd.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
+#include "services/http_client.h"
 
 static int64_t counter_now(void *)
 {
@@ -91,12 +93,14 @@ void run_threads()
 
 void engine_shutdown()
 {
+    http_client_shutdown();
     if (engine.mrb) {
         bridge_call(engine.mrb, engine.runtime, "quit!", 0, nullptr);
     }
     audio_quit();
     render_context_destroy(engine_render_context);
     engine_render_context = nullptr;
+    httpd_shutdown();
     controller_close_all();
     events_shutdown();
     janitor_shutdown();

@@ -18,8 +18,11 @@ module Vyr
         CORE_FILES
       end
 
+      # The runtime's own files are watched only while their sources are present (development
+      # of the runtime itself); Vyr::RUNTIME_FILES is the list the build compiled.
       def files_to_reload
-        core_files_to_reload + @required_files
+        own = @rcb_release_mode ? [] : Vyr::RUNTIME_FILES
+        own + core_files_to_reload + @required_files
       end
 
       def hotload_if_needed

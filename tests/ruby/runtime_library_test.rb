@@ -50,3 +50,9 @@ assert 'calls with many keyword-style arguments pass them all as one Hash' do
   list.push(1, a: 1, b: 2, c: 3, d: 4, e: 5, f: 6, g: 7, h: 8, i: 9, j: 10, k: 11, l: 12, m: 13, n: 14, o: 15)
   assert_equal 15, list.last.size
 end
+
+assert 'the runtime knows its own files in the order the build compiled them' do
+  assert_equal TestHooks.runtime_files, Vyr::RUNTIME_FILES
+  assert_true Vyr::RUNTIME_FILES.frozen?
+  assert_include Vyr::RUNTIME_FILES, 'tessar/runtime/hotload.rb'
+end
