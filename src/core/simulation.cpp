@@ -19,6 +19,7 @@
 #include "core/bridge_output_walk.h"
 #include "core/bridge_runtime.h"
 #include "core/controller.h"
+#include "core/convert.h"
 #include "core/engine.h"
 #include "core/file.h"
 #include "core/fps_counter.h"
@@ -192,6 +193,16 @@ static void send_controller_state(mrb_state *mrb)
     }
 }
 
+// A size in renderer pixels divided by the render scale, truncated toward zero. A window with
+// no area gives a scale of 0: a scale that isn't positive counts as 1, as it does for input.
+static mrb_int per_scale(int32_t value, float scale)
+{
+    if (!(scale > 0.0f)) {
+        scale = 1.0f;
+    }
+    return convert_double_to_int32_saturate((double)((float)value / scale));
+}
+
 static void report_sizes(mrb_state *mrb)
 {
     static uint32_t seen_serial;
@@ -200,23 +211,22 @@ static void report_sizes(mrb_state *mrb)
     if (!render_sizes_get(engine_render_context, &s, &seen_serial) || !s.origin_set) {
         return;
     }
-    float scale = s.render_scale;
-    int lx = (int)(s.letterbox_x / scale);
-    int ly = (int)(s.letterbox_y / scale);
-    int c = s.origin_x == 640 ? 1 : 0;
+    mrb_int lx = per_scale(s.letterbox_x, s.render_scale);
+    mrb_int ly = per_scale(s.letterbox_y, s.render_scale);
+    mrb_int c = s.origin_x == 640 ? 1 : 0;
     bool all = cvar_read_bool(&game_metadata.allscreen);
     mrb_value v[12] = {
         mrb_int_value(mrb, all ? -640 * c - lx : 0),
         mrb_int_value(mrb, all ? lx + 1280 : 1280),
         mrb_int_value(mrb, all ? ly + 720 : 720),
         mrb_int_value(mrb, all ? -360 * c - ly : 0),
-        mrb_int_value(mrb, all ? (mrb_int)(s.game_width / scale) : 1280),
-        mrb_int_value(mrb, all ? (mrb_int)(s.game_height / scale) : 720),
+        mrb_int_value(mrb, all ? per_scale(s.game_width, s.render_scale) : 1280),
+        mrb_int_value(mrb, all ? per_scale(s.game_height, s.render_scale) : 720),
         mrb_int_value(mrb, all ? lx : 0),
         mrb_int_value(mrb, all ? ly : 0),
         mrb_int_value(mrb, s.output_width),
         mrb_int_value(mrb, s.output_height),
-        mrb_float_value(mrb, scale),
+        mrb_float_value(mrb, s.render_scale),
         mrb_int_value(mrb, s.scale_percentage),
     };
     call("device_and_render_sizes", 12, v);

@@ -10,6 +10,7 @@
 #include <mruby/variable.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/engine.h"
 #include "core/frame_sync.h"
 #include "core/log.h"
+#include "core/metadata.h"
 #include "core/simulation.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
@@ -32,7 +34,7 @@ class StubPass
 end
 
 class StubRuntime
-  attr_accessor :calls, :reload_list, :passes_answer, :quit, :targets
+  attr_accessor :calls, :reload_list, :passes_answer, :quit, :targets, :sizes
   def initialize
     @calls = []
     @reload_list = []
@@ -43,7 +45,7 @@ class StubRuntime
   def record(name); @calls << name; nil; end
   def get_ruby_reload_list; record(:get_ruby_reload_list); l = @reload_list; @reload_list = []; l; end
   def current_fps(s, r); record(:current_fps); end
-  def device_and_render_sizes(*a); record(:device_and_render_sizes); end
+  def device_and_render_sizes(*a); record(:device_and_render_sizes); @sizes = a; end
   def set_resize_occurred(v); record(:set_resize_occurred); end
   def __sdl_tick__(t); record(:__sdl_tick__); end
   def reload_complete; record(:reload_complete); end
@@ -277,4 +279,34 @@ TEST_F(SimulationTest, ReloadsSourceAndBytecodeAndReportsSyntaxErrors)
     simulation_tick();
     c = calls();
     EXPECT_EQ(std::find(c.begin(), c.end(), "reload_complete"), c.end());
+}
+
+TEST_F(SimulationTest, ReportsSizesWhenTheyChangeWhateverTheScale)
+{
+    RenderContext *ctx = engine_render_context;
+    int32_t saved_allscreen = game_metadata.allscreen;
+    game_metadata.allscreen = 1;
+    struct Case { const char *name; float scale; int32_t letterbox_x, letterbox_y; const char *sizes; } cases[] = {
+        { "scale 2, letterboxed", 2.0f, 120, 30, "[-700, 1340, 735, -375, 640, 360, 60, 15, 1280, 720, 2.0, 100]" },
+        // A window without area: the divisions count the scale as 1 rather than divide by 0.
+        { "scale 0", 0.0f, 0, 0, "[-640, 1280, 720, -360, 1280, 720, 0, 0, 1280, 720, 0.0, 100]" },
+        { "scale NaN", NAN, 0, 0, "[-640, 1280, 720, -360, 1280, 720, 0, 0, 1280, 720, NaN, 100]" },
+    };
+    for (const Case &c : cases) {
+        ctx->render_scale = c.scale;
+        ctx->letterbox_x = c.letterbox_x;
+        ctx->letterbox_y = c.letterbox_y;
+        ctx->screen_origin_x = 640; // the centred grid
+        ctx->origin_set = 1;
+        render_publish_sizes(ctx);
+        ASSERT_EQ(simulation_tick(), 1);
+        std::vector<std::string> c1 = calls();
+        EXPECT_EQ(std::count(c1.begin(), c1.end(), "device_and_render_sizes"), 1) << c.name;
+        mrb_value sizes = eval("$stub.sizes.inspect");
+        EXPECT_EQ(std::string(RSTRING_PTR(sizes), (size_t)RSTRING_LEN(sizes)), c.sizes) << c.name;
+        ASSERT_EQ(simulation_tick(), 1);
+        std::vector<std::string> c2 = calls();
+        EXPECT_EQ(std::count(c2.begin(), c2.end(), "device_and_render_sizes"), 0) << c.name << ": unchanged";
+    }
+    game_metadata.allscreen = saved_allscreen;
 }
