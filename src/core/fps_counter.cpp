@@ -30,3 +30,12 @@ unsigned fps_counter_update(FpsCounter *counter)
 {
     return fps_counter_update_at(counter, SDL_GetTicks());
 }
+
+bool fps_log_due(uint32_t *deadline_ms, uint32_t now_ms, uint32_t period_ms)
+{
+    if ((int32_t)(*deadline_ms - now_ms) > 0) {
+        return false;
+    }
+    *deadline_ms += period_ms;
+    return true;
+}

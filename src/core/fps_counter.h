@@ -19,3 +19,8 @@ struct FpsCounter
 unsigned fps_counter_update(FpsCounter *counter);
 // The same with the clock given, for callers with their own clock and for tests.
 unsigned fps_counter_update_at(FpsCounter *counter, uint32_t now_ms);
+
+// The once-a-second log of the frame rates: true when *deadline_ms has come at now_ms, and
+// then the deadline moves on by period_ms (not to now, so a late caller catches up one period
+// per call). Compared as a signed 32-bit difference: the millisecond clock may wrap.
+bool fps_log_due(uint32_t *deadline_ms, uint32_t now_ms, uint32_t period_ms);

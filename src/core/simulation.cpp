@@ -37,7 +37,7 @@ constexpr int RELOAD_ERROR_TEXT_MAX = 2999;
 CommandBuffer *current_cmdbuf;
 
 static FpsCounter simulation_fps;
-static int32_t fps_log_deadline_ms = 1000;
+static uint32_t fps_log_deadline_ms = 1000;
 
 static const char *const analog_methods[16] = {
     "left_analog_x_player_1", "left_analog_y_player_1", "right_analog_x_player_1", "right_analog_y_player_1",
@@ -63,8 +63,7 @@ struct FrameRates
 static FrameRates measure_frame_rates()
 {
     FrameRates r = { fps_counter_update(&simulation_fps), (unsigned)SDL_AtomicGet(&engine_render_context->render_fps) };
-    if ((int32_t)(fps_log_deadline_ms - (int32_t)SDL_GetTicks()) <= 0) {
-        fps_log_deadline_ms += 1000;
+    if (fps_log_due(&fps_log_deadline_ms, SDL_GetTicks(), 1000)) {
         log_spam("Engine", "Simulation fps: %u", r.simulation);
         log_spam("Render", "Render fps: %u", r.render);
     }
