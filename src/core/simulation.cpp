@@ -343,8 +343,7 @@ int simulation_tick()
     call("set_resize_occurred", 1, &resized);
     SDL_AtomicSet(&frame_sync.window_resized, 0);
 
-    mrb_value ticks = mrb_int_value(mrb, (mrb_int)SDL_GetTicks());
-    bridge_call_sym(mrb, engine.runtime, runtime_tick_symbol(), 1, &ticks);
+    runtime_send_tick(&engine);
     if (reloads > 0) {
         call("reload_complete");
     }
