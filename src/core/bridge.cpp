@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <mruby.h>
+#include <mruby/class.h>
 #include <mruby/error.h>
+#include <mruby/variable.h>
 
 #include "core/bridge_tessar.h"
 
@@ -88,4 +90,17 @@ mrb_value bridge_call(mrb_state *mrb, mrb_value recv, const char *name, mrb_int 
                       const mrb_value *argv, bool *failed)
 {
     return bridge_call_sym(mrb, recv, mrb_intern_cstr(mrb, name), argc, argv, failed);
+}
+
+RClass *bridge_find_class(mrb_state *mrb, RClass *outer, const char *name)
+{
+    if (!outer) {
+        return nullptr;
+    }
+    mrb_sym sym = mrb_intern_cstr(mrb, name);
+    if (!mrb_const_defined(mrb, mrb_obj_value(outer), sym)) {
+        return nullptr;
+    }
+    mrb_value v = mrb_const_get(mrb, mrb_obj_value(outer), sym);
+    return mrb_class_p(v) || mrb_module_p(v) ? mrb_class_ptr(v) : nullptr;
 }

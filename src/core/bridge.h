@@ -21,6 +21,9 @@ bool bridge_check_exception(mrb_state *mrb);
 // Runs body under protection; on an exception logs and clears it and answers false.
 bool bridge_protect(mrb_state *mrb, mrb_value (*body)(mrb_state *mrb, void *data), void *data,
                     mrb_value *result = nullptr);
+// The class or module named by a constant of outer (Object for a top-level name), or NULL when
+// outer is NULL or the constant is undefined or holds anything else. Never raises.
+RClass *bridge_find_class(mrb_state *mrb, RClass *outer, const char *name);
 // Truthiness as Ruby sees it.
 inline bool bridge_truthy(mrb_value v)
 {

@@ -45,16 +45,6 @@ mrb_sym runtime_tick_symbol()
     return sdl_tick_sym;
 }
 
-static RClass *find_class(mrb_state *mrb, RClass *outer, const char *name)
-{
-    mrb_sym sym = mrb_intern_cstr(mrb, name);
-    if (!mrb_const_defined(mrb, mrb_obj_value(outer), sym)) {
-        return nullptr;
-    }
-    mrb_value v = mrb_const_get(mrb, mrb_obj_value(outer), sym);
-    return mrb_class_p(v) || mrb_module_p(v) ? mrb_class_ptr(v) : nullptr;
-}
-
 [[noreturn]] static void creation_failed(mrb_state *mrb)
 {
     char text[4096];
@@ -84,26 +74,24 @@ void runtime_create(EngineContext *ctx, int, char **, int logical_width, int log
 {
     mrb_state *mrb = ctx->mrb;
     RClass *object = mrb->object_class;
-    RClass *runtime_class = find_class(mrb, object, "VYRRuntime");
+    RClass *runtime_class = bridge_find_class(mrb, object, "VYRRuntime");
     if (!runtime_class) {
         mrb->exc = mrb_obj_ptr(mrb_exc_new_str(mrb, E_NAME_ERROR, mrb_str_new_lit(mrb, "uninitialized constant VYRRuntime")));
         creation_failed(mrb);
     }
     ctx->hash_class = mrb->hash_class;
-    ctx->vec2_class = find_class(mrb, object, "Vec2");
-    ctx->mat2_class = find_class(mrb, object, "Mat2");
-    ctx->vec3_class = find_class(mrb, object, "Vec3");
-    ctx->mat3_class = find_class(mrb, object, "Mat3");
-    ctx->vec4_class = find_class(mrb, object, "Vec4");
-    ctx->mat4_class = find_class(mrb, object, "Mat4");
-    ctx->value_type_module = find_class(mrb, object, "ValueType");
-    ctx->struct_class = find_class(mrb, object, "Struct");
-    ctx->enumerable_module = find_class(mrb, object, "Enumerable");
+    ctx->vec2_class = bridge_find_class(mrb, object, "Vec2");
+    ctx->mat2_class = bridge_find_class(mrb, object, "Mat2");
+    ctx->vec3_class = bridge_find_class(mrb, object, "Vec3");
+    ctx->mat3_class = bridge_find_class(mrb, object, "Mat3");
+    ctx->vec4_class = bridge_find_class(mrb, object, "Vec4");
+    ctx->mat4_class = bridge_find_class(mrb, object, "Mat4");
+    ctx->value_type_module = bridge_find_class(mrb, object, "ValueType");
+    ctx->struct_class = bridge_find_class(mrb, object, "Struct");
+    ctx->enumerable_module = bridge_find_class(mrb, object, "Enumerable");
     ctx->array_class = mrb->array_class;
-    if (ctx->vyr_module) {
-        ctx->open_entity_class = find_class(mrb, ctx->vyr_module, "OpenEntity");
-        ctx->strict_entity_class = find_class(mrb, ctx->vyr_module, "StrictEntity");
-    }
+    ctx->open_entity_class = bridge_find_class(mrb, ctx->vyr_module, "OpenEntity");
+    ctx->strict_entity_class = bridge_find_class(mrb, ctx->vyr_module, "StrictEntity");
     ctx->production = cvar_read_bool(&game_metadata.deployment) ? 1 : 0;
 
     CreateArgs a;
@@ -149,7 +137,7 @@ static mrb_value mirror_body(mrb_state *mrb, void *data)
     if (!mrb_hash_p(cvars)) {
         return mrb_nil_value();
     }
-    RClass *cvar_class = find_class(mrb, mrb->object_class, "VYRCvar");
+    RClass *cvar_class = bridge_find_class(mrb, mrb->object_class, "VYRCvar");
     if (!cvar_class) {
         return mrb_nil_value();
     }

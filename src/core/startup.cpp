@@ -7,9 +7,7 @@
 
 #include <SDL.h>
 #include <mruby.h>
-#include <mruby/class.h>
 #include <mruby/compile.h>
-#include <mruby/variable.h>
 #include <physfs.h>
 
 #include <cstdio>
@@ -224,16 +222,6 @@ static void open_interpreter(const char *game_dir, const char *base_path, const 
     }
 }
 
-static RClass *lookup_module(mrb_state *mrb, RClass *outer, const char *name)
-{
-    mrb_sym sym = mrb_intern_cstr(mrb, name);
-    if (!outer || !mrb_const_defined(mrb, mrb_obj_value(outer), sym)) {
-        return nullptr;
-    }
-    mrb_value v = mrb_const_get(mrb, mrb_obj_value(outer), sym);
-    return mrb_class_p(v) || mrb_module_p(v) ? mrb_class_ptr(v) : nullptr;
-}
-
 static void queue_first_frame()
 {
     if (current_cmdbuf->failed) {
@@ -303,8 +291,8 @@ void engine_start(int argc, char **argv)
     if (!audio_init()) {
         startup_failure("Couldn't initialize audio");
     }
-    engine.vyr_module = lookup_module(mrb, mrb->object_class, "Vyr");
-    engine.open_entity_class = lookup_module(mrb, engine.vyr_module, "OpenEntity");
+    engine.vyr_module = bridge_find_class(mrb, mrb->object_class, "Vyr");
+    engine.open_entity_class = bridge_find_class(mrb, engine.vyr_module, "OpenEntity");
     ffi_register_methods(&engine, engine_render_context);
     if (render_set_screenshot_dir(engine.game_dir) < 0) {
         startup_failure("Out of memory!");

@@ -7,10 +7,9 @@
 
 #include <mruby.h>
 #include <mruby/array.h>
-#include <mruby/class.h>
 #include <mruby/hash.h>
-#include <mruby/variable.h>
 
+#include "core/bridge.h"
 #include "core/engine.h"
 
 // Deeper nesting than this is refused: it can only come from an Array that contains itself,
@@ -23,19 +22,6 @@ struct OutputsArrayState
     mrb_sym primitive_marker, draw_override, pending, mark_and_id, array_primitive, to_a, id, outputs_with_ids;
 };
 static OutputsArrayState state;
-
-static RClass *find_class(mrb_state *mrb, RClass *outer, const char *name)
-{
-    if (!outer) {
-        return nullptr;
-    }
-    mrb_sym sym = mrb_intern_cstr(mrb, name);
-    if (!mrb_const_defined(mrb, mrb_obj_value(outer), sym)) {
-        return nullptr;
-    }
-    mrb_value v = mrb_const_get(mrb, mrb_obj_value(outer), sym);
-    return mrb_class_p(v) || mrb_module_p(v) ? mrb_class_ptr(v) : nullptr;
-}
 
 static bool kind_of(mrb_state *mrb, mrb_value o, RClass *c)
 {
@@ -157,15 +143,15 @@ static mrb_value vyr_outputs_array_index_ids(mrb_state *mrb, mrb_value self)
 void outputs_array_register_methods(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
-    RClass *vyr = ctx->vyr_module ? ctx->vyr_module : find_class(mrb, mrb->object_class, "Vyr");
-    RClass *outputs_array = find_class(mrb, vyr, "OutputsArray");
+    RClass *vyr = ctx->vyr_module ? ctx->vyr_module : bridge_find_class(mrb, mrb->object_class, "Vyr");
+    RClass *outputs_array = bridge_find_class(mrb, vyr, "OutputsArray");
     if (!outputs_array) {
         return;
     }
-    state.open_entity = find_class(mrb, vyr, "OpenEntity");
-    state.struct_class = find_class(mrb, mrb->object_class, "Struct");
-    state.value_type = find_class(mrb, mrb->object_class, "ValueType");
-    state.enumerable = find_class(mrb, mrb->object_class, "Enumerable");
+    state.open_entity = bridge_find_class(mrb, vyr, "OpenEntity");
+    state.struct_class = bridge_find_class(mrb, mrb->object_class, "Struct");
+    state.value_type = bridge_find_class(mrb, mrb->object_class, "ValueType");
+    state.enumerable = bridge_find_class(mrb, mrb->object_class, "Enumerable");
     state.primitive_marker = mrb_intern_lit(mrb, "primitive_marker");
     state.draw_override = mrb_intern_lit(mrb, "draw_override");
     state.pending = mrb_intern_lit(mrb, "pending");
