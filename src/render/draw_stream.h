@@ -83,11 +83,6 @@ inline int draw_write_header(CommandBuffer *buf)
     return cmdbuf_write_int(buf, DRAW_STREAM_HEADER_MARK);
 }
 
-inline int draw_write_op(CommandBuffer *buf, DrawOp op)
-{
-    return cmdbuf_write_int(buf, op);
-}
-
 // DRAW_OP_PASSES with its count and screenshot flag; the passes follow.
 inline int draw_write_passes(CommandBuffer *buf, int32_t count, int32_t screenshot)
 {

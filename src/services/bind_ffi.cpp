@@ -11,8 +11,6 @@
 #include "services/bind_misc.h"
 #include "services/bridge_cptr.h"
 
-RenderContext *ffi_render_context;
-
 // Array#value(index) -> the element, negative indices from the end; nil outside the array
 static mrb_value array_value(mrb_state *mrb, mrb_value self)
 {
@@ -28,10 +26,9 @@ static mrb_value array_value(mrb_state *mrb, mrb_value self)
     return RARRAY_PTR(self)[index];
 }
 
-void ffi_register_methods(EngineContext *ctx, RenderContext *render)
+void ffi_register_methods(EngineContext *ctx, RenderContext *)
 {
     mrb_state *mrb = ctx->mrb;
-    ffi_render_context = render;
     ctx->ffi_module = mrb_define_module(mrb, "FFI");
     bind_file(ctx);
     bind_misc(ctx);
