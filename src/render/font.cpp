@@ -10,6 +10,7 @@
 #include "core/convert.h"
 #include "core/file.h"
 #include "render/glyph.h"
+#include "render/texture_cache.h" // for path_hash8
 
 static void lock(SDL_mutex *m)
 {
@@ -110,11 +111,7 @@ void font_free(Font *font)
 
 uint8_t font_registry_bucket(const char *path)
 {
-    uint8_t h = (uint8_t)5381;
-    for (const unsigned char *c = (const unsigned char *)path; *c; c++) {
-        h = (uint8_t)(h * 33 ^ *c);
-    }
-    return h;
+    return path_hash8(path);
 }
 
 FontRegistry *font_registry_create(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_texture_h,

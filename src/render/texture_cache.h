@@ -34,7 +34,8 @@ struct TextureRef
 
 constexpr int TEXTURE_CACHE_BUCKETS = 256;
 
-// The 8-bit path hash h = h * 33 ^ c from 5381: textures use it whole, cursors its low 4 bits.
+// The 8-bit path hash h = h * 33 ^ c from 5381: textures and fonts use it whole, cursors its
+// low 4 bits.
 uint8_t path_hash8(const char *key);
 
 // Render thread. The entry for name, made empty on a miss; NULL for a NULL name or when
