@@ -322,14 +322,7 @@ static void pixel_array_apply(RenderContext *ctx, const char *name, int32_t w, i
             return;
         }
     }
-    SDL_Texture *texture = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        if (SDL_UpdateTexture(texture, nullptr, pixels, w * 4) < 0) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
-    }
+    SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, w, h);
     texture_cache_set(ctx, entry, texture, 0);
 }
 

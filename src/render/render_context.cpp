@@ -311,15 +311,7 @@ static SDL_Texture *placeholder_create(SDL_Renderer *renderer)
         return nullptr;
     }
     render_fill_placeholder(pixels);
-    SDL_Texture *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                             RENDER_PLACEHOLDER_SIZE, RENDER_PLACEHOLDER_SIZE);
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        if (SDL_UpdateTexture(texture, nullptr, pixels, RENDER_PLACEHOLDER_SIZE * 4) < 0) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
-    }
+    SDL_Texture *texture = texture_create_rgba(renderer, pixels, RENDER_PLACEHOLDER_SIZE, RENDER_PLACEHOLDER_SIZE);
     SDL_free(pixels);
     return texture;
 }

@@ -90,6 +90,20 @@ void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture
     }
 }
 
+SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int w, int h)
+{
+    SDL_Texture *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (SDL_UpdateTexture(texture, nullptr, pixels, w * 4) < 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
 static SDL_Texture *texture_from_file(RenderContext *ctx, const char *path)
 {
     int w = 0, h = 0;
@@ -97,14 +111,7 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, const char *path)
     if (!pixels) {
         return nullptr;
     }
-    SDL_Texture *texture = SDL_CreateTexture(ctx->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        if (SDL_UpdateTexture(texture, nullptr, pixels, w * 4) < 0) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
-    }
+    SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, w, h);
     image_free(pixels);
     return texture;
 }

@@ -48,6 +48,11 @@ TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name);
 // that can't be loaded gives the placeholder and is tried again next time.
 TextureRef texture_load(RenderContext *ctx, const char *path);
 
+// Render thread: a static, alpha-blended ABGR8888 texture of w x h made from pixels (bytes
+// R, G, B, A, rows top to bottom, no padding); NULL with SDL_GetError() when it can't be made
+// or filled.
+SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int w, int h);
+
 // Render thread: puts a texture (or NULL) into an entry, destroying the one it held.
 void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture *texture, int32_t is_render_target);
 
