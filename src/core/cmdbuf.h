@@ -66,46 +66,46 @@ void cmdqueue_destroy(CommandQueue *queue); // releases queued buffers to the po
 int cmdbuf_write_word_slow(CommandBuffer *buf, const void *word);
 void cmdbuf_read_word_slow(CommandBuffer *buf, void *word);
 
-inline int cmdbuf_write_int(CommandBuffer *buf, int32_t value)
+inline int cmdbuf_write_word(CommandBuffer *buf, const void *word)
 {
     if (buf && !buf->failed && buf->cap - buf->len >= 4) {
-        memcpy(buf->data + buf->len, &value, 4);
+        memcpy(buf->data + buf->len, word, 4);
         buf->len += 4;
         return 1;
     }
-    return cmdbuf_write_word_slow(buf, &value);
+    return cmdbuf_write_word_slow(buf, word);
+}
+
+inline void cmdbuf_read_word(CommandBuffer *buf, void *word)
+{
+    if (buf && !buf->failed && buf->len - buf->pos >= 4 && buf->pos <= buf->len) {
+        memcpy(word, buf->data + buf->pos, 4);
+        buf->pos += 4;
+        return;
+    }
+    cmdbuf_read_word_slow(buf, word);
+}
+
+inline int cmdbuf_write_int(CommandBuffer *buf, int32_t value)
+{
+    return cmdbuf_write_word(buf, &value);
 }
 
 inline int cmdbuf_write_float(CommandBuffer *buf, float value)
 {
-    if (buf && !buf->failed && buf->cap - buf->len >= 4) {
-        memcpy(buf->data + buf->len, &value, 4);
-        buf->len += 4;
-        return 1;
-    }
-    return cmdbuf_write_word_slow(buf, &value);
+    return cmdbuf_write_word(buf, &value);
 }
 
 inline int32_t cmdbuf_read_int(CommandBuffer *buf)
 {
     int32_t value = 0;
-    if (buf && !buf->failed && buf->len - buf->pos >= 4 && buf->pos <= buf->len) {
-        memcpy(&value, buf->data + buf->pos, 4);
-        buf->pos += 4;
-        return value;
-    }
-    cmdbuf_read_word_slow(buf, &value);
+    cmdbuf_read_word(buf, &value);
     return value;
 }
 
 inline float cmdbuf_read_float(CommandBuffer *buf)
 {
     float value = 0.0f;
-    if (buf && !buf->failed && buf->len - buf->pos >= 4 && buf->pos <= buf->len) {
-        memcpy(&value, buf->data + buf->pos, 4);
-        buf->pos += 4;
-        return value;
-    }
-    cmdbuf_read_word_slow(buf, &value);
+    cmdbuf_read_word(buf, &value);
     return value;
 }
