@@ -118,8 +118,10 @@ void runtime_create(EngineContext *ctx, int, char **, int logical_width, int log
     ctx->runtime = runtime;
     mrb_gc_register(mrb, runtime);
 
-    mrb_value draw = mrb_funcall(mrb, runtime, "ffi_draw", 0);
-    if (mrb->exc) {
+    mrb_value exc;
+    mrb_value draw = bridge_call_sym_quiet(mrb, runtime, mrb_intern_lit(mrb, "ffi_draw"), 0, nullptr, &exc);
+    if (!mrb_nil_p(exc)) {
+        mrb->exc = mrb_obj_ptr(exc);
         creation_failed(mrb);
     }
     ctx->ffi_draw = draw;

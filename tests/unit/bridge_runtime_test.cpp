@@ -7,6 +7,7 @@
 #include <mruby/string.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "core/bridge_runtime.h"
 #include "core/bridge_tessar.h"
@@ -74,4 +75,29 @@ TEST(RuntimeLibrary, AFileThatRaisesIsReportedWithItsNameAndText)
     EXPECT_NE(error.find("not a module"), std::string::npos) << error;
     EXPECT_EQ(mrb->exc, nullptr) << "the exception is cleared, nothing aborts";
     mrb_close(mrb);
+}
+
+// The runtime object can't be made: the exception's inspect text goes to stdout (sent to stderr
+// here, where the death test looks) and the run ends with status -1, whichever call raised.
+static void create_runtime_from(const char *runtime_class)
+{
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    log_init();
+    EngineContext ctx{};
+    ctx.mrb = mrb_open();
+    mrb_load_string(ctx.mrb, runtime_class);
+    char exe[] = "tessaroven";
+    char *argv[] = { exe };
+    engine_set_args(&ctx, 1, argv);
+    runtime_create(&ctx, 1, argv, 1280, 720, true);
+}
+
+TEST(RuntimeCreate, AnExceptionWhileMakingTheRuntimeEndsTheRunWithItsText)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(create_runtime_from("class VYRRuntime; def initialize(*a); raise 'no runtime here'; end; end"),
+                ::testing::ExitedWithCode(255), "no runtime here");
+    EXPECT_EXIT(create_runtime_from("class VYRRuntime; def initialize(*a); end; def ffi_draw; raise 'no draw here'; end; end"),
+                ::testing::ExitedWithCode(255), "no draw here");
+    EXPECT_EXIT(create_runtime_from(""), ::testing::ExitedWithCode(255), "uninitialized constant VYRRuntime");
 }
