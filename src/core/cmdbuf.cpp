@@ -235,7 +235,9 @@ const char *cmdbuf_read_bytes(CommandBuffer *buf, uint32_t *out_len)
         return nullptr;
     }
     uint64_t start = buf->pos;
-    if (start + word + 1 > buf->len) {
+    // The text is handed out as NUL-terminated: a count that runs past the length or a text
+    // without its NUL (a damaged stream) would make its readers run past the buffer.
+    if (start + word + 1 > buf->len || buf->data[start + word] != 0) {
         buf->failed = 1;
         return empty_text;
     }

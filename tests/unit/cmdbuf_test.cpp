@@ -175,6 +175,20 @@ TEST_F(CmdbufTest, ReadsPastTheEndFailAndStayFailed)
     EXPECT_EQ(cmdbuf_read_pointer(buf), 0u);
     EXPECT_EQ(cmdbuf_read_float(buf), 0.0f);
     cmdbuf_release(buf);
+
+    // A text whose NUL is missing is refused like one that runs past the end.
+    buf = cmdbuf_acquire();
+    cmdbuf_write_int(buf, 4);
+    int32_t words[2];
+    memcpy(words, "abcdefgh", 8);
+    cmdbuf_write_int(buf, words[0]);
+    cmdbuf_write_int(buf, words[1]);
+    s = cmdbuf_read_string(buf, &n);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, "");
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(cmdbuf_at_end(buf));
+    cmdbuf_release(buf);
 }
 
 TEST_F(CmdbufTest, NullBuffersAreHarmless)
