@@ -52,7 +52,7 @@ TEST(ConfigParseLine, SplitsNameAndValue)
     }
 }
 
-TEST(Utf8, DecodesAndRefusesAsSpecifiedAdvancingTheCursor)
+TEST(Utf8, DecodesOrRefusesEachLeadByteAndAdvancesTheCursor)
 {
     struct Case { const char *bytes; uint32_t cp; long advance; } cases[] = {
         { "", 0, 0 },
