@@ -203,6 +203,28 @@ TEST_F(RenderExecTest, TileCountsFromTheTopAndSourceFromTheBottom)
     }
 }
 
+TEST_F(RenderExecTest, TrianglesTakeTheirTexturePointsFromTheBottomOfTheImage)
+{
+    // A 1 x 2 image, green above blue: texture points count up from the bottom row, like sprites.
+    put_png("halves.png", 1, 2, { GREEN, BLUE });
+    CommandBuffer *buf = stream();
+    origin_bottom_left(buf);
+    draw_write_passes(buf, 1, 0);
+    screen_pass(buf, WHITE);
+    const float corners[6] = { 10, 10, 110, 10, 10, 110 };
+    const float points[6] = { 0, 0, 1, 0, 0, 1 }; // the lower half of the image only
+    draw_write_triangle(buf, corners, 255, 255, 255, 255, "halves.png", 10, points, DRAW_BLEND_ALPHA, 100);
+    draw_write_end_pass(buf);
+    run(buf);
+    std::vector<uint32_t> px = screen();
+    EXPECT_EQ(at_px(px, 20, 700), BLUE) << "inside, near the right-angle corner";
+    EXPECT_EQ(at_px(px, 100, 620), WHITE) << "beyond the long side";
+    EXPECT_EQ(count_of(px, GREEN), 0u);
+    size_t blue = count_of(px, BLUE);
+    EXPECT_GT(blue, 4500u) << "about half of a 100 x 100 square";
+    EXPECT_LT(blue, 5500u);
+}
+
 TEST_F(RenderExecTest, MissingImageDrawsThePlaceholderAndIsLoadedOnceItExists)
 {
     CommandBuffer *buf = stream();
