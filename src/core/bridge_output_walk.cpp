@@ -52,13 +52,6 @@ static const Collection COLLECTIONS[] = {
 };
 constexpr int COLLECTION_COUNT = sizeof COLLECTIONS / sizeof COLLECTIONS[0];
 
-// The generic sprite reader's attribute calls after w, h, path, x, y.
-static const DrawAttr SPRITE_REST[] = {
-    DRAW_ATTR_ANGLE, DRAW_ATTR_A, DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B,
-    DRAW_ATTR_TILE_X, DRAW_ATTR_TILE_Y, DRAW_ATTR_TILE_W, DRAW_ATTR_TILE_H,
-    DRAW_ATTR_FLIP_HORIZONTALLY, DRAW_ATTR_FLIP_VERTICALLY, DRAW_ATTR_ANGLE_ANCHOR_X, DRAW_ATTR_ANGLE_ANCHOR_Y,
-    DRAW_ATTR_SOURCE_X, DRAW_ATTR_SOURCE_Y, DRAW_ATTR_SOURCE_W, DRAW_ATTR_SOURCE_H, DRAW_ATTR_BLENDMODE_ENUM,
-};
 // The generic triangle's attribute calls (read for their side effects, not drawn).
 static const DrawAttr TRIANGLE_REST[] = {
     DRAW_ATTR_X2, DRAW_ATTR_Y2, DRAW_ATTR_X3, DRAW_ATTR_Y3, DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B, DRAW_ATTR_A,
@@ -167,30 +160,7 @@ static void generic_sprite(Walk *w, mrb_value item)
         return;
     }
     const TextureAtlasEntry *entry = atlas_lookup(v.path);
-    v.w = attribute(w, item, DRAW_ATTR_W);
-    v.h = attribute(w, item, DRAW_ATTR_H);
-    mrb_value rest[sizeof SPRITE_REST / sizeof SPRITE_REST[0]];
-    for (size_t i = 0; i < sizeof SPRITE_REST / sizeof SPRITE_REST[0]; i++) {
-        rest[i] = attribute(w, item, SPRITE_REST[i]);
-    }
-    v.angle = rest[0];
-    v.a = rest[1];
-    v.r = rest[2];
-    v.g = rest[3];
-    v.b = rest[4];
-    v.tile_x = rest[5];
-    v.tile_y = rest[6];
-    v.tile_w = rest[7];
-    v.tile_h = rest[8];
-    v.flip_horizontally = mrb_test(rest[9]);
-    v.flip_vertically = mrb_test(rest[10]);
-    v.angle_anchor_x = rest[11];
-    v.angle_anchor_y = rest[12];
-    v.source_x = rest[13];
-    v.source_y = rest[14];
-    v.source_w = rest[15];
-    v.source_h = rest[16];
-    v.blendmode_enum = rest[17];
+    draw_sprite_values_read(&v, [w, item](DrawAttr a) { return attribute(w, item, a); });
     draw_encode_sprite(w->buf, entry, w->scale_percentage, w->mrb, &v);
     report_attribute_exception(w);
 }

@@ -227,27 +227,8 @@ void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_per
     DrawSpriteValues v;
     v.x = attr_or_nil(&h, DRAW_ATTR_X);
     v.y = attr_or_nil(&h, DRAW_ATTR_Y);
-    v.w = attr_or_nil(&h, DRAW_ATTR_W);
-    v.h = attr_or_nil(&h, DRAW_ATTR_H);
     v.path = attr_or_nil(&h, DRAW_ATTR_PATH);
-    v.angle = attr_or_nil(&h, DRAW_ATTR_ANGLE);
-    v.a = attr_or_nil(&h, DRAW_ATTR_A);
-    v.r = attr_or_nil(&h, DRAW_ATTR_R);
-    v.g = attr_or_nil(&h, DRAW_ATTR_G);
-    v.b = attr_or_nil(&h, DRAW_ATTR_B);
-    v.tile_x = attr_or_nil(&h, DRAW_ATTR_TILE_X);
-    v.tile_y = attr_or_nil(&h, DRAW_ATTR_TILE_Y);
-    v.tile_w = attr_or_nil(&h, DRAW_ATTR_TILE_W);
-    v.tile_h = attr_or_nil(&h, DRAW_ATTR_TILE_H);
-    v.flip_horizontally = mrb_test(attr_or_nil(&h, DRAW_ATTR_FLIP_HORIZONTALLY));
-    v.flip_vertically = mrb_test(attr_or_nil(&h, DRAW_ATTR_FLIP_VERTICALLY));
-    v.angle_anchor_x = attr_or_nil(&h, DRAW_ATTR_ANGLE_ANCHOR_X);
-    v.angle_anchor_y = attr_or_nil(&h, DRAW_ATTR_ANGLE_ANCHOR_Y);
-    v.source_x = attr_or_nil(&h, DRAW_ATTR_SOURCE_X);
-    v.source_y = attr_or_nil(&h, DRAW_ATTR_SOURCE_Y);
-    v.source_w = attr_or_nil(&h, DRAW_ATTR_SOURCE_W);
-    v.source_h = attr_or_nil(&h, DRAW_ATTR_SOURCE_H);
-    v.blendmode_enum = attr_or_nil(&h, DRAW_ATTR_BLENDMODE_ENUM);
+    draw_sprite_values_read(&v, [&h](DrawAttr a) { return attr_or_nil(&h, a); });
     draw_encode_sprite(buf, atlas_lookup(v.path), scale_percentage, mrb, &v);
 }
 
@@ -279,26 +260,7 @@ void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_pe
     DrawSpriteValues v;
     v.x = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_X]);
     v.y = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_Y]);
-    v.w = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_W]);
-    v.h = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_H]);
     v.path = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_PATH]);
-    v.angle = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_ANGLE]);
-    v.a = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_A]);
-    v.r = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_R]);
-    v.g = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_G]);
-    v.b = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_B]);
-    v.tile_x = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_TILE_X]);
-    v.tile_y = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_TILE_Y]);
-    v.tile_w = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_TILE_W]);
-    v.tile_h = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_TILE_H]);
-    v.flip_horizontally = mrb_test(mrb_iv_get(mrb, obj, iv[DRAW_ATTR_FLIP_HORIZONTALLY]));
-    v.flip_vertically = mrb_test(mrb_iv_get(mrb, obj, iv[DRAW_ATTR_FLIP_VERTICALLY]));
-    v.angle_anchor_x = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_ANGLE_ANCHOR_X]);
-    v.angle_anchor_y = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_ANGLE_ANCHOR_Y]);
-    v.source_x = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_SOURCE_X]);
-    v.source_y = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_SOURCE_Y]);
-    v.source_w = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_SOURCE_W]);
-    v.source_h = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_SOURCE_H]);
-    v.blendmode_enum = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_BLENDMODE_ENUM]);
+    draw_sprite_values_read(&v, [mrb, obj, iv](DrawAttr a) { return mrb_iv_get(mrb, obj, iv[a]); });
     draw_encode_sprite(buf, atlas_lookup(v.path), scale_percentage, mrb, &v);
 }

@@ -63,6 +63,35 @@ struct DrawLineValues
 // Every attribute nil, flips false.
 DrawSpriteValues draw_sprite_values_nil();
 
+// Fills w, h and every attribute after them (all but x, y and path) from read(DrawAttr), which
+// answers a script value, in this order: w, h, angle, a, r, g, b, tile_x, tile_y, tile_w,
+// tile_h, flip_horizontally, flip_vertically, angle_anchor_x, angle_anchor_y, source_x,
+// source_y, source_w, source_h, blendmode_enum; the flips keep their truthiness. The order is
+// the one in which the output walk calls a generic object's attribute methods.
+template <typename Read> inline void draw_sprite_values_read(DrawSpriteValues *v, Read read)
+{
+    v->w = read(DRAW_ATTR_W);
+    v->h = read(DRAW_ATTR_H);
+    v->angle = read(DRAW_ATTR_ANGLE);
+    v->a = read(DRAW_ATTR_A);
+    v->r = read(DRAW_ATTR_R);
+    v->g = read(DRAW_ATTR_G);
+    v->b = read(DRAW_ATTR_B);
+    v->tile_x = read(DRAW_ATTR_TILE_X);
+    v->tile_y = read(DRAW_ATTR_TILE_Y);
+    v->tile_w = read(DRAW_ATTR_TILE_W);
+    v->tile_h = read(DRAW_ATTR_TILE_H);
+    v->flip_horizontally = mrb_test(read(DRAW_ATTR_FLIP_HORIZONTALLY));
+    v->flip_vertically = mrb_test(read(DRAW_ATTR_FLIP_VERTICALLY));
+    v->angle_anchor_x = read(DRAW_ATTR_ANGLE_ANCHOR_X);
+    v->angle_anchor_y = read(DRAW_ATTR_ANGLE_ANCHOR_Y);
+    v->source_x = read(DRAW_ATTR_SOURCE_X);
+    v->source_y = read(DRAW_ATTR_SOURCE_Y);
+    v->source_w = read(DRAW_ATTR_SOURCE_W);
+    v->source_h = read(DRAW_ATTR_SOURCE_H);
+    v->blendmode_enum = read(DRAW_ATTR_BLENDMODE_ENUM);
+}
+
 // The atlas entry for a path value: only a String can be found. NULL on a miss.
 const TextureAtlasEntry *atlas_lookup(mrb_value path);
 
