@@ -25,6 +25,14 @@ assert 'a nested property of an unset one creates it as an entity' do
   assert_equal 3, state.a.b.c
 end
 
+assert 'the coerced call reaches a setter no entity has yet, with its argument' do
+  state = Vyr::OpenEntity.new
+  assert_false Vyr::OpenEntity.method_defined?(:coerced_child_never_set=)
+  state.coerced_parent_never_set.coerced_child_never_set = 42
+  assert_equal 42, state.coerced_parent_never_set.coerced_child_never_set
+  assert_equal 42, state.coerced_parent_never_set.as_hash[:coerced_child_never_set]
+end
+
 assert 'an unset property indexed with a Symbol becomes an entity; with a number it raises' do
   state = Vyr::OpenEntity.new
   assert_nil state.items[:sword]
