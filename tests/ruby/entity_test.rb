@@ -126,8 +126,14 @@ assert 'an entity saves shared values by reference' do
   assert_equal({ b: :a }, e.as_hash[:entity_keys_by_ref])
 end
 
-assert 'attributes= is refused on both kinds of entity' do
-  assert_raise(RuntimeError) { Vyr::OpenEntity.new.attributes = 1 }
+assert 'attributes= is refused on both kinds of entity; hash warns once for both' do
+  strict = rt.args.state.new_entity_strict(:guarded, { w: 1 })
+  [Vyr::OpenEntity.new, strict].each do |e|
+    err = assert_raise(RuntimeError) { e.attributes = 1 }
+    assert_true err.message.start_with?("* ERROR: You cannot use the property ~attributes~"), e.class.to_s
+    assert_true e.hash.is_a?(Integer)
+  end
+  assert_equal 1, log_texts.count { |t| t.include?("Entity#hash has been renamed to Entity#as_hash") }
 end
 
 $vyr = nil
