@@ -36,6 +36,17 @@ assert 'a render target not asked for in a step is gone from the next one' do
   assert_false made[0].equal?(made[1])
 end
 
+assert 'a failure reading the passes is reported, pauses the game and answers no Array' do
+  rt = fake_runtime
+  fake_boot(rt)
+  rt.args.define_singleton_method(:passes) { raise "no passes here" }
+  answer = rt.passes
+  assert_true answer.is_a?(String)
+  assert_include answer, "no passes here"
+  assert_true rt.paused?
+  assert_include $fake_root["logs/exceptions/current.txt"], "no passes here"
+end
+
 assert 'the engine gets harmless answers for a missing pass' do
   rt = fake_runtime
   assert_equal [nil, 0, 0, false],
