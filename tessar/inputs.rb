@@ -539,10 +539,9 @@ module Vyr
       @y = 0
     end
 
-    # [x, y] marked as a point; a plain pair where Arrays don't know points.
+    # [x, y] marked as a point.
     def point
-      pair = [@x, @y]
-      pair.respond_to?(:point) ? pair.point : pair
+      [@x, @y].point
     end
 
     def position

@@ -164,6 +164,7 @@ assert 'mouse and finger positions follow the grid: bottom-left, centred and por
     assert_equal mouse_at[0], inputs.send(first_side)[:x], "left side #{opts} #{origin}"
     assert_equal finger_at[0], inputs.send(second_side)[:x], "right side #{opts} #{origin}"
     assert_equal finger_at, inputs.finger_two.point
+    assert_true inputs.finger_two.point.is_a?(Vyr::Primitive::Point)
   end
 end
 
