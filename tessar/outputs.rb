@@ -251,11 +251,14 @@ module Vyr
       [(c[0] || 230).to_i, (c[1] || 230).to_i, (c[2] || 230).to_i, (c[3] || 255).to_i]
     end
 
+    # An entry that can't be parsed is reported once: the list is emptied before parsing, so
+    # the failing step doesn't leave it behind to fail every later step as well.
     def tick
       @width ||= $vyr.logical_width
       @height ||= $vyr.logical_height
-      @sounds ||= []
-      @sounds.map! { |s| Sound.parse(s) }
+      sounds = @sounds || []
+      @sounds = []
+      @sounds = sounds.map { |s| Sound.parse(s) }
     end
 
     def can_screenshot?

@@ -131,3 +131,13 @@ assert 'sounds: Strings become Vyr::Sound at tick, unknown kinds raise' do
   e = assert_raise(RuntimeError) { Vyr::Sound.parse(5) }
   assert_equal "* ERROR: I don't know how to parse 5 into a Vyr::Sound.", e.message
 end
+
+assert 'a sound that cannot be parsed is reported by its step only, not by every later one' do
+  rt, o = ready_outputs
+  ms = 5000
+  $game_tick = ->(args) { args.outputs.sounds << 5 << "b.wav" if args.tick_count == 1 }
+  4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
+  assert_equal 1, log_texts.count { |t| t.include?("Game state and exception will be written") }
+  assert_true rt.paused?
+  assert_equal [], o.sounds
+end
