@@ -90,26 +90,15 @@ module Vyr
   class PixelArray
     attr_accessor :width, :height, :pixels
 
+    alias_method :w, :width
+    alias_method :w=, :width=
+    alias_method :h, :height
+    alias_method :h=, :height=
+
     def initialize
       @width = 0
       @height = 0
       @pixels = []
-    end
-
-    def w
-      @width
-    end
-
-    def w=(value)
-      @width = value
-    end
-
-    def h
-      @height
-    end
-
-    def h=(value)
-      @height = value
     end
   end
 
@@ -180,6 +169,10 @@ module Vyr
 
     attr_accessor :target, :width, :height, :transient, :clear_before_render, :sounds,
                   :outputs_with_ids
+    alias_method :w, :width
+    alias_method :w=, :width=
+    alias_method :h, :height
+    alias_method :h=, :height=
     attr_reader :solids, :sprites, :labels, :lines, :borders, :primitives, :reserved, :debug,
                 :static_solids, :static_sprites, :static_labels, :static_lines, :static_borders,
                 :static_primitives, :static_reserved, :static_debug, :screenshots
@@ -206,22 +199,6 @@ module Vyr
                               GenericOutputsArray.new(:"static_#{name}", :mark_assert!, @static_outputs_with_ids))
       end
       @screenshots = OutputsArray.new(:screenshots, :mark_as_sprite!, @outputs_with_ids)
-    end
-
-    def w
-      @width
-    end
-
-    def w=(value)
-      @width = value
-    end
-
-    def h
-      @height
-    end
-
-    def h=(value)
-      @height = value
     end
 
     def default_background_color
