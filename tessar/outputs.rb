@@ -59,12 +59,7 @@ module Vyr
   # primitive_marker.
   class GenericOutputsArray < OutputsArray
     def resolved?(o)
-      if o && !o.is_a?(Array) && !o.primitive_marker
-        raise "* ERROR:\n#{o}\n\nI don't know how to use the above #{o.class} with SDL's FFI. Please\n" \
-              "add a method on the object called ~primitive_marker~ that\n" \
-              "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
-              "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
-      end
+      raise Help.unknown_primitive(o) if o && !o.is_a?(Array) && !o.primitive_marker
       super
     end
   end
