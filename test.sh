@@ -10,7 +10,8 @@ cmake --build "$ROOT/build" -j"$(nproc)"
 LOG="$ROOT/build/ctest.log"
 status=0
 (cd "$ROOT/build" && ctest -j"$(nproc)" --output-on-failure) >"$LOG" 2>&1 || status=$?
-grep -v '^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed ' "$LOG" | grep -v '^ *Start *[0-9]*:' || true
+# Everything but the passing tests' lines, then the summary as the last line.
+grep -v -e '^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed ' -e '^ *Start *[0-9]*:' -e '^[0-9]*% tests passed' "$LOG" || true
 summary=$(grep -E '^[0-9]+% tests passed' "$LOG" || echo "tests: ctest did not finish (status $status)")
 echo "$summary"
 exit $status

@@ -3,6 +3,19 @@
 # entity of a name is made, values in instance variables).
 module Vyr
   class Entity
+    # Both kinds of entity: property names that would hide Object's own methods.
+    module NameGuards
+      def hash
+        log_once(:hash_renamed_to_as_hash,
+                 "* WARNING:\nEntity#hash has been renamed to Entity#as_hash so as not to clober Object#hash. If you get a weird exception later on, this may end up being why (since now this function returns a fixnum and not a dictionary).\n")
+        super
+      end
+
+      def attributes=(_value)
+        raise "* ERROR: You cannot use the property ~attributes~ for an object under ~args.state~ because it would overwrite ~Object::attributes~. Please pick a different property name."
+      end
+    end
+
     def self.id!
       @id = (@id || 0) + 1
     end

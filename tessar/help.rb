@@ -15,6 +15,14 @@ module Vyr
       end
     end
 
+    # An object whose primitive_marker names no kind the draw pass knows.
+    def self.unknown_primitive(p)
+      "* ERROR:\n#{p}\n\nI don't know how to use the above #{p.class} with SDL's FFI. Please\n" \
+      "add a method on the object called ~primitive_marker~ that\n" \
+      "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
+      "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
+    end
+
     def self.label_contract
       "* :label (if :primitive_marker returns :label)\n" \
       "** :x, :y, :text\n" \

@@ -3,21 +3,9 @@
 # objects, the runtime's step moves and clears the per-step parts around the game's tick, and
 # the game reads them. Positions are in the game's grid coordinates.
 module Vyr
-  # Shared by the keyboard and the controllers: directions as numbers and vectors, and
-  # key_down-or-held readers made on first use for any key name.
-  module DirectionalInputHelperMethods
-    def self.included(klass)
-      checks = [:up, :down, :left, :right, :key_held, :key_down].map do |m|
-        [m, klass.method_defined?(m)]
-      end
-      return if checks.all? { |_, ok| ok }
-      raise "* ERROR\nThe Vyr::DirectionalKeys module should only be included in objects that respond to the following api hierarchy:\n\n" \
-            "- (up|down|left|right)\n- key_held.(up|down|left|right)\n- key_down.(up|down|left|right)\n\n" \
-            "#{klass} does not respond to all of these methods (here is the diagnostics):\n" \
-            "#{checks.map { |m, ok| "- #{m}: #{ok}" }.join("\n")}\n\n" \
-            "Please implement the methods that returned false inthe list above.\n"
-    end
-
+  # -1, 0 or 1 along each axis from whatever left, right, up and down answer: a key set's
+  # own keys, a device's directions, or the inputs' keyboard-then-controller answers.
+  module DirectionalAxes
     def left_right
       return -1 if left
       return 1 if right
@@ -28,6 +16,24 @@ module Vyr
       return 1 if up
       return -1 if down
       0
+    end
+  end
+
+  # Shared by the keyboard and the controllers: directions as numbers and vectors, and
+  # key_down-or-held readers made on first use for any key name.
+  module DirectionalInputHelperMethods
+    include DirectionalAxes
+
+    def self.included(klass)
+      checks = [:up, :down, :left, :right, :key_held, :key_down].map do |m|
+        [m, klass.method_defined?(m)]
+      end
+      return if checks.all? { |_, ok| ok }
+      raise "* ERROR\nThe Vyr::DirectionalKeys module should only be included in objects that respond to the following api hierarchy:\n\n" \
+            "- (up|down|left|right)\n- key_held.(up|down|left|right)\n- key_down.(up|down|left|right)\n\n" \
+            "#{klass} does not respond to all of these methods (here is the diagnostics):\n" \
+            "#{checks.map { |m, ok| "- #{m}: #{ok}" }.join("\n")}\n\n" \
+            "Please implement the methods that returned false inthe list above.\n"
     end
 
     # A diagonal is the unit vector at 45 degrees, so moving diagonally is no faster.
@@ -60,6 +66,7 @@ module Vyr
   # nil when not in the set, else the tick count at which it entered.
   class KeyboardKeys
     include Serialize
+    include DirectionalAxes
 
     KEY_NAMES = [:exclamation_point, :zero, :one, :two, :three, :four, :five, :six, :seven, :eight,
                  :nine, :backspace, :delete, :escape, :enter, :tab, :open_round_brace,
@@ -256,18 +263,6 @@ module Vyr
     # The names stay the same (a cleared key is false, not gone), so the cached list holds.
     def clear
       truthy_keys.each { |name| instance_variable_set("@#{name}", false) }
-    end
-
-    def left_right
-      return -1 if left
-      return 1 if right
-      0
-    end
-
-    def up_down
-      return 1 if up
-      return -1 if down
-      0
     end
 
     def method_missing(name, *args, &block)
@@ -544,10 +539,9 @@ module Vyr
       @y = 0
     end
 
-    # [x, y] marked as a point; a plain pair where Arrays don't know points.
+    # [x, y] marked as a point.
     def point
-      pair = [@x, @y]
-      pair.respond_to?(:point) ? pair.point : pair
+      [@x, @y].point
     end
 
     def position
@@ -711,6 +705,8 @@ module Vyr
   end
 
   class Inputs
+    include DirectionalAxes
+
     attr_reader :controllers, :keyboard, :mouse, :touch
     attr_accessor :finger_one, :finger_two, :finger_left, :finger_right, :text, :history,
                   :http_requests, :headset
@@ -752,18 +748,6 @@ module Vyr
 
     def directional_angle
       @keyboard.directional_angle || (controller_one && controller_one.directional_angle)
-    end
-
-    def left_right
-      return -1 if left
-      return 1 if right
-      0
-    end
-
-    def up_down
-      return 1 if up
-      return -1 if down
-      0
     end
 
     def click

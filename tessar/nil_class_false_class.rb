@@ -98,14 +98,7 @@ module NilClassFalseClass
         return method_missing(method, *args)
       end
       hash[name] = Vyr::OpenEntity.new(name) if hash[name].nil?
-      target = hash[name]
-      # The interpreter's send hands a missing method's method_missing nils in place of the
-      # arguments, so a property the entity doesn't answer yet goes to method_missing directly.
-      if target.respond_to?(method)
-        target.send(method, *args)
-      else
-        target.__send__(:method_missing, method, *args)
-      end
+      hash[name].send(method, *args)
     end
     nil
   end

@@ -4,6 +4,7 @@
 module Vyr
   class OpenEntity
     include Vyr::Geometry
+    include Entity::NameGuards
 
     RESERVED_KEYS = [:entity_id, :entity_type, :__thrash_count__, :entity_name, :created_at,
                      :global_created_at].freeze
@@ -119,16 +120,6 @@ module Vyr
 
     def new_entity_strict(entity_type, init_hash = nil, &block)
       Entity.new_entity_strict(entity_type, init_hash, block)
-    end
-
-    def hash
-      log_once(:hash_renamed_to_as_hash,
-               "* WARNING:\nEntity#hash has been renamed to Entity#as_hash so as not to clober Object#hash. If you get a weird exception later on, this may end up being why (since now this function returns a fixnum and not a dictionary).\n")
-      super
-    end
-
-    def attributes=(_value)
-      raise "* ERROR: You cannot use the property ~attributes~ for an object under ~args.state~ because it would overwrite ~Object::attributes~. Please pick a different property name."
     end
 
     def __delete_thrash_count__!

@@ -59,12 +59,7 @@ module Vyr
   # primitive_marker.
   class GenericOutputsArray < OutputsArray
     def resolved?(o)
-      if o && !o.is_a?(Array) && !o.primitive_marker
-        raise "* ERROR:\n#{o}\n\nI don't know how to use the above #{o.class} with SDL's FFI. Please\n" \
-              "add a method on the object called ~primitive_marker~ that\n" \
-              "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
-              "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
-      end
+      raise Help.unknown_primitive(o) if o && !o.is_a?(Array) && !o.primitive_marker
       super
     end
   end
@@ -90,26 +85,15 @@ module Vyr
   class PixelArray
     attr_accessor :width, :height, :pixels
 
+    alias_method :w, :width
+    alias_method :w=, :width=
+    alias_method :h, :height
+    alias_method :h=, :height=
+
     def initialize
       @width = 0
       @height = 0
       @pixels = []
-    end
-
-    def w
-      @width
-    end
-
-    def w=(value)
-      @width = value
-    end
-
-    def h
-      @height
-    end
-
-    def h=(value)
-      @height = value
     end
   end
 
@@ -180,6 +164,10 @@ module Vyr
 
     attr_accessor :target, :width, :height, :transient, :clear_before_render, :sounds,
                   :outputs_with_ids
+    alias_method :w, :width
+    alias_method :w=, :width=
+    alias_method :h, :height
+    alias_method :h=, :height=
     attr_reader :solids, :sprites, :labels, :lines, :borders, :primitives, :reserved, :debug,
                 :static_solids, :static_sprites, :static_labels, :static_lines, :static_borders,
                 :static_primitives, :static_reserved, :static_debug, :screenshots
@@ -206,22 +194,6 @@ module Vyr
                               GenericOutputsArray.new(:"static_#{name}", :mark_assert!, @static_outputs_with_ids))
       end
       @screenshots = OutputsArray.new(:screenshots, :mark_as_sprite!, @outputs_with_ids)
-    end
-
-    def w
-      @width
-    end
-
-    def w=(value)
-      @width = value
-    end
-
-    def h
-      @height
-    end
-
-    def h=(value)
-      @height = value
     end
 
     def default_background_color
@@ -251,11 +223,14 @@ module Vyr
       [(c[0] || 230).to_i, (c[1] || 230).to_i, (c[2] || 230).to_i, (c[3] || 255).to_i]
     end
 
+    # An entry that can't be parsed is reported once: the list is emptied before parsing, so
+    # the failing step doesn't leave it behind to fail every later step as well.
     def tick
       @width ||= $vyr.logical_width
       @height ||= $vyr.logical_height
-      @sounds ||= []
-      @sounds.map! { |s| Sound.parse(s) }
+      sounds = @sounds || []
+      @sounds = []
+      @sounds = sounds.map { |s| Sound.parse(s) }
     end
 
     def can_screenshot?

@@ -647,8 +647,7 @@ module Vyr
       end
 
       def __set_console_search__(pairs)
-        command = "$vyr.grep_source #{pairs.map { |p| p.inspect }.join(', ')}".split(" ").join(" ")
-        $vyr.console.set_command(command) if $vyr && $vyr.console
+        $vyr.console.set_command(Vyr::OutputsDeprecated.grep_command(*pairs)) if $vyr && $vyr.console
       end
 
       def outputs_resolved?(o)

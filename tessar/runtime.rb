@@ -365,13 +365,14 @@ module Vyr
     end
 
     # The render passes of the tick: render targets in the order the tick first asked for
-    # them, then the screen. A failure is reported like a failing step; the engine refuses
-    # the answer, which is then not an Array.
+    # them, then the screen. A failure is reported like a failing step and answers the
+    # report's text, which the engine refuses as it is not an Array.
     def passes
       @args.passes
     rescue Exception => e
-      pretty_print_exception_and_export!(e)
+      text = pretty_print_exception_and_export!(e)
       pause!
+      text
     end
 
     def target(pass)

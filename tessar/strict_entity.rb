@@ -3,6 +3,7 @@
 module Vyr
   class StrictEntity
     include Vyr::Geometry
+    include Entity::NameGuards
 
     attr_accessor :entity_id, :entity_name, :entity_strict, :created_at, :created_at_elapsed,
                   :global_created_at_elapsed, :entity_type, :entity_keys_by_ref
@@ -69,16 +70,6 @@ module Vyr
       registered = Entity.strict_entities[klass]
       return super(registered) if registered
       super
-    end
-
-    def hash
-      log_once(:hash_renamed_to_as_hash,
-               "* WARNING:\nEntity#hash has been renamed to Entity#as_hash so as not to clober Object#hash. If you get a weird exception later on, this may end up being why (since now this function returns a fixnum and not a dictionary).\n")
-      super
-    end
-
-    def attributes=(_value)
-      raise "* ERROR: You cannot use the property ~attributes~ for an object under ~args.state~ because it would overwrite ~Object::attributes~. Please pick a different property name."
     end
 
     def __delete_thrash_count__!

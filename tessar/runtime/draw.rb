@@ -120,19 +120,12 @@ module Vyr
         when :label then draw_label(p)
         when :line then draw_line(p)
         when :border then draw_border(p)
-        else raise Draw.unknown_primitive_error(p)
+        else raise Help.unknown_primitive(p)
         end
       rescue Exception => e
         pause!
         pretty_print_exception_and_export!(e)
         nil
-      end
-
-      def self.unknown_primitive_error(p)
-        "* ERROR:\n#{p}\n\nI don't know how to use the above #{p.class} with SDL's FFI. Please\n" \
-        "add a method on the object called ~primitive_marker~ that\n" \
-        "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
-        "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
       end
 
       def draw_screenshots
@@ -248,7 +241,7 @@ module Vyr
         when :label then draw_vr_label(p)
         when :line then draw_vr_line(p)
         when :border then draw_vr_border(p)
-        else raise Draw.unknown_primitive_error(p)
+        else raise Help.unknown_primitive(p)
         end
       rescue Exception => e
         pause!

@@ -17,6 +17,7 @@ assert 'a tick that makes render targets :a then :b hands three passes over, the
   assert_equal ["a", "b", nil], passes.map { |p| rt.target(p) }
   assert_true passes.last.equal?(rt.args.outputs)
   assert_equal [100, 1280, 1280], passes.map { |p| rt.render_width(p) }
+  assert_equal [100, 720], [passes[0].w, passes[0].h]
   assert_equal [720, 720, 720], passes.map { |p| rt.render_height(p) }
   assert_equal [false, true, false], passes.map { |p| rt.render_transient(p) }
   assert_equal [255, 255, 255, 0], passes[0].background_color
@@ -34,6 +35,17 @@ assert 'a render target not asked for in a step is gone from the next one' do
   $game_tick = ->(args) { made << args.render_target(:a) }
   fake_engine_tick(rt, ms + 32)
   assert_false made[0].equal?(made[1])
+end
+
+assert 'a failure reading the passes is reported, pauses the game and answers no Array' do
+  rt = fake_runtime
+  fake_boot(rt)
+  rt.args.define_singleton_method(:passes) { raise "no passes here" }
+  answer = rt.passes
+  assert_true answer.is_a?(String)
+  assert_include answer, "no passes here"
+  assert_true rt.paused?
+  assert_include $fake_root["logs/exceptions/current.txt"], "no passes here"
 end
 
 assert 'the engine gets harmless answers for a missing pass' do
@@ -87,6 +99,7 @@ assert 'pixel arrays are uploaded only when their pixel count matches their size
   bad.w = 2
   bad.h = 2
   bad.pixels = [1, 2, 3]
+  assert_equal [2, 2, 2, 1], [bad.width, bad.height, good.w, good.h]
   assert_true good.equal?(rt.args.pixel_array("good"))
   rt.pixel_arrays
   assert_equal [[:upload_pixel_array, "good", 2, 1, 2]], $fake_draw.select { |d| d[0] == :upload_pixel_array }

@@ -59,8 +59,10 @@ def assert_raise(*classes)
   flunk("expected #{classes.inspect} to be raised, nothing was")
 end
 
+# Written with the interpreter's own puts: a test file may leave a runtime in $vyr, and the
+# runtime's puts would send the report to that runtime's log instead of the terminal.
 def __test_report
-  $__test_failures.each { |f| puts "FAIL #{f}" }
-  puts "#{$__test_passed} passed, #{$__test_failures.size} failed"
+  $__test_failures.each { |f| original_puts "FAIL #{f}" }
+  original_puts "#{$__test_passed} passed, #{$__test_failures.size} failed"
   $__test_failures.size
 end

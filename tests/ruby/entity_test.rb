@@ -25,6 +25,14 @@ assert 'a nested property of an unset one creates it as an entity' do
   assert_equal 3, state.a.b.c
 end
 
+assert 'the coerced call reaches a setter no entity has yet, with its argument' do
+  state = Vyr::OpenEntity.new
+  assert_false Vyr::OpenEntity.method_defined?(:coerced_child_never_set=)
+  state.coerced_parent_never_set.coerced_child_never_set = 42
+  assert_equal 42, state.coerced_parent_never_set.coerced_child_never_set
+  assert_equal 42, state.coerced_parent_never_set.as_hash[:coerced_child_never_set]
+end
+
 assert 'an unset property indexed with a Symbol becomes an entity; with a number it raises' do
   state = Vyr::OpenEntity.new
   assert_nil state.items[:sword]
@@ -118,8 +126,14 @@ assert 'an entity saves shared values by reference' do
   assert_equal({ b: :a }, e.as_hash[:entity_keys_by_ref])
 end
 
-assert 'attributes= is refused on both kinds of entity' do
-  assert_raise(RuntimeError) { Vyr::OpenEntity.new.attributes = 1 }
+assert 'attributes= is refused on both kinds of entity; hash warns once for both' do
+  strict = rt.args.state.new_entity_strict(:guarded, { w: 1 })
+  [Vyr::OpenEntity.new, strict].each do |e|
+    err = assert_raise(RuntimeError) { e.attributes = 1 }
+    assert_true err.message.start_with?("* ERROR: You cannot use the property ~attributes~"), e.class.to_s
+    assert_true e.hash.is_a?(Integer)
+  end
+  assert_equal 1, log_texts.count { |t| t.include?("Entity#hash has been renamed to Entity#as_hash") }
 end
 
 $vyr = nil

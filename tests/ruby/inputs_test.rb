@@ -101,6 +101,22 @@ assert 'arrows count while held or released, letters from the press; diagonals a
   assert_false !!k.ctrl_a
 end
 
+assert 'left_right and up_down on key sets, keyboard, controller and inputs' do
+  inputs = fake_runtime.args.inputs
+  keys = Vyr::KeyboardKeys.new
+  keys.set([:right, :down])
+  assert_equal [1, -1], [keys.left_right, keys.up_down]
+  assert_equal [0, 0], [inputs.left_right, inputs.up_down]
+  inputs.keyboard.key_held.set([:left, :w])
+  assert_equal [-1, 1], [inputs.keyboard.left_right, inputs.keyboard.up_down]
+  inputs.keyboard.key_held.clear
+  c = inputs.controller_one
+  c.activate_held(:right)
+  c.activate_up(:down)
+  assert_equal [1, -1], [c.left_right, c.up_down]
+  assert_equal [1, -1], [inputs.left_right, inputs.up_down]
+end
+
 assert 'the inputs fall back to controller one; its keys read back through back and guide' do
   inputs = fake_runtime.args.inputs
   c = inputs.controller_one
@@ -148,6 +164,7 @@ assert 'mouse and finger positions follow the grid: bottom-left, centred and por
     assert_equal mouse_at[0], inputs.send(first_side)[:x], "left side #{opts} #{origin}"
     assert_equal finger_at[0], inputs.send(second_side)[:x], "right side #{opts} #{origin}"
     assert_equal finger_at, inputs.finger_two.point
+    assert_true inputs.finger_two.point.is_a?(Vyr::Primitive::Point)
   end
 end
 

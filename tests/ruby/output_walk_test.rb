@@ -230,6 +230,8 @@ assert 'a primitive of unknown kind pauses the game with a report; the rest of t
   assert_equal [:solid], cmds.map(&:first)
   assert_true rt.paused?
   assert_include $fake_root["logs/exceptions/current.txt"].to_s, "Game State:"
+  assert_include $fake_root["logs/exceptions/current.txt"].to_s,
+                 "I don't know how to use the above Object with SDL's FFI. Please\n"
 end
 
 assert 'a conversion failure names the primitive and the kind' do

@@ -117,8 +117,15 @@ assert 'mixed collections want a marker: objects without one, unmarked and symbo
                "Auto-guessing the primitive has been deprecated. You need to mark [1, 2, 3, 4] explicitly as a primitive. To do so, do one of the following:\n\n" \
                "[1, 2, 3, 4].solid\n[1, 2, 3, 4].label\n[1, 2, 3, 4].sprite\n[1, 2, 3, 4].line\n[1, 2, 3, 4].border\n\n", e.message
   assert_equal '$vyr.grep_source [".primitives", "you may need to call one of the methods above on this line."]', rt.console.prompt.current_input_str
+  Kernel.global_tick_count += 1 # the console takes one command per tick
   e = assert_raise(RuntimeError) { o.debug << [:solid, 1, 2, 3, 4] }
   assert_include e.message, "The symbol marker has been deprecated. You need to remove the symbol and instead do the following:\n\n[1, 2, 3, 4].solid\n"
+  assert_equal '$vyr.grep_source [":solid", "remove the symbol and call the .solid method on the array."], ' \
+               '[":sprite", "remove the symbol and call the .sprite method on the array."], ' \
+               '[":label", "remove the symbol and call the .label method on the array."], ' \
+               '[":line", "remove the symbol and call the .line method on the array."], ' \
+               '[":border", "remove the symbol and call the .border method on the array."]',
+               rt.console.prompt.current_input_str
   o.primitives << [1, 2, 3, 4].solid << { x: 1, primitive_marker: :label }
   assert_equal 2, o.primitives.length
 end
@@ -130,4 +137,14 @@ assert 'sounds: Strings become Vyr::Sound at tick, unknown kinds raise' do
   assert_equal "a.wav", o.sounds[0].path
   e = assert_raise(RuntimeError) { Vyr::Sound.parse(5) }
   assert_equal "* ERROR: I don't know how to parse 5 into a Vyr::Sound.", e.message
+end
+
+assert 'a sound that cannot be parsed is reported by its step only, not by every later one' do
+  rt, o = ready_outputs
+  ms = 5000
+  $game_tick = ->(args) { args.outputs.sounds << 5 << "b.wav" if args.tick_count == 1 }
+  4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
+  assert_equal 1, log_texts.count { |t| t.include?("Game state and exception will be written") }
+  assert_true rt.paused?
+  assert_equal [], o.sounds
 end

@@ -77,6 +77,22 @@ assert 'reset in the first game tick does nothing; reset_next_tick there resets 
   assert_nil rt.args.state.mark
 end
 
+assert 'an exception right after a reset in the tick recommends reset_next_tick and shows where reset was called' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  $game_tick = ->(args) do
+    next unless args.tick_count == 2
+    args.vyr.reset
+    raise "lost my player"
+  end
+  3.times { |i| fake_engine_tick(rt, ms + 16 * i) }
+  report = $fake_root["logs/exceptions/current.txt"].to_s
+  assert_include report, "# * EXCEPTION POSSIBLY CAUSED BY CALLING ~vyr.reset~: maybe use ~$vyr.reset_next_tick~ instead."
+  assert_include report, "# lost my player"
+  assert_include report, "# * Backtrace ~$vyr.reset~ last invocation:"
+  assert_false log_texts.any? { |t| t.include?("KALLER") }, "no debugging output in the log"
+end
+
 assert 'two resets in one step reset once, and the seed stays unless one is given' do
   rt = fake_runtime
   ms = fake_boot(rt)

@@ -79,7 +79,8 @@ static mrb_value decode_command(mrb_state *mrb, CommandBuffer *buf, int32_t op)
     switch (op) {
     case DRAW_OP_SOLID:
     case DRAW_OP_BORDER:
-        name(op == DRAW_OP_SOLID ? "solid" : "border");
+    case DRAW_OP_LINE: // x, y, depth, then w, h or x2, y2, then r g b a blend
+        name(op == DRAW_OP_SOLID ? "solid" : op == DRAW_OP_BORDER ? "border" : "line");
         push_floats(mrb, cmd, buf, 2);
         cmdbuf_read_float(buf);
         push_floats(mrb, cmd, buf, 2);
@@ -108,13 +109,6 @@ static mrb_value decode_command(mrb_state *mrb, CommandBuffer *buf, int32_t op)
         mrb_ary_push(mrb, cmd, read_text(mrb, buf));
         push_floats(mrb, cmd, buf, 1);
         push_ints(mrb, cmd, buf, 7);
-        break;
-    case DRAW_OP_LINE:
-        name("line");
-        push_floats(mrb, cmd, buf, 2);
-        cmdbuf_read_float(buf);
-        push_floats(mrb, cmd, buf, 2);
-        push_ints(mrb, cmd, buf, 5);
         break;
     case DRAW_OP_SCREENSHOT:
         name("screenshot");
