@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/bridge_output_walk.h"
+#include "audio/audio.h"
 #include "core/engine.h"
 #include "core/simulation.h"
 #include "render/render_context.h"
@@ -64,6 +65,7 @@ static void start_engine_once()
     char arg0[] = "tessaroven";
     char *argv[] = { arg0, game.data(), nullptr };
     engine_start(2, argv);
+    atexit(audio_quit); // the bench never runs the engine's shutdown
 }
 
 static void drop_frames()
