@@ -1,11 +1,24 @@
 #!/bin/sh
-# test.sh - installs what is missing, builds everything (the engine, the unit tests and the
-# script runner, plain and under ASan/UBSan, and the end-to-end tests) and runs every test
-# under CTest. The last line is the summary.
+# test.sh - installs what is missing (the test tools too), checks that the interpreter's
+# headers stay inside the script boundary, builds everything (the engine, each layer's unit
+# tests and the script runner, plain and under ASan/UBSan, the layer link checks, the
+# end-to-end tests and the benchmarks) and runs every test under CTest. The last line is the
+# summary.
 set -eu
 ROOT=$(cd "$(dirname "$0")" && pwd)
-"$ROOT/tools/setup.sh"
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Only the script layer (src/script/) and bind_*/bridge_* files may include mruby.
+outside=$(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]mruby' "$ROOT/src" |
+    grep -vE "^$ROOT/src/script/|/(bind|bridge)_[^/]*$" || true)
+if [ -n "$outside" ]; then
+    echo "mruby is included outside the script boundary (src/script/, bind_*, bridge_*):"
+    echo "$outside" | sed "s#^$ROOT/##"
+    echo "tests: not run"
+    exit 1
+fi
+
+"$ROOT/tools/setup.sh" --tests
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAROVEN_TESTS=ON -DTESSAROVEN_BENCH=ON >/dev/null
 cmake --build "$ROOT/build" -j"$(nproc)"
 LOG="$ROOT/build/ctest.log"
 status=0

@@ -2,7 +2,7 @@
 // path and 26 words), and a frame of 10,000 of them in a recycled buffer.
 #include <benchmark/benchmark.h>
 
-#include "core/cmdbuf.h"
+#include "base/cmdbuf.h"
 
 static void write_sprite(CommandBuffer *buf, int i)
 {

@@ -16,10 +16,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/bridge_output_walk.h"
+#include "script/bridge_output_walk.h"
 #include "audio/audio.h"
-#include "core/engine.h"
-#include "core/simulation.h"
+#include "app/engine.h"
+#include "script/engine_context.h"
+#include "app/simulation.h"
 #include "render/render_context.h"
 
 static void copy_file(const char *from, const char *to)

@@ -8,13 +8,13 @@
 #include <mruby/compile.h>
 #include <physfs.h>
 
-#include "core/bridge.h"
-#include "core/bridge_runtime.h"
-#include "core/bridge_tessar.h"
-#include "core/engine.h"
-#include "core/log.h"
-#include "render/bind_draw.h"
-#include "services/bind_ffi.h"
+#include "script/bridge.h"
+#include "script/bridge_runtime.h"
+#include "script/bridge_tessar.h"
+#include "script/engine_context.h"
+#include "base/log.h"
+#include "script/bind_draw.h"
+#include "script/bind_ffi.h"
 
 static void start_runtime(const char *game)
 {
@@ -41,7 +41,7 @@ static void run_steps(benchmark::State &state, const char *game)
     for (auto _ : state) {
         int ai = mrb_gc_arena_save(mrb);
         mrb_value t = mrb_int_value(mrb, ms += 16);
-        bridge_call_sym(mrb, engine.runtime, runtime_tick_symbol(), 1, &t);
+        bridge_call(mrb, engine.runtime, runtime_tick_symbol(), 1, &t);
         mrb_gc_arena_restore(mrb, ai);
     }
     state.counters["ticks_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

@@ -1,6 +1,6 @@
-# Dependencies.cmake - the libraries the engine links, as one interface target
-# (tessaroven_deps): Debian's packages through pkg-config, and the mruby that
-# tools/setup.sh built into .deps/mruby.
+# Dependencies.cmake - the libraries the engine links, which each layer names for itself
+# (src/<layer>/CMakeLists.txt): Debian's packages through pkg-config, and the mruby that
+# tools/setup.sh built into .deps/mruby (the script layer alone links it).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -26,9 +26,3 @@ set_target_properties(mruby PROPERTIES IMPORTED_LOCATION ${MRUBY_DIR}/build/host
 target_include_directories(mruby SYSTEM INTERFACE ${MRUBY_DIR}/src/include ${MRUBY_DIR}/build/host/include)
 target_compile_definitions(mruby INTERFACE ${MRUBY_DEFINES})
 target_link_libraries(mruby INTERFACE m)
-
-add_library(tessaroven_deps INTERFACE)
-target_include_directories(tessaroven_deps SYSTEM INTERFACE ${LODEPNG_INCLUDE_DIR})
-target_link_libraries(tessaroven_deps INTERFACE
-    mruby PkgConfig::SDL2 PkgConfig::PHYSFS PkgConfig::OPENAL PkgConfig::CJSON
-    PkgConfig::MPG123 PkgConfig::CURL PkgConfig::STB ${LODEPNG_LIBRARY} Threads::Threads)

@@ -1,8 +1,12 @@
 #!/bin/sh
-# setup.sh - installs what the build needs and builds the embedded interpreter.
+# setup.sh [--tests] - installs what the build needs and builds the embedded interpreter.
+# With --tests it also installs what the tests and benchmarks need (test.sh passes it).
 # Idempotent: installs only missing Debian packages, fetches mruby's Debian source package
 # once, and builds mruby once per build configuration (the build directory is keyed by a
 # digest of the config, so rebuilding the engine never rebuilds mruby).
+# Installing packages needs root (or sudo); without either it prints the apt-get command to
+# run and stops. mruby's source package is fetched without root, through an apt
+# configuration of our own under .deps/apt that leaves the system's apt sources alone.
 # Leaves .deps/mruby pointing at the current mruby build.
 set -eu
 
@@ -10,15 +14,16 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DEPS="$ROOT/.deps"
 MRUBY_VERSION=3.1.0
 
+# What the engine's build needs, then what only the tests and benchmarks need.
 PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblodepng-dev
-libmpg123-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config libgtest-dev
-libbenchmark-dev ruby rake fonts-dejavu-core dpkg-dev xz-utils patch xvfb xdotool"
+libmpg123-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
+fonts-dejavu-core dpkg-dev xz-utils patch"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool"
+if [ "${1:-}" = --tests ]; then
+    PACKAGES="$PACKAGES $TEST_PACKAGES"
+fi
 
 say() { echo "setup: $*"; }
-
-as_root() {
-    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 install_missing_packages() {
     missing=""
@@ -28,44 +33,63 @@ install_missing_packages() {
         fi
     done
     [ -z "$missing" ] && return 0
-    say "installing$missing"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+    command="apt-get update && apt-get install -y --no-install-recommends$missing"
+    if [ "$(id -u)" = 0 ]; then
+        say "installing$missing"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+    elif command -v sudo >/dev/null 2>&1; then
+        say "installing$missing (through sudo)"
+        sudo apt-get update -qq
+        sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+    else
+        say "these Debian packages are missing:$missing"
+        say "installing them needs root, and this user is not root and has no sudo; as root, run:"
+        echo "    $command"
+        say "then run this again."
+        exit 1
+    fi
 }
 
-# Adds deb-src entries mirroring the machine's own deb entries, in a file of our own.
-ensure_deb_src() {
-    apt-cache showsrc mruby >/dev/null 2>&1 && apt-cache showsrc mruby | grep -q "^Version: $MRUBY_VERSION" && return 0
-    say "adding deb-src entries for the machine's suites"
-    tmp=$(mktemp)
+# An apt configuration of our own under .deps/apt: deb-src entries mirroring the machine's own
+# deb entries (keeping their keyrings), with its own package lists and cache, so that fetching
+# a source package needs neither root nor a change to the system's apt sources.
+APT_DIR="$DEPS/apt"
+private_apt() {
+    tool=$1 && shift
+    "$tool" -o Dir::Etc::SourceList="$APT_DIR/sources.list" -o Dir::Etc::SourceParts="$APT_DIR/sources.list.d" \
+        -o Dir::State::Lists="$APT_DIR/lists" -o Dir::Cache="$APT_DIR/cache" -o Debug::NoLocking=1 "$@"
+}
+
+prepare_private_apt() {
+    rm -rf "$APT_DIR" && mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
     for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        case "$f" in *tessaroven-deb-src*) continue ;; esac
+        [ -r "$f" ] || continue
+        case "$f" in *tessaroven-deb-src*) continue ;; esac # what earlier versions of this script added
         # deb822 stanzas: keep those whose Types include deb, turned into deb-src
         awk 'BEGIN { RS=""; ORS="\n\n" }
              /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ {
-                 sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$tmp"
+                 sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$APT_DIR/sources.list.d/deb-src.sources"
     done
-    if [ -s "$tmp" ]; then
-        as_root cp "$tmp" /etc/apt/sources.list.d/tessaroven-deb-src.sources
-    fi
-    : >"$tmp"
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^[ \t]*deb[ \t]/deb-src /p' /etc/apt/sources.list >>"$tmp"
-    fi
-    if [ -s "$tmp" ]; then
-        as_root cp "$tmp" /etc/apt/sources.list.d/tessaroven-deb-src.list
-    fi
-    rm -f "$tmp"
-    as_root apt-get update -qq
+    : >"$APT_DIR/sources.list"
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -r "$f" ] || continue
+        case "$f" in *tessaroven-deb-src*) continue ;; esac
+        sed -n 's/^[ \t]*deb[ \t]/deb-src /p' "$f" >>"$APT_DIR/sources.list"
+    done
+    say "reading the source package lists of the machine's suites (into .deps/apt)"
+    private_apt apt-get update -qq || { say "apt-get update of the private source lists failed"; exit 1; }
 }
 
 fetch_mruby_source() {
     [ -f "$DEPS/src/mruby-$MRUBY_VERSION/Rakefile" ] && return 0
-    ensure_deb_src
-    say "fetching mruby $MRUBY_VERSION from Debian's source package"
+    prepare_private_apt
+    # Debian's version of the package: the upstream version and a Debian revision.
+    version=$(private_apt apt-cache showsrc mruby 2>/dev/null | sed -n "s/^Version: \($MRUBY_VERSION-[^ ]*\)\$/\1/p" | head -1)
+    [ -n "$version" ] || { say "no source package of mruby $MRUBY_VERSION in the machine's suites"; exit 1; }
+    say "fetching mruby $version from Debian's source package"
     rm -rf "$DEPS/src.tmp" && mkdir -p "$DEPS/src.tmp"
-    (cd "$DEPS/src.tmp" && apt-get source -qq "mruby=$MRUBY_VERSION" 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
+    (cd "$DEPS/src.tmp" && private_apt apt-get source -qq "mruby=$version" 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
     [ -f "$DEPS/src.tmp/mruby-$MRUBY_VERSION/Rakefile" ] || { say "apt-get source mruby failed"; exit 1; }
     rm -rf "$DEPS/src" && mv "$DEPS/src.tmp" "$DEPS/src"
 }

@@ -11,8 +11,8 @@
 #include <stb/stb_vorbis.h>
 
 #include "audio/audio_internal.h"
-#include "core/file.h"
-#include "core/physfs_rwops.h"
+#include "base/file.h"
+#include "base/physfs_rwops.h"
 
 // An MP3 stream is taken as one only when its first frame header is followed by this many
 // consistent ones (or by the end of the data): libmpg123 alone finds "frames" in PCM data.

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "audio/audio_internal.h"
-#include "services/cptr_registry.h"
+#include "base/cptr_registry.h"
 
 static float non_negative(float v)
 {

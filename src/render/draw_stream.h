@@ -8,9 +8,11 @@
 // DRAW_OP_END_PASS. Drawing commands written at the top level end the stream there.
 #pragma once
 
+#include <SDL_stdinc.h> // for SDL_memcpy
+
 #include <cstdint>
 
-#include "core/cmdbuf.h"
+#include "base/cmdbuf.h"
 
 enum DrawOp : int32_t
 {
@@ -81,6 +83,16 @@ inline int draw_write_header(CommandBuffer *buf)
 {
     cmdbuf_write_int(buf, 0);
     return cmdbuf_write_int(buf, DRAW_STREAM_HEADER_MARK);
+}
+
+// Fills in the header's first word once the stream is complete: the milliseconds since
+// start_ticks_get() at hand-over. The stream is little-endian, like every machine the engine
+// builds for.
+inline void draw_set_header_time(CommandBuffer *buf, int32_t ms)
+{
+    if (buf && buf->len >= 8) {
+        SDL_memcpy(buf->data, &ms, 4);
+    }
 }
 
 // DRAW_OP_PASSES with its count and screenshot flag; the passes follow.

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "core/convert.h"
-#include "core/file.h"
+#include "base/convert.h"
+#include "base/file.h"
 #include "render/glyph.h"
 #include "render/texture_cache.h" // for path_hash8
 

@@ -2,8 +2,8 @@
 // vertical alignment, rasterising missing glyphs in batches, and draws them from the atlas.
 #include "render/font_draw.h"
 
-#include "core/convert.h"
-#include "core/text.h"
+#include "base/convert.h"
+#include "base/text.h"
 #include "render/glyph.h"
 
 constexpr int FONT_DRAW_BATCH = 64; // missing glyphs rasterised together, so they pack well

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib> // for qsort
 
-#include "core/text.h"
+#include "base/text.h"
 
 static void lock(const Font *font)
 {

@@ -4,8 +4,8 @@
 // commands themselves are in render_draw.cpp.
 #include "render/render_commands.h"
 
-#include "core/convert.h"
-#include "core/log.h"
+#include "base/convert.h"
+#include "base/log.h"
 #include "render/cursor_cache.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"

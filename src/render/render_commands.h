@@ -2,7 +2,7 @@
 // render context on the render thread.
 #pragma once
 
-#include "core/cmdbuf.h"
+#include "base/cmdbuf.h"
 
 struct RenderContext;
 

@@ -3,8 +3,8 @@
 // arithmetic that maps the logical canvas onto the window.
 #include "render/render_context.h"
 
-#include "core/cvar.h"
-#include "core/metadata.h"
+#include "base/cvar.h"
+#include "base/metadata.h"
 #include "render/cursor_cache.h"
 #include "render/font.h"
 #include "render/image.h"

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "core/cmdbuf.h"
-#include "core/fps_counter.h"
+#include "base/cmdbuf.h"
+#include "base/fps_counter.h"
 
 struct TextureCacheEntry;
 struct CursorCacheEntry;

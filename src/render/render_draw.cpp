@@ -3,8 +3,8 @@
 // blend, texture modulation) is set just before each draw call; SDL batches the calls.
 #include <cmath>
 
-#include "core/convert.h"
-#include "core/log.h"
+#include "base/convert.h"
+#include "base/log.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 #include "render/font_draw.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/cmdbuf.h"
+#include "base/cmdbuf.h"
 
 struct RenderContext;
 

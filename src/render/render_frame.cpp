@@ -5,11 +5,10 @@
 
 #include <SDL.h>
 
-#include "core/frame_sync.h"
+#include "base/event_batch.h"
+#include "base/frame_sync.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
-
-static_assert(sizeof(SDL_Event) == RENDER_EVENT_RECORD_SIZE, "event records are SDL_Events as SDL lays them out");
 
 // Renderer-side reactions to an event before it goes to the simulation thread.
 static void event_observe(RenderContext *ctx, const SDL_Event *event)
@@ -42,22 +41,21 @@ static void events_collect(RenderContext *ctx)
     if (!batch) {
         return; // the events wait in SDL's queue for the next frame
     }
-    cmdbuf_write_pointer(batch, 0);
+    event_batch_begin(batch);
     uint64_t count = 0;
-    while (cmdbuf_reserve(batch, RENDER_EVENT_RECORD_SIZE)) {
-        SDL_Event *record = (SDL_Event *)(batch->data + batch->len);
+    while (SDL_Event *record = event_batch_slot(batch)) {
         if (!SDL_PollEvent(record)) {
             break;
         }
         event_observe(ctx, record);
-        batch->len += RENDER_EVENT_RECORD_SIZE;
+        event_batch_commit(batch);
         count++;
     }
     if (count == 0 || batch->failed) {
         cmdbuf_release(batch);
         return;
     }
-    SDL_memcpy(batch->data, &count, sizeof count);
+    event_batch_finish(batch, count);
     cmdqueue_push(ctx->events, batch);
 }
 

@@ -2,9 +2,12 @@
 // queued frames in, present.
 #pragma once
 
+#include "base/event_batch.h"
+
 struct RenderContext;
 
-constexpr int RENDER_EVENT_RECORD_SIZE = 56; // one SDL_Event as the event batch carries it
+// The size of one record of the event batch this loop writes (base/event_batch.h).
+constexpr int RENDER_EVENT_RECORD_SIZE = EVENT_BATCH_RECORD_SIZE;
 
 // Polls every pending event into one batch for the simulation thread, executes the queued
 // frames (older ones only fill render targets and apply their one-shot commands, the newest is

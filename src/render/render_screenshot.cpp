@@ -1,9 +1,9 @@
 // render_screenshot.cpp - the screenshot command: read a rectangle back from the screenshot
 // texture (the frame's last pass drawn a second time), turn the key colour transparent, encode
 // it as PNG and write it below the screenshot directory.
-#include "core/convert.h"
-#include "core/file.h"
-#include "core/log.h"
+#include "base/convert.h"
+#include "base/file.h"
+#include "base/log.h"
 #include "render/image.h"
 #include "render/render_context.h"
 #include "render/render_exec.h"

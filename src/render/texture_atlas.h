@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct EngineContext;
 
 constexpr int TEXTURE_ATLAS_SCALES = 7;
 // The scale percentages an entry holds a file for, in entry order.
@@ -34,6 +33,3 @@ size_t texture_atlas_count();
 // Frees the map (tests, and a failed build).
 void texture_atlas_clear();
 
-// Main thread, at start-up, after the runtime object exists: with game_metadata.hd on, asks
-// the runtime for the grouped sprite files and fills the map; otherwise leaves it empty.
-void texture_atlas_build(EngineContext *ctx);

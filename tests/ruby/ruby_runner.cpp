@@ -8,7 +8,7 @@
 #include <mruby/compile.h>
 #include <mruby/variable.h>
 
-#include "core/bridge_tessar.h"
+#include "script/bridge_tessar.h"
 #include "test_hooks.h"
 
 static bool run_file(mrb_state *mrb, const char *path)

@@ -7,11 +7,11 @@
 #include <mruby/string.h>
 #include <mruby/variable.h>
 
-#include "core/bridge_output_walk.h"
-#include "core/engine.h"
-#include "core/tessar_files.h"
-#include "math/bind_outputs_array.h"
-#include "render/bind_draw.h"
+#include "script/bridge_output_walk.h"
+#include "script/engine_context.h"
+#include "script/tessar_files.h"
+#include "script/bind_outputs_array.h"
+#include "script/bind_draw.h"
 #include "render/draw_stream.h"
 
 // TestHooks.runtime_files -> the runtime library's files in load order.

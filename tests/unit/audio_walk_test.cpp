@@ -7,8 +7,8 @@
 #include <mruby/string.h>
 #include <mruby/variable.h>
 
-#include "audio/bridge_audio.h"
-#include "services/bridge_cptr.h"
+#include "script/bridge_audio.h"
+#include "script/bridge_cptr.h"
 
 class AudioWalkTest : public AudioTest
 {

@@ -6,7 +6,7 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
-#include "core/bridge_cmdbuf.h"
+#include "script/bridge_cmdbuf.h"
 
 class ValueWriterTest : public ::testing::Test
 {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/cmdbuf.h"
+#include "base/cmdbuf.h"
 #include "unit/sdl_alloc_fail.h"
 
 class CmdbufTest : public ::testing::Test

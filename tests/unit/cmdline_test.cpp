@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cmdline.h"
+#include "base/cmdline.h"
 
 static std::vector<std::string> warned;
 

@@ -13,7 +13,7 @@ protected:
     {
         controller_dispatch_keys(&ctx, player);
         SDL_JoystickUpdate();
-        controller_poll_keys(&ctx, player);
+        controller_poll_keys(player, ctx.key_states[player - 1], ctx.axes[player - 1]);
     }
 
     // The joystick behind a player's controller, whose virtual buttons and axes tests set.
@@ -201,7 +201,7 @@ TEST_F(ControllerTest, UnpluggingWhileHeldReleasesTheKeysOneTickLater)
     queue_sdl_events();
     controller_dispatch_keys(&ctx, 1);
     dispatch(); // the removal empties the slot between delivery and sampling
-    controller_poll_keys(&ctx, 1);
+    controller_poll_keys(1, ctx.key_states[0], ctx.axes[0]);
     EXPECT_EQ(calls(false), "[[:controller_key_held, 1, 16], [:controller_one_disconnected], [:rawjoystick_disconnected, " +
                                 std::to_string(virtual_ids[0]) + "]]");
     tick();

@@ -5,7 +5,7 @@
 #include <mruby/compile.h>
 #include <mruby/variable.h>
 
-#include "services/bridge_cptr.h"
+#include "script/bridge_cptr.h"
 
 class CPtrTest : public ::testing::Test
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cvar.h"
+#include "base/cvar.h"
 #include "unit/log_capture.h"
 #include "unit/vfs_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/file.h"
+#include "base/file.h"
 #include "unit/vfs_fixture.h"
 
 using FileTest = VfsTest;

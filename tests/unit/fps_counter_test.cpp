@@ -1,7 +1,7 @@
 // FpsCounter: the rate over eight closed windows of at least 125 ms and the open one.
 #include <gtest/gtest.h>
 
-#include "core/fps_counter.h"
+#include "base/fps_counter.h"
 
 static unsigned run_steady(uint32_t step_ms, int frames)
 {

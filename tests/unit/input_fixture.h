@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge_events.h"
-#include "core/cmdbuf.h"
-#include "core/controller.h"
-#include "core/engine.h"
+#include "script/bridge_events.h"
+#include "base/cmdbuf.h"
+#include "input/controller.h"
+#include "script/bridge_controller.h"
+#include "script/engine_context.h"
 #include "render/render_context.h"
 #include "unit/log_capture.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/janitor.h"
+#include "base/janitor.h"
 #include "unit/sdl_alloc_fail.h"
 
 struct Recorder

@@ -14,9 +14,9 @@
 
 #include <sys/resource.h>
 
-#include "core/cvar.h"
-#include "core/janitor.h"
-#include "core/metadata.h"
+#include "base/cvar.h"
+#include "base/janitor.h"
+#include "base/metadata.h"
 #include "unit/log_capture.h"
 #include "unit/vfs_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/metadata.h"
+#include "base/metadata.h"
 #include "unit/log_capture.h"
 #include "unit/vfs_fixture.h"
 

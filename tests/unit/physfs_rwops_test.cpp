@@ -1,7 +1,7 @@
 // The SDL_RWops stream over a PhysicsFS read handle.
 #include <SDL.h>
 
-#include "core/physfs_rwops.h"
+#include "base/physfs_rwops.h"
 #include "unit/vfs_fixture.h"
 
 using RwopsTest = VfsTest;

@@ -1,8 +1,8 @@
 // The render context: scale and letterbox arithmetic, the first window size, the published size
 // snapshot, and a real window on SDL's dummy video driver.
-#include "core/cvar.h"
-#include "core/log.h"
-#include "core/metadata.h"
+#include "base/cvar.h"
+#include "base/log.h"
+#include "base/metadata.h"
 #include "render/render_commands.h"
 #include "unit/render_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cmdbuf.h"
+#include "base/cmdbuf.h"
 #include "render/draw_stream.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"

@@ -1,7 +1,7 @@
 // The render frame: which queued frames are drawn fully, partly or again, and the event batch.
 #include <filesystem>
 
-#include "core/frame_sync.h"
+#include "base/frame_sync.h"
 #include "render/render_frame.h"
 #include "render/texture_cache.h"
 #include "unit/render_fixture.h"

@@ -1,7 +1,7 @@
 // The simulation loop's deadline grid and its wait, against a fake clock.
 #include <gtest/gtest.h>
 
-#include "core/sim_clock.h"
+#include "base/sim_clock.h"
 
 struct FakeClock
 {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/bridge_runtime.h"
-#include "core/engine.h"
-#include "core/frame_sync.h"
-#include "core/log.h"
-#include "core/metadata.h"
-#include "core/simulation.h"
+#include "script/bridge_runtime.h"
+#include "script/engine_context.h"
+#include "base/frame_sync.h"
+#include "base/log.h"
+#include "base/metadata.h"
+#include "app/simulation.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 #include "unit/vfs_fixture.h"

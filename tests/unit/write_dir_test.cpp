@@ -1,7 +1,7 @@
 // Per-user write-directory names never steer the path outside the data directory.
 #include <gtest/gtest.h>
 
-#include "core/write_dir.h"
+#include "base/write_dir.h"
 
 TEST(WriteDir, MetadataTextBecomesOneSafeComponent)
 {

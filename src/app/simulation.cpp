@@ -1,0 +1,93 @@
+// simulation.cpp - simulation_tick, the engine's side of one simulation frame: hot reloads,
+// frame rates, input, the runtime's step, the frame's draw-command stream, sounds and log
+// publishing, in that order. What each step asks of the runtime object is the script half
+// (script/bridge_frame.cpp); this file holds the frame's order and the stream's hand-over.
+// Simulation thread only.
+#include "app/simulation.h"
+
+#include <SDL.h>
+
+#include "base/cmdbuf.h"
+#include "base/fps_counter.h"
+#include "base/frame_sync.h"
+#include "base/log.h"
+#include "devtools/httpd.h"
+#include "render/draw_stream.h"
+#include "render/render_context.h"
+#include "script/bridge_events.h"
+#include "script/script.h"
+#include "services/http_client.h"
+
+static FpsCounter simulation_fps;
+static uint32_t fps_log_deadline_ms = 1000;
+
+struct FrameRates
+{
+    unsigned simulation, render;
+};
+
+static FrameRates measure_frame_rates()
+{
+    FrameRates r = { fps_counter_update(&simulation_fps), (unsigned)SDL_AtomicGet(&engine_render_context->render_fps) };
+    if (fps_log_due(&fps_log_deadline_ms, SDL_GetTicks(), 1000)) {
+        log_spam("Engine", "Simulation fps: %u", r.simulation);
+        log_spam("Render", "Render fps: %u", r.render);
+    }
+    return r;
+}
+
+static void hand_over_frame()
+{
+    if (current_cmdbuf->failed) {
+        cmdbuf_release(current_cmdbuf);
+    } else {
+        draw_set_header_time(current_cmdbuf, (int32_t)(SDL_GetTicks() - start_ticks_get()));
+        cmdqueue_push(engine_render_context->frames, current_cmdbuf);
+    }
+    current_cmdbuf = nullptr;
+}
+
+static void publish_log_entries()
+{
+    LogEntry *list = log_take_pending();
+    if (list) {
+        script_publish_log(list);
+        log_publish(list);
+    }
+}
+
+int simulation_tick()
+{
+    if (SDL_AtomicGet(&frame_sync.background_paused)) {
+        return 1;
+    }
+    current_cmdbuf = cmdbuf_acquire();
+    if (!current_cmdbuf) {
+        return 0;
+    }
+    draw_write_header(current_cmdbuf);
+    FrameRates rates = measure_frame_rates();
+    int arena = script_frame_begin();
+
+    int64_t reloads = script_hot_reload();
+    script_send_frame_rates(rates.simulation, rates.render);
+    script_send_input(engine_render_context);
+    httpd_poll(&engine);
+    script_send_sizes(engine_render_context);
+    script_send_resized(SDL_AtomicGet(&frame_sync.window_resized) == 1);
+    SDL_AtomicSet(&frame_sync.window_resized, 0);
+
+    script_send_tick();
+    if (reloads > 0) {
+        script_send_reload_complete();
+    }
+    script_write_passes(current_cmdbuf);
+    hand_over_frame();
+
+    script_walk_audio();
+    http_drain_messages(&engine);
+    bool quit = script_quit_requested();
+    publish_log_entries();
+    script_frame_end(arena);
+    return events_quit_requested() || quit ? 0 : 1;
+}

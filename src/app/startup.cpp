@@ -1,0 +1,280 @@
+// startup.cpp - the start-up sequence: media layer, logging, cvars, command line, the virtual
+// file system's search path and write directory, metadata, the interpreter with the runtime
+// library, the render context, audio, the script bindings, the first frame and the runtime
+// object. Runs once on the main thread before any other engine thread exists; any failure
+// ends the process through startup_failure.
+#include "app/engine.h"
+
+#include <SDL.h>
+#include <physfs.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio/audio.h"
+#include "base/cmdbuf.h"
+#include "base/cmdline.h"
+#include "base/cvar.h"
+#include "base/file.h"
+#include "base/frame_sync.h"
+#include "base/janitor.h"
+#include "base/log.h"
+#include "base/metadata.h"
+#include "base/physfs_rwops.h"
+#include "base/text.h"
+#include "base/write_dir.h"
+#include "input/controller.h"
+#include "platform/platform_process.h"
+#include "render/draw_stream.h"
+#include "render/render_context.h"
+#include "script/bridge_events.h"
+#include "script/script.h"
+
+static const char *const controller_mapping_files[] = {
+    "metadata/engine_controller_mappings.txt",
+    "metadata/game_controller_mappings.txt",
+    "user_controller_mappings.txt",
+};
+
+void startup_failure(const char *format, ...)
+{
+    log_finish();
+    char reason[256];
+    va_list args;
+    va_start(args, format);
+    SDL_vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    fprintf(stderr, "\n\n%s:\n%s\n\n", "Startup failure!", reason);
+    fflush(stderr);
+    // A headless run (tests, CI) must not block on a dialog nobody can close.
+    if (platform_can_show_message_box()) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Startup failure!", reason, nullptr);
+    }
+    if (PHYSFS_isInit()) {
+        PHYSFS_deinit();
+    }
+    SDL_Quit();
+    exit(1);
+}
+
+static const char *physfs_error()
+{
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+static void *physfs_alloc_malloc(PHYSFS_uint64 size)
+{
+    return size > SIZE_MAX ? nullptr : SDL_malloc((size_t)size);
+}
+
+static void *physfs_alloc_realloc(void *ptr, PHYSFS_uint64 size)
+{
+    return size > SIZE_MAX ? nullptr : SDL_realloc(ptr, (size_t)size);
+}
+
+static void physfs_alloc_free(void *ptr)
+{
+    SDL_free(ptr);
+}
+
+static bool production_build()
+{
+    return cvar_read_bool(&game_metadata.deployment);
+}
+
+// A marker counts when the file system can stat it and reports a modification time above 0.
+static bool marker_present(const char *path)
+{
+    return file_mtime(path) > 0;
+}
+
+static void register_engine_cvars()
+{
+    if (!renderer_register_cvars()) {
+        startup_failure("Failed to register engine cvars: %s", SDL_GetError());
+    }
+    if (!game_metadata_register_cvars()) {
+        startup_failure("Failed to register engine cvars: %s", SDL_GetError());
+    }
+    if (!cvar_create_int("controller.config_ui",
+                         "Use the controller config UI? 0==for unknown joysticks, 1==for all joysticks, -1==for no joysticks",
+                         &controller_config_ui, 0)) {
+        startup_failure("Failed to register engine cvars: %s", SDL_GetError());
+    }
+}
+
+static void mount_search_path(const CommandLine &cl, char *base_path, char **out_game_dir, char **out_mygame)
+{
+    PHYSFS_Allocator allocator = { nullptr, nullptr, physfs_alloc_malloc, physfs_alloc_realloc, physfs_alloc_free };
+    if (!PHYSFS_setAllocator(&allocator)) {
+        startup_failure("PHYSFS_setAllocator failed: %s", physfs_error());
+    }
+    char *exe = platform_executable_path();
+    if (!PHYSFS_init(exe)) {
+        SDL_free(exe);
+        startup_failure("PHYSFS_init failed: %s", physfs_error());
+    }
+    // An executable with no archive appended simply adds nothing.
+    if (exe) {
+        PHYSFS_mount(exe, nullptr, 0);
+        SDL_free(exe);
+    }
+    if (!base_path) {
+        startup_failure("Couldn't find installation directory: %s", SDL_GetError());
+    }
+    if (!PHYSFS_mount(base_path, nullptr, 0)) {
+        startup_failure("Couldn't mount installation directory: %s", physfs_error());
+    }
+    *out_game_dir = nullptr;
+    *out_mygame = nullptr;
+    if (cl.game_dir) {
+        if (!PHYSFS_mount(cl.game_dir, nullptr, 0)) {
+            startup_failure("Couldn't mount '%s' directory: %s", cl.game_dir, physfs_error());
+        }
+        *out_game_dir = (char *)cl.game_dir;
+    } else if (!file_exists("app") && file_exists("mygame")) {
+        *out_mygame = alloc_printf("%s/mygame", base_path);
+        if (!*out_mygame) {
+            startup_failure("Out of memory!");
+        }
+        if (!PHYSFS_mount(*out_mygame, nullptr, 0)) {
+            startup_failure("Couldn't mount '%s' directory: %s", *out_mygame, physfs_error());
+        }
+        *out_game_dir = *out_mygame;
+    }
+}
+
+static void log_game_facts(const char *game_dir)
+{
+    log_info("Engine", "Game Dir: %s", game_dir ? game_dir : "(null)");
+    log_info("Engine", "Game ID: %s", game_metadata.gameid);
+    log_info("Engine", "Game Title: %s", game_metadata.gametitle);
+    log_info("Engine", "Game Version: %s", game_metadata.version);
+    log_info("Engine", "Game Package ID: %s", game_metadata.packageid);
+    log_info("Engine", "Game Developer ID: %s", game_metadata.devid);
+    log_info("Engine", "Game Developer Title: %s", game_metadata.devtitle);
+    log_info("Engine", "Production Build: %s", production_build() ? "yes" : "no");
+    log_info("Engine", "Remote Hotload: %s", cvar_read_bool(&game_metadata.remote_hotload) ? "yes" : "no");
+}
+
+// The per-user preference directory of a production build, named by the developer and game
+// titles made safe as path components.
+static const char *production_write_dir()
+{
+    char org[128], app[128];
+    write_dir_component(game_metadata.devtitle, game_metadata.gameid, org, sizeof org);
+    write_dir_component(game_metadata.gametitle, game_metadata.gameid, app, sizeof app);
+    return PHYSFS_getPrefDir(org, app);
+}
+
+static const char *set_write_dir(const char *base_path)
+{
+    const char *write_dir = production_build() ? production_write_dir() : base_path;
+    if (!write_dir) {
+        startup_failure("Couldn't mount write directory: %s", physfs_error());
+    }
+    if (!PHYSFS_setWriteDir(write_dir)) {
+        startup_failure("Couldn't set write directory: %s", physfs_error());
+    }
+    if (SDL_strcmp(write_dir, base_path) != 0 && !PHYSFS_mount(write_dir, nullptr, 0)) {
+        startup_failure("Couldn't mount write directory: %s", physfs_error());
+    }
+    PHYSFS_mkdir("logs");
+    return write_dir;
+}
+
+static void load_controller_mappings()
+{
+    for (const char *path : controller_mapping_files) {
+        SDL_RWops *rw = physfs_rwops_open_read(path);
+        if (rw) {
+            SDL_GameControllerAddMappingsFromRW(rw, 1);
+        }
+    }
+}
+
+static void queue_first_frame()
+{
+    if (current_cmdbuf->failed) {
+        cmdbuf_release(current_cmdbuf);
+    } else {
+        cmdqueue_push(engine_render_context->frames, current_cmdbuf);
+    }
+    current_cmdbuf = nullptr;
+}
+
+void engine_start(int argc, char **argv)
+{
+    current_cmdbuf = nullptr;
+    SDL_AtomicSet(&frame_sync.frame_presented, 0);
+    SDL_AtomicSet(&frame_sync.pause_request, 1);
+    if (SDL_Init(0) < 0) {
+        startup_failure("SDL_Init(0) failed: %s", SDL_GetError());
+    }
+    if (!log_init()) {
+        startup_failure("Failed to initialize logging: %s", SDL_GetError());
+    }
+    register_engine_cvars();
+    CommandLine cl = cmdline_parse(argc, argv);
+    if (cl.fatal) {
+        startup_failure("%s", cl.fatal);
+    }
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        startup_failure("SDL_Init(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
+    }
+    events_init();
+    if (!cmdbuf_pool_init()) {
+        startup_failure("Thread initialization failed");
+    }
+    if (!janitor_init()) {
+        startup_failure("Couldn't initialize janitor: %s", SDL_GetError());
+    }
+    char *base_path = SDL_GetBasePath();
+    char *game_dir = nullptr, *mygame = nullptr;
+    mount_search_path(cl, base_path, &game_dir, &mygame);
+    game_metadata_load("metadata/game_metadata.txt");
+    if (cl.production || marker_present("metadata/TESSAROVEN_PRODUCTION_BUILD")) {
+        game_metadata_override("game_metadata.deployment", "1");
+    }
+    if (marker_present("metadata/TESSAROVEN_REMOTE_HOTLOAD")) {
+        game_metadata_override("game_metadata.remote_hotload", "1");
+    }
+    log_game_facts(game_dir);
+    cvar_load_file("metadata/cvars.txt");
+    cvar_load_file("user_cvars.txt");
+    const char *write_dir = set_write_dir(base_path);
+    if (!log_configure()) {
+        startup_failure("Logging startup failed: %s", SDL_GetError());
+    }
+    load_controller_mappings();
+    SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+    SDL_Init(SDL_INIT_GAMECONTROLLER);
+
+    script_open(game_dir, base_path, write_dir, production_build(), startup_failure);
+    script_set_args(argc, argv);
+    engine_render_context = render_context_create();
+    if (!engine_render_context) {
+        startup_failure("Couldn't create render context: %s", SDL_GetError());
+    }
+    if (!audio_init()) {
+        startup_failure("Couldn't initialize audio");
+    }
+    script_bind(engine_render_context);
+    if (render_set_screenshot_dir(script_game_dir()) < 0) {
+        startup_failure("Out of memory!");
+    }
+    engine_render_context->origin_set = 0;
+
+    current_cmdbuf = cmdbuf_acquire();
+    if (!current_cmdbuf) {
+        startup_failure("Out of memory!");
+    }
+    draw_write_header(current_cmdbuf);
+    script_create_runtime(argc, argv, engine_render_context);
+    queue_first_frame();
+
+    SDL_free(base_path);
+    SDL_free(mygame);
+    log_info("Engine", "Janitor is using %d threads.", janitor_thread_count());
+}

@@ -1,0 +1,112 @@
+// threads.cpp - the simulation thread's 60 Hz loop, the render loop and the ordered shutdown.
+#include "app/threads.h"
+
+#include <SDL.h>
+#include <physfs.h>
+
+#include <cstdlib>
+
+#include "app/engine.h"
+#include "app/simulation.h"
+#include "audio/audio.h"
+#include "base/cvar.h"
+#include "base/frame_sync.h"
+#include "base/janitor.h"
+#include "base/log.h"
+#include "base/sim_clock.h"
+#include "devtools/httpd.h"
+#include "input/controller.h"
+#include "render/render_context.h"
+#include "render/render_frame.h"
+#include "script/bridge_events.h"
+#include "script/script.h"
+#include "services/http_client.h"
+
+static int64_t counter_now(void *)
+{
+    return (int64_t)SDL_GetPerformanceCounter();
+}
+
+static void delay_ms(void *, uint32_t ms)
+{
+    SDL_Delay(ms);
+}
+
+static void pause_handshake()
+{
+    SDL_AtomicSet(&frame_sync.frame_presented, 0);
+    while (SDL_AtomicGet(&frame_sync.frame_presented) == 0 && SDL_AtomicGet(&engine_quit_flag) == 0) {
+        SDL_Delay(1);
+    }
+    SDL_AtomicSet(&frame_sync.pause_request, 0);
+    SDL_Delay(1);
+}
+
+static int simulation_thread_main(void *)
+{
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+    SimClock clock;
+    sim_clock_init(&clock, SDL_GetPerformanceFrequency(), counter_now(nullptr));
+    const SimClockSource source = { counter_now, delay_ms, nullptr };
+    while (SDL_AtomicGet(&engine_quit_flag) == 0) {
+        if (SDL_AtomicGet(&frame_sync.pause_request) == 1) {
+            pause_handshake();
+        }
+        if (!simulation_tick()) {
+            break;
+        }
+        bool reset = SDL_AtomicGet(&frame_sync.timing_reset) != 0;
+        if (reset) {
+            SDL_AtomicSet(&frame_sync.timing_reset, 0);
+        }
+        sim_clock_advance(&clock, counter_now(nullptr), reset);
+        sim_clock_wait(&clock, &source);
+    }
+    SDL_AtomicSet(&engine_quit_flag, 1);
+    return 0;
+}
+
+void run_threads()
+{
+    SDL_AtomicSet(&frame_sync.timing_reset, 0);
+    SDL_AtomicSet(&frame_sync.background_paused, 0);
+    SDL_AtomicSet(&frame_sync.window_resized, 0);
+    SDL_AtomicSet(&engine_quit_flag, 0);
+    render_frame(engine_render_context);
+    SDL_Thread *simulation = SDL_CreateThread(simulation_thread_main, "simulation", engine_render_context);
+    if (!simulation) {
+        startup_failure("Couldn't create simulation thread: %s", SDL_GetError());
+    }
+    while (SDL_AtomicGet(&engine_quit_flag) == 0) {
+        render_frame(engine_render_context);
+        if (janitor_thread_count() == 0) {
+            janitor_run_pending();
+        }
+    }
+    SDL_WaitThread(simulation, nullptr);
+    render_frame(engine_render_context);
+    cmdbuf_release_frame(engine_render_context->kept_frame);
+    engine_render_context->kept_frame = nullptr;
+    engine_shutdown();
+    exit(0);
+}
+
+void engine_shutdown()
+{
+    http_client_shutdown();
+    script_send_quit();
+    audio_quit();
+    render_context_destroy(engine_render_context);
+    engine_render_context = nullptr;
+    httpd_shutdown();
+    controller_close_all();
+    events_shutdown();
+    janitor_shutdown();
+    cmdbuf_pool_shutdown();
+    cvar_shutdown();
+    log_shutdown();
+    SDL_Quit();
+    if (PHYSFS_isInit()) {
+        PHYSFS_deinit();
+    }
+}

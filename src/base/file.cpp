@@ -1,0 +1,188 @@
+// file.cpp - file_read_all and file_read_lines through PhysicsFS, file_save_native on disk.
+#include "base/file.h"
+
+#include <SDL.h>
+#include <physfs.h>
+
+#include "base/text.h"
+#include "platform/platform_fs.h"
+
+constexpr int FILE_LINES_INITIAL = 1024;
+
+static const char *physfs_error()
+{
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+char *file_read_all(const char *path, size_t *out_len)
+{
+    if (out_len) {
+        *out_len = 0;
+    }
+    PHYSFS_Stat st;
+    // PhysicsFS crashes rather than fail when it is not initialised.
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
+        SDL_SetError("can't stat %s: %s", path, physfs_error());
+        return nullptr;
+    }
+    if (st.filesize < 0 || (uint64_t)st.filesize >= SIZE_MAX) {
+        SDL_SetError("can't tell the size of %s", path);
+        return nullptr;
+    }
+    size_t size = (size_t)st.filesize;
+    char *data = (char *)SDL_malloc(size + 1);
+    if (!data) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    PHYSFS_File *f = PHYSFS_openRead(path);
+    if (!f) {
+        SDL_SetError("can't open %s: %s", path, physfs_error());
+        SDL_free(data);
+        return nullptr;
+    }
+    PHYSFS_sint64 got = PHYSFS_readBytes(f, data, size);
+    PHYSFS_close(f);
+    if (got < 0 || (size_t)got != size) {
+        SDL_SetError("short read of %s", path);
+        SDL_free(data);
+        return nullptr;
+    }
+    data[size] = '\0';
+    if (out_len) {
+        *out_len = size;
+    }
+    return data;
+}
+
+bool file_save_native(bool append, const char *directory, const char *name, const void *data, size_t size)
+{
+    char *path = alloc_printf("%s/%s", directory, name);
+    if (!path) {
+        return false;
+    }
+    // Create each directory on the way; failures (it exists, say) are found out at open.
+    for (char *p = SDL_strchr(path + 1, '/'); p; p = SDL_strchr(p + 1, '/')) {
+        *p = '\0';
+        platform_mkdir(path);
+        *p = '/';
+    }
+    SDL_RWops *rw = SDL_RWFromFile(path, append ? "ab" : "wb");
+    SDL_free(path);
+    if (!rw) {
+        return false;
+    }
+    size_t wrote = size > 0 ? SDL_RWwrite(rw, data, 1, size) : 0;
+    bool closed = SDL_RWclose(rw) == 0;
+    return closed && wrote == size;
+}
+
+bool file_write_native(const char *directory, const char *name, const void *data, size_t size)
+{
+    return file_save_native(false, directory, name, data, size);
+}
+
+bool file_append_native(const char *directory, const char *name, const void *data, size_t size)
+{
+    return file_save_native(true, directory, name, data, size);
+}
+
+int64_t file_mtime(const char *path)
+{
+    PHYSFS_Stat st;
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
+        return -1;
+    }
+    return st.modtime;
+}
+
+bool file_exists(const char *path)
+{
+    return PHYSFS_isInit() && PHYSFS_getRealDir(path) != nullptr;
+}
+
+static bool push_line(char ***lines, int *count, int *cap, char *line)
+{
+    if (*count == *cap) {
+        char **grown = (char **)SDL_realloc(*lines, sizeof(char *) * (size_t)*cap * 2);
+        if (!grown) {
+            SDL_OutOfMemory();
+            return false;
+        }
+        *lines = grown;
+        *cap *= 2;
+    }
+    (*lines)[(*count)++] = line;
+    return true;
+}
+
+char **file_read_lines(const char *path, int *out_count)
+{
+    if (out_count) {
+        *out_count = 0;
+    }
+    int cap = FILE_LINES_INITIAL;
+    char **lines = (char **)SDL_malloc(sizeof(char *) * (size_t)cap);
+    if (!lines) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    size_t len = 0;
+    char *text = file_read_all(path, &len);
+    if (!text) {
+        SDL_free(lines);
+        return nullptr;
+    }
+    int count = 0;
+    push_line(&lines, &count, &cap, text);
+    for (size_t i = 0; i < len; i++) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            continue;
+        }
+        bool crlf = text[i] == '\r' && i + 1 < len && text[i + 1] == '\n';
+        text[i] = '\0';
+        if (crlf) {
+            text[++i] = '\0';
+        }
+        if (!push_line(&lines, &count, &cap, text + i + 1)) {
+            SDL_free(text);
+            SDL_free(lines);
+            return nullptr;
+        }
+    }
+    char **shrunk = (char **)SDL_realloc(lines, sizeof(char *) * ((size_t)count + 1));
+    if (shrunk) {
+        lines = shrunk;
+    } else if (count == cap) {
+        SDL_free(text);
+        SDL_free(lines);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    lines[count] = nullptr;
+    if (out_count) {
+        *out_count = count;
+    }
+    return lines;
+}
+
+void file_free_lines(char **lines)
+{
+    if (!lines) {
+        return;
+    }
+    SDL_free(lines[0]);
+    SDL_free(lines);
+}
+
+void local_datetime(int *year, int *month, int *day, int *hour, int *minute, int *second)
+{
+    int y, mo, d, h, mi, s;
+    platform_local_time(&y, &mo, &d, &h, &mi, &s);
+    if (year) *year = y;
+    if (month) *month = mo;
+    if (day) *day = d;
+    if (hour) *hour = h;
+    if (minute) *minute = mi;
+    if (second) *second = s;
+}

@@ -1,0 +1,596 @@
+// log.cpp - the logger: entries from any thread are appended to a pending list under log_mutex;
+// the simulation thread detaches the list once per tick and the low-priority janitor worker
+// writes it to the log file, stdout and the debugger output. Until log_configure has read the
+// log.* cvars entries are kept unfiltered (only the level functions' threshold applies).
+// log_mutex (recursive, like every SDL mutex) guards the pending list; output_mutex serialises
+// every writer of the outputs.
+#include "base/log.h"
+
+#include <SDL.h>
+#include <physfs.h>
+
+#include <atomic>
+
+#include "base/cvar.h"
+#include "base/file.h"
+#include "base/janitor.h"
+#include "base/text.h"
+#include "platform/platform_console.h"
+#include "platform/platform_debug.h"
+
+constexpr uint32_t LOG_RATE_LIMIT = 30;
+constexpr size_t LOG_LINE_STACK = 512;
+constexpr const char *LOG_DEFAULT_GAMEID = "hello-SDL"; // when start-up fails before the metadata cvars exist
+
+struct LogState
+{
+    std::atomic<bool> enabled{ false };
+    std::atomic<bool> configured{ false };
+    std::atomic<uint32_t> threshold{ LOG_DEBUG }; // written by log_configure before other threads exist
+    SDL_mutex *log_mutex = nullptr;                 // guards head, tail and the configure-time filtering
+    LogEntry *head = nullptr;
+    LogEntry *tail = nullptr;
+    char **ignored = nullptr; // subsystems to drop, written only by log_configure
+    int ignored_count = 0;
+    SDL_mutex *output_mutex = nullptr; // guards file and the stdout stream
+    PHYSFS_File *file = nullptr;       // closed for good after a short write
+    FILE *stdout_stream = nullptr; // NULL means stdout
+    uint32_t (*clock)() = nullptr;
+};
+
+static LogState state;
+
+// Engine storage of the log.* cvars.
+static char *cvar_filename;
+static char *cvar_level;
+static char *cvar_filter_subsystems;
+static int32_t cvar_stdout;
+static int32_t cvar_stdout_color;
+static int32_t cvar_timing = 1;
+static int32_t cvar_level_char = 1;
+static int32_t cvar_subsystem = 1;
+
+struct LevelName
+{
+    const char *name;
+    LogLevel level;
+};
+static const LevelName LEVEL_NAMES[] = {
+    { "spam", LOG_SPAM },   { "debug", LOG_DEBUG },           { "info", LOG_INFO },       { "warn", LOG_WARN },
+    { "error", LOG_ERROR }, { "unfiltered", LOG_UNFILTERED }, { "nothing", LOG_NOTHING },
+};
+
+static uint32_t now_ms()
+{
+    return state.clock ? state.clock() : SDL_GetTicks();
+}
+
+static bool is_ignored(const char *subsystem)
+{
+    for (int i = 0; i < state.ignored_count; i++) {
+        if (SDL_strcasecmp(state.ignored[i], subsystem) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool filtered_out(LogLevel level, const char *subsystem)
+{
+    return state.threshold.load(std::memory_order_relaxed) > (uint32_t)level || is_ignored(subsystem);
+}
+
+// One block for the record and both texts; text_len bytes of room for the text plus its NUL.
+static LogEntry *entry_alloc(const char *subsystem, LogLevel level, size_t text_len)
+{
+    size_t sub_len = SDL_strlen(subsystem);
+    LogEntry *e = (LogEntry *)SDL_malloc(sizeof(LogEntry) + sub_len + 1 + text_len + 1);
+    if (!e) {
+        return nullptr;
+    }
+    char *sub = (char *)(e + 1);
+    SDL_memcpy(sub, subsystem, sub_len + 1);
+    e->level = level;
+    e->ticks = 0;
+    e->subsystem = sub;
+    e->text = sub + sub_len + 1;
+    e->next = nullptr;
+    return e;
+}
+
+static void append(LogEntry *e)
+{
+    SDL_LockMutex(state.log_mutex);
+    e->ticks = now_ms(); // stamped under the lock, so the list stays in time order
+    if (state.tail) {
+        state.tail->next = e;
+    } else {
+        state.head = e;
+    }
+    state.tail = e;
+    SDL_UnlockMutex(state.log_mutex);
+}
+
+// log_enqueue with the text formatted straight into the entry (one allocation).
+static void enqueue_v(const char *subsystem, LogLevel level, const char *format, va_list args)
+{
+    if (!state.enabled.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (!subsystem) {
+        subsystem = "???";
+    }
+    if (state.configured.load(std::memory_order_acquire) && filtered_out(level, subsystem)) {
+        return;
+    }
+    va_list measure;
+    va_copy(measure, args);
+    int need = SDL_vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (need < 0) {
+        return;
+    }
+    LogEntry *e = entry_alloc(subsystem, level, (size_t)need);
+    if (!e) {
+        return;
+    }
+    if (SDL_vsnprintf((char *)e->text, (size_t)need + 1, format, args) != need) {
+        SDL_free(e);
+        return;
+    }
+    append(e);
+}
+
+static void enqueue_f(const char *subsystem, LogLevel level, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    enqueue_v(subsystem, level, format, args);
+    va_end(args);
+}
+
+static bool below_threshold(LogLevel level)
+{
+    return state.threshold.load(std::memory_order_relaxed) > (uint32_t)level;
+}
+
+#define LOG_LEVEL_FUNCTION(fn, lvl)                                                                                    \
+    void fn(const char *subsystem, const char *format, ...)                                                            \
+    {                                                                                                                  \
+        if (below_threshold(lvl)) {                                                                                    \
+            return;                                                                                                    \
+        }                                                                                                              \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        enqueue_v(subsystem, lvl, format, args);                                                                       \
+        va_end(args);                                                                                                  \
+    }
+
+static void free_ignored()
+{
+    for (int i = 0; i < state.ignored_count; i++) {
+        SDL_free(state.ignored[i]);
+    }
+    SDL_free(state.ignored);
+    state.ignored = nullptr;
+    state.ignored_count = 0;
+}
+
+// The gameid as a file name inside logs/: path separators, drive colons and control characters
+// become "_", and so does a name that is "." or "..".
+static char *default_filename()
+{
+    const char *gameid = nullptr;
+    CvarType type;
+    char **storage = (char **)cvar_find("game_metadata.gameid", &type, nullptr);
+    if (storage && type == CVAR_STRING) {
+        gameid = *storage;
+    }
+    char *name = alloc_printf("%s.log", gameid ? gameid : LOG_DEFAULT_GAMEID);
+    if (!name) {
+        return nullptr;
+    }
+    size_t id_len = SDL_strlen(name) - 4;
+    bool dots = (id_len == 1 && name[0] == '.') || (id_len == 2 && name[0] == '.' && name[1] == '.');
+    for (size_t i = 0; i < id_len; i++) {
+        unsigned char c = (unsigned char)name[i];
+        if (dots || c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) {
+            name[i] = '_';
+        }
+    }
+    return name;
+}
+
+static bool production_build()
+{
+    CvarType type;
+    int32_t *storage = (int32_t *)cvar_find("game_metadata.deployment", &type, nullptr);
+    return storage && type == CVAR_BOOL && cvar_read_bool(storage);
+}
+
+static bool register_cvars(bool production, bool console)
+{
+    char *filename = default_filename();
+    if (!filename) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    bool ok = cvar_create_string("log.filename", "filename to write log data to", &cvar_filename, filename) &&
+              cvar_create_string("log.level",
+                                 "One of [spam, debug, info, warn, error, unfiltered, nothing]. Filter out everything "
+                                 "less than.",
+                                 &cvar_level, production ? "info" : "debug") &&
+              cvar_create_string("log.filter_subsystems", "Comma-separated list of subsystems to ignore logging for",
+                                 &cvar_filter_subsystems, "") &&
+              cvar_create_bool("log.stdout", "True if we should write logs to stdout", &cvar_stdout, !production) &&
+              cvar_create_bool("log.timing", "True if we should include the timing in the log output", &cvar_timing,
+                               true) &&
+              cvar_create_bool("log.level_char",
+                               "True if we should include the logging level character in the log output",
+                               &cvar_level_char, true) &&
+              cvar_create_bool("log.subsystem", "True if we should include the subsystem name in the log output",
+                               &cvar_subsystem, true) &&
+              cvar_create_bool("log.stdout_color", "True if we should colorize logs sent to stdout", &cvar_stdout_color,
+                               console);
+    SDL_free(filename);
+    return ok;
+}
+
+static void apply_level(bool production)
+{
+    for (const LevelName &l : LEVEL_NAMES) {
+        if (cvar_level && SDL_strcmp(cvar_level, l.name) == 0) {
+            state.threshold.store(l.level);
+            return;
+        }
+    }
+    const char *fallback = production ? "info" : "debug";
+    log_error("Engine", "Cvar log.level value '%s' is unknown. Defaulting to '%s'.", cvar_level ? cvar_level : "",
+              fallback);
+    state.threshold.store(production ? LOG_INFO : LOG_DEBUG);
+}
+
+static bool add_ignored(const char *name)
+{
+    if (is_ignored(name)) {
+        return true;
+    }
+    char **grown = (char **)SDL_realloc(state.ignored, sizeof(char *) * (size_t)(state.ignored_count + 1));
+    if (!grown) {
+        return false;
+    }
+    state.ignored = grown;
+    char *copy = alloc_printf("%s", name);
+    if (!copy) {
+        return false;
+    }
+    state.ignored[state.ignored_count++] = copy;
+    return true;
+}
+
+static bool apply_filter_subsystems()
+{
+    free_ignored();
+    if (!cvar_filter_subsystems || !*cvar_filter_subsystems) {
+        return true;
+    }
+    char *list = alloc_printf("%s", cvar_filter_subsystems);
+    if (!list) {
+        return false;
+    }
+    bool ok = true;
+    char *piece = list;
+    while (piece && ok) {
+        char *comma = SDL_strchr(piece, ',');
+        if (comma) {
+            *comma = '\0';
+        }
+        while (*piece == ' ') {
+            piece++;
+        }
+        char *end = piece + SDL_strlen(piece);
+        while (end > piece && end[-1] == ' ') {
+            *--end = '\0';
+        }
+        if (*piece) {
+            ok = add_ignored(piece);
+        }
+        piece = comma ? comma + 1 : nullptr;
+    }
+    SDL_free(list);
+    return ok;
+}
+
+static void open_file()
+{
+    if (!cvar_filename || !*cvar_filename || !PHYSFS_isInit()) {
+        return;
+    }
+    char *path = SDL_strchr(cvar_filename, '/') ? alloc_printf("%s", cvar_filename)
+                                                : alloc_printf("logs/%s", cvar_filename);
+    if (!path) {
+        return;
+    }
+    PHYSFS_File *f = PHYSFS_openWrite(path);
+    if (f) {
+        SDL_LockMutex(state.output_mutex);
+        if (state.file) {
+            PHYSFS_close(state.file);
+        }
+        state.file = f;
+        SDL_UnlockMutex(state.output_mutex);
+    } else {
+        log_error_physfs("Failed to open logfile '%s'", path);
+        log_error("Engine", "Continuing on without log file, hoping this log info is going elsewhere, too.");
+    }
+    SDL_free(path);
+}
+
+// Drops what the configured threshold and subsystem list refuse, keeping the tail right.
+static void filter_pending()
+{
+    LogEntry **link = &state.head;
+    state.tail = nullptr;
+    while (*link) {
+        LogEntry *e = *link;
+        if (filtered_out(e->level, e->subsystem)) {
+            *link = e->next;
+            SDL_free(e);
+        } else {
+            state.tail = e;
+            link = &e->next;
+        }
+    }
+}
+
+static void write_stdout(const char *line, LogLevel level)
+{
+    FILE *out = state.stdout_stream ? state.stdout_stream : stdout;
+    int color = log_level_color(level);
+    if (cvar_read_bool(&cvar_stdout_color) && color) {
+        fprintf(out, "\33[%dm%s\33[m\n", color, line);
+    } else {
+        fprintf(out, "%s\n", line);
+    }
+    fflush(out);
+}
+
+// Output lock held.
+static void write_file(const char *line, size_t len)
+{
+    if (!state.file) {
+        return;
+    }
+    if (PHYSFS_writeBytes(state.file, line, len) != (PHYSFS_sint64)len || PHYSFS_writeBytes(state.file, "\r\n", 2) != 2) {
+        PHYSFS_close(state.file);
+        state.file = nullptr;
+        log_error_physfs("Failed to write log file! Giving up on further logging to this file.");
+    }
+}
+
+static void write_entry(const LogEntry *e, LogLineOptions options)
+{
+    char stack[LOG_LINE_STACK];
+    char *line = stack;
+    int len = log_format_line(stack, sizeof stack, e, options);
+    if (len < 0) {
+        return;
+    }
+    if ((size_t)len >= sizeof stack) {
+        line = (char *)SDL_malloc((size_t)len + 1);
+        if (!line || log_format_line(line, (size_t)len + 1, e, options) != len) {
+            SDL_free(line);
+            return;
+        }
+    }
+    write_file(line, (size_t)len);
+    if (cvar_read_bool(&cvar_stdout)) {
+        write_stdout(line, e->level);
+    }
+    platform_debug_output(line);
+    if (line != stack) {
+        SDL_free(line);
+    }
+}
+
+bool log_init()
+{
+    state.configured.store(false);
+    free_ignored();
+    log_free_entries(state.head);
+    state.head = state.tail = nullptr;
+    state.threshold.store(LOG_DEBUG);
+    cvar_stdout = 0;
+    cvar_stdout_color = 0;
+    cvar_timing = cvar_level_char = cvar_subsystem = 1;
+    if (!state.log_mutex) {
+        state.log_mutex = SDL_CreateMutex();
+    }
+    if (!state.output_mutex) {
+        state.output_mutex = SDL_CreateMutex();
+    }
+    if (!state.log_mutex || !state.output_mutex) {
+        return false;
+    }
+    state.enabled.store(true, std::memory_order_release);
+    int year, month, day, hour, minute, second;
+    local_datetime(&year, &month, &day, &hour, &minute, &second);
+    log_unfiltered("Engine", "Log started at %d/%d/%d %d:%d:%d", year, month, day, hour, minute, second);
+    log_unfiltered("Engine", "Platform: %s", SDL_GetPlatform());
+    return true;
+}
+
+bool log_configure()
+{
+    bool production = production_build();
+    bool console = platform_stdout_is_console();
+    if (!register_cvars(production, console)) {
+        return false;
+    }
+    cvar_lock("log.filename");
+    cvar_lock("log.level");
+    cvar_lock("log.filter_subsystems");
+    apply_level(production);
+    if (!apply_filter_subsystems()) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    open_file();
+    SDL_LockMutex(state.log_mutex);
+    state.configured.store(true, std::memory_order_release);
+    filter_pending();
+    SDL_UnlockMutex(state.log_mutex);
+    return true;
+}
+
+void log_shutdown()
+{
+    if (!state.enabled.load()) {
+        return;
+    }
+    log_unfiltered("Engine", "Logging shutting down");
+    LogEntry *rest = log_take_pending();
+    log_write_entries(rest);
+    log_free_entries(rest);
+    SDL_LockMutex(state.output_mutex);
+    if (state.file) {
+        PHYSFS_close(state.file);
+        state.file = nullptr;
+    }
+    SDL_UnlockMutex(state.output_mutex);
+    state.enabled.store(false, std::memory_order_release);
+    state.configured.store(false);
+    SDL_DestroyMutex(state.log_mutex);
+    SDL_DestroyMutex(state.output_mutex);
+    state.log_mutex = nullptr;
+    state.output_mutex = nullptr;
+    free_ignored();
+    state.threshold.store(LOG_DEBUG);
+}
+
+void log_finish()
+{
+    if (state.enabled.load() && !state.configured.load()) {
+        log_configure();
+    }
+    log_shutdown();
+}
+
+LOG_LEVEL_FUNCTION(log_spam, LOG_SPAM)
+LOG_LEVEL_FUNCTION(log_debug, LOG_DEBUG)
+LOG_LEVEL_FUNCTION(log_info, LOG_INFO)
+LOG_LEVEL_FUNCTION(log_warn, LOG_WARN)
+LOG_LEVEL_FUNCTION(log_error, LOG_ERROR)
+LOG_LEVEL_FUNCTION(log_unfiltered, LOG_UNFILTERED)
+
+void log_error_physfs(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *text = alloc_vprintf(format, args);
+    va_end(args);
+    // Taken even when the text can't be made: reading the error clears it for the next caller.
+    const char *reason = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    if (text) {
+        enqueue_f("Engine", LOG_ERROR, "%s (%s)", text, reason ? reason : "no error");
+        SDL_free(text);
+    }
+}
+
+void log_ratelimited(uint32_t *counter, const char *subsystem, LogLevel level, const char *format, ...)
+{
+    std::atomic_ref<uint32_t> count(*counter);
+    if (count.load(std::memory_order_relaxed) >= LOG_RATE_LIMIT) {
+        return;
+    }
+    uint32_t n = count.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (n > LOG_RATE_LIMIT) {
+        return; // another thread took the last place meanwhile
+    }
+    // Held across both appends, so no other entry falls between the last line and the note.
+    bool last = n == LOG_RATE_LIMIT && state.enabled.load();
+    if (last) {
+        SDL_LockMutex(state.log_mutex);
+    }
+    if (!below_threshold(level)) {
+        va_list args;
+        va_start(args, format);
+        enqueue_v(subsystem, level, format, args);
+        va_end(args);
+    }
+    if (last) {
+        log_enqueue(subsystem, level, "(Too many logs entries like this, not logging it again.)");
+        SDL_UnlockMutex(state.log_mutex);
+    }
+}
+
+void log_enqueue(const char *subsystem, LogLevel level, const char *text)
+{
+    enqueue_f(subsystem, level, "%s", text ? text : "(null)");
+}
+
+LogEntry *log_take_pending()
+{
+    if (!state.log_mutex) {
+        return nullptr;
+    }
+    SDL_LockMutex(state.log_mutex);
+    LogEntry *list = state.head;
+    state.head = state.tail = nullptr;
+    SDL_UnlockMutex(state.log_mutex);
+    return list;
+}
+
+void log_write_entries(const LogEntry *list)
+{
+    if (!list || !state.output_mutex) {
+        return;
+    }
+    SDL_LockMutex(state.output_mutex);
+    for (const LogEntry *e = list; e; e = e->next) {
+        // Read per line: scripts may switch these while a batch is being written.
+        LogLineOptions options = { cvar_read_bool(&cvar_level_char), cvar_read_bool(&cvar_timing),
+                                   cvar_read_bool(&cvar_subsystem) };
+        write_entry(e, options);
+    }
+    SDL_UnlockMutex(state.output_mutex);
+}
+
+void log_free_entries(LogEntry *list)
+{
+    while (list) {
+        LogEntry *next = list->next;
+        SDL_free(list);
+        list = next;
+    }
+}
+
+void log_publish_job(void *list)
+{
+    log_write_entries((const LogEntry *)list);
+    log_free_entries((LogEntry *)list);
+}
+
+void log_publish(LogEntry *list)
+{
+    if (!list) {
+        return;
+    }
+    if (!janitor_submit(log_publish_job, list, -1, false)) {
+        static uint32_t refused;
+        log_ratelimited(&refused, "Engine", LOG_ERROR,
+                        "Failed to start janitor job to publish logs, have to do it immediately on the simulation "
+                        "thread...");
+        log_publish_job(list);
+    }
+}
+
+void log_set_clock(uint32_t (*clock)())
+{
+    state.clock = clock;
+}
+
+void log_set_stdout_stream(FILE *stream)
+{
+    state.stdout_stream = stream;
+}

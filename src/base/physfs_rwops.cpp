@@ -1,0 +1,124 @@
+// physfs_rwops.cpp - SDL_RWops callbacks over a read-only PhysicsFS handle.
+#include "base/physfs_rwops.h"
+
+#include <physfs.h>
+
+static PHYSFS_File *handle(SDL_RWops *rw)
+{
+    return (PHYSFS_File *)rw->hidden.unknown.data1;
+}
+
+static int physfs_error(const char *format)
+{
+    return SDL_SetError(format, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+}
+
+static Sint64 physfs_rwops_size(SDL_RWops *rw)
+{
+    return PHYSFS_fileLength(handle(rw));
+}
+
+static Sint64 physfs_rwops_seek(SDL_RWops *rw, Sint64 offset, int whence)
+{
+    PHYSFS_File *f = handle(rw);
+    Sint64 target;
+    switch (whence) {
+    case RW_SEEK_SET:
+        target = offset;
+        break;
+    case RW_SEEK_CUR: {
+        Sint64 current = PHYSFS_tell(f);
+        if (current == -1) {
+            return physfs_error("Can't find position in file: %s");
+        }
+        if (offset == 0) {
+            return current;
+        }
+        target = current + offset;
+        break;
+    }
+    case RW_SEEK_END: {
+        Sint64 length = PHYSFS_fileLength(f);
+        if (length == -1) {
+            return physfs_error("Can't find end of file: %s");
+        }
+        target = length + offset;
+        break;
+    }
+    default:
+        return SDL_SetError("Invalid 'whence' parameter.");
+    }
+    if (target < 0) {
+        return SDL_SetError("Attempt to seek past start of file.");
+    }
+    if (!PHYSFS_seek(f, (PHYSFS_uint64)target)) {
+        return physfs_error("PhysicsFS error: %s");
+    }
+    return target;
+}
+
+static size_t physfs_rwops_read(SDL_RWops *rw, void *dest, size_t size, size_t count)
+{
+    if (size == 0 || count == 0) {
+        return 0;
+    }
+    if (count > SIZE_MAX / size) {
+        SDL_SetError("PhysicsFS error: read of %zu objects of %zu bytes is too large", count, size);
+        return 0;
+    }
+    PHYSFS_File *f = handle(rw);
+    PHYSFS_sint64 got = PHYSFS_readBytes(f, dest, (PHYSFS_uint64)(size * count));
+    if (got == (PHYSFS_sint64)(size * count)) {
+        return count;
+    }
+    // A read error (-1) is an error, not a short read at the end of the file.
+    if (got >= 0 && PHYSFS_eof(f)) {
+        return (size_t)got / size;
+    }
+    physfs_error("PhysicsFS error: %s");
+    return 0;
+}
+
+static size_t physfs_rwops_write(SDL_RWops *rw, const void *src, size_t size, size_t count)
+{
+    if (size != 0 && count > SIZE_MAX / size) {
+        SDL_SetError("PhysicsFS error: write of %zu objects of %zu bytes is too large", count, size);
+        return 0;
+    }
+    PHYSFS_sint64 wrote = PHYSFS_writeBytes(handle(rw), src, (PHYSFS_uint64)(size * count));
+    if (wrote < 0 || (size && (size_t)wrote < size * count)) {
+        physfs_error("PhysicsFS error: %s");
+        return wrote > 0 && size ? (size_t)wrote / size : 0;
+    }
+    return size ? (size_t)wrote / size : 0;
+}
+
+static int physfs_rwops_close(SDL_RWops *rw)
+{
+    if (!PHYSFS_close(handle(rw))) {
+        return physfs_error("PhysicsFS error: %s");
+    }
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+SDL_RWops *physfs_rwops_open_read(const char *path)
+{
+    PHYSFS_File *f = PHYSFS_openRead(path);
+    if (!f) {
+        physfs_error("PhysicsFS error: %s");
+        return nullptr;
+    }
+    SDL_RWops *rw = SDL_AllocRW();
+    if (!rw) {
+        PHYSFS_close(f);
+        return nullptr;
+    }
+    rw->size = physfs_rwops_size;
+    rw->seek = physfs_rwops_seek;
+    rw->read = physfs_rwops_read;
+    rw->write = physfs_rwops_write;
+    rw->close = physfs_rwops_close;
+    rw->hidden.unknown.data1 = f;
+    return rw;
+}

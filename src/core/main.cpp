@@ -1,9 +1,0 @@
-// main.cpp - the tessaroven executable: start-up, then the threads; never returns here.
-#include "core/engine.h"
-#include "core/threads.h"
-
-int main(int argc, char **argv)
-{
-    engine_start(argc, argv);
-    run_threads();
-}

@@ -1,0 +1,201 @@
+// bind_file.cpp - FFI::File: reads through the virtual file system, writes to the native disk
+// under the game or base directory text, deletes in the write directory.
+#include "script/bind_file.h"
+
+#include <SDL.h>
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/class.h>
+#include <mruby/hash.h>
+#include <mruby/string.h>
+#include <physfs.h>
+
+#include "script/engine_context.h"
+#include "base/file.h"
+
+static EngineContext *file_ctx;
+
+// FFI::File#mtime(path) -> Integer, -1 when it can't be found
+static mrb_value ffi_file_mtime(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    return mrb_int_value(mrb, file_mtime(path));
+}
+
+// FFI::File#path_exists(path) -> true or false
+static mrb_value ffi_file_path_exists(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    return mrb_bool_value(file_exists(path));
+}
+
+// FFI::File#read(path) -> String or nil
+static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    size_t len = 0;
+    char *data = file_read_all(path, &len);
+    if (!data) {
+        return mrb_nil_value();
+    }
+    // Only running out of memory can raise here, and then the buffer is the least of it.
+    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
+    SDL_free(data);
+    return s;
+}
+
+static mrb_value save(mrb_state *mrb, bool append, const char *dir)
+{
+    const char *path;
+    const char *data;
+    mrb_int len;
+    mrb_get_args(mrb, "zs", &path, &data, &len);
+    return mrb_bool_value(dir && file_save_native(append, dir, path, data, (size_t)len));
+}
+
+// FFI::File#write(path, data) -> true or false (under the game directory text)
+static mrb_value ffi_file_write(mrb_state *mrb, mrb_value)
+{
+    return save(mrb, false, file_ctx->game_dir);
+}
+
+// FFI::File#append(path, data) -> true or false
+static mrb_value ffi_file_append(mrb_state *mrb, mrb_value)
+{
+    return save(mrb, true, file_ctx->game_dir);
+}
+
+// FFI::File#write_root(path, data) -> true or false (under the base directory text)
+static mrb_value ffi_file_write_root(mrb_state *mrb, mrb_value)
+{
+    return save(mrb, false, file_ctx->base_dir);
+}
+
+// FFI::File#append_root(path, data) -> true or false
+static mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value)
+{
+    return save(mrb, true, file_ctx->base_dir);
+}
+
+// FFI::File#get_base_dir -> String
+static mrb_value ffi_file_get_base_dir(mrb_state *mrb, mrb_value)
+{
+    return mrb_str_new_cstr(mrb, file_ctx->base_dir ? file_ctx->base_dir : "");
+}
+
+// FFI::File#get_game_dir -> String
+static mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value)
+{
+    return mrb_str_new_cstr(mrb, file_ctx->game_dir ? file_ctx->game_dir : "");
+}
+
+// FFI::File#load_image(path) -> nil: images reach scripts through the draw pass instead.
+static mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value)
+{
+    mrb_value path;
+    mrb_get_args(mrb, "o", &path);
+    return mrb_nil_value();
+}
+
+// FFI::File#list(path) -> Array of entry names, sorted, each once
+static mrb_value ffi_file_list(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    mrb_value list = mrb_ary_new(mrb);
+    char **names = PHYSFS_enumerateFiles(path);
+    if (!names) {
+        return list;
+    }
+    int ai = mrb_gc_arena_save(mrb);
+    for (char **n = names; *n; n++) {
+        mrb_ary_push(mrb, list, mrb_str_new_cstr(mrb, *n));
+        mrb_gc_arena_restore(mrb, ai);
+    }
+    PHYSFS_freeList(names);
+    return list;
+}
+
+static const char *const physfs_error_names[] = {
+    "PHYSFS_ERR_OTHER_ERROR", "PHYSFS_ERR_OUT_OF_MEMORY", "PHYSFS_ERR_NOT_INITIALIZED",
+    "PHYSFS_ERR_IS_INITIALIZED", "PHYSFS_ERR_ARGV0_IS_NULL", "PHYSFS_ERR_UNSUPPORTED",
+    "PHYSFS_ERR_PAST_EOF", "PHYSFS_ERR_FILES_STILL_OPEN", "PHYSFS_ERR_INVALID_ARGUMENT",
+    "PHYSFS_ERR_NOT_MOUNTED", "PHYSFS_ERR_NOT_FOUND", "PHYSFS_ERR_SYMLINK_FORBIDDEN",
+    "PHYSFS_ERR_NO_WRITE_DIR", "PHYSFS_ERR_OPEN_FOR_READING", "PHYSFS_ERR_OPEN_FOR_WRITING",
+    "PHYSFS_ERR_NOT_A_FILE", "PHYSFS_ERR_READ_ONLY", "PHYSFS_ERR_CORRUPT",
+    "PHYSFS_ERR_SYMLINK_LOOP", "PHYSFS_ERR_IO", "PHYSFS_ERR_PERMISSION", "PHYSFS_ERR_NO_SPACE",
+    "PHYSFS_ERR_BAD_FILENAME", "PHYSFS_ERR_BUSY", "PHYSFS_ERR_DIR_NOT_EMPTY",
+    "PHYSFS_ERR_OS_ERROR", "PHYSFS_ERR_DUPLICATE", "PHYSFS_ERR_BAD_PASSWORD",
+    "PHYSFS_ERR_APP_CALLBACK",
+};
+
+// FFI::File#delete(path) -> nil, or raises
+static mrb_value ffi_file_delete(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    if (PHYSFS_delete(path)) {
+        return mrb_nil_value();
+    }
+    int code = (int)PHYSFS_getLastErrorCode();
+    if (code >= 1 && code <= 29) {
+        mrb_raisef(mrb, E_RUNTIME_ERROR, "Error occurred in delete_file: %s", physfs_error_names[code - 1]);
+    }
+    mrb_raise(mrb, E_RUNTIME_ERROR,
+              "Unknown error occurred in delete_file. Please report this to the engine's developers "
+              "with the path you tried to delete.");
+    return mrb_nil_value();
+}
+
+static void hash_set(mrb_state *mrb, mrb_value hash, const char *key, mrb_value value)
+{
+    mrb_hash_set(mrb, hash, mrb_symbol_value(mrb_intern_cstr(mrb, key)), value);
+}
+
+// FFI::File#stat(path) -> Hash or nil
+static mrb_value ffi_file_stat(mrb_state *mrb, mrb_value)
+{
+    mrb_value path;
+    mrb_get_args(mrb, "S", &path);
+    PHYSFS_Stat st;
+    if (!PHYSFS_stat(mrb_string_value_cstr(mrb, &path), &st)) {
+        return mrb_nil_value();
+    }
+    const char *type = st.filetype == PHYSFS_FILETYPE_REGULAR     ? "regular"
+                       : st.filetype == PHYSFS_FILETYPE_DIRECTORY ? "directory"
+                       : st.filetype == PHYSFS_FILETYPE_SYMLINK   ? "symlink"
+                                                                  : "other";
+    mrb_value h = mrb_hash_new(mrb);
+    hash_set(mrb, h, "path", path);
+    hash_set(mrb, h, "file_size", mrb_int_value(mrb, st.filesize));
+    hash_set(mrb, h, "mod_time", mrb_int_value(mrb, st.modtime));
+    hash_set(mrb, h, "create_time", mrb_int_value(mrb, st.createtime));
+    hash_set(mrb, h, "access_time", mrb_int_value(mrb, st.accesstime));
+    hash_set(mrb, h, "readonly", mrb_bool_value(st.readonly != 0));
+    hash_set(mrb, h, "file_type", mrb_symbol_value(mrb_intern_cstr(mrb, type)));
+    return h;
+}
+
+void bind_file(EngineContext *ctx)
+{
+    mrb_state *mrb = ctx->mrb;
+    file_ctx = ctx;
+    RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "File", mrb->object_class);
+    ctx->ffi_file_class = c;
+    mrb_define_method(mrb, c, "mtime", ffi_file_mtime, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "path_exists", ffi_file_path_exists, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "read", ffi_file_read, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "write", ffi_file_write, MRB_ARGS_REQ(2));
+    mrb_define_method(mrb, c, "append", ffi_file_append, MRB_ARGS_REQ(2));
+    mrb_define_method(mrb, c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2));
+    mrb_define_method(mrb, c, "append_root", ffi_file_append_root, MRB_ARGS_REQ(2));
+    mrb_define_method(mrb, c, "get_base_dir", ffi_file_get_base_dir, MRB_ARGS_NONE());
+    mrb_define_method(mrb, c, "get_game_dir", ffi_file_get_game_dir, MRB_ARGS_NONE());
+    mrb_define_method(mrb, c, "load_image", ffi_file_load_image, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "list", ffi_file_list, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "delete", ffi_file_delete, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "stat", ffi_file_stat, MRB_ARGS_REQ(1));
+}

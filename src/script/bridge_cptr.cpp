@@ -1,0 +1,88 @@
+// bridge_cptr.cpp - FFI::CPtr data objects: {kind, record, serial}. Freeing one frees nothing:
+// the record belongs to the engine.
+#include "script/bridge_cptr.h"
+
+#include <mruby/class.h>
+#include <mruby/data.h>
+#include <mruby/variable.h>
+
+struct CPtr
+{
+    CPtrKind kind;
+    void *record;
+    uint64_t serial;
+};
+
+static void cptr_free(mrb_state *mrb, void *data)
+{
+    mrb_free(mrb, data);
+}
+
+static const mrb_data_type cptr_type = { "CPtr", cptr_free };
+
+static RClass *cptr_class;
+
+static void set_empty(mrb_state *mrb, mrb_value self)
+{
+    CPtr *old = (CPtr *)DATA_PTR(self);
+    DATA_PTR(self) = nullptr;
+    if (old) {
+        mrb_free(mrb, old);
+    }
+    CPtr *c = (CPtr *)mrb_malloc(mrb, sizeof(CPtr));
+    c->kind = CPTR_NONE;
+    c->record = nullptr;
+    c->serial = 0;
+    mrb_data_init(self, c, &cptr_type);
+}
+
+// FFI::CPtr#initialize: holds nothing.
+static mrb_value ffi_cptr_initialize(mrb_state *mrb, mrb_value self)
+{
+    mrb_get_args(mrb, "");
+    set_empty(mrb, self);
+    return self;
+}
+
+// FFI::CPtr#initialize_copy: a copy holds nothing (the engine hands out each record once).
+static mrb_value ffi_cptr_initialize_copy(mrb_state *mrb, mrb_value self)
+{
+    mrb_value other;
+    mrb_get_args(mrb, "o", &other);
+    set_empty(mrb, self);
+    return self;
+}
+
+void cptr_define_class(mrb_state *mrb, RClass *ffi_module)
+{
+    cptr_class = mrb_define_class_under(mrb, ffi_module, "CPtr", mrb->object_class);
+    MRB_SET_INSTANCE_TT(cptr_class, MRB_TT_DATA);
+    mrb_define_method(mrb, cptr_class, "initialize", ffi_cptr_initialize, MRB_ARGS_NONE());
+    mrb_define_method(mrb, cptr_class, "initialize_copy", ffi_cptr_initialize_copy, MRB_ARGS_REQ(1));
+}
+
+mrb_value cptr_wrap(mrb_state *mrb, CPtrKind kind, void *record)
+{
+    uint64_t serial = cptr_registry_serial(kind, record);
+    if (!cptr_class || serial == 0) {
+        return mrb_nil_value();
+    }
+    // Allocated directly rather than through .new, so no script code runs here.
+    CPtr *c = (CPtr *)mrb_malloc(mrb, sizeof(CPtr));
+    c->kind = kind;
+    c->record = record;
+    c->serial = serial;
+    return mrb_obj_value(mrb_data_object_alloc(mrb, cptr_class, c, &cptr_type));
+}
+
+void *cptr_resolve(mrb_state *mrb, mrb_value value, CPtrKind kind)
+{
+    if (!cptr_class || !mrb_data_p(value)) {
+        return nullptr;
+    }
+    CPtr *c = (CPtr *)mrb_data_check_get_ptr(mrb, value, &cptr_type);
+    if (!c || !c->record || c->kind != kind) {
+        return nullptr;
+    }
+    return cptr_registry_is_live(kind, c->record, c->serial) ? c->record : nullptr;
+}

@@ -1,0 +1,266 @@
+// bridge_draw.cpp - reads sprite and line primitives straight out of script values (Hash
+// entries and instance variables, never a method call) and encodes them as DRAW_OP_SPRITE and
+// DRAW_OP_LINE. These run for every sprite of every tick: a Hash is walked once, its keys
+// matched against the interned attribute Symbols through a small table, and the command goes
+// straight into the tick's buffer. Every number is narrowed with the checked conversions.
+#include "script/bridge_draw.h"
+
+#include <mruby/hash.h>
+#include <mruby/string.h>
+#include <mruby/variable.h>
+
+#include <cstring>
+
+#include "script/bridge_cmdbuf.h"
+#include "base/convert.h"
+#include "script/engine_context.h"
+#include "render/draw_stream.h"
+#include "render/render_context.h"
+
+DrawSymbols draw_symbols;
+
+// Symbol -> DrawAttr, open addressing over the interned keys; rebuilt on first use after each
+// interning (a new interpreter has new symbol values).
+constexpr uint32_t SYM_TABLE_SIZE = 256; // a power of two, well above DRAW_ATTR_COUNT
+struct SymSlot
+{
+    mrb_sym sym; // 0: empty
+    int32_t attr;
+};
+static SymSlot sym_table[SYM_TABLE_SIZE];
+static int32_t sym_table_interned; // the draw_symbols.interned count the table was built for
+
+static uint32_t sym_slot_start(mrb_sym sym)
+{
+    return ((uint32_t)sym * 2654435761u) >> 24; // top 8 bits of a multiplicative hash
+}
+
+static void sym_table_build()
+{
+    memset(sym_table, 0, sizeof sym_table);
+    for (int a = 0; a < DRAW_ATTR_COUNT; a++) {
+        mrb_sym sym = draw_symbols.attr[a];
+        uint32_t i = sym_slot_start(sym);
+        while (sym_table[i].sym != 0 && sym_table[i].sym != sym) {
+            i = (i + 1) & (SYM_TABLE_SIZE - 1);
+        }
+        sym_table[i].sym = sym;
+        sym_table[i].attr = a;
+    }
+    sym_table_interned = draw_symbols.interned;
+}
+
+static int sym_to_attr(mrb_sym sym)
+{
+    for (uint32_t i = sym_slot_start(sym);; i = (i + 1) & (SYM_TABLE_SIZE - 1)) {
+        if (sym_table[i].sym == sym) {
+            return sym_table[i].attr;
+        }
+        if (sym_table[i].sym == 0) {
+            return -1;
+        }
+    }
+}
+
+bool draw_alpha_allows(mrb_value a)
+{
+    if (mrb_nil_p(a)) {
+        return true;
+    }
+    if (mrb_integer_p(a)) {
+        return convert_int64_low32(mrb_integer(a)) != 0;
+    }
+    if (mrb_float_p(a)) {
+        return convert_double_to_int32(mrb_float(a)) != 0;
+    }
+    return false;
+}
+
+DrawSpriteValues draw_sprite_values_nil()
+{
+    mrb_value n = mrb_nil_value();
+    return DrawSpriteValues{ n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, false, false };
+}
+
+const TextureAtlasEntry *atlas_lookup(mrb_value path)
+{
+    if (!mrb_string_p(path) || texture_atlas_count() == 0) {
+        return nullptr;
+    }
+    return texture_atlas_find(RSTRING_PTR(path), (size_t)RSTRING_LEN(path));
+}
+
+int32_t draw_scale_percentage()
+{
+    return engine_render_context ? render_scale_percentage_get(engine_render_context) : 100;
+}
+
+// The path text a sprite command carries and the percentage its file was made for.
+static const char *sprite_path(mrb_state *mrb, mrb_value path, const TextureAtlasEntry *entry,
+                               int32_t scale_percentage, uint32_t *len, int32_t *scale_enum)
+{
+    *scale_enum = 100;
+    if (mrb_string_p(path)) {
+        int i = entry ? texture_atlas_scale_index(scale_percentage) : -1;
+        if (i >= 0) {
+            *len = entry->texture_path_len[i];
+            *scale_enum = entry->scale_enum[i];
+            return entry->texture_path[i];
+        }
+        const char *text = RSTRING_PTR(path);
+        size_t n = (size_t)RSTRING_LEN(path);
+        const void *nul = memchr(text, 0, n);
+        if (nul) {
+            n = (size_t)((const char *)nul - text);
+        }
+        *len = n > (size_t)INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)n;
+        return text;
+    }
+    if (mrb_symbol_p(path)) {
+        mrb_int n = 0;
+        const char *name = mrb_sym_name_len(mrb, mrb_symbol(path), &n);
+        *len = (uint32_t)n;
+        return name;
+    }
+    *len = 5;
+    return "pixel";
+}
+
+int draw_encode_sprite(CommandBuffer *buf, const TextureAtlasEntry *entry, int32_t scale_percentage, mrb_state *mrb,
+                       const DrawSpriteValues *v)
+{
+    if (!buf || buf->failed || !draw_alpha_allows(v->a)) {
+        return 0;
+    }
+    uint32_t len = 0;
+    DrawSpriteFields f;
+    const char *path = sprite_path(mrb, v->path, entry, scale_percentage, &len, &f.scale_enum);
+    f.x = value_to_float_or(v->x, 0.0f);
+    f.y = value_to_float_or(v->y, 0.0f);
+    f.w = value_to_float_or(v->w, 0.0f);
+    f.h = value_to_float_or(v->h, 0.0f);
+    f.angle = value_to_float_or(v->angle, 0.0f);
+    f.r = value_to_int32_or(v->r, 255);
+    f.g = value_to_int32_or(v->g, 255);
+    f.b = value_to_int32_or(v->b, 255);
+    f.a = value_to_int32_or(v->a, 255);
+    f.tile_x = value_to_float_or(v->tile_x, 0.0f);
+    f.tile_y = value_to_float_or(v->tile_y, 0.0f);
+    f.tile_w = value_to_float_or(v->tile_w, -1.0f);
+    f.tile_h = value_to_float_or(v->tile_h, -1.0f);
+    f.source_x = value_to_float_or(v->source_x, 0.0f);
+    f.source_y = value_to_float_or(v->source_y, 0.0f);
+    f.source_w = value_to_float_or(v->source_w, -1.0f);
+    f.source_h = value_to_float_or(v->source_h, -1.0f);
+    f.flip_horizontally = v->flip_horizontally ? 1 : 0;
+    f.flip_vertically = v->flip_vertically ? 1 : 0;
+    f.angle_anchor_x = value_to_float_or(v->angle_anchor_x, 0.5f);
+    f.angle_anchor_y = value_to_float_or(v->angle_anchor_y, 0.5f);
+    f.blend = value_to_int32_or(v->blendmode_enum, DRAW_BLEND_ALPHA);
+    return draw_write_sprite(buf, path, len, &f);
+}
+
+int draw_encode_line(CommandBuffer *buf, mrb_state *, const DrawLineValues *v)
+{
+    if (!buf || buf->failed) {
+        return 0;
+    }
+    float x = value_to_float_or(v->x, 0.0f);
+    float y = value_to_float_or(v->y, 0.0f);
+    float x2, y2;
+    // Only nil (not false) asks for the end point from the size; a given x2 is then ignored.
+    if (mrb_nil_p(v->y2)) {
+        x2 = x + value_to_float_or(v->w, 0.0f);
+        y2 = y + value_to_float_or(v->h, 0.0f);
+    } else {
+        x2 = value_to_float_or(v->x2, 0.0f);
+        y2 = value_to_float_or(v->y2, 0.0f);
+    }
+    return draw_write_line(buf, x, y, x2, y2, value_to_int32_or(v->r, 0), value_to_int32_or(v->g, 0),
+                           value_to_int32_or(v->b, 0), value_to_int32_or(v->a, 255),
+                           value_to_int32_or(v->blendmode_enum, DRAW_BLEND_ALPHA));
+}
+
+// One pass over a Hash's entries, each value stored into its attribute's slot.
+struct HashAttrs
+{
+    mrb_value value[DRAW_ATTR_COUNT];
+    uint64_t present; // bit per DrawAttr
+};
+static_assert(DRAW_ATTR_COUNT <= 64, "present is a 64-bit mask");
+
+static int collect_attr(mrb_state *, mrb_value key, mrb_value val, void *data)
+{
+    if (mrb_symbol_p(key)) {
+        int a = sym_to_attr(mrb_symbol(key));
+        if (a >= 0) {
+            HashAttrs *h = (HashAttrs *)data;
+            h->value[a] = val;
+            h->present |= 1ull << a;
+        }
+    }
+    return 0;
+}
+
+static void read_hash(mrb_state *mrb, mrb_value hash, HashAttrs *out)
+{
+    if (sym_table_interned != draw_symbols.interned) {
+        sym_table_build();
+    }
+    out->present = 0;
+    mrb_hash_foreach(mrb, mrb_hash_ptr(hash), collect_attr, out);
+}
+
+static mrb_value attr_or_nil(const HashAttrs *h, DrawAttr a)
+{
+    return (h->present >> a) & 1 ? h->value[a] : mrb_nil_value();
+}
+
+void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash)
+{
+    HashAttrs h;
+    read_hash(mrb, hash, &h);
+    // A present, non-nil source_x3 marks a triangle, which this engine reads but does not draw.
+    if (!mrb_nil_p(attr_or_nil(&h, DRAW_ATTR_SOURCE_X3))) {
+        return;
+    }
+    DrawSpriteValues v;
+    v.x = attr_or_nil(&h, DRAW_ATTR_X);
+    v.y = attr_or_nil(&h, DRAW_ATTR_Y);
+    v.path = attr_or_nil(&h, DRAW_ATTR_PATH);
+    draw_sprite_values_read(&v, [&h](DrawAttr a) { return attr_or_nil(&h, a); });
+    draw_encode_sprite(buf, atlas_lookup(v.path), scale_percentage, mrb, &v);
+}
+
+void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash)
+{
+    HashAttrs h;
+    read_hash(mrb, hash, &h);
+    DrawLineValues v;
+    v.x = attr_or_nil(&h, DRAW_ATTR_X);
+    v.y = attr_or_nil(&h, DRAW_ATTR_Y);
+    v.w = attr_or_nil(&h, DRAW_ATTR_W);
+    v.h = attr_or_nil(&h, DRAW_ATTR_H);
+    v.x2 = attr_or_nil(&h, DRAW_ATTR_X2);
+    v.y2 = attr_or_nil(&h, DRAW_ATTR_Y2);
+    v.r = attr_or_nil(&h, DRAW_ATTR_R);
+    v.g = attr_or_nil(&h, DRAW_ATTR_G);
+    v.b = attr_or_nil(&h, DRAW_ATTR_B);
+    v.a = attr_or_nil(&h, DRAW_ATTR_A);
+    v.blendmode_enum = attr_or_nil(&h, DRAW_ATTR_BLENDMODE_ENUM);
+    draw_encode_line(buf, mrb, &v);
+}
+
+void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj)
+{
+    const mrb_sym *iv = draw_symbols.ivar;
+    if (!mrb_nil_p(mrb_iv_get(mrb, obj, iv[DRAW_ATTR_SOURCE_X3]))) {
+        return;
+    }
+    DrawSpriteValues v;
+    v.x = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_X]);
+    v.y = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_Y]);
+    v.path = mrb_iv_get(mrb, obj, iv[DRAW_ATTR_PATH]);
+    draw_sprite_values_read(&v, [mrb, obj, iv](DrawAttr a) { return mrb_iv_get(mrb, obj, iv[a]); });
+    draw_encode_sprite(buf, atlas_lookup(v.path), scale_percentage, mrb, &v);
+}

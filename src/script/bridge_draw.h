@@ -1,0 +1,114 @@
+// bridge_draw.h - the engine's readers of sprite and line primitives: the attribute keys
+// interned once at start-up, the alpha test, the sprite and line encoders that turn script
+// values into DRAW_OP_SPRITE / DRAW_OP_LINE, and the readers of primitive Hashes.
+// Simulation thread only, during a tick (or the main thread while start-up draws its frame).
+#pragma once
+
+#include <mruby.h>
+
+#include "base/cmdbuf.h"
+#include "render/texture_atlas.h"
+
+// The attributes the engine reads from Hashes (by Symbol key) and objects (by instance variable).
+enum DrawAttr
+{
+    DRAW_ATTR_X, DRAW_ATTR_Y, DRAW_ATTR_W, DRAW_ATTR_H,
+    DRAW_ATTR_X2, DRAW_ATTR_Y2, DRAW_ATTR_X3, DRAW_ATTR_Y3,
+    DRAW_ATTR_Z, DRAW_ATTR_Z2, DRAW_ATTR_Z3,
+    DRAW_ATTR_PATH, DRAW_ATTR_ANGLE, DRAW_ATTR_ANGLE_X, DRAW_ATTR_ANGLE_Y,
+    DRAW_ATTR_ANGLE_ANCHOR_X, DRAW_ATTR_ANGLE_ANCHOR_Y,
+    DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B, DRAW_ATTR_A,
+    DRAW_ATTR_TILE_X, DRAW_ATTR_TILE_Y, DRAW_ATTR_TILE_W, DRAW_ATTR_TILE_H,
+    DRAW_ATTR_SOURCE_X, DRAW_ATTR_SOURCE_Y, DRAW_ATTR_SOURCE_W, DRAW_ATTR_SOURCE_H,
+    DRAW_ATTR_SOURCE_X2, DRAW_ATTR_SOURCE_Y2, DRAW_ATTR_SOURCE_X3, DRAW_ATTR_SOURCE_Y3,
+    DRAW_ATTR_FLIP_HORIZONTALLY, DRAW_ATTR_FLIP_VERTICALLY, DRAW_ATTR_BLENDMODE_ENUM,
+    DRAW_ATTR_DRAW_OVERRIDE,
+    DRAW_ATTR_COUNT
+};
+
+struct DrawSymbols
+{
+    mrb_sym attr[DRAW_ATTR_COUNT]; // :x, :path ...
+    mrb_sym ivar[DRAW_ATTR_COUNT]; // @x, @path ...
+    mrb_sym sprite, line, primitives, primitives_vr, primitive_marker;
+    mrb_sym ivar_hash; // @hash, where an open entity keeps its attributes
+    int32_t interned; // counts draw_intern_symbols calls (0: never interned)
+};
+
+// Filled once by draw_intern_symbols (bind_draw.h) at start-up.
+extern DrawSymbols draw_symbols;
+
+// The alpha test: true for nil, an Integer whose low 32 bits are not 0, or a Float whose
+// truncation to 32 bits is not 0 (NaN and values beyond the 32-bit range count as not 0);
+// false for everything else (false, true, 0, 0.5, Symbols, other objects).
+bool draw_alpha_allows(mrb_value a);
+
+// A sprite's attributes as script values (nil when absent); the flips as truth values.
+struct DrawSpriteValues
+{
+    mrb_value x, y, w, h, path, angle, a, r, g, b;
+    mrb_value tile_x, tile_y, tile_w, tile_h;
+    mrb_value angle_anchor_x, angle_anchor_y;
+    mrb_value source_x, source_y, source_w, source_h;
+    mrb_value blendmode_enum;
+    bool flip_horizontally, flip_vertically;
+};
+
+// A line's attributes as script values (nil when absent).
+struct DrawLineValues
+{
+    mrb_value x, y, w, h, x2, y2, r, g, b, a, blendmode_enum;
+};
+
+// Every attribute nil, flips false.
+DrawSpriteValues draw_sprite_values_nil();
+
+// Fills w, h and every attribute after them (all but x, y and path) from read(DrawAttr), which
+// answers a script value, in this order: w, h, angle, a, r, g, b, tile_x, tile_y, tile_w,
+// tile_h, flip_horizontally, flip_vertically, angle_anchor_x, angle_anchor_y, source_x,
+// source_y, source_w, source_h, blendmode_enum; the flips keep their truthiness. The order is
+// the one in which the output walk calls a generic object's attribute methods.
+template <typename Read> inline void draw_sprite_values_read(DrawSpriteValues *v, Read read)
+{
+    v->w = read(DRAW_ATTR_W);
+    v->h = read(DRAW_ATTR_H);
+    v->angle = read(DRAW_ATTR_ANGLE);
+    v->a = read(DRAW_ATTR_A);
+    v->r = read(DRAW_ATTR_R);
+    v->g = read(DRAW_ATTR_G);
+    v->b = read(DRAW_ATTR_B);
+    v->tile_x = read(DRAW_ATTR_TILE_X);
+    v->tile_y = read(DRAW_ATTR_TILE_Y);
+    v->tile_w = read(DRAW_ATTR_TILE_W);
+    v->tile_h = read(DRAW_ATTR_TILE_H);
+    v->flip_horizontally = mrb_test(read(DRAW_ATTR_FLIP_HORIZONTALLY));
+    v->flip_vertically = mrb_test(read(DRAW_ATTR_FLIP_VERTICALLY));
+    v->angle_anchor_x = read(DRAW_ATTR_ANGLE_ANCHOR_X);
+    v->angle_anchor_y = read(DRAW_ATTR_ANGLE_ANCHOR_Y);
+    v->source_x = read(DRAW_ATTR_SOURCE_X);
+    v->source_y = read(DRAW_ATTR_SOURCE_Y);
+    v->source_w = read(DRAW_ATTR_SOURCE_W);
+    v->source_h = read(DRAW_ATTR_SOURCE_H);
+    v->blendmode_enum = read(DRAW_ATTR_BLENDMODE_ENUM);
+}
+
+// The atlas entry for a path value: only a String can be found. NULL on a miss.
+const TextureAtlasEntry *atlas_lookup(mrb_value path);
+
+// Writes DRAW_OP_SPRITE after the alpha test; the path picks the atlas entry's file for the
+// scale percentage, a Symbol's name is used as is, anything else draws "pixel". Writes
+// nothing when buf is NULL or failed. Returns 1 when a command was written.
+int draw_encode_sprite(CommandBuffer *buf, const TextureAtlasEntry *entry, int32_t scale_percentage, mrb_state *mrb,
+                       const DrawSpriteValues *v);
+// Writes DRAW_OP_LINE (no alpha test). A nil y2 makes the end point (x + w, y + h).
+int draw_encode_line(CommandBuffer *buf, mrb_state *mrb, const DrawLineValues *v);
+
+// Readers over a Hash (the caller checks mrb_hash_p): values are read in place, no script
+// method runs (a default proc is ignored: an absent key reads as nil).
+void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash);
+void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash);
+// A strict entity or any object keeping its attributes in instance variables.
+void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj);
+
+// The render context's scale percentage, or 100 without a render context.
+int32_t draw_scale_percentage();

@@ -1,0 +1,51 @@
+// engine_context.h - EngineContext, the one engine-wide record that the script bindings and
+// the script half of each frame reach: the interpreter, the runtime object, the classes the
+// bindings define, the controller key states and the game's paths. Filled on the main thread
+// during start-up; afterwards the simulation thread uses it. Script layer only: the rest of
+// the engine holds it as an opaque pointer (script/script.h).
+#pragma once
+
+#include <mruby.h>
+
+#include <cstdint>
+
+#include "base/cmdbuf.h"
+#include "input/controller.h"
+#include "script/bridge_methods.h"
+#include "script/script.h"
+
+constexpr int ENGINE_PLAYERS = CONTROLLER_PLAYERS;
+constexpr int ENGINE_CONTROLLER_KEYS = CONTROLLER_KEYS;
+
+struct EngineContext
+{
+    int32_t key_states[ENGINE_PLAYERS][ENGINE_CONTROLLER_KEYS]; // 0 none, 1 down, 2 held, 3 up
+    int32_t axes[ENGINE_PLAYERS][4]; // left x, left y, right x, right y
+    mrb_state *mrb;
+    mrb_value runtime; // the Vyr::Runtime instance
+    RClass *ffi_module;
+    RClass *ffi_file_class;
+    RClass *ffi_misc_class;
+    RClass *ffi_mrb_class;
+    RClass *ffi_draw_class;
+    mrb_value ffi_draw;
+    RClass *ffi_compiler_class;
+    RClass *fn_class;
+    RClass *hash_class;
+    RClass *vyr_module;
+    RClass *open_entity_class;
+    RClass *strict_entity_class;
+    RClass *geometry_module;
+    RClass *vec2_class, *mat2_class, *vec3_class, *mat3_class, *vec4_class, *mat4_class;
+    RClass *value_type_module;
+    RClass *struct_class;
+    RClass *enumerable_module;
+    RClass *array_class;
+    mrb_value argv_text; // the command line for the runtime: 255 bytes, zero-filled
+    mrb_value argv0;
+    char *game_dir; // native paths (see start-up)
+    char *base_dir;
+    int32_t production;
+    mrb_sym methods[RUNTIME_METHOD_COUNT]; // the runtime's methods (bridge_methods.h)
+    mrb_state *methods_interned_for;       // the interpreter methods[] belong to
+};

@@ -1,0 +1,63 @@
+// script.h - the script layer as the program's top (src/app) sees it, in plain types: the one
+// engine context and the draw stream of the tick in progress, the interpreter's start-up in
+// its steps, the script half of a simulation frame, and the runtime's goodbye. No interpreter
+// type appears here, so start-up and the per-frame function build without mruby's headers.
+#pragma once
+
+#include <cstdint>
+
+struct CommandBuffer;
+struct EngineContext; // script/engine_context.h; opaque outside the script layer
+struct LogEntry;
+struct RenderContext;
+
+extern EngineContext engine;
+extern RenderContext *engine_render_context;
+// The draw-command stream of the tick in progress; NULL outside a tick (simulation thread).
+extern CommandBuffer *current_cmdbuf;
+
+// How start-up steps report a failure: printf-style, never returns (app's startup_failure).
+typedef void (*ScriptFailure)(const char *format, ...);
+
+// --- start-up: main thread, once, in this order; each failure goes to fail ----------------
+// Opens the interpreter, sets the game and base directories scripts see (the write directory
+// for a production build) and runs the runtime library.
+void script_open(const char *game_dir, const char *base_path, const char *write_dir, bool production,
+                 ScriptFailure fail);
+// The directory scripts see as the game's (set by script_open).
+const char *script_game_dir();
+// The command line for scripts and the symbols the draw and tick paths use.
+void script_set_args(int argc, char **argv);
+// Defines the FFI classes and the draw bindings; render is the context they draw with.
+void script_bind(RenderContext *render);
+// Creates the runtime object (its first commands go to current_cmdbuf), gives the game an
+// empty tick until app/main.rb defines one, and builds the texture atlas.
+void script_create_runtime(int argc, char **argv, RenderContext *render);
+
+// --- one simulation frame: simulation thread, in the order app/simulation.cpp calls them ---
+// Saves the interpreter's object arena for the frame; script_frame_end restores it.
+int script_frame_begin();
+void script_frame_end(int arena);
+// Loads the files the runtime queued for reloading; answers how many were queued.
+int64_t script_hot_reload();
+void script_send_frame_rates(unsigned simulation_fps, unsigned render_fps);
+// Controller key transitions, the queued event batches, a fresh controller sample, the
+// analog sticks and the (unused) tracked positions.
+void script_send_input(RenderContext *render);
+// The device and render sizes, once the render thread has run the first origin command.
+void script_send_sizes(RenderContext *render);
+void script_send_resized(bool resized);
+void script_send_tick();
+void script_send_reload_complete();
+// Lets the runtime write its pixel arrays, then writes DRAW_OP_PASSES with every pass into
+// buf, and the screenshots the runtime asked for.
+void script_write_passes(CommandBuffer *buf);
+// Hands the runtime's queued sounds to the audio layer.
+void script_walk_audio();
+bool script_quit_requested();
+// Shows each log entry (a list from log_take_pending) to the runtime.
+void script_publish_log(const LogEntry *list);
+
+// --- shutdown: main thread, after the simulation thread has ended -------------------------
+// Tells the runtime the engine quits (quit!); nothing when no interpreter was opened.
+void script_send_quit();
