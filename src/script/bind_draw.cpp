@@ -12,6 +12,7 @@
 #include "base/convert.h"
 #include "script/engine_context.h"
 #include "script/bridge_draw.h"
+#include "script/bridge_output_walk.h"
 #include "render/draw_stream.h"
 
 static const char *const ATTR_NAMES[DRAW_ATTR_COUNT] = {
@@ -370,6 +371,13 @@ void draw_intern_symbols(mrb_state *mrb)
     draw_symbols.primitives_vr = mrb_intern_lit(mrb, "primitives_vr");
     draw_symbols.primitive_marker = mrb_intern_lit(mrb, "primitive_marker");
     draw_symbols.ivar_hash = mrb_intern_lit(mrb, "@hash");
+    output_walk_intern_symbols(mrb);
+    draw_symbols.pending = mrb_intern_lit(mrb, "pending");
+    draw_symbols.mark_and_id = mrb_intern_lit(mrb, "mark_and_id!");
+    draw_symbols.array_primitive = mrb_intern_lit(mrb, "array_primitive?");
+    draw_symbols.to_a = mrb_intern_lit(mrb, "to_a");
+    draw_symbols.id = mrb_intern_lit(mrb, "id");
+    draw_symbols.outputs_with_ids = mrb_intern_lit(mrb, "outputs_with_ids");
     draw_symbols.interned++;
 }
 

@@ -10,6 +10,7 @@
 #include <mruby/hash.h>
 
 #include "script/bridge.h"
+#include "script/bridge_draw.h"
 #include "script/engine_context.h"
 
 // Deeper nesting than this is refused: it can only come from an Array that contains itself,
@@ -19,7 +20,6 @@ constexpr int ADD_DWIM_MAX_DEPTH = 128;
 struct OutputsArrayState
 {
     RClass *open_entity, *struct_class, *value_type, *enumerable;
-    mrb_sym primitive_marker, draw_override, pending, mark_and_id, array_primitive, to_a, id, outputs_with_ids;
 };
 static OutputsArrayState state;
 
@@ -32,11 +32,11 @@ static bool kind_of(mrb_state *mrb, mrb_value o, RClass *c)
 static bool is_primitive(mrb_state *mrb, mrb_value o)
 {
     if (mrb_hash_p(o) || kind_of(mrb, o, state.open_entity) || kind_of(mrb, o, state.struct_class) ||
-        mrb_respond_to(mrb, o, state.draw_override)) {
+        mrb_respond_to(mrb, o, draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE])) {
         return true;
     }
-    mrb_value marker = mrb_funcall_argv(mrb, o, state.primitive_marker, 0, nullptr);
-    return mrb_test(marker) && !(mrb_symbol_p(marker) && mrb_symbol(marker) == state.pending);
+    mrb_value marker = mrb_funcall_argv(mrb, o, draw_symbols.primitive_marker, 0, nullptr);
+    return mrb_test(marker) && !(mrb_symbol_p(marker) && mrb_symbol(marker) == draw_symbols.pending);
 }
 
 static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int depth)
@@ -60,7 +60,7 @@ static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int 
                 return;
             }
         } else if (kind_of(mrb, o, state.enumerable)) {
-            a = mrb_funcall_argv(mrb, o, state.to_a, 0, nullptr);
+            a = mrb_funcall_argv(mrb, o, draw_symbols.to_a, 0, nullptr);
             if (mrb_nil_p(a) || (mrb_array_p(a) && RARRAY_LEN(a) == 0)) {
                 return;
             }
@@ -81,8 +81,8 @@ static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int 
         if (primitive) {
             continue;
         }
-        if (mrb_test(mrb_funcall_argv(mrb, list, state.array_primitive, 1, &a))) {
-            mrb_funcall_argv(mrb, list, state.mark_and_id, 1, &a);
+        if (mrb_test(mrb_funcall_argv(mrb, list, draw_symbols.array_primitive, 1, &a))) {
+            mrb_funcall_argv(mrb, list, draw_symbols.mark_and_id, 1, &a);
             mrb_ary_push(mrb, list, a);
         } else {
             for (mrb_int j = 0; j < n; j++) {
@@ -123,11 +123,11 @@ static mrb_value vyr_outputs_array_index_ids(mrb_state *mrb, mrb_value self)
     int ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = start < 0 ? 0 : start; i < RARRAY_LEN(self); i++) {
         mrb_value o = RARRAY_PTR(self)[i];
-        mrb_value id = mrb_hash_p(o) ? mrb_hash_fetch(mrb, o, mrb_symbol_value(state.id), mrb_nil_value())
-                                     : mrb_funcall_argv(mrb, o, state.id, 0, nullptr);
+        mrb_value id = mrb_hash_p(o) ? mrb_hash_fetch(mrb, o, mrb_symbol_value(draw_symbols.id), mrb_nil_value())
+                                     : mrb_funcall_argv(mrb, o, draw_symbols.id, 0, nullptr);
         if (mrb_test(id)) {
             if (mrb_nil_p(ids)) {
-                ids = mrb_funcall_argv(mrb, self, state.outputs_with_ids, 0, nullptr);
+                ids = mrb_funcall_argv(mrb, self, draw_symbols.outputs_with_ids, 0, nullptr);
                 mrb_gc_protect(mrb, ids);
                 ai = mrb_gc_arena_save(mrb);
             }
@@ -152,14 +152,7 @@ void outputs_array_register_methods(EngineContext *ctx)
     state.struct_class = bridge_find_class(mrb, mrb->object_class, "Struct");
     state.value_type = bridge_find_class(mrb, mrb->object_class, "ValueType");
     state.enumerable = bridge_find_class(mrb, mrb->object_class, "Enumerable");
-    state.primitive_marker = mrb_intern_lit(mrb, "primitive_marker");
-    state.draw_override = mrb_intern_lit(mrb, "draw_override");
-    state.pending = mrb_intern_lit(mrb, "pending");
-    state.mark_and_id = mrb_intern_lit(mrb, "mark_and_id!");
-    state.array_primitive = mrb_intern_lit(mrb, "array_primitive?");
-    state.to_a = mrb_intern_lit(mrb, "to_a");
-    state.id = mrb_intern_lit(mrb, "id");
-    state.outputs_with_ids = mrb_intern_lit(mrb, "outputs_with_ids");
+    draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE] = mrb_intern_lit(mrb, "draw_override");
     mrb_define_method(mrb, outputs_array, "resolved?", vyr_outputs_array_resolved_p, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, outputs_array, "add_dwim", vyr_outputs_array_add_dwim, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, outputs_array, "__index_ids__", vyr_outputs_array_index_ids, MRB_ARGS_REQ(1));

@@ -26,16 +26,26 @@ enum DrawAttr
     DRAW_ATTR_COUNT
 };
 
+constexpr int DRAW_WALK_COLLECTIONS = 16; // the output collections of a pass the walk reads
+
+// Every symbol the drawing side of the script layer uses: the encoders, the output walk and
+// Vyr::OutputsArray's methods.
 struct DrawSymbols
 {
     mrb_sym attr[DRAW_ATTR_COUNT]; // :x, :path ...
     mrb_sym ivar[DRAW_ATTR_COUNT]; // @x, @path ...
     mrb_sym sprite, line, primitives, primitives_vr, primitive_marker;
     mrb_sym ivar_hash; // @hash, where an open entity keeps its attributes
+    // The output walk: a pass's collections (in bridge_output_walk.cpp's order), the methods it
+    // sends generic objects, and as_hash.
+    mrb_sym collection[DRAW_WALK_COLLECTIONS];
+    mrb_sym draw_solid, draw_sprite, draw_primitive, draw_label, draw_line, draw_border, as_hash;
+    // Vyr::OutputsArray's native methods.
+    mrb_sym pending, mark_and_id, array_primitive, to_a, id, outputs_with_ids;
     int32_t interned; // counts draw_intern_symbols calls (0: never interned)
 };
 
-// Filled once by draw_intern_symbols (bind_draw.h) at start-up.
+// Filled once per interpreter by draw_intern_symbols (bind_draw.h), from engine_set_args.
 extern DrawSymbols draw_symbols;
 
 // The alpha test: true for nil, an Integer whose low 32 bits are not 0, or a Float whose

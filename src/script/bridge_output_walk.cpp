@@ -63,19 +63,11 @@ static const DrawAttr LINE_ATTRS[] = {
     DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B, DRAW_ATTR_A, DRAW_ATTR_BLENDMODE_ENUM,
 };
 
-// Method names the walk calls, interned again whenever the draw symbols were (a new interpreter).
-struct WalkSymbols
-{
-    int32_t interned; // the draw_symbols.interned count these belong to
-    mrb_sym collection[COLLECTION_COUNT];
-    mrb_sym draw_solid, draw_sprite, draw_primitive, draw_label, draw_line, draw_border;
-    mrb_sym as_hash;
-};
-static WalkSymbols walk_symbols;
+static_assert(COLLECTION_COUNT == DRAW_WALK_COLLECTIONS, "draw_symbols holds one symbol per collection");
 
-static void walk_symbols_intern(mrb_state *mrb)
+void output_walk_intern_symbols(mrb_state *mrb)
 {
-    WalkSymbols &s = walk_symbols;
+    DrawSymbols &s = draw_symbols;
     for (int i = 0; i < COLLECTION_COUNT; i++) {
         s.collection[i] = mrb_intern_cstr(mrb, COLLECTIONS[i].method);
     }
@@ -86,7 +78,6 @@ static void walk_symbols_intern(mrb_state *mrb)
     s.draw_line = mrb_intern_lit(mrb, "draw_line");
     s.draw_border = mrb_intern_lit(mrb, "draw_border");
     s.as_hash = mrb_intern_lit(mrb, "as_hash");
-    s.interned = draw_symbols.interned;
 }
 
 struct Walk
@@ -181,7 +172,7 @@ static void emit_sprite_item(Walk *w, mrb_value item)
     } else if (is_a(w, item, w->ctx->strict_entity_class)) {
         draw_sprite_from_ivars(w->mrb, w->buf, w->scale_percentage, item);
     } else if (mrb_array_p(item)) {
-        runtime_draw(w, walk_symbols.draw_sprite, item);
+        runtime_draw(w, draw_symbols.draw_sprite, item);
     } else if (answers_draw_override(w, item)) {
         draw_override(w, item);
     } else {
@@ -197,12 +188,12 @@ static void emit_line_item(Walk *w, mrb_value item)
     if (mrb_hash_p(item)) {
         draw_line_from_hash(w->mrb, w->buf, item);
     } else if (is_a(w, item, w->ctx->open_entity_class)) {
-        mrb_value hash = bridge_call(w->mrb, item, walk_symbols.as_hash, 0, nullptr);
+        mrb_value hash = bridge_call(w->mrb, item, draw_symbols.as_hash, 0, nullptr);
         if (mrb_hash_p(hash)) {
             draw_line_from_hash(w->mrb, w->buf, hash);
         }
     } else if (mrb_array_p(item)) {
-        runtime_draw(w, walk_symbols.draw_line, item);
+        runtime_draw(w, draw_symbols.draw_line, item);
     } else if (answers_draw_override(w, item)) {
         draw_override(w, item);
     } else {
@@ -229,14 +220,14 @@ static void emit_primitive_by_marker(Walk *w, mrb_value item)
             return;
         }
     }
-    runtime_draw(w, walk_symbols.draw_primitive, item);
+    runtime_draw(w, draw_symbols.draw_primitive, item);
 }
 
 static void emit_item(Walk *w, ItemKind kind, mrb_value item)
 {
     switch (kind) {
     case ITEM_SOLID:
-        runtime_draw(w, walk_symbols.draw_solid, item);
+        runtime_draw(w, draw_symbols.draw_solid, item);
         break;
     case ITEM_SPRITE:
         emit_sprite_item(w, item);
@@ -245,16 +236,16 @@ static void emit_item(Walk *w, ItemKind kind, mrb_value item)
         emit_primitive_by_marker(w, item);
         break;
     case ITEM_LABEL:
-        runtime_draw(w, walk_symbols.draw_label, item);
+        runtime_draw(w, draw_symbols.draw_label, item);
         break;
     case ITEM_LINE:
         emit_line_item(w, item);
         break;
     case ITEM_BORDER:
-        runtime_draw(w, walk_symbols.draw_border, item);
+        runtime_draw(w, draw_symbols.draw_border, item);
         break;
     case ITEM_PRIMITIVE:
-        runtime_draw(w, walk_symbols.draw_primitive, item);
+        runtime_draw(w, draw_symbols.draw_primitive, item);
         break;
     }
 }
@@ -263,7 +254,7 @@ static void walk_collection(Walk *w, mrb_value pass, int index)
 {
     mrb_state *mrb = w->mrb;
     int ai = mrb_gc_arena_save(mrb);
-    mrb_value items = bridge_call(mrb, pass, walk_symbols.collection[index], 0, nullptr);
+    mrb_value items = bridge_call(mrb, pass, draw_symbols.collection[index], 0, nullptr);
     // Collections are Arrays; any other answer (an exception's nil included) is not read.
     if (mrb_array_p(items)) {
         mrb_gc_protect(mrb, items);
@@ -285,9 +276,6 @@ void output_walk_pass(EngineContext *ctx, mrb_value pass)
     mrb_state *mrb = ctx->mrb;
     if (mrb_nil_p(pass) || !current_cmdbuf) {
         return;
-    }
-    if (walk_symbols.interned != draw_symbols.interned) {
-        walk_symbols_intern(mrb);
     }
     Walk w = { ctx, mrb, current_cmdbuf, draw_scale_percentage(), mrb_nil_value() };
     for (int i = 0; i < COLLECTION_COUNT; i++) {
