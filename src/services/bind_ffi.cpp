@@ -6,6 +6,7 @@
 #include <mruby/array.h>
 
 #include "core/engine.h"
+#include "math/bind_matrix.h"
 #include "math/bind_outputs_array.h"
 #include "services/bind_file.h"
 #include "services/bind_misc.h"
@@ -38,4 +39,5 @@ void ffi_register_methods(EngineContext *ctx, RenderContext *)
     outputs_array_register_methods(ctx);
     ctx->array_class = mrb->array_class;
     mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
+    matrix_register_methods(ctx);
 }
