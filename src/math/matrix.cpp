@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "math/math_narrow.h"
+
 float matrix_dot(const float *u, const float *v, int n)
 {
     float x = u[0] * v[0];
@@ -73,7 +75,7 @@ float matrix_distance(const float *a, const float *b, int n)
         double ad = std::fabs((double)d);
         sum = sum + ad * ad;
     }
-    return (float)std::sqrt(sum);
+    return math_narrow_float(std::sqrt(sum));
 }
 
 // The 2x2 minor a * d - b * c.

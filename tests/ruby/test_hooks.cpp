@@ -60,6 +60,13 @@ static mrb_value test_hooks_bind_matrix(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// TestHooks.arena_index -> how many objects the GC arena holds now. Read from a method that a
+// native function calls, it shows how many temporary objects that function keeps.
+static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
+}
+
 static mrb_value read_text(mrb_state *mrb, CommandBuffer *buf)
 {
     uint32_t len = 0;
@@ -222,6 +229,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "runtime_files", test_hooks_runtime_files, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_matrix", test_hooks_bind_matrix, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
 }
