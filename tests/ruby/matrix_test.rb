@@ -66,6 +66,7 @@ module CountingNew
   def new(*args)
     $made << self
     $arena_seen << TestHooks.arena_index
+    return $new_answer if $new_answer
     super
   end
 end
@@ -75,6 +76,17 @@ assert 'constructors create the matrix first, then its rows in order' do
   $made = []
   mat3(*(1..9).to_a)
   assert_equal [Mat3, Vec3, Vec3, Vec3], $made
+end
+
+assert 'a class whose new answers no Hash is refused with a TypeError' do
+  m = mat2(1, 2, 3, 4)
+  $new_answer = 5
+  e = assert_raise(TypeError) { vec2(1, 2) }
+  assert_include e.message, 'Vec2.new must answer a Hash'
+  e = assert_raise(TypeError) { Matrix.mul(m) }
+  assert_include e.message, 'Mat2.new must answer a Hash'
+ensure
+  $new_answer = nil
 end
 
 assert 'a constructor given the wrong count raises its message and creates nothing' do
