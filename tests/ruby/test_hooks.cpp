@@ -10,6 +10,7 @@
 #include "core/bridge_output_walk.h"
 #include "core/engine.h"
 #include "core/tessar_files.h"
+#include "math/bind_geometry.h"
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
@@ -46,6 +47,15 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
     draw_intern_symbols(mrb);
     bind_draw(&hooks_ctx);
     outputs_array_register_methods(&hooks_ctx);
+    return mrb_nil_value();
+}
+
+// TestHooks.bind_geometry: adds Vyr::Geometry's native functions, as start-up does.
+static mrb_value test_hooks_bind_geometry(mrb_state *mrb, mrb_value)
+{
+    hooks_ctx.mrb = mrb;
+    hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
+    geometry_register_methods(&hooks_ctx);
     return mrb_nil_value();
 }
 
@@ -210,6 +220,7 @@ void test_hooks_register(mrb_state *mrb)
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
     mrb_define_module_function(mrb, hooks, "runtime_files", test_hooks_runtime_files, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
 }
