@@ -7,8 +7,10 @@
 
 #include <mruby.h>
 #include <mruby/array.h>
+#include <mruby/class.h>
 #include <mruby/error.h>
 #include <mruby/hash.h>
+#include <mruby/proc.h>
 #include <mruby/string.h>
 
 #include <SDL.h> // for SDL_malloc
@@ -33,6 +35,10 @@ struct GeometryBindState
     mrb_sym rect_names[4];  // x, y, w, h: method names and Hash keys alike
     mrb_sym child_keys[4];  // top_left, top_right, bottom_left, bottom_right
     mrb_sym bounding_box, rects;
+    // The methods a plain Hash answers x, y, w, h, key? and [] with, as the runtime library
+    // defined them: while a Hash's class still has these, find_collisions reads its keys itself.
+    mrb_method_t hash_methods[6];
+    mrb_sym hash_method_names[6];
 };
 static GeometryBindState state;
 
@@ -234,6 +240,21 @@ static mrb_value vyr_geometry_find_intersect_rect_quad_tree(mrb_state *mrb, mrb_
     return found;
 }
 
+// True when Hashes of class c answer x, y, w, h, key? and [] with the runtime library's own
+// methods: Hash#x then answers self[:x] when the key is present, Hash#w self[:w] when it is
+// truthy, and find_collisions may read those entries directly, saving four script calls.
+static bool hash_reads_plainly(mrb_state *mrb, RClass *c)
+{
+    for (int k = 0; k < 6; k++) {
+        RClass *owner = c;
+        mrb_method_t m = mrb_method_search_vm(mrb, &owner, state.hash_method_names[k]);
+        if (MRB_METHOD_UNDEF_P(m) || memcmp(&m, &state.hash_methods[k], sizeof m) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What find_collisions hands to its protected body. The three arrays share one block from the
 // media layer's allocator, which the caller frees whether or not the body raised.
 struct CollisionJob
@@ -243,7 +264,7 @@ struct CollisionJob
     GeometryRect *rects;
     uint64_t *ids;
     int64_t *found;
-    mrb_value result;
+    mrb_value result; // made once the pairs are counted
     bool failed; // the native search ran out of memory
 };
 
@@ -260,11 +281,28 @@ static mrb_value find_collisions_body(mrb_state *mrb, void *data)
 {
     CollisionJob *job = (CollisionJob *)data;
     int ai = mrb_gc_arena_save(mrb);
+    RClass *checked = nullptr; // the last Hash class tested by hash_reads_plainly
+    bool plain = false;
     for (mrb_int i = 0; i < job->count; i++) {
         mrb_value element = RARRAY_PTR(job->list)[i];
+        bool hash = mrb_hash_p(element);
+        if (hash && mrb_class(mrb, element) != checked) {
+            checked = mrb_class(mrb, element);
+            plain = hash_reads_plainly(mrb, checked);
+        }
         float f[4];
         for (int k = 0; k < 4; k++) {
-            mrb_value v = mrb_funcall_argv(mrb, element, state.rect_names[k], 0, nullptr);
+            mrb_value v = mrb_undef_value();
+            if (hash && plain) {
+                v = mrb_hash_fetch(mrb, element, mrb_symbol_value(state.rect_names[k]), mrb_undef_value());
+                if (k >= 2 && !mrb_test(v)) {
+                    v = mrb_undef_value(); // Hash#w falls back to :rect when :w is nil or false
+                }
+            }
+            if (mrb_undef_p(v)) {
+                v = mrb_funcall_argv(mrb, element, state.rect_names[k], 0, nullptr);
+                checked = nullptr; // the call may have redefined methods
+            }
             if (!read_number(v, &f[k])) {
                 f[k] = 0.0f; // find_collisions never raises over a bad value: it counts as 0
             }
@@ -277,13 +315,20 @@ static mrb_value find_collisions_body(mrb_state *mrb, void *data)
         job->failed = true;
         return mrb_nil_value();
     }
+    // Sized once: growing would hash every element key again.
+    mrb_int pairs = 0;
+    for (mrb_int i = 0; i < job->count; i++) {
+        pairs += job->found[i] >= 0;
+    }
+    job->result = mrb_hash_new_capa(mrb, pairs);
+    ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = 0; i < job->count; i++) {
         if (job->found[i] >= 0) {
             mrb_hash_set(mrb, job->result, RARRAY_PTR(job->list)[i], RARRAY_PTR(job->list)[job->found[i]]);
             mrb_gc_arena_restore(mrb, ai);
         }
     }
-    return mrb_nil_value();
+    return job->result;
 }
 
 // Vyr::Geometry.find_collisions(rects) -> Hash of each rectangle that overlaps another (edges
@@ -293,16 +338,15 @@ static mrb_value vyr_geometry_find_collisions(mrb_state *mrb, mrb_value)
     mrb_value rects;
     mrb_get_args(mrb, "o", &rects);
     CollisionJob job = {};
-    job.result = mrb_hash_new(mrb);
     if (mrb_nil_p(rects)) {
-        return job.result;
+        return mrb_hash_new(mrb);
     }
     if (!mrb_array_p(rects)) {
         mrb_raisef(mrb, E_TYPE_ERROR, "find_collisions: rects must be an Array or nil, not %T", rects);
     }
     job.count = RARRAY_LEN(rects);
     if (job.count == 0) {
-        return job.result;
+        return mrb_hash_new(mrb);
     }
     job.list = mrb_ary_new_from_values(mrb, job.count, RARRAY_PTR(rects));
     const size_t per_item = sizeof(GeometryRect) + sizeof(uint64_t) + sizeof(int64_t);
@@ -314,15 +358,15 @@ static mrb_value vyr_geometry_find_collisions(mrb_state *mrb, mrb_value)
     job.found = (int64_t *)(job.ids + job.count);
     job.rects = (GeometryRect *)(job.found + job.count);
     mrb_bool raised = FALSE;
-    mrb_value exc = mrb_protect_error(mrb, find_collisions_body, &job, &raised);
+    mrb_value result = mrb_protect_error(mrb, find_collisions_body, &job, &raised); // the Hash or the exception
     SDL_free(block);
     if (raised) {
-        mrb_exc_raise(mrb, exc);
+        mrb_exc_raise(mrb, result);
     }
     if (job.failed) {
         mrb_exc_raise(mrb, mrb_obj_value(mrb->nomem_err));
     }
-    return job.result;
+    return result;
 }
 
 void geometry_register_methods(EngineContext *ctx)
@@ -343,6 +387,16 @@ void geometry_register_methods(EngineContext *ctx)
     }
     state.bounding_box = mrb_intern_lit(mrb, "bounding_box");
     state.rects = mrb_intern_lit(mrb, "rects");
+    const char *hash_methods[6] = { "x", "y", "w", "h", "key?", "[]" };
+    for (int k = 0; k < 6; k++) {
+        RClass *owner = mrb->hash_class;
+        state.hash_method_names[k] = mrb_intern_cstr(mrb, hash_methods[k]);
+        state.hash_methods[k] = mrb_method_search_vm(mrb, &owner, state.hash_method_names[k]);
+        if (!MRB_METHOD_UNDEF_P(state.hash_methods[k]) && MRB_METHOD_PROC_P(state.hash_methods[k])) {
+            // kept alive, so a redefinition can never reuse its address
+            mrb_gc_register(mrb, mrb_obj_value(MRB_METHOD_PROC(state.hash_methods[k])));
+        }
+    }
     mrb_define_module_function(mrb, geometry, "find_collisions", vyr_geometry_find_collisions, MRB_ARGS_REQ(1));
     mrb_define_module_function(mrb, geometry, "intersect_rect?", vyr_geometry_intersect_rect_p, MRB_ARGS_ARG(2, 1));
     mrb_define_method(mrb, geometry, "intersect_rect?", vyr_geometry_intersect_rect_p_instance, MRB_ARGS_ARG(1, 1));

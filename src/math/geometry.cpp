@@ -21,7 +21,9 @@ struct GeometryNode
 {
     float x, y, w, h;
     int32_t children;         // index of child 0; the four children are contiguous; -1 until made
-    int32_t first_item, last_item; // the items stored here in insertion order, -1 when none
+    // While inserting: the items stored here in insertion order, -1 when none. Once packed:
+    // the first slot and the count.
+    int32_t first_item, last_item;
 };
 
 struct GeometryTree
@@ -29,6 +31,9 @@ struct GeometryTree
     GeometryNode *nodes;
     int32_t count, cap;
     int32_t *next_item; // per item: the next item stored at the same node, -1 at the end
+    GeometryRect *packed; // the items node by node (see pack)
+    uint64_t *packed_ids;
+    int32_t *order;       // per packed slot: the item's input index
 };
 
 // Appends four nodes for the children of parent; -1 when memory runs out.
@@ -109,9 +114,35 @@ static bool touches(const GeometryRect *a, const GeometryRect *b)
     return !(b->x > a->x + a->w || a->x > b->x + b->w || b->y > a->y + a->h || a->y > b->y + b->h);
 }
 
-static int64_t search(const GeometryTree *t, const GeometryRect *rects, const uint64_t *ids, int32_t i)
+// Lays the items out node by node, in insertion order within each node, so the search scans
+// each node's rectangles contiguously. Afterwards a node's first_item is its first slot in
+// t->order and last_item its count.
+static int pack(GeometryTree *t, const GeometryRect *rects, const uint64_t *ids, int32_t count)
 {
-    const GeometryRect *r = &rects[i];
+    t->packed = (GeometryRect *)SDL_malloc((size_t)count * sizeof(GeometryRect));
+    t->packed_ids = (uint64_t *)SDL_malloc((size_t)count * sizeof(uint64_t));
+    t->order = (int32_t *)SDL_malloc((size_t)count * sizeof(int32_t));
+    if (!t->packed || !t->packed_ids || !t->order) {
+        return SDL_OutOfMemory();
+    }
+    int32_t slot = 0;
+    for (int32_t n = 0; n < t->count; n++) {
+        GeometryNode *node = &t->nodes[n];
+        int32_t first = slot;
+        for (int32_t j = node->first_item; j >= 0; j = t->next_item[j]) {
+            t->packed[slot] = rects[j];
+            t->packed_ids[slot] = ids[j];
+            t->order[slot] = j;
+            slot++;
+        }
+        node->first_item = first;
+        node->last_item = slot - first;
+    }
+    return 0;
+}
+
+static int64_t search(const GeometryTree *t, const GeometryRect *r, uint64_t id)
+{
     int32_t stack[GEOMETRY_SEARCH_STACK];
     int sp = 0;
     stack[sp++] = 0;
@@ -121,9 +152,11 @@ static int64_t search(const GeometryTree *t, const GeometryRect *rects, const ui
             node->y > r->y + r->h) {
             continue;
         }
-        for (int32_t j = node->first_item; j >= 0; j = t->next_item[j]) {
-            if (ids[j] != ids[i] && touches(r, &rects[j])) {
-                return j;
+        const GeometryRect *items = t->packed + node->first_item;
+        const uint64_t *item_ids = t->packed_ids + node->first_item;
+        for (int32_t k = 0; k < node->last_item; k++) {
+            if (item_ids[k] != id && touches(r, &items[k])) {
+                return t->order[node->first_item + k];
             }
         }
         if (node->children >= 0) {
@@ -195,11 +228,17 @@ int geometry_find_collisions(const GeometryRect *rects, const uint64_t *ids, int
             t.next_item[i] = -1;
             status = insert(&t, &rects[i], i);
         }
+        if (status == 0) {
+            status = pack(&t, rects, ids, (int32_t)count);
+        }
         for (int32_t i = 0; i < (int32_t)count && status == 0; i++) {
-            found[i] = search(&t, rects, ids, i);
+            found[i] = search(&t, &rects[i], ids[i]);
         }
     }
     SDL_free(t.nodes);
     SDL_free(t.next_item);
+    SDL_free(t.packed);
+    SDL_free(t.packed_ids);
+    SDL_free(t.order);
     return status;
 }

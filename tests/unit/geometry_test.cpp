@@ -142,16 +142,18 @@ TEST(Geometry, FindCollisionsReportsRunningOutOfMemory)
     std::vector<int64_t> found(rects.size());
     SDL_ClearError();
     SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
-    int failures = 0;
-    for (int allowed = 0; allowed < 3; allowed++) { // the first block, the second, a growth
+    // Fail the first allocation, then the second, and so on, until the search gets through.
+    int failures = 0, status = -1;
+    for (int allowed = 0; status < 0 && allowed < 100; allowed++) {
         allocations_left = allowed;
         SDL_SetMemoryFunctions(counted_malloc, real_calloc, counted_realloc, real_free);
-        int status = geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data());
+        status = geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data());
         SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
         if (status < 0) {
             failures++;
             EXPECT_STREQ(SDL_GetError(), "Out of memory");
         }
     }
-    EXPECT_EQ(failures, 3); // and under ASan, nothing leaks
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(failures, 6) << "two blocks, a growth of the node array, three packed arrays"; // ASan: no leaks
 }
