@@ -208,6 +208,15 @@ assert 'find_collisions reads through methods and counts a non-numeric value as 
   result = G.find_collisions([e, [0, 0, 2, 2], Vyr::MousePoint.new(1, 1)])
   assert_equal 3, result.size
   assert_raise(ArgumentError) { G.intersect_rect?(line, right) }
+  nested = { x: 20, y: 20, w: nil, rect: rect(0, 0, 10, 10) } # Hash#w falls back to rect.w, h to rect.h
+  moved = rect(100, 25, 1, 1)
+  def moved.x
+    28
+  end
+  probe = rect(29, 29, 1, 1)
+  result = G.find_collisions([nested, moved, probe])
+  assert_true result[probe].equal?(nested), 'a Hash\'s x, y, w, h are its methods\' answers'
+  assert_true result[moved].equal?(nested), 'a singleton x is called'
 end
 
 assert 'find_collisions copes with its input changing under it and with errors from x' do
