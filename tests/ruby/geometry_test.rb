@@ -329,3 +329,23 @@ assert 'a malformed script tree raises instead of crashing' do
     G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), { bounding_box: rect(0, 0, 9, 9), rects: [{ x: 1 }] })
   end
 end
+
+assert 'find_collisions follows a game\'s own Hash#x' do
+  a = rect(0, 0, 1, 1)
+  b = rect(50, 0, 1, 1)
+  assert_equal({}, G.find_collisions([a, b]))
+  class Hash
+    alias_method :__geometry_test_x, :x
+    def x
+      7
+    end
+  end
+  begin
+    assert_equal [a, b], G.find_collisions([a, b]).keys
+  ensure
+    class Hash
+      alias_method :x, :__geometry_test_x
+    end
+  end
+  assert_equal({}, G.find_collisions([a, b]))
+end
