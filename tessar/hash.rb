@@ -37,6 +37,8 @@ class Hash
     self[:y] = value
   end
 
+  # find_collisions reads :x and :y itself when present, and :w and :h when truthy, as long as
+  # Hash#x, y, w, h, key? and [] are these (src/math/bind_geometry.cpp).
   def x
     return self[:x] if key?(:x)
     return self[:x1] if key?(:x1)

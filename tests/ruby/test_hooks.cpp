@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/tessar_files.h"
 #include "math/bind_matrix.h"
+#include "math/bind_geometry.h"
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
@@ -65,6 +66,15 @@ static mrb_value test_hooks_bind_matrix(mrb_state *mrb, mrb_value)
 static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
 {
     return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
+}
+
+// TestHooks.bind_geometry: adds Vyr::Geometry's native functions, as start-up does.
+static mrb_value test_hooks_bind_geometry(mrb_state *mrb, mrb_value)
+{
+    hooks_ctx.mrb = mrb;
+    hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
+    geometry_register_methods(&hooks_ctx);
+    return mrb_nil_value();
 }
 
 static mrb_value read_text(mrb_state *mrb, CommandBuffer *buf)
@@ -230,6 +240,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_matrix", test_hooks_bind_matrix, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
 }
