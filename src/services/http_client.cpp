@@ -74,11 +74,11 @@ static char **build_headers(HttpClientRequest *request, const char *const *lines
     const char *type = default_type;
     for (; lines && lines[count]; count++) {
         const char *line = lines[count];
-        log_request_header(request, line);
         if (SDL_strchr(line, '\r') || SDL_strchr(line, '\n')) {
-            log_error(HTTP_LOG, "[%p] Request header holds a line break; refused.", (void *)request);
+            log_error(HTTP_LOG, "[%p] Request header %d holds a line break; refused.", (void *)request, count);
             return nullptr;
         }
+        log_request_header(request, line);
         if (SDL_strncasecmp(line, "Content-Type:", 13) == 0) {
             has_type = true;
             type = line + 13;

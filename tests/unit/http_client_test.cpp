@@ -136,6 +136,7 @@ protected:
     void TearDown() override
     {
         http_client_shutdown();
+        game_metadata.devid = game_metadata.gameid = game_metadata.version = nullptr;
         log_shutdown();
         janitor_shutdown();
         cvar_shutdown();
@@ -313,7 +314,6 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
             c.check(o, std::vector<std::string>(all.begin() + before, all.end()));
         }
     }
-    game_metadata.devid = game_metadata.gameid = game_metadata.version = nullptr;
     std::vector<std::string> writes;
     for (const std::string &text : log_texts(log_drain(), LOG_SPAM)) {
         if (text.find("Completed write of") != std::string::npos) {
