@@ -402,7 +402,11 @@ void http_client_shutdown()
     while (HttpClientRequest *request = http_client.live) {
         http_client.live = request->next_live;
         release_transfer_state(request);
-        SDL_free(request);
+        if (request->on_discard) {
+            request->on_discard(request);
+        } else {
+            SDL_free(request);
+        }
     }
     cmdqueue_destroy(http_client.queue);
     http_client.queue = nullptr;

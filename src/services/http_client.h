@@ -27,14 +27,15 @@ typedef int (*HttpClientCallback)(HttpClientRequest *request);
 typedef void (*HttpClientDoneCallback)(HttpClientRequest *request);
 
 // One per request. The owner allocates it zeroed with SDL_calloc, sets the callbacks and the
-// owner block, and frees it in its done callback; at shutdown the client SDL_frees records
-// whose transfer had not finished, without calling them. The counters and slices change only
-// in the drain, on the simulation thread.
+// owner block, and frees it in its done callback. At shutdown, records whose transfer had not
+// finished go to on_discard when set (it must free them and call nothing of the script's),
+// else to SDL_free. The counters and slices change only in the drain, on the simulation thread.
 struct HttpClientRequest
 {
     HttpClientCallback on_header;
     HttpClientCallback on_data;
     HttpClientDoneCallback on_done;
+    HttpClientDoneCallback on_discard; // optional: frees a record still unfinished at shutdown
     int32_t complete;
     int32_t http_response_code; // 0 until a status arrives; -1 after a failure or an abort
     uint64_t request_written;   // PUT bytes the server has taken
