@@ -1,8 +1,10 @@
 // http_test_server.h - a tiny HTTP/1.1 server for the HTTP client's tests: it listens on
 // 127.0.0.1 at a port the system picks, records every raw request (head and body) and answers
-// each from a table of raw responses by path. A path missing from the table is never answered
-// (the connection stalls until the server stops). With tls set it only offers a TLS handshake
-// with a freshly made self-signed certificate, which a verifying client must refuse.
+// each from a table of raw responses by path, one thread per connection. A path missing from
+// the table is never answered (the connection stalls until the client leaves or the server
+// stops); each HTTP_TEST_PAUSE in a response holds the rest back for 50 ms. With tls set it only
+// offers a TLS handshake with a freshly made self-signed certificate, which a verifying client
+// must refuse.
 #pragma once
 
 #include <arpa/inet.h>
@@ -15,12 +17,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#define HTTP_TEST_PAUSE "<<pause>>"
 
 class TestHttpServer
 {
@@ -48,6 +53,9 @@ public:
     {
         stop = true;
         thread.join();
+        for (std::thread &t : connections) {
+            t.join();
+        }
         close(fd);
         if (ctx) {
             SSL_CTX_free(ctx);
@@ -73,6 +81,7 @@ private:
     std::map<std::string, std::string> routes;
     std::atomic<bool> stop{ false };
     std::thread thread;
+    std::vector<std::thread> connections; // the accepting thread only, until it is joined
     std::mutex mutex; // guards recorded
     std::vector<std::string> recorded;
 
@@ -95,12 +104,14 @@ private:
             if (conn < 0) {
                 continue;
             }
-            if (ctx) {
-                handshake(conn);
-            } else {
-                answer(conn);
-            }
-            close(conn);
+            connections.emplace_back([this, conn] {
+                if (ctx) {
+                    handshake(conn);
+                } else {
+                    answer(conn);
+                }
+                close(conn);
+            });
         }
     }
 
@@ -149,12 +160,22 @@ private:
             return;
         }
         const std::string &reply = route->second;
-        for (size_t sent = 0; sent < reply.size();) {
-            ssize_t n = send(conn, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return;
+        const std::string pause = HTTP_TEST_PAUSE;
+        for (size_t start = 0; start < reply.size() && !stop;) {
+            size_t end = reply.find(pause, start);
+            std::string part = reply.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            for (size_t sent = 0; sent < part.size();) {
+                ssize_t n = send(conn, part.data() + sent, part.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    return;
+                }
+                sent += (size_t)n;
             }
-            sent += (size_t)n;
+            if (end == std::string::npos) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            start = end + pause.size();
         }
         // serve() closes the connection, which also ends a body without Content-Length.
     }
