@@ -93,6 +93,8 @@ TEST(HttpRequests, GamesSeeProgressHeadersAndDataAndTheServerSeesTheBodies)
     EXPECT_EQ(line_of(result, "put"), "true 201 20000 20000 0 0 0");
     EXPECT_EQ(line_of(result, "refused"), "true -1 0 0 0 0 0");
     EXPECT_EQ(line_of(result, "secret"), "true 200 0 0 2 2 2");
+    EXPECT_EQ(line_of(result, "raising"), "true 200 20000") << "a receiver that raises lets the request go on";
+    EXPECT_NE(run.out.find("receiver boom at Content-Length"), std::string::npos) << run.out;
     EXPECT_EQ(line_of(result, "ftp"), "nil");
     EXPECT_EQ(line_of(result, "missing_put"), "nil");
     EXPECT_EQ(line_of(result, "non_string"), "TypeError");

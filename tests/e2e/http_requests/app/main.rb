@@ -1,6 +1,22 @@
 # Makes HTTP requests against the test's server (its port is in port.txt), polls the Hashes in
 # tick, cancels the slow answer after its first chunk, writes what it saw and quits with one
-# request still unanswered.
+# request still unanswered. A receiver of its own raises on every header: the request goes on.
+class RaisingReceiver
+  attr_reader :data, :done
+
+  def http_response_header(name, value)
+    raise "receiver boom at #{name}"
+  end
+
+  def http_response_data(chunk)
+    (@data ||= "") << chunk
+    true
+  end
+
+  def http_done
+    @done = true
+  end
+end
 def start_requests
   base = "http://127.0.0.1:#{$vyr.read_file("port.txt").strip}"
   $requests = {
@@ -13,6 +29,8 @@ def start_requests
     refused: $vyr.http_get("http://127.0.0.1:1/"),
     secret: $vyr.http_get("http://player:pw-s3cret@#{base[7..-1]}/auth", ["Authorization: Bearer tok-s3cret"])
   }
+  # Only the engine holds this receiver; the GC.start in tick must not take it.
+  $raising = $vyr.ffi_misc.http_get(RaisingReceiver.new, "#{base}/big", nil)
   $lines = []
   $lines << "ftp #{$vyr.http_get(base.sub("http", "ftp") + "/x").inspect}"
   $lines << "missing_put #{$vyr.http_put("#{base}/put", "missing.bin").inspect}"
@@ -30,6 +48,7 @@ end
 def tick args
   start_requests if Kernel.tick_count == 1
   return unless $requests
+  GC.start
   slow = $requests[:slow]
   if !slow[:cancel] && slow[:response_data].size > 0
     slow[:cancel] = true
@@ -37,13 +56,14 @@ def tick args
     $cancel_size = slow[:response_data].size
   end
   $slow_done_tick ||= Kernel.tick_count if slow[:complete]
-  $all_done_tick ||= Kernel.tick_count if $requests.values.all? { |h| h[:complete] }
+  $all_done_tick ||= Kernel.tick_count if $requests.values.all? { |h| h[:complete] } && $raising[:complete]
   return unless $all_done_tick && Kernel.tick_count >= $all_done_tick + 30 || Kernel.tick_count > 900
 
   $requests.each do |name, h|
     keys = [:complete, :http_response_code, :request_written, :request_total, :response_read, :response_total]
     $lines << "#{name} #{keys.map { |k| h[k] }.join(" ")} #{h[:response_data].size}"
   end
+  $lines << "raising #{$raising[:complete]} #{$raising[:http_response_code]} #{$raising[:response_read]}"
   $lines << "get_length_header #{$requests[:get][:response_headers]["Content-Length"]}"
   $lines << "head_header #{$requests[:head][:response_headers]["X-Kind"]}"
   $lines << "slow_cancel #{$cancel_size} #{slow[:response_data].size} #{$slow_done_tick - $cancel_tick}"
