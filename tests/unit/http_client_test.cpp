@@ -122,6 +122,7 @@ class HttpClientTest : public VfsTest
 protected:
     void SetUp() override
     {
+        setenv("no_proxy", "127.0.0.1", 1); // the test server is local, whatever proxy the machine has
         VfsTest::SetUp();
         ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
         ASSERT_TRUE(PHYSFS_mkdir("logs"));
