@@ -6,6 +6,8 @@
 #include <mruby/array.h>
 
 #include "core/engine.h"
+#include "devtools/bind_httpd.h"
+#include "devtools/bind_mrb.h"
 #include "math/bind_outputs_array.h"
 #include "services/bind_file.h"
 #include "services/bind_misc.h"
@@ -32,9 +34,11 @@ void ffi_register_methods(EngineContext *ctx, RenderContext *)
     ctx->ffi_module = mrb_define_module(mrb, "FFI");
     bind_file(ctx);
     bind_misc(ctx);
+    bind_httpd(ctx);
     ctx->ffi_mrb_class = mrb_define_class_under(mrb, ctx->ffi_module, "MRB", mrb->object_class);
     cptr_define_class(mrb, ctx->ffi_module);
     ctx->ffi_compiler_class = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
+    bind_mrb(ctx);
     outputs_array_register_methods(ctx);
     ctx->array_class = mrb->array_class;
     mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
