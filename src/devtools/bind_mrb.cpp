@@ -97,8 +97,13 @@ static mrb_value ffi_compiler_dump_codegen(mrb_state *mrb, mrb_value)
     mrbc_context *cxt = mrbc_context_new(mrb);
     cxt->dump_result = TRUE; // the parser prints its tree after a successful parse
     mrb_parser_state *p = mrb_parse_nstring(mrb, RSTRING_PTR(text), text_length(text), cxt);
+    if (p && (p->nerr > 0 || !p->tree)) {
+        // A text that does not parse dumps the code of an empty program (the code generator
+        // can't take the missing tree itself); its tree is not printed.
+        mrb_parser_free(p);
+        p = mrb_parse_string(mrb, "", nullptr);
+    }
     if (p) {
-        // A text that does not parse leaves no tree: that is the code of an empty program.
         RProc *proc = mrb_generate_code(mrb, p);
         if (proc) {
             mrb_codedump_all(mrb, proc);
