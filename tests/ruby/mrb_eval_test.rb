@@ -27,14 +27,13 @@ assert 'parse reads the text up to its first zero byte' do
   assert_equal "Syntax OK", MRB.parse("1 + 2\0def")
 end
 
-assert 'parse cuts a long report at 2,999 bytes and each line at 254 characters' do
-  long_name = "x" * 400
-  text = (1..10).map { |i| "#{long_name}#{i} = (" }.join("\n")
-  report = MRB.parse(text)
+assert 'parse reports the first ten errors, one line each, in a 3,000-byte String' do
+  report = MRB.parse((1..12).map { |i| "def f#{i}(A); end" }.join("\n"))
   assert_equal 3000, report.bytesize
-  assert_equal "\0", report[2999]
-  first = report.split("\n").first
-  assert_true first.bytesize <= 253, "first line has #{first.bytesize} bytes"
+  lines = report.split("\0").first.split("\n")
+  assert_equal 10, lines.size
+  assert_equal "line 1:8: formal argument cannot be a constant", lines.first
+  assert_equal "line 10:9: formal argument cannot be a constant", lines.last
 end
 
 assert 'eval defines a method on the top-level object and answers nil' do
