@@ -1,6 +1,6 @@
 // httpd_bench - the development server's cost per tick: one poll with 0, 1 and 64 idle
-// connections on loopback, and the head scan of a 512 KiB request that arrives in 1 KiB reads
-// (the head is scanned again from its start after each read). The budget: a poll under 1% of
+// connections on loopback, and the head scan of a 512 KiB request that arrives in 1 KiB reads.
+// The budget: a poll under 1% of
 // a tick, 167 microseconds.
 #include <benchmark/benchmark.h>
 
@@ -64,26 +64,8 @@ static std::vector<char> unfinished_head(size_t size)
     return buf;
 }
 
-// A head without its blank line yet, of the given size: scanning it is the work of the read
-// that brought its last KiB.
-static void BM_HeadScanOfOneRead(benchmark::State &state)
-{
-    uint32_t size = (uint32_t)state.range(0);
-    std::vector<char> buf = unfinished_head(size);
-    HttpServerConnection c;
-    memset(&c, 0, sizeof c);
-    c.buffer = buf.data();
-    c.size = size + 1;
-    c.position = size;
-    HttpServerRequest *result = nullptr;
-    for (auto _ : state) {
-        httpd_scan_head(&c, &result);
-        benchmark::DoNotOptimize(c.state);
-    }
-}
-BENCHMARK(BM_HeadScanOfOneRead)->Arg(1024)->Arg(64 * 1024)->Arg(512 * 1024)->Unit(benchmark::kMicrosecond);
-
-// All the rescans of a 512 KiB head arriving 1 KiB per read: 512 scans of growing length.
+// A 512 KiB head arriving 1 KiB per read: the scans after its 512 reads (each read goes on
+// where the last one stopped). Divide by 512 for one read.
 static void BM_HeadScansOfA512KiBRequest(benchmark::State &state)
 {
     const uint32_t total = 512 * 1024;
@@ -94,6 +76,7 @@ static void BM_HeadScansOfA512KiBRequest(benchmark::State &state)
     c.size = total + 1;
     HttpServerRequest *result = nullptr;
     for (auto _ : state) {
+        c.scan_line_start = c.scan_lines = c.scan_checked = 0;
         for (uint32_t pos = 1024; pos <= total; pos += 1024) {
             c.position = pos;
             httpd_scan_head(&c, &result);
@@ -101,4 +84,4 @@ static void BM_HeadScansOfA512KiBRequest(benchmark::State &state)
         benchmark::DoNotOptimize(c.state);
     }
 }
-BENCHMARK(BM_HeadScansOfA512KiBRequest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadScansOfA512KiBRequest)->Unit(benchmark::kMicrosecond);

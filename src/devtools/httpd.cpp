@@ -33,6 +33,9 @@ struct HttpServer
 };
 
 static HttpServer server;
+// One readiness check per poll: the listeners, then the connections that read or write.
+static PlatformSocketReady ready_set[HTTPD_MAX_LISTENERS + HTTPD_MAX_CONNECTIONS];
+static bool listener_ready[HTTPD_MAX_LISTENERS];
 static uint32_t (*server_clock)() = SDL_GetTicks;
 static int32_t listen_all_interfaces; // cvar httpd.listen_all_interfaces
 static uint32_t port_override;        // cvar httpd.port
@@ -178,7 +181,9 @@ static void close_listener(int index)
 {
     int err = 0;
     platform_socket_close(server.listeners[index], &err);
-    server.listeners[index] = server.listeners[--server.listener_count];
+    server.listener_count--;
+    server.listeners[index] = server.listeners[server.listener_count];
+    listener_ready[index] = listener_ready[server.listener_count];
     server.next_listener = 0;
 }
 
@@ -197,6 +202,9 @@ static void accept_one(int32_t now)
     static uint32_t busy_logs, too_many_logs;
     for (int k = 0; k < server.listener_count; k++) {
         int index = (server.next_listener + k) % server.listener_count;
+        if (!listener_ready[index]) {
+            continue;
+        }
         HttpServerConnection probe;
         int err = 0;
         long s = platform_socket_accept(server.listeners[index], probe.peer, &probe.peer_len, &err);
@@ -229,6 +237,7 @@ static void accept_one(int32_t now)
             return;
         }
         c->socket = (PlatformSocket)s;
+        c->ready = true; // not in this poll's check: its first read is simply tried
         c->state = HTTPD_READING_HEAD;
         c->deadline = now + HTTPD_STALL_MS;
         memcpy(c->remote, probe.remote, sizeof c->remote);
@@ -260,7 +269,7 @@ static void step_read(HttpServerConnection *c, int32_t now, HttpServerRequest **
         c->state = HTTPD_CLOSING;
         return;
     }
-    if (c->size - c->position < HTTPD_READ_GROWTH) {
+    if (c->ready && c->size - c->position < HTTPD_READ_GROWTH) {
         char *grown = (char *)SDL_realloc(c->buffer, c->size + HTTPD_READ_GROWTH);
         if (!grown) {
             log_error("HTTPServer", "%s out of memory on read, dropping.", c->remote);
@@ -271,7 +280,8 @@ static void step_read(HttpServerConnection *c, int32_t now, HttpServerRequest **
         c->size += HTTPD_READ_GROWTH;
     }
     int err = 0;
-    long n = platform_socket_recv(c->socket, c->buffer + c->position, c->size - c->position - 1, &err);
+    long n = c->ready ? platform_socket_recv(c->socket, c->buffer + c->position, c->size - c->position - 1, &err)
+                      : PLATFORM_SOCKET_WOULD_BLOCK;
     if (n > 0) {
         log_spam("HTTPServer", "Read %d more bytes from %s.", (int)n, c->remote);
         c->deadline = now + HTTPD_STALL_MS;
@@ -295,7 +305,8 @@ static void step_read(HttpServerConnection *c, int32_t now, HttpServerRequest **
 static void step_write(HttpServerConnection *c, int32_t now)
 {
     int err = 0;
-    long n = platform_socket_send(c->socket, c->buffer + c->position, c->size - c->position, &err);
+    long n = c->ready ? platform_socket_send(c->socket, c->buffer + c->position, c->size - c->position, &err)
+                      : PLATFORM_SOCKET_WOULD_BLOCK;
     if (n > 0) {
         log_spam("HTTPServer", "Wrote %d more bytes to %s.", (int)n, c->remote);
         c->deadline = now + HTTPD_STALL_MS;
@@ -335,12 +346,41 @@ static void free_connection(HttpServerConnection *c)
     server.connection_count--;
 }
 
+// Asks once which listeners and connections can move, so idle ones cost no call of their own.
+static void check_readiness()
+{
+    int n = 0;
+    for (int i = 0; i < server.listener_count; i++) {
+        ready_set[n++] = { server.listeners[i], false, true };
+    }
+    for (HttpServerConnection *c = server.connections; c; c = c->next) {
+        bool reads = c->state == HTTPD_READING_HEAD || c->state == HTTPD_READING_BODY;
+        if ((reads || c->state == HTTPD_WRITING) && n < (int)(sizeof ready_set / sizeof ready_set[0])) {
+            ready_set[n++] = { c->socket, !reads, true };
+        }
+    }
+    int err = 0;
+    bool checked = platform_socket_ready(ready_set, n, &err) == 0;
+    n = 0;
+    for (int i = 0; i < server.listener_count; i++) {
+        listener_ready[i] = !checked || ready_set[n++].ready;
+    }
+    for (HttpServerConnection *c = server.connections; c; c = c->next) {
+        bool reads = c->state == HTTPD_READING_HEAD || c->state == HTTPD_READING_BODY;
+        c->ready = true;
+        if ((reads || c->state == HTTPD_WRITING) && n < (int)(sizeof ready_set / sizeof ready_set[0])) {
+            c->ready = !checked || ready_set[n++].ready;
+        }
+    }
+}
+
 HttpServerRequest *httpd_poll()
 {
     if (server.listener_count == 0 && !server.connections) {
         return nullptr;
     }
     int32_t now = httpd_now();
+    check_readiness();
     accept_one(now);
     HttpServerRequest *result = nullptr;
     HttpServerConnection **link = &server.connections;

@@ -27,11 +27,15 @@ struct HttpServerConnection
     uint32_t position;        // reading: bytes received; writing: bytes sent
     int32_t deadline;         // clock tick after which a connection that can't move is dropped
     uint32_t line_count;      // lines of the head before its blank line
+    uint32_t scan_line_start; // state 0: where the first unfinished line of the head starts
+    uint32_t scan_lines;      // state 0: complete lines so far
+    uint32_t scan_checked;    // state 0: bytes already searched for line feeds and zero bytes
     uint32_t expected_length; // head plus Content-Length
     int32_t head;             // 1 for a HEAD request: no body in the answer
     char remote[64];
     uint8_t peer[PLATFORM_SOCKET_ADDRESS_CAP];
     uint32_t peer_len;
+    bool ready;               // this poll's readiness check found bytes (or room, or an error)
     HttpServerRequest *request; // the unanswered request naming this connection
     HttpServerConnection *next;
 };

@@ -80,11 +80,14 @@ static bool read_content_length(HttpServerConnection *c, uint32_t head_end, uint
 
 void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
 {
+    // Each read goes on where the last one stopped: a head that grows by 1 KiB per read costs
+    // 1 KiB of scanning per read, not its whole length again.
     const char *buf = c->buffer;
-    uint32_t lines = 0, start = 0, head_end = 0;
-    while (start < c->position) {
-        const char *lf = (const char *)memchr(buf + start, '\n', c->position - start);
+    uint32_t lines = c->scan_lines, start = c->scan_line_start, from = c->scan_checked, head_end = 0;
+    while (from < c->position) {
+        const char *lf = (const char *)memchr(buf + from, '\n', c->position - from);
         if (!lf) {
+            from = c->position;
             break;
         }
         uint32_t at = (uint32_t)(lf - buf);
@@ -94,14 +97,18 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
             break;
         }
         lines++;
-        start = at + 1;
+        start = from = at + 1;
     }
     // The head's texts become C strings: a zero byte in it would cut them short.
-    if (memchr(buf, '\0', head_end ? head_end : c->position)) {
+    uint32_t checked_to = head_end ? head_end : c->position;
+    if (checked_to > c->scan_checked && memchr(buf + c->scan_checked, '\0', checked_to - c->scan_checked)) {
         log_error("HTTPServer", "%s sent a NUL byte, dropping.", c->remote);
         c->state = HTTPD_CLOSING;
         return;
     }
+    c->scan_lines = lines;
+    c->scan_line_start = start;
+    c->scan_checked = from;
     if (head_end == 0) {
         return;
     }

@@ -66,6 +66,17 @@ int platform_socket_peer_text(const uint8_t *peer, uint32_t peer_len, char *out,
 // PLATFORM_SOCKET_WOULD_BLOCK, or PLATFORM_SOCKET_ERROR with *err.
 long platform_socket_recv(PlatformSocket socket, void *buf, size_t len, int *err);
 long platform_socket_send(PlatformSocket socket, const void *buf, size_t len, int *err);
+// One readiness check of many sockets without waiting: sets ready for each entry whose socket
+// can read (or write, with want_write) or has failed. -1 with *err when the check itself
+// failed; callers then treat every socket as ready.
+struct PlatformSocketReady
+{
+    PlatformSocket socket;
+    bool want_write;
+    bool ready;
+};
+int platform_socket_ready(PlatformSocketReady *entries, int count, int *err);
+
 // Reads and drops what the peer sent that nobody will read (at most max bytes, never
 // waiting), so closing sends a normal end rather than a reset that could cost the peer the
 // answer still in flight.

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -194,6 +195,32 @@ long platform_socket_send(PlatformSocket socket, const void *buf, size_t len, in
     }
     *err = errno;
     return would_block(*err) ? PLATFORM_SOCKET_WOULD_BLOCK : PLATFORM_SOCKET_ERROR;
+}
+
+int platform_socket_ready(PlatformSocketReady *entries, int count, int *err)
+{
+    constexpr int BATCH = 64;
+    for (int start = 0; start < count; start += BATCH) {
+        pollfd fds[BATCH];
+        int n = count - start < BATCH ? count - start : BATCH;
+        for (int i = 0; i < n; i++) {
+            fds[i].fd = entries[start + i].socket;
+            fds[i].events = entries[start + i].want_write ? POLLOUT : POLLIN;
+            fds[i].revents = 0;
+        }
+        int rc;
+        do {
+            rc = poll(fds, (nfds_t)n, 0);
+        } while (rc < 0 && errno == EINTR);
+        if (rc < 0) {
+            *err = errno;
+            return -1;
+        }
+        for (int i = 0; i < n; i++) {
+            entries[start + i].ready = fds[i].revents != 0;
+        }
+    }
+    return 0;
 }
 
 void platform_socket_discard_input(PlatformSocket socket, size_t max)

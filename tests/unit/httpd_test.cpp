@@ -144,6 +144,7 @@ TEST_F(HttpdTest, ReadsRequestsOrDropsThemByTheirBytes)
         const char *method = nullptr, *uri = nullptr, *headers = nullptr, *body = nullptr;
     } cases[] = {
         { "head over three reads", { "GET /a HT", "TP/1.0\r\nHost: x\r\n", "\r\n" }, nullptr, "GET", "/a", "Host: x", "" },
+        { "line ends split between reads", { "GET /s HTTP/1.0\r", "\nA: 1\r\n\r", "\n" }, nullptr, "GET", "/s", "A: 1", "" },
         { "head and body in one read plus extra bytes",
           { "POST /p?q=1 HTTP/1.0\r\nContent-Length: 5\r\nX: y\r\n\r\nhelloEXTRA" }, nullptr, "POST", "/p?q=1",
           "Content-Length: 5|X: y", "hello" },
@@ -169,6 +170,7 @@ TEST_F(HttpdTest, ReadsRequestsOrDropsThemByTheirBytes)
         { "request line without a blank", { "GET\r\nHost: x\r\n\r\n" }, " sent a bogus request line, dropping." },
         { "nothing before the blank line", { "\r\n" }, " sent a bogus request line, dropping." },
         { "NUL in the head", { std::string("GET /a\0b HTTP/1.0\r\n", 19) }, " sent a NUL byte, dropping." },
+        { "NUL in a later read", { "GET / HTTP/1.0\r\n", std::string("X: \0\r\n\r\n", 8) }, " sent a NUL byte, dropping." },
         { "peer hangs up mid-head", { "GET / HTTP/1.0\r\n" }, nullptr, nullptr },
     };
     for (const Case &c : cases) {
