@@ -490,3 +490,50 @@ TEST_F(HttpdTest, TheCvarsChooseEveryInterfaceAndThePort)
     cvar_set_by_name("httpd.listen_all_interfaces", "false");
     cvar_set_by_name("httpd.port", "0");
 }
+
+TEST_F(HttpdTest, APortInUseIsReportedAndTheServerStaysOff)
+{
+    start();
+    uint16_t taken = port;
+    httpd_shutdown();
+    int blockers[2];
+    const char *hosts[2] = { "127.0.0.1", "::1" };
+    for (int i = 0; i < 2; i++) {
+        blockers[i] = -1;
+        sockaddr_storage ss = {};
+        socklen_t len = 0;
+        if (i == 0) {
+            sockaddr_in *a = (sockaddr_in *)&ss;
+            a->sin_family = AF_INET;
+            a->sin_port = htons(taken);
+            inet_pton(AF_INET, hosts[i], &a->sin_addr);
+            len = sizeof *a;
+        } else {
+            sockaddr_in6 *a = (sockaddr_in6 *)&ss;
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(taken);
+            inet_pton(AF_INET6, hosts[i], &a->sin6_addr);
+            len = sizeof *a;
+        }
+        int s = socket(ss.ss_family, SOCK_STREAM, 0);
+        if (s >= 0 && bind(s, (sockaddr *)&ss, len) == 0 && listen(s, 1) == 0) {
+            blockers[i] = s;
+        } else if (s >= 0) {
+            close(s);
+        }
+    }
+    ASSERT_GE(blockers[0], 0);
+    logs.clear();
+    EXPECT_EQ(httpd_init(taken), 0);
+    EXPECT_TRUE(logged(LOG_ERROR, "Failed to bind() the listen socket! Will try other options! (Address already in use)"));
+    if (blockers[1] >= 0) {
+        EXPECT_TRUE(logged(LOG_ERROR, "Failed to create a listen socket on any reasonable interface."));
+    }
+    EXPECT_EQ(httpd_poll(), nullptr);
+    for (int s : blockers) {
+        if (s >= 0) {
+            close(s);
+        }
+    }
+    EXPECT_EQ(httpd_init(taken), 1) << "a later start may succeed";
+}
