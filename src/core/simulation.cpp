@@ -27,7 +27,7 @@
 #include "core/janitor.h"
 #include "core/log.h"
 #include "core/metadata.h"
-#include "devtools/httpd.h"
+#include "devtools/bridge_httpd.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 #include "services/http_client.h"
@@ -337,7 +337,7 @@ int simulation_tick()
     mrb_value fps[2] = { mrb_int_value(mrb, rates.simulation), mrb_int_value(mrb, rates.render) };
     call("current_fps", 2, fps);
     send_controller_state(mrb);
-    httpd_poll(&engine);
+    httpd_deliver_requests(&engine);
     report_sizes(mrb);
     mrb_value resized = mrb_bool_value(SDL_AtomicGet(&frame_sync.window_resized) == 1);
     call("set_resize_occurred", 1, &resized);

@@ -29,6 +29,7 @@
 #include "core/physfs_rwops.h"
 #include "core/text.h"
 #include "core/write_dir.h"
+#include "devtools/httpd.h"
 #include "platform/platform_process.h"
 #include "render/bind_draw.h"
 #include "render/render_context.h"
@@ -102,6 +103,9 @@ static void register_engine_cvars()
         startup_failure("Failed to register engine cvars: %s", SDL_GetError());
     }
     if (!game_metadata_register_cvars()) {
+        startup_failure("Failed to register engine cvars: %s", SDL_GetError());
+    }
+    if (!httpd_register_cvars()) {
         startup_failure("Failed to register engine cvars: %s", SDL_GetError());
     }
     if (!cvar_create_int("controller.config_ui",

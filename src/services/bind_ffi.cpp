@@ -8,6 +8,8 @@
 #include "core/engine.h"
 #include "math/bind_matrix.h"
 #include "math/bind_geometry.h"
+#include "devtools/bind_httpd.h"
+#include "devtools/bind_mrb.h"
 #include "math/bind_outputs_array.h"
 #include "services/bind_file.h"
 #include "services/bind_misc.h"
@@ -34,9 +36,11 @@ void ffi_register_methods(EngineContext *ctx, RenderContext *)
     ctx->ffi_module = mrb_define_module(mrb, "FFI");
     bind_file(ctx);
     bind_misc(ctx);
+    bind_httpd(ctx);
     ctx->ffi_mrb_class = mrb_define_class_under(mrb, ctx->ffi_module, "MRB", mrb->object_class);
     cptr_define_class(mrb, ctx->ffi_module);
     ctx->ffi_compiler_class = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
+    bind_mrb(ctx);
     geometry_register_methods(ctx);
     outputs_array_register_methods(ctx);
     ctx->array_class = mrb->array_class;

@@ -12,9 +12,16 @@
 #include "core/tessar_files.h"
 #include "math/bind_matrix.h"
 #include "math/bind_geometry.h"
+#include "devtools/bind_httpd.h"
+#include "devtools/bind_mrb.h"
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
+#include "services/bridge_cptr.h"
+
+#include <unistd.h>
+
+#include <cstdio>
 
 // TestHooks.runtime_files -> the runtime library's files in load order.
 static mrb_value test_hooks_runtime_files(mrb_state *mrb, mrb_value)
@@ -233,6 +240,54 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// TestHooks.bind_devtools: FFI::MRB, FFI::Compiler, FFI::CPtr and FFI::Misc with the
+// development tools' methods, as start-up binds them.
+static mrb_value test_hooks_bind_devtools(mrb_state *mrb, mrb_value)
+{
+    static EngineContext ctx;
+    ctx.mrb = mrb;
+    ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    ctx.ffi_mrb_class = mrb_define_class_under(mrb, ctx.ffi_module, "MRB", mrb->object_class);
+    ctx.ffi_compiler_class = mrb_define_class_under(mrb, ctx.ffi_module, "Compiler", mrb->object_class);
+    ctx.ffi_misc_class = mrb_define_class_under(mrb, ctx.ffi_module, "Misc", mrb->object_class);
+    cptr_define_class(mrb, ctx.ffi_module);
+    bind_mrb(&ctx);
+    bind_httpd(&ctx);
+    return mrb_nil_value();
+}
+
+static FILE *captured_stdout;
+static int saved_stdout = -1;
+
+// TestHooks.capture_stdout_begin: the process's standard output goes to a temporary file.
+static mrb_value test_hooks_capture_stdout_begin(mrb_state *, mrb_value)
+{
+    fflush(stdout);
+    captured_stdout = tmpfile();
+    if (captured_stdout) {
+        saved_stdout = dup(1);
+        dup2(fileno(captured_stdout), 1);
+    }
+    return mrb_nil_value();
+}
+
+// TestHooks.capture_stdout_end -> what was written since capture_stdout_begin
+static mrb_value test_hooks_capture_stdout_end(mrb_state *mrb, mrb_value)
+{
+    if (!captured_stdout) {
+        return mrb_str_new_lit(mrb, "");
+    }
+    fflush(stdout);
+    dup2(saved_stdout, 1);
+    close(saved_stdout);
+    char text[65536];
+    rewind(captured_stdout);
+    size_t n = fread(text, 1, sizeof text, captured_stdout);
+    fclose(captured_stdout);
+    captured_stdout = nullptr;
+    return mrb_str_new(mrb, text, (mrb_int)n);
+}
+
 void test_hooks_register(mrb_state *mrb)
 {
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
@@ -243,4 +298,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
+    mrb_define_module_function(mrb, hooks, "bind_devtools", test_hooks_bind_devtools, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "capture_stdout_begin", test_hooks_capture_stdout_begin, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "capture_stdout_end", test_hooks_capture_stdout_end, MRB_ARGS_NONE());
 }
