@@ -187,7 +187,7 @@ class Object
   # A shuffled table of the hundredths from 0.00 to 1.00: cheaper than rand for effects.
   def fast_rand
     return rand unless __supports_ivars__?
-    @@__fast_rand_numbers__ ||= (0..100).map { |i| i.fdiv(100).round(2) }
+    @@__fast_rand_numbers__ ||= (0..100).map { |i| (i / 100.0).round(2) }
     @@__fast_rand_numbers__.shuffle!
     @@__fast_rand_numbers__[0]
   end

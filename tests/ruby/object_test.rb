@@ -64,6 +64,10 @@ assert 'method-missing reports, look-ups and helpers answer exactly' do
     [-> { Hull.to_s }, "(class Hull (superclass ShipDocs) (included_modules [Comparable]) ) "],
     [-> { "#{Integer} #{Hull}" }, "Integer Hull"], [-> { Hull.serialize }, "Hull"],
     [-> { ObjectMetadata.meta(Object.new) }, nil],
+    [-> { table = (0..100).map { |i| i / 100.0 }; 300.times.all? { table.include?(fast_rand) } }, true],
+    [-> { v = nil.fast_rand; v >= 0 && v < 1 }, true],
+    [-> { Hull.alias_method_once(new_method_name: :old_docs, target_method_name: :docs); Hull.new.old_docs[0, 15] },
+     "* DOCS ERROR: H"],
     [-> { Ship.new.__help_contract_implementation__([:fuel_bar, :wings]) },
      { contract_methods: [:fuel_bar, :wings], implemented_methods: [:fuel_bar], not_implemented_methods: [:wings],
        all_methods_implemented: false, exception: nil }],
@@ -108,6 +112,11 @@ assert 'the top level names the method, says what to search and hints at args' d
   assert_equal "$vyr.grep_source [\".foo\", '']", rt.console.prompt.current_input_str
   assert_equal "RuntimeError: * ERROR:\nUndefined method args for main. Did you forget to pass in args as a parameter?\n\n",
                raised_message { args }
+  Kernel.global_tick_count += 1
+  seen = nil
+  repl { seen = args }
+  assert_equal rt.args, seen
+  assert_equal "$vyr.console.close", rt.console.prompt.current_input_str
 end
 
 assert 'a splat missing its comma is pointed out' do
