@@ -52,7 +52,7 @@ class Object
             "\n"
     end
     if self.class == Object
-      if $vyr && $vyr.console
+      if $vyr && $vyr.respond_to?(:console) && $vyr.console
         $vyr.console.set_command("$vyr.grep_source [\".#{name}\", '']".split(" ").join(" "))
       end
       if name == :args
