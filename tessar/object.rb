@@ -1,6 +1,7 @@
 # object.rb - what every object of a game answers on top of the interpreter's Object: an
-# id and a primitive marker (both nil unless a primitive says otherwise), and the exception
-# report the runtime writes to the log, the console and logs/exceptions/ when a step fails.
+# id and a primitive marker (both nil unless a primitive says otherwise), the exception
+# report the runtime writes to the log, the console and logs/exceptions/ when a step fails,
+# and the conveniences below it (defaults for maybe-nil values, console shortcuts, help).
 class Object
   def id
     nil
