@@ -24,6 +24,11 @@ class Hull < ShipDocs
   include Comparable
 end
 
+class Crate
+  attr :lid
+  attr_accessor :lid, :label
+end
+
 class Silent
   undef_method :inspect
 end
@@ -50,6 +55,7 @@ assert 'method-missing reports, look-ups and helpers answer exactly' do
     [-> { 5.or(7) }, 5], [-> { nil.or(7) }, 7], [-> { false.or(nil) }, nil],
     [-> { nil.and(7) }, nil], [-> { 5.and(7) }, 7], [-> { false.and(7) }, false],
     [-> { Ship.attributes }, [:fuel_level, :fuel_max]], [-> { Hull.attributes }, []],
+    [-> { c = Crate.new; c.lid = 2; [Crate.attributes, c.lid] }, [[:lid, :label], 2]],
     [-> { 4.let { |v| v * 2 } }, 8],
     [-> { purge_class(3) }, "RuntimeError: * ERROR:\nPurge class requires a symbol.\n\n"],
     [-> { purge_class("NoSuchClassAnywhere") }, nil],
