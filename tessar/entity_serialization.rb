@@ -100,8 +100,22 @@ module Vyr
       end
       name = text.to_sym
       return true if STRICT_ENTITY_ACCESSORS.include?(name) || own_methods.include?(name)
-      @__method_probe__ ||= StrictEntity.allocate
-      !@__method_probe__.respond_to?(name, true) && !Object.new.respond_to?(name, true)
+      !__reserved_method_names__.key?(name)
+    end
+
+    # The methods of Object and StrictEntity (public and private) as the interpreter and the
+    # runtime define them. Taken once, when the runtime library has loaded and before the
+    # game's scripts run, so that a game's own top-level methods (score, spawn) stay
+    # allowed as property names: an accessor on a strict class hides them only there.
+    def self.__reserved_method_names__
+      @reserved_method_names ||= begin
+        probe = StrictEntity.allocate
+        names = {}
+        (Object.new.methods + Object.new.private_methods + probe.methods + probe.private_methods).each do |n|
+          names[n] = true
+        end
+        names
+      end
     end
   end
 

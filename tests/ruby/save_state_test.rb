@@ -100,6 +100,17 @@ assert 'refused texts raise the corrupt-data error and leave state, files and cl
   end
 end
 
+def a_games_own_top_level_method; end
+
+assert 'a saved strict entity may use the name of one of the game\'s own methods, not of the runtime\'s' do
+  rt = fake_runtime
+  text = "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:named_thing, " \
+         ":a_games_own_top_level_method=>5}}"
+  assert_equal 5, rt.deserialize_state(text).e.a_games_own_top_level_method
+  e = assert_raise(StandardError) { rt.deserialize_state(text.sub("a_games_own_top_level_method", "instance_eval")) }
+  assert_true e.message.include?("has the key :instance_eval, which cannot be a property")
+end
+
 assert 'loaded ids move the id counter past the largest one' do
   rt = fake_runtime
   Vyr::Entity.__reset_id__!

@@ -95,21 +95,35 @@ assert 'picture extensions are matched in any letter case' do
   assert_equal ["sprites/tile@300.Gif", 300], textures(atlas["sprites/tile.TGA"])[5]
 end
 
-assert 'a walk of 5,000 files, groups and singles mixed, takes under a second' do
+def mixed_sprite_files(count)
   files = []
   i = 0
-  while files.length < 5_000
+  while files.length < count
     dir = "sprites/d#{i % 10}"
     files << "#{dir}/s#{i}.png"
     files << "#{dir}/s#{i}@200.png" if i % 2 == 0
     files << "#{dir}/s#{i}.json" if i % 3 == 0
     i += 1
   end
+  files
+end
+
+def timed_walk(files)
   rt = atlas_runtime(files)
   started = Time.now
   atlas = rt.get_texture_atlas("sprites")
-  elapsed = Time.now - started
+  [atlas, Time.now - started]
+end
+
+# Wall time on a shared machine varies, so the walk's growth is what is checked: 5,000
+# files cost about five times 1,000 (grouping by scanning every record cost 40 times).
+assert 'a walk of 5,000 files, groups and singles mixed, grows linearly' do
+  small_files = mixed_sprite_files(1_000)
+  files = mixed_sprite_files(5_000)
+  _, small_s = timed_walk(small_files)
+  atlas, elapsed_s = timed_walk(files)
   assert_equal files.count { |f| f.end_with?("@200.png") }, atlas.length
   assert_equal ["sprites/d8/s8@200.png", 200], textures(atlas["sprites/d8/s8.png"])[6]
-  assert_true elapsed < 1.0, "#{elapsed} s"
+  assert_true elapsed_s < small_s * 12, "1,000 files #{small_s} s, 5,000 files #{elapsed_s} s"
+  assert_true elapsed_s < 5.0, "#{elapsed_s} s"
 end
