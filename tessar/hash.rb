@@ -278,12 +278,21 @@ class Hash
 end
 
 module Enumerable
+  # Arrays add up by index; every other collection (Range, Hash, Enumerator) through each,
+  # since it may answer neither length nor [].
   def sum(&blk)
     total = 0
-    i = 0
-    while i < length
-      total += blk ? blk[self[i]] : self[i]
-      i += 1
+    if is_a?(Array)
+      i = 0
+      while i < length
+        total += blk ? blk[self[i]] : self[i]
+        i += 1
+      end
+    else
+      each do |*values|
+        value = values.length == 1 ? values[0] : values
+        total += blk ? blk[value] : value
+      end
     end
     total
   end
