@@ -97,7 +97,7 @@ module Vyr
       lines = text.split("\n").map { |l| "#{marker}#{l}" }
       if !lines.empty? && lines == @last_lines
         @repeat_count += 1
-        @log.pop(lines.length)
+        lines.length.times { @log.pop }
         lines[0..-2].each { |l| @log << l }
         @log << "#{lines[-1]} (#{@repeat_count})"
         return nil

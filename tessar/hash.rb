@@ -37,6 +37,8 @@ class Hash
     self[:y] = value
   end
 
+  # find_collisions reads :x and :y itself when present, and :w and :h when truthy, as long as
+  # Hash#x, y, w, h, key? and [] are these (src/math/bind_geometry.cpp).
   def x
     return self[:x] if key?(:x)
     return self[:x1] if key?(:x1)
@@ -276,12 +278,21 @@ class Hash
 end
 
 module Enumerable
+  # Arrays add up by index; every other collection (Range, Hash, Enumerator) through each,
+  # since it may answer neither length nor [].
   def sum(&blk)
     total = 0
-    i = 0
-    while i < length
-      total += blk ? blk[self[i]] : self[i]
-      i += 1
+    if is_a?(Array)
+      i = 0
+      while i < length
+        total += blk ? blk[self[i]] : self[i]
+        i += 1
+      end
+    else
+      each do |*values|
+        value = values.length == 1 ? values[0] : values
+        total += blk ? blk[value] : value
+      end
     end
     total
   end

@@ -114,3 +114,38 @@ module Vyr
     end
   end
 end
+
+module Vyr
+  class Help
+    # Shown by the state serializer when a saved state is too large to read back.
+    def self.serialization_too_large
+      "* WARNING:\n" \
+      "The serialization result of vyr.serialize_state was larger than 20,000 characters. It's\n" \
+      "unlikely a string this large will deserialize correctly. You'll need to manually partition the object.\n" \
+      "\n" \
+      "Here is an example of how you would serialize really large state objects:\n" \
+      "#+begin_src ruby\n" \
+      "  # the two largest sub-hierarchies are saved on their own\n" \
+      "  some_sub_hierarchy = args.state.some_sub_hierarchy\n" \
+      "  some_other_sub_hierarchy = args.state.some_other_sub_hierarchy\n" \
+      "  args.state.some_sub_hierarchy = nil\n" \
+      "  args.state.some_other_sub_hierarchy = nil\n" \
+      "  $vyr.serialize_state 'top_level.txt', args.state\n" \
+      "  $vyr.serialize_state 'some_sub_hierarchy.txt', some_sub_hierarchy\n" \
+      "  $vyr.serialize_state 'some_other_sub_hierarchy.txt', some_other_sub_hierarchy\n" \
+      "  args.state.some_sub_hierarchy = some_sub_hierarchy\n" \
+      "  args.state.some_other_sub_hierarchy = some_other_sub_hierarchy\n" \
+      "#+end_src\n" \
+      "\n" \
+      "And here is how you'd rehydrate the state:\n" \
+      "#+begin_src ruby\n" \
+      "  top_level = $vyr.deserialize_state 'top_level.txt'\n" \
+      "  some_sub_hierarchy = $vyr.deserialize_state 'some_sub_hierarchy.txt'\n" \
+      "  some_other_sub_hierarchy = $vyr.deserialize_state 'some_other_sub_hierarchy.txt'\n" \
+      "  args.state = top_level\n" \
+      "  args.state.some_sub_hierarchy = some_sub_hierarchy\n" \
+      "  args.state.some_other_sub_hierarchy = some_other_sub_hierarchy\n" \
+      "#+end_src\n"
+    end
+  end
+end

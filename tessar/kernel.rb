@@ -86,3 +86,21 @@ module Kernel
     $puts_with_caller = false
   end
 end
+
+module Kernel
+  # Kernel.const_defined? sees only Kernel's own constants; a game that meant the top-level
+  # ones is told so, once.
+  def self.const_defined?(name, *rest)
+    result = super
+    if !result && Module.const_defined?(name)
+      log_once(:did_you_mean_module_const_defined?,
+               "* INFO: Did you mean to call ~Module::const_defined?~\n" \
+               "~Kernel::const_defined?~ was invoked with value ~#{name}~ and\n" \
+               "returned ~false~, but ~Module::const_defined?~ returned ~true~.\n" \
+               "\n" \
+               "Did you mean to call ~Module::const_defined?~ instead of instead of\n" \
+               "~Kernel::const_defined?~.\n")
+    end
+    result
+  end
+end

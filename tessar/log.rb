@@ -101,7 +101,8 @@ module Vyr
       id = once_seen?(ids)
       return nil unless id
       cli = $vyr ? $vyr.cli_arguments : {}
-      unless cli[:replay] || cli[:record]
+      # A bare --record or --replay has no value but still counts.
+      unless cli.key?(:replay) || cli.key?(:record)
         $vyr.notify!("Open the Tessaroven Console by pressing [`] [~] [²] [^] [º] or [§]. [Message ID: #{id}].") if $vyr
       end
       write_to_log_and_puts("")

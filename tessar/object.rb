@@ -1,6 +1,7 @@
 # object.rb - what every object of a game answers on top of the interpreter's Object: an
-# id and a primitive marker (both nil unless a primitive says otherwise), and the exception
-# report the runtime writes to the log, the console and logs/exceptions/ when a step fails.
+# id and a primitive marker (both nil unless a primitive says otherwise), the exception
+# report the runtime writes to the log, the console and logs/exceptions/ when a step fails,
+# and the conveniences below it (defaults for maybe-nil values, console shortcuts, help).
 class Object
   def id
     nil
@@ -142,5 +143,227 @@ module FFI
     def inspect
       ""
     end
+  end
+end
+
+# Conveniences every object of a game answers: default values for values that may be nil,
+# console shortcuts, instance-variable access by name, and help texts that say what a class
+# offers.
+class Object
+  # The interpreter's own texts, kept before the notices below wrap them.
+  alias_method :__interpreter_to_s__, :to_s unless method_defined?(:__interpreter_to_s__)
+
+  def fn
+    Fn
+  end
+
+  def or(other)
+    self ? self : other
+  end
+
+  def and(other)
+    self ? other : self
+  end
+
+  def numeric_or_default(default = 0)
+    is_a?(Numeric) ? self : default
+  end
+
+  def f_or_default(default = 0)
+    is_a?(Numeric) ? to_f : default
+  end
+
+  def i_or_default(default = 0)
+    is_a?(Numeric) ? to_i : default
+  end
+
+  def s_or_default(default = "")
+    self ? to_s : default
+  end
+
+  def __supports_ivars__?
+    !(nil? || self == false)
+  end
+
+  # A shuffled table of the hundredths from 0.00 to 1.00: cheaper than rand for effects.
+  def fast_rand
+    return rand unless __supports_ivars__?
+    @@__fast_rand_numbers__ ||= (0..100).map { |i| (i / 100.0).round(2) }
+    @@__fast_rand_numbers__.shuffle!
+    @@__fast_rand_numbers__[0]
+  end
+
+  # Forgets a top-level class so that reloading a file defines it afresh.
+  def purge_class(name)
+    name = name.to_sym if name.is_a?(String)
+    raise "* ERROR:\nPurge class requires a symbol.\n\n" unless name.is_a?(Symbol)
+    return nil unless Object.const_defined?(name)
+    Object.send(:remove_const, name)
+  end
+
+  def trace!(instance = nil)
+    target = instance.nil? && !equal?(Object) ? self : instance
+    Vyr::Trace.trace!(target)
+  end
+
+  def repl(&block)
+    BareDefinitionsContainer.new.instance_eval(&block)
+    $vyr.console.set_command("$vyr.console.close", :repl_rb) if $vyr && $vyr.console
+    nil
+  end
+
+  def repl_silent(&block)
+    BareDefinitionsContainer.new.instance_eval(&block)
+    nil
+  end
+
+  def xrepl
+    nil
+  end
+
+  def comment
+    nil
+  end
+
+  def into(other)
+    other << self
+  end
+
+  def hmap(opts = {})
+    opts
+  end
+
+  def associate(hash = nil)
+    to_hash.merge(hash)
+  end
+
+  def let
+    unless block_given?
+      raise "* ERROR: Object#let needs a block. Here's an example of how to use let:\n" \
+            "#+begin_src\n" \
+            "  # before\n" \
+            "  player = args.state.player\n" \
+            "  args.outputs.sprites << { x: player.x, y: player.y, w: 32, h: 32, path: 'sprites/player.png' }\n" \
+            "#+end_src\n" \
+            "\n" \
+            "#+begin_src\n" \
+            "  # after\n" \
+            "  args.state.player.let do |player|\n" \
+            "    args.outputs.sprites << { x: player.x, y: player.y, w: 32, h: 32, path: 'sprites/player.png' }\n" \
+            "  end\n" \
+            "#+end_src\n"
+    end
+    yield self
+  end
+
+  def ivar(name)
+    instance_variable_get("@#{name}")
+  end
+
+  def ivar!(name, value)
+    instance_variable_set("@#{name}", value)
+  end
+
+  def metadata
+    ObjectMetadata.meta(self)
+  end
+
+  def metadata=(value)
+    ObjectMetadata.with_meta(self, value)
+    value
+  end
+
+  # Every plain object's inspect: first use says, once in all, how to make objects
+  # printable; the text itself is the interpreter's. The notice is built from the class
+  # alone, never from this object's own inspect or to_s.
+  def inspect
+    name = "#{self.class}"
+    log_once(Vyr::Help.serialization_implementation_help(self.class)) unless name.include?("Vyr::")
+    __interpreter_inspect__
+  end
+
+  def to_s
+    text = __interpreter_to_s__
+    log_once_info("#{self.class}".to_sym,
+                  "The .to_s function for type [#{self.class}] probably doesn't look too helpful. " \
+                  "Trying calling the .help function or .docs function. #{text}")
+    text
+  end
+
+  # What the interpreter's inspect shows: the instance variables of a plain object, since a
+  # to_s of our own makes the interpreter fall back to the bare address.
+  def __interpreter_inspect__
+    base = __interpreter_to_s__
+    names = instance_variables
+    return base if names.empty? || !base.start_with?("#<")
+    parts = names.map do |iv|
+      value = instance_variable_get(iv)
+      "#{iv}=#{__inspect_plain_object__?(value) ? value.__interpreter_to_s__ : value.inspect}"
+    end
+    "#{base[0..-2]} #{parts.join(', ')}>"
+  end
+
+  def __inspect_plain_object__?(value)
+    value.class.instance_method(:inspect).owner == Object
+  rescue StandardError
+    false
+  end
+
+  def help
+    return "\nType $vyr.help into the console.\n" if self.class == Object
+    "\nCustomized help is not available for type [#{self.class}]. But, here are a list of methods that are available to invoke:\n\n" \
+    "#{__custom_object_methods__.inspect}\n\n" \
+    "If the methods above don't provide you what you need, you should contact Tessaroven about fleshing this out a bit more.\n"
+  end
+
+  def pretty_print(o)
+    $fn.pretty_print(o)
+  end
+
+  def pretty_format(o)
+    $fn.pretty_format(o)
+  end
+
+  def __vyr_ruby_source_files__
+    return [] unless __supports_ivars__?
+    @__vyr_ruby_source_files__ ||= ["object.rb", "layout.rb", "layout_juiced.rb", "tessar.rb"]
+  end
+
+  def __vyr_ruby_string_contains_source_file_path__?(text)
+    __vyr_ruby_source_files__.any? { |f| text.include?(f) }
+  end
+
+  def __caller_without_noise__
+    lines = caller
+    return "" if lines.nil?
+    lines.reject { |l| __vyr_ruby_string_contains_source_file_path__?(l) }
+  end
+
+  def __help_contract_implementation(methods)
+    log_once(:help_contract_private_method!,
+             "* WARNING: ~__help_contract_implementation~ is deprecated use ~__help_contract_implementation__~.")
+    __help_contract_implementation__(methods)
+  end
+
+  def __help_contract_implementation__(methods)
+    implemented = methods.select { |m| respond_to?(m) }
+    missing = methods.reject { |m| respond_to?(m) }
+    { contract_methods: methods, implemented_methods: implemented, not_implemented_methods: missing,
+      all_methods_implemented: missing.empty?, exception: nil }
+  rescue StandardError => e
+    { exception: e }
+  end
+end
+
+# The receiver of repl blocks: a blank object with the tick's args and an assert at hand.
+class BareDefinitionsContainer
+  attr_accessor :assert
+
+  def initialize
+    @assert = Vyr::Assert.new if Vyr.const_defined?(:Assert)
+  end
+
+  def args
+    $vyr.args
   end
 end

@@ -110,8 +110,62 @@ module Vyr
       created_at_elapsed > lifetime
     end
 
-    def new?(t = Kernel.tick_count)
-      created_at_elapsed == t
+    # Without an argument: made in this tick. (Comparing the elapsed ticks with the tick
+    # count itself would hold only for entities made at tick 0.)
+    def new?(t = nil)
+      created_at_elapsed == (t.nil? ? 0 : t)
+    end
+
+    def with_meta(o, meta)
+      ObjectMetadata.with_meta(o, meta)
+    end
+
+    def meta(o)
+      ObjectMetadata.meta(o)
+    end
+
+    def meta!(o)
+      ObjectMetadata.meta!(o)
+    end
+
+    def __meta__
+      ObjectMetadata.__meta__
+    end
+
+    AUTOCOMPLETE_RESERVED_KEYS = [:entity_id, :entity_name, :entity_keys_by_ref, :entity_type, :created_at,
+                                  :global_created_at, :__thrash_count__].freeze
+
+    # Dotted property paths for the console's completion, breadth first. Values are followed
+    # through each entity's Hash, never by sending property names (a key named exit would
+    # run that method).
+    def autocomplete_methods
+      queue = @hash.keys.reject { |k| AUTOCOMPLETE_RESERVED_KEYS.include?(k) }.map { |k| [[k], @hash[k]] }
+      result = []
+      seen = { object_id => true }
+      until queue.empty?
+        path, value = queue.shift
+        result << path.join(".")
+        next unless value.is_a?(OpenEntity) || value.is_a?(StrictEntity) || value.is_a?(Hash)
+        next if seen[value.object_id]
+        seen[value.object_id] = true
+        __autocomplete_children__(value).each do |k, v|
+          next unless k.is_a?(Symbol) && !AUTOCOMPLETE_RESERVED_KEYS.include?(k)
+          queue << [path + [k], v]
+        end
+      end
+      result
+    end
+
+    def __autocomplete_children__(value)
+      return value if value.is_a?(Hash)
+      return value.instance_variable_get(:@hash) || {} if value.is_a?(OpenEntity)
+      # A strict entity's properties, without the bookkeeping every strict entity has.
+      h = {}
+      value.instance_variables.each do |iv|
+        key = iv.to_s[1..-1].to_sym
+        h[key] = value.instance_variable_get(iv) unless Entity::STRICT_ENTITY_ACCESSORS.include?(key)
+      end
+      h
     end
 
     def new_entity(entity_type, init_hash = nil, &block)

@@ -15,6 +15,7 @@ module Vyr
     include AsyncRequire
     include SoundQueue
     include TextureAtlas
+    include SaveStateLoadState
 
     STEP_MS = 15
 

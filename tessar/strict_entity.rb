@@ -37,9 +37,27 @@ module Vyr
     end
 
     def to_hash
+      update_entity_keys_by_ref
       h = {}
       instance_variables.each { |iv| h[iv.to_s[1..-1].to_sym] = instance_variable_get(iv) }
       h
+    end
+
+    # Properties that held one and the same object are remembered by name, so that a saved
+    # state can make them share one object again when it is loaded.
+    def update_entity_keys_by_ref
+      refs = {}
+      @entity_keys_by_ref = refs
+      groups = {}
+      instance_variables.each do |iv|
+        v = instance_variable_get(iv)
+        next if v.is_a?(Symbol) || v.is_a?(Integer) || v.is_a?(Float) || v.is_a?(String)
+        (groups[v.object_id] ||= []) << iv.to_s[1..-1].to_sym
+      end
+      groups.each_value do |keys|
+        keys[1..-1].each { |k| refs[k] = keys[0] } if keys.length > 1
+      end
+      refs
     end
 
     def serialize

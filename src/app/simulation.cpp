@@ -11,7 +11,6 @@
 #include "base/fps_counter.h"
 #include "base/frame_sync.h"
 #include "base/log.h"
-#include "devtools/httpd.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 #include "script/bridge_events.h"
@@ -72,7 +71,7 @@ int simulation_tick()
     int64_t reloads = script_hot_reload();
     script_send_frame_rates(rates.simulation, rates.render);
     script_send_input(engine_render_context);
-    httpd_poll(&engine);
+    script_serve_http_requests();
     script_send_sizes(engine_render_context);
     script_send_resized(SDL_AtomicGet(&frame_sync.window_resized) == 1);
     SDL_AtomicSet(&frame_sync.window_resized, 0);

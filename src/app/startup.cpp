@@ -23,6 +23,7 @@
 #include "base/physfs_rwops.h"
 #include "base/text.h"
 #include "base/write_dir.h"
+#include "devtools/httpd.h"
 #include "input/controller.h"
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
@@ -94,6 +95,9 @@ static void register_engine_cvars()
         startup_failure("Failed to register engine cvars: %s", SDL_GetError());
     }
     if (!game_metadata_register_cvars()) {
+        startup_failure("Failed to register engine cvars: %s", SDL_GetError());
+    }
+    if (!httpd_register_cvars()) {
         startup_failure("Failed to register engine cvars: %s", SDL_GetError());
     }
     if (!cvar_create_int("controller.config_ui",

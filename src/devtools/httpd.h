@@ -1,11 +1,64 @@
-// httpd.h - the development HTTP server: complete requests are handed to the runtime once per
-// tick; pending ones are answered 503 at shutdown.
+// httpd.h - the development HTTP/1.0 server: one non-blocking step per tick, one request and
+// one response per connection. Complete requests are returned to the caller, who answers them
+// later through httpd_request_respond. Listens on loopback unless the cvar
+// httpd.listen_all_interfaces asks for every interface.
 #pragma once
 
-struct EngineContext;
+#include <cstddef>
+#include <cstdint>
 
-// Hands each request completed since the last tick to the runtime's new_http_request.
-// Simulation thread, inside a tick.
-void httpd_poll(EngineContext *ctx);
-// Answers pending requests with 503 and closes the listening socket. Main thread, at shutdown.
+constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288;    // bytes of head and body
+constexpr uint32_t HTTPD_READ_GROWTH = 1024;        // the read buffer grows by this much
+constexpr int32_t HTTPD_STALL_MS = 60000;           // a connection that moves no byte this long is dropped
+constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;      // open at once; more are closed at accept
+constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;         // how long shutdown lets connections finish
+
+struct HttpServerConnection; // the server's; opaque
+
+// One complete request. Its texts and body point into the connection's buffer and stay valid
+// until it is answered; the record belongs to whoever answers it.
+struct HttpServerRequest
+{
+    const char *remote;      // the peer's numeric address
+    const char *method;      // "GET", "POST", "HEAD" ...
+    const char *uri;         // path and query, undecoded
+    const char **headers;    // header lines as received, without line ends
+    uint32_t header_count;
+    const char *body;        // body_length bytes, then a zero byte
+    uint64_t body_length;    // the Content-Length value, 0 without one
+    HttpServerConnection *connection; // NULL once the connection is gone
+    HttpServerRequest *next; // the next request of the same poll
+};
+
+// Registers httpd.listen_all_interfaces and httpd.port. False (SDL_GetError) when a cvar can't
+// be made. Main thread, at start-up.
+bool httpd_register_cvars();
+
+// Starts listening on the port (replaced by httpd.port when that is not 0; 0 lets the system
+// choose). 1 when listening (also when already listening), 0 on failure after logging why.
+// Simulation thread.
+int httpd_init(uint16_t port);
+// One non-blocking step: at most one accept, and one read or write per connection. Answers
+// the requests completed in this step, oldest connection first, or NULL. Simulation thread.
+HttpServerRequest *httpd_poll();
+// Queues the response on a connection waiting for one; on any other connection (or NULL) does
+// nothing. Header lines are "Name: value" without line ends. The body is copied. Simulation
+// thread.
+void httpd_respond(HttpServerConnection *connection, int status, const char *const *header_lines,
+                   uint32_t header_count, const void *body, uint64_t body_length);
+// httpd_respond on the request's connection, then frees the request record.
+void httpd_request_respond(HttpServerRequest *request, int status, const char *const *header_lines,
+                           uint32_t header_count, const void *body, uint64_t body_length);
+// Closes the listening sockets and answers waiting requests with 503, letting connections
+// finish for at most about 300 ms. Does nothing when the server is not running. Main thread,
+// after the simulation thread has ended.
 void httpd_shutdown();
+
+// The engine's build identifier: 40 hexadecimal digits.
+const char *httpd_build_id();
+
+// Test seams. A NULL clock restores SDL_GetTicks (it drives deadlines, not shutdown's wait).
+void httpd_set_clock(uint32_t (*clock)());
+uint32_t httpd_connection_count();
+// The address and port of the index-th listening socket. 0, or -1 when there is none.
+int httpd_listen_address(int index, char *host, size_t host_cap, uint16_t *port);

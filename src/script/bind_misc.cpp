@@ -16,6 +16,7 @@
 #include "render/font.h"
 #include "render/render_context.h"
 #include "render/texture_cache.h"
+#include "script/bind_http.h"
 
 static EngineContext *misc_ctx;
 
@@ -227,4 +228,5 @@ void bind_misc(EngineContext *ctx)
     mrb_define_method(mrb, c, "convert_rawjoystick_to_controller", ffi_misc_convert_rawjoystick_to_controller,
                       MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
+    bind_http(ctx, c);
 }

@@ -32,6 +32,7 @@ static const char *const METHOD_NAMES[] = {
     "audio",
     "quit_requested?",
     "new_log_entry",
+    "new_http_request",
     "controller_one_connected", "controller_two_connected", "controller_three_connected", "controller_four_connected",
     "controller_one_disconnected", "controller_two_disconnected", "controller_three_disconnected",
     "controller_four_disconnected",

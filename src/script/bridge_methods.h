@@ -33,6 +33,7 @@ enum RuntimeMethod : int32_t
     RUNTIME_AUDIO,
     RUNTIME_QUIT_REQUESTED,
     RUNTIME_NEW_LOG_ENTRY,
+    RUNTIME_NEW_HTTP_REQUEST,
     // Controllers.
     RUNTIME_CONTROLLER_CONNECTED_FIRST,                                   // 4: players one to four
     RUNTIME_CONTROLLER_DISCONNECTED_FIRST = RUNTIME_CONTROLLER_CONNECTED_FIRST + 4, // 4: players one to four

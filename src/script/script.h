@@ -46,6 +46,8 @@ void script_send_frame_rates(unsigned simulation_fps, unsigned render_fps);
 void script_send_input(RenderContext *render);
 // The device and render sizes, once the render thread has run the first origin command.
 void script_send_sizes(RenderContext *render);
+// Polls the development server and hands each complete request to the runtime.
+void script_serve_http_requests();
 void script_send_resized(bool resized);
 void script_send_tick();
 void script_send_reload_complete();

@@ -7,6 +7,8 @@ module Vyr
       PERCENTAGES = [100, 125, 150, 200, 250, 300, 400].freeze
       # A missing variant falls back to the (possibly fallen-back) file of another percentage.
       FALLBACKS = { 125 => 100, 150 => 100, 200 => 100, 250 => 125, 300 => 150, 400 => 200 }.freeze
+      # The extensions the texture loader decodes, in lower case.
+      PICTURE_EXTENSIONS = %w[png jpg jpeg bmp gif tga psd hdr pic pnm ppm pgm].freeze
 
       def get_texture_atlas(sprites_directory)
         dir = __normalize_sprites_directory__(sprites_directory)
@@ -17,20 +19,19 @@ module Vyr
         end
         candidates = []
         __get_texture_atlas_recur__(dir, candidates)
-        records = candidates.map { |f| __get_texture_atlas_entry__(dir, f) }
+        records = []
+        candidates.each do |f|
+          record = __get_texture_atlas_entry__(dir, f)
+          records << record if __texture_atlas_picture__?(record)
+        end
+        groups = __texture_atlas_groups__(records)
         atlas = {}
         records.each do |f|
           next unless f[:atlas_scale_enum] == 100
-          relatives = records.select do |o|
-            o[:dirname] == f[:dirname] && o[:atlas_basename] == f[:atlas_basename]
-          end
-          next if relatives.length <= 1
-          key = "#{dir}/#{f[:path]}"
-          entry = (atlas[key] ||= {})
-          chosen = {}
-          PERCENTAGES.each do |n|
-            chosen[n] = relatives.find { |o| o[:atlas_scale_enum] == n } || chosen[FALLBACKS[n]]
-          end
+          group = groups["#{f[:dirname]}/#{f[:atlas_basename]}"]
+          next if group[:relatives].length <= 1
+          chosen = (group[:chosen] ||= __texture_atlas_choose__(group[:relatives]))
+          entry = (atlas["#{dir}/#{f[:path]}"] ||= {})
           PERCENTAGES.each do |n|
             entry[:"texture_#{n}"] = "#{dir}/#{chosen[n][:path]}"
             entry[:"texture_#{n}_scale_enum"] = chosen[n][:atlas_scale_enum]
@@ -38,6 +39,33 @@ module Vyr
         end
         puts "* DETERMINING TEXTURE ATLASES - End: #{Time.now}" if debug
         atlas
+      end
+
+      # Only files the texture loader decodes take part, so a companion such as hero.json
+      # never stands in for hero.png.
+      def __texture_atlas_picture__?(record)
+        PICTURE_EXTENSIONS.include?(record[:extension].downcase)
+      end
+
+      # The records of each directory and atlas base name, in walk order. A base name never
+      # holds a slash, so "dirname/basename" names one group; names with more than one at
+      # sign (nil base name) belong to none.
+      def __texture_atlas_groups__(records)
+        groups = {}
+        records.each do |r|
+          next unless r[:atlas_basename]
+          (groups["#{r[:dirname]}/#{r[:atlas_basename]}"] ||= { relatives: [] })[:relatives] << r
+        end
+        groups
+      end
+
+      # For each percentage the first relative of that percentage in walk order, or the
+      # fallback's choice.
+      def __texture_atlas_choose__(relatives)
+        chosen = {}
+        relatives.each { |o| chosen[o[:atlas_scale_enum]] ||= o }
+        PERCENTAGES.each { |n| chosen[n] ||= chosen[FALLBACKS[n]] }
+        chosen
       end
 
       def __normalize_sprites_directory__(dir)

@@ -23,8 +23,9 @@ protected:
         }
     }
 
-    // Runs a fixture game that takes shot.png and quits; checks it ran cleanly.
-    void run_game(const char *fixture, const char *log_name)
+    // Runs a fixture game that takes shot.png and quits; checks it ran cleanly. Under hd the
+    // shot has the output's own size, so the caller checks it (logical_size false).
+    void run_game(const char *fixture, const char *log_name, bool logical_size = true)
     {
         E2eOptions o;
         o.fixture = fixture;
@@ -35,8 +36,10 @@ protected:
         EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
         EXPECT_EQ(log.find("* ERROR"), std::string::npos) << log;
         shot = e2e_load_png(run.game_dir + "/shot.png");
-        ASSERT_EQ(shot.width, 1280u);
-        ASSERT_EQ(shot.height, 720u);
+        if (logical_size) {
+            ASSERT_EQ(shot.width, 1280u);
+            ASSERT_EQ(shot.height, 720u);
+        }
     }
 
     // Pixel at (x, y) from the top-left, as 0xRRGGBB.
@@ -110,4 +113,22 @@ TEST_F(DrawTest, TheCentredOriginPutsZeroInTheMiddleAndTheGridAnswersItsBounds)
     }
     EXPECT_EQ(e2e_pixel(shot, 1200, 650) & 0xFF, 0xFFu) << "the sample background is opaque";
     EXPECT_EQ(e2e_read_file(run.game_dir + "/grid.txt"), "[:center, -640.0, 640.0, 360.0, -360.0, [-640.0, -360.0, 1280, 720]]");
+}
+
+TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPicture)
+{
+    run_game("atlas_companion", "atlascompanion.log", false);
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/atlas.txt"), "[\"sprites/hero.png\"]");
+    ASSERT_GT(shot.width, 0u);
+    ASSERT_EQ(shot.width * 9, shot.height * 16);
+    // The 200x200 sprite at x 100, y 100 covers logical columns 100-299 and rows 420-619;
+    // points are given in logical units and scaled to the shot.
+    double scale = shot.width / 1280.0;
+    struct Case { double x, y; uint32_t colour; } cases[] = {
+        { 102, 422, 0xFF0000 }, { 297, 617, 0xFF0000 }, { 150, 470, 0xFF0000 }, { 250, 570, 0xFF0000 },
+        { 200, 520, 0xFF0000 }, { 140, 560, 0xFF0000 }, { 96, 520, 0x000000 }, { 304, 520, 0x000000 },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rgb((unsigned)(c.x * scale), (unsigned)(c.y * scale)), c.colour) << "(" << c.x << ", " << c.y << ")";
+    }
 }

@@ -38,7 +38,7 @@ assert 'an unset property indexed with a Symbol becomes an entity; with a number
   assert_nil state.items[:sword]
   assert_true state.items.is_a?(Vyr::OpenEntity)
   other = Vyr::OpenEntity.new
-  assert_raise(NoMethodError) { other.scores[0] }
+  assert_raise(RuntimeError) { other.scores[0] }
   assert_nil other.scores
 end
 
@@ -47,14 +47,14 @@ assert 'the armed nil serves one call and refuses calls with two arguments' do
   state.missing
   e = assert_raise(RuntimeError) { nil.some_call(1, 2) }
   assert_equal "* ERROR:\nUndefined method for NilClass. Method: some_call.\n\n", e.message
-  assert_raise(NoMethodError) { nil.some_call }
+  assert_raise(RuntimeError) { nil.some_call }
 end
 
 assert 'assigning nil disarms the nil of an earlier read' do
   state = Vyr::OpenEntity.new
   state.target
   state.target = nil
-  assert_raise(NoMethodError) { nil.anything }
+  assert_raise(RuntimeError) { nil.anything }
   assert_nil state.target
 end
 
@@ -100,6 +100,9 @@ assert 'new_entity records its type and creation ticks and runs the block' do
   Kernel.tick_count = 10
   assert_equal 3, e.created_at_elapsed
   assert_true e.new?(3)
+  assert_false e.new?, "made three ticks ago"
+  Kernel.tick_count = 7
+  assert_true e.new?, "made in this tick"
   Kernel.tick_count = -1
 end
 
@@ -134,6 +137,67 @@ assert 'attributes= is refused on both kinds of entity; hash warns once for both
     assert_true e.hash.is_a?(Integer)
   end
   assert_equal 1, log_texts.count { |t| t.include?("Entity#hash has been renamed to Entity#as_hash") }
+end
+
+assert 'a strict entity saves shared values by reference when turned into a Hash' do
+  a = rt.args.state.new_entity_strict(:ref_holder, { p: nil, q: nil, r: nil })
+  list = [1]
+  a.p = list
+  a.q = list
+  a.r = 5
+  refs = a.to_hash[:entity_keys_by_ref]
+  assert_true refs == { q: :p } || refs == { p: :q }, refs.inspect
+  assert_true a.to_s.include?(":entity_keys_by_ref=>#{refs.inspect}")
+end
+
+assert 'autocomplete_methods lists property paths breadth first, following values, never sending names' do
+  state = Vyr::OpenEntity.new
+  state.as_hash[:player] = Vyr::OpenEntity.new.tap { |p| p.as_hash[:pos] = { x: 1, "s" => 2 } }
+  state.as_hash[:exit] = 1
+  state.as_hash[:clear!] = Vyr::OpenEntity.new.tap { |p| p.as_hash[:inner] = 2 }
+  state.as_hash[:wall] = rt.args.state.new_entity_strict(:auto_wall, { w: 1 })
+  paths = state.autocomplete_methods
+  assert_equal ["player", "exit", "clear!", "wall", "player.pos", "clear!.inner"], paths.first(6)
+  assert_include paths, "wall.w"
+  assert_false paths.include?("wall.entity_strict")
+  assert_include paths, "player.pos.x"
+  assert_false paths.include?("player.pos.s")
+  assert_false paths.any? { |p| p.include?("entity_id") || p.include?("created_at") }
+  assert_equal 2, state.as_hash[:clear!].inner, "nothing was run by name"
+end
+
+# ObjectMetadata comes with the object extensions; a stand-in records the forwarded calls
+# where they are not loaded.
+unless Object.const_defined?(:ObjectMetadata)
+  class ObjectMetadata
+    @meta = {}
+
+    def self.with_meta(o, value)
+      @meta[o.object_id] = value
+      o
+    end
+
+    def self.meta(o)
+      @meta[o.object_id]
+    end
+
+    def self.meta!(o)
+      @meta.fetch(o.object_id)
+    end
+
+    def self.__meta__
+      @meta
+    end
+  end
+end
+
+assert 'an entity reaches object metadata through with_meta, meta, meta! and __meta__' do
+  state = Vyr::OpenEntity.new
+  thing = Object.new
+  assert_true state.with_meta(thing, { kind: :box }).equal?(thing)
+  assert_equal({ kind: :box }, state.meta(thing))
+  assert_equal({ kind: :box }, state.meta!(thing))
+  assert_true state.__meta__.equal?(ObjectMetadata.__meta__)
 end
 
 $vyr = nil

@@ -54,8 +54,8 @@ assert 'unknown names read and write keys, defined on that Hash alone' do
   assert_equal 3, h[:foo]
   assert_equal 3, h.foo
   assert_equal 4, { class: 4 }.class_
-  assert_raise(NoMethodError) { h.foo? }
-  assert_raise(NoMethodError) { {}.bar(1, 2) }
+  assert_raise(RuntimeError) { h.foo? }
+  assert_raise(RuntimeError) { {}.bar(1, 2) }
   assert_nil({}.baz(1))
   assert_false({}.respond_to?(:foo))
 end
@@ -82,6 +82,8 @@ assert 'merge accepts entities; copy is deep; << and >> merge in place' do
   assert_equal({ inner: { a: [1, 2] }, n: 1 }, copy)
   assert_false copy[:inner].equal?(inner)
   assert_false copy[:inner][:a].equal?(inner[:a])
+  # Arrays are copied one level (dup) until Array#copy exists, so a Hash inside an Array
+  # value is still shared between the copy and the original; not checked here for that reason.
   a = { x: 1 }
   assert_true (a << { y: 2 }).equal?(a)
   b = {}
@@ -96,6 +98,16 @@ assert 'pretty_format writes one pair per line, nested Hashes indented' do
   assert_equal "{\n  :n => {\n          :x => :y\n        }\n}", { n: { x: :y } }.pretty_format
 end
 
-assert 'Enumerable#sum adds elements, or what the block makes of them' do
-  assert_equal [6, 12], [[1, 2, 3].sum, [1, 2, 3].sum { |v| v * 2 }]
+assert 'Enumerable#sum adds up any collection, or what the block makes of each element' do
+  cases = [
+    [6, [1, 2, 3].sum, "Array"],
+    [12, [1, 2, 3].sum { |v| v * 2 }, "Array with a block"],
+    [6, (1..3).sum, "Range"],
+    [1, { a: 1 }.sum { |_k, v| v }, "Hash with a block"],
+    [5, { a: 1, b: 4 }.sum { |pair| pair[1] }, "Hash, one block parameter"],
+    [60, [10, 20, 30].each.sum, "Enumerator"],
+    [0, (1...1).sum, "empty Range"],
+    [2.5, (1..2).sum { |v| v * 0.5 } + 1, "Floats"]
+  ]
+  cases.each { |expected, actual, what| assert_equal expected, actual, what }
 end

@@ -100,3 +100,14 @@ assert 'the exception report names the exception and its backtrace in the outlin
 end
 
 $vyr = nil
+
+assert 'log_once shows no notification while recording or replaying, also when the switch has no value' do
+  ["--record", "--replay", "--record --seed 3", "--replay last_replay.txt"].each do |switch|
+    rt = fake_runtime("/opt/tessaroven mygame #{switch}")
+    Vyr::Log.reset
+    $fake_log.clear
+    log_once(:quiet, "shown in the log only")
+    assert_include log_texts, "shown in the log only"
+    assert_nil rt.console.log.find { |l| l.include?("NOTIFY") }, switch
+  end
+end

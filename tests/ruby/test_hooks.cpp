@@ -10,9 +10,18 @@
 #include "script/bridge_output_walk.h"
 #include "script/engine_context.h"
 #include "script/tessar_files.h"
+#include "script/bind_matrix.h"
+#include "script/bind_geometry.h"
+#include "script/bind_httpd.h"
+#include "script/bind_mrb.h"
 #include "script/bind_outputs_array.h"
 #include "script/bind_draw.h"
 #include "render/draw_stream.h"
+#include "script/bridge_cptr.h"
+
+#include <unistd.h>
+
+#include <cstdio>
 
 // TestHooks.runtime_files -> the runtime library's files in load order.
 static mrb_value test_hooks_runtime_files(mrb_state *mrb, mrb_value)
@@ -46,6 +55,32 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
     draw_intern_symbols(mrb);
     bind_draw(&hooks_ctx);
     outputs_array_register_methods(&hooks_ctx);
+    return mrb_nil_value();
+}
+
+// TestHooks.bind_matrix: fills MatrixFunctions as start-up does, on a context whose class
+// slots are still empty (as before the runtime object exists).
+static mrb_value test_hooks_bind_matrix(mrb_state *mrb, mrb_value)
+{
+    static EngineContext matrix_ctx;
+    matrix_ctx.mrb = mrb;
+    matrix_register_methods(&matrix_ctx);
+    return mrb_nil_value();
+}
+
+// TestHooks.arena_index -> how many objects the GC arena holds now. Read from a method that a
+// native function calls, it shows how many temporary objects that function keeps.
+static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
+}
+
+// TestHooks.bind_geometry: adds Vyr::Geometry's native functions, as start-up does.
+static mrb_value test_hooks_bind_geometry(mrb_state *mrb, mrb_value)
+{
+    hooks_ctx.mrb = mrb;
+    hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
+    geometry_register_methods(&hooks_ctx);
     return mrb_nil_value();
 }
 
@@ -205,11 +240,65 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// TestHooks.bind_devtools: FFI::MRB, FFI::Compiler, FFI::CPtr and FFI::Misc with the
+// development tools' methods, as start-up binds them.
+static mrb_value test_hooks_bind_devtools(mrb_state *mrb, mrb_value)
+{
+    static EngineContext ctx;
+    ctx.mrb = mrb;
+    ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    ctx.ffi_mrb_class = mrb_define_class_under(mrb, ctx.ffi_module, "MRB", mrb->object_class);
+    ctx.ffi_compiler_class = mrb_define_class_under(mrb, ctx.ffi_module, "Compiler", mrb->object_class);
+    ctx.ffi_misc_class = mrb_define_class_under(mrb, ctx.ffi_module, "Misc", mrb->object_class);
+    cptr_define_class(mrb, ctx.ffi_module);
+    bind_mrb(&ctx);
+    bind_httpd(&ctx);
+    return mrb_nil_value();
+}
+
+static FILE *captured_stdout;
+static int saved_stdout = -1;
+
+// TestHooks.capture_stdout_begin: the process's standard output goes to a temporary file.
+static mrb_value test_hooks_capture_stdout_begin(mrb_state *, mrb_value)
+{
+    fflush(stdout);
+    captured_stdout = tmpfile();
+    if (captured_stdout) {
+        saved_stdout = dup(1);
+        dup2(fileno(captured_stdout), 1);
+    }
+    return mrb_nil_value();
+}
+
+// TestHooks.capture_stdout_end -> what was written since capture_stdout_begin
+static mrb_value test_hooks_capture_stdout_end(mrb_state *mrb, mrb_value)
+{
+    if (!captured_stdout) {
+        return mrb_str_new_lit(mrb, "");
+    }
+    fflush(stdout);
+    dup2(saved_stdout, 1);
+    close(saved_stdout);
+    char text[65536];
+    rewind(captured_stdout);
+    size_t n = fread(text, 1, sizeof text, captured_stdout);
+    fclose(captured_stdout);
+    captured_stdout = nullptr;
+    return mrb_str_new(mrb, text, (mrb_int)n);
+}
+
 void test_hooks_register(mrb_state *mrb)
 {
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
     mrb_define_module_function(mrb, hooks, "runtime_files", test_hooks_runtime_files, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_matrix", test_hooks_bind_matrix, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
+    mrb_define_module_function(mrb, hooks, "bind_devtools", test_hooks_bind_devtools, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "capture_stdout_begin", test_hooks_capture_stdout_begin, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "capture_stdout_end", test_hooks_capture_stdout_end, MRB_ARGS_NONE());
 }

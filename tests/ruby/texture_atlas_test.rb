@@ -2,21 +2,24 @@
 # variants (hero.png, hero@200.png ...) for the engine's texture atlas map.
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
 
-# A runtime whose file listing and stat answer from a list of file paths.
+# A runtime whose file listing and stat answer from a list of file paths (indexed once, so a
+# listing of thousands of files costs the walk, not the fake).
 def atlas_runtime(files, argv = "/opt/tessaroven mygame")
-  rt = fake_runtime(argv)
-  ffi = rt.ffi_file
-  ffi.define_singleton_method(:list) do |dir|
-    prefix = "#{dir}/"
-    files.select { |f| f.start_with?(prefix) }.map { |f| f[prefix.length..-1].split("/")[0] }.uniq
-  end
-  ffi.define_singleton_method(:stat) do |path|
-    if files.include?(path)
-      { path: path, file_type: :regular }
-    elsif files.any? { |f| f.start_with?("#{path}/") }
-      { path: path, file_type: :directory }
+  children = {}
+  kinds = {}
+  files.each do |f|
+    kinds[f] = :regular
+    parts = f.split("/")
+    (1...parts.length).each do |n|
+      parent = parts[0, n].join("/")
+      (children[parent] ||= {})[parts[n]] = true
+      kinds[parent] = :directory if n > 1
     end
   end
+  rt = fake_runtime(argv)
+  ffi = rt.ffi_file
+  ffi.define_singleton_method(:list) { |dir| children[dir] ? children[dir].keys : [] }
+  ffi.define_singleton_method(:stat) { |path| kinds[path] && { path: path, file_type: kinds[path] } }
   rt
 end
 
@@ -71,4 +74,56 @@ assert 'odd directory names walk sprites; the debug option prints the walk' do
   rt = atlas_runtime([], "/opt/tessaroven mygame --debug_texture_atlases")
   rt.get_texture_atlas("art")
   assert_true log_texts.any? { |t| t.include?("* DETERMINING TEXTURE ATLASES - Search Directory: art") }
+end
+
+assert 'only picture files group: a companion data file never stands in for the plain file' do
+  plain = ["sprites/hero.png", 100]
+  double = ["sprites/hero@200.png", 200]
+  rt = atlas_runtime(["sprites/hero.json", "sprites/hero.png", "sprites/hero@200.png"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png"], atlas.keys
+  assert_equal [plain, plain, plain, double, plain, plain, double], textures(atlas["sprites/hero.png"])
+  rt = atlas_runtime(["sprites/hero.json", "sprites/hero.png", "sprites/hero.txt", "sprites/hero@200.aseprite"])
+  assert_equal({}, rt.get_texture_atlas("sprites"))
+end
+
+assert 'picture extensions are matched in any letter case' do
+  rt = atlas_runtime(["sprites/Hero.PNG", "sprites/Hero@150.JpEg", "sprites/tile.TGA", "sprites/tile@300.Gif"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/Hero.PNG", "sprites/tile.TGA"], atlas.keys
+  assert_equal ["sprites/Hero@150.JpEg", 150], textures(atlas["sprites/Hero.PNG"])[2]
+  assert_equal ["sprites/tile@300.Gif", 300], textures(atlas["sprites/tile.TGA"])[5]
+end
+
+def mixed_sprite_files(count)
+  files = []
+  i = 0
+  while files.length < count
+    dir = "sprites/d#{i % 10}"
+    files << "#{dir}/s#{i}.png"
+    files << "#{dir}/s#{i}@200.png" if i % 2 == 0
+    files << "#{dir}/s#{i}.json" if i % 3 == 0
+    i += 1
+  end
+  files
+end
+
+def timed_walk(files)
+  rt = atlas_runtime(files)
+  started = Time.now
+  atlas = rt.get_texture_atlas("sprites")
+  [atlas, Time.now - started]
+end
+
+# Wall time on a shared machine varies, so the walk's growth is what is checked: 5,000
+# files cost about five times 1,000 (grouping by scanning every record cost 40 times).
+assert 'a walk of 5,000 files, groups and singles mixed, grows linearly' do
+  small_files = mixed_sprite_files(1_000)
+  files = mixed_sprite_files(5_000)
+  _, small_s = timed_walk(small_files)
+  atlas, elapsed_s = timed_walk(files)
+  assert_equal files.count { |f| f.end_with?("@200.png") }, atlas.length
+  assert_equal ["sprites/d8/s8@200.png", 200], textures(atlas["sprites/d8/s8.png"])[6]
+  assert_true elapsed_s < small_s * 12, "1,000 files #{small_s} s, 5,000 files #{elapsed_s} s"
+  assert_true elapsed_s < 5.0, "#{elapsed_s} s"
 end

@@ -1,0 +1,16 @@
+# BuildId.cmake - the engine's build identifier: the source tree's git commit at configure
+# time, 40 zeros outside a checkout. The development server sends it in its Server line.
+execute_process(COMMAND git rev-parse HEAD
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    OUTPUT_VARIABLE TESSAROVEN_BUILD_ID
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
+if(NOT TESSAROVEN_BUILD_ID MATCHES "^[0-9a-f]+$")
+    set(TESSAROVEN_BUILD_ID "")
+endif()
+string(LENGTH "${TESSAROVEN_BUILD_ID}" TESSAROVEN_BUILD_ID_LENGTH)
+if(NOT TESSAROVEN_BUILD_ID_LENGTH EQUAL 40)
+    set(TESSAROVEN_BUILD_ID "0000000000000000000000000000000000000000")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/devtools/httpd.cpp
+    PROPERTIES COMPILE_DEFINITIONS "TESSAROVEN_BUILD_ID=\"${TESSAROVEN_BUILD_ID}\"")

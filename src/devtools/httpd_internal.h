@@ -1,0 +1,51 @@
+// httpd_internal.h - the development server's connection record and the helpers its two files
+// share: httpd.cpp (sockets, polling, shutdown) and httpd_request.cpp (reading requests,
+// writing responses). Simulation thread, like the server.
+#pragma once
+
+#include <cstdint>
+
+#include "devtools/httpd.h"
+#include "platform/platform_socket.h"
+
+enum HttpServerState : uint32_t
+{
+    HTTPD_READING_HEAD = 0,
+    HTTPD_READING_BODY = 1,
+    HTTPD_COMPLETE = 2, // waits for httpd_respond
+    HTTPD_WRITING = 3,
+    HTTPD_CLOSING = 4,
+    HTTPD_CLOSED = 5,
+};
+
+struct HttpServerConnection
+{
+    PlatformSocket socket;
+    uint32_t state;
+    char *buffer;             // request bytes while reading; the whole response while writing
+    uint32_t size;            // reading: the buffer's capacity; writing: the response's length
+    uint32_t position;        // reading: bytes received; writing: bytes sent
+    int32_t deadline;         // clock tick after which a connection that can't move is dropped
+    uint32_t line_count;      // lines of the head before its blank line
+    uint32_t scan_line_start; // state 0: where the first unfinished line of the head starts
+    uint32_t scan_lines;      // state 0: complete lines so far
+    uint32_t scan_checked;    // state 0: bytes already searched for line feeds and zero bytes
+    uint32_t expected_length; // head plus Content-Length
+    int32_t head;             // 1 for a HEAD request: no body in the answer
+    char remote[64];
+    uint8_t peer[PLATFORM_SOCKET_ADDRESS_CAP];
+    uint32_t peer_len;
+    bool ready;               // this poll's readiness check found bytes (or room, or an error)
+    HttpServerRequest *request; // the unanswered request naming this connection
+    HttpServerConnection *next;
+};
+
+// The clock the deadlines use.
+int32_t httpd_now();
+// The shared error text, filled with the system's message for the code.
+const char *httpd_error_text(int err);
+
+// State 0 after a read: looks for the head's end and completes the request when it is all in.
+void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result);
+// State 1 after a read, and state 0 once the head is in: builds the request record.
+void httpd_complete_request(HttpServerConnection *c, HttpServerRequest **result);

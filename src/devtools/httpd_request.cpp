@@ -1,0 +1,278 @@
+// httpd_request.cpp - the development server's HTTP/1.0 wire format: finding the end of a
+// request head, checking its Content-Length, splitting the request in place into a
+// HttpServerRequest, and writing the response. Simulation thread.
+#include "devtools/httpd_internal.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "base/log.h"
+
+static bool starts_with_nocase(const char *line, size_t len, const char *prefix)
+{
+    size_t n = strlen(prefix);
+    return len >= n && SDL_strncasecmp(line, prefix, n) == 0;
+}
+
+static bool is_blank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+// The value of a Content-Length line: decimal digits between optional blanks, at most 64 bits.
+static bool parse_length(const char *text, const char *end, uint64_t *out)
+{
+    while (text < end && is_blank(*text)) {
+        text++;
+    }
+    if (text == end || *text < '0' || *text > '9') {
+        return false;
+    }
+    uint64_t value = 0;
+    for (; text < end && *text >= '0' && *text <= '9'; text++) {
+        uint64_t digit = (uint64_t)(*text - '0');
+        if (value > (UINT64_MAX - digit) / 10) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    while (text < end && is_blank(*text)) {
+        text++;
+    }
+    *out = value;
+    return text == end;
+}
+
+// Walks the head's lines (up to head_end) for Content-Length. False after dropping.
+static bool read_content_length(HttpServerConnection *c, uint32_t head_end, uint64_t *length)
+{
+    bool seen = false;
+    *length = 0;
+    const char *buf = c->buffer;
+    for (uint32_t start = 0; start < head_end;) {
+        const char *lf = (const char *)memchr(buf + start, '\n', head_end - start);
+        uint32_t next = (uint32_t)(lf - buf) + 1;
+        uint32_t end = (uint32_t)(lf - buf);
+        if (end > start && buf[end - 1] == '\r') {
+            end--;
+        }
+        const char *line = buf + start;
+        size_t len = end - start;
+        // "Content-Length:" with nothing after the colon is no Content-Length line.
+        if (len >= 16 && starts_with_nocase(line, len, "Content-Length:")) {
+            if (seen) {
+                log_error("HTTPServer", "%s sent more than one Content-Length header! Dropping.", c->remote);
+                c->state = HTTPD_CLOSING;
+                return false;
+            }
+            seen = true;
+            if (!parse_length(line + 15, buf + end, length)) {
+                log_error("HTTPServer", "%s sent a bogus Content-Length! Dropping.", c->remote);
+                c->state = HTTPD_CLOSING;
+                return false;
+            }
+        }
+        start = next;
+    }
+    return true;
+}
+
+void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
+{
+    // Each read goes on where the last one stopped: a head that grows by 1 KiB per read costs
+    // 1 KiB of scanning per read, not its whole length again.
+    const char *buf = c->buffer;
+    uint32_t lines = c->scan_lines, start = c->scan_line_start, from = c->scan_checked, head_end = 0;
+    while (from < c->position) {
+        const char *lf = (const char *)memchr(buf + from, '\n', c->position - from);
+        if (!lf) {
+            from = c->position;
+            break;
+        }
+        uint32_t at = (uint32_t)(lf - buf);
+        bool empty = at == start || (at == start + 1 && buf[start] == '\r');
+        if (empty) {
+            head_end = at + 1;
+            break;
+        }
+        lines++;
+        start = from = at + 1;
+    }
+    // The head's texts become C strings: a zero byte in it would cut them short.
+    uint32_t checked_to = head_end ? head_end : c->position;
+    if (checked_to > c->scan_checked && memchr(buf + c->scan_checked, '\0', checked_to - c->scan_checked)) {
+        log_error("HTTPServer", "%s sent a NUL byte, dropping.", c->remote);
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    c->scan_lines = lines;
+    c->scan_line_start = start;
+    c->scan_checked = from;
+    if (head_end == 0) {
+        return;
+    }
+    uint64_t length;
+    if (!read_content_length(c, head_end, &length)) {
+        return;
+    }
+    if (length > HTTPD_REQUEST_LIMIT || head_end + length > HTTPD_REQUEST_LIMIT) {
+        log_error("HTTPServer", "%s wants to send too much data! Dropping.", c->remote);
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    c->line_count = lines;
+    c->expected_length = head_end + (uint32_t)length;
+    c->state = HTTPD_READING_BODY;
+    if (c->position >= c->expected_length) {
+        httpd_complete_request(c, result);
+    }
+}
+
+// Cuts the line that starts at *pos at its line feed (and the carriage return before it);
+// answers the line and moves *pos past it.
+static char *cut_line(char *buf, uint32_t limit, uint32_t *pos)
+{
+    char *line = buf + *pos;
+    char *lf = (char *)memchr(line, '\n', limit - *pos);
+    *lf = '\0';
+    if (lf > line && lf[-1] == '\r') {
+        lf[-1] = '\0';
+    }
+    *pos = (uint32_t)(lf - buf) + 1;
+    return line;
+}
+
+void httpd_complete_request(HttpServerConnection *c, HttpServerRequest **result)
+{
+    c->buffer[c->position] = '\0';
+    c->state = HTTPD_COMPLETE;
+    size_t bytes = sizeof(HttpServerRequest) + (size_t)c->line_count * sizeof(const char *);
+    HttpServerRequest *req = (HttpServerRequest *)SDL_calloc(1, bytes);
+    if (!req) {
+        log_error("HTTPServer", "Out of memory allocating a HttpServerRequest!");
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    req->headers = (const char **)(req + 1);
+    uint32_t pos = 0;
+    uint32_t head_limit = c->expected_length; // every line of the head ends before it
+    char *request_line = cut_line(c->buffer, head_limit, &pos);
+    // With no line before the blank one, the request line is that blank line (and bogus).
+    while (c->line_count > 0) {
+        char *line = cut_line(c->buffer, head_limit, &pos);
+        if (*line == '\0') {
+            break;
+        }
+        req->headers[req->header_count++] = line;
+    }
+    req->body = c->buffer + pos;
+    req->body_length = c->expected_length - pos;
+
+    char *blank = strchr(request_line, ' ');
+    if (!blank) {
+        log_error("HTTPServer", "%s sent a bogus request line, dropping.", c->remote);
+        SDL_free(req);
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    *blank = '\0';
+    req->method = request_line;
+    req->uri = blank + 1;
+    if (char *version = strchr(blank + 1, ' ')) {
+        *version = '\0';
+    }
+    if (SDL_strcasecmp(req->method, "HEAD") == 0) {
+        c->head = 1;
+    }
+    req->remote = c->remote;
+    req->connection = c;
+    c->request = req;
+    req->next = *result;
+    *result = req;
+}
+
+// The response's bytes into out (when not NULL); answers their count.
+static uint64_t format_response(char *out, HttpServerConnection *c, int status, const char *const *lines,
+                                uint32_t count, const void *body, uint64_t body_length)
+{
+    char head[256];
+    bool own_type = false;
+    for (uint32_t i = 0; i < count; i++) {
+        own_type = own_type || starts_with_nocase(lines[i], strlen(lines[i]), "Content-Type:");
+    }
+    int n = SDL_snprintf(head, sizeof head,
+                         "HTTP/1.0 %d %s\r\nServer: tessaroven-httpd/%s\r\n%sContent-Length: %llu\r\n"
+                         "Connection: close\r\n",
+                         status, status < 400 ? "happy face" : "sad face", httpd_build_id(),
+                         own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n",
+                         (unsigned long long)body_length);
+    uint64_t total = (uint64_t)n;
+    if (out) {
+        memcpy(out, head, (size_t)n);
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        size_t len = strlen(lines[i]);
+        if (starts_with_nocase(lines[i], len, "Content-Length:") || starts_with_nocase(lines[i], len, "Connection:")) {
+            continue; // the server writes these itself
+        }
+        if (out) {
+            memcpy(out + total, lines[i], len);
+            memcpy(out + total + len, "\r\n", 2);
+        }
+        total += len + 2;
+    }
+    if (out) {
+        memcpy(out + total, "\r\n", 2);
+    }
+    total += 2;
+    if (!c->head && body_length > 0) {
+        if (out) {
+            memcpy(out + total, body, (size_t)body_length);
+        }
+        total += body_length;
+    }
+    return total;
+}
+
+void httpd_respond(HttpServerConnection *c, int status, const char *const *header_lines, uint32_t header_count,
+                   const void *body, uint64_t body_length)
+{
+    if (!c || c->state != HTTPD_COMPLETE) {
+        return;
+    }
+    if (!body) {
+        body_length = 0;
+    }
+    uint64_t total = format_response(nullptr, c, status, header_lines, header_count, body, body_length);
+    // A new block, since the caller's texts may point into the request in the old one.
+    char *response = total <= UINT32_MAX ? (char *)SDL_malloc((size_t)total) : nullptr;
+    if (!response) {
+        log_error("HTTPServer", "Out of memory allocating response buffer!");
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    format_response(response, c, status, header_lines, header_count, body, body_length);
+    SDL_free(c->buffer);
+    c->buffer = response;
+    c->size = (uint32_t)total;
+    c->position = 0;
+    c->deadline = httpd_now() + HTTPD_STALL_MS;
+    c->state = HTTPD_WRITING;
+}
+
+void httpd_request_respond(HttpServerRequest *request, int status, const char *const *header_lines,
+                           uint32_t header_count, const void *body, uint64_t body_length)
+{
+    if (!request) {
+        return;
+    }
+    HttpServerConnection *c = request->connection;
+    if (c) {
+        httpd_respond(c, status, header_lines, header_count, body, body_length);
+        if (c->request == request) {
+            c->request = nullptr;
+        }
+    }
+    SDL_free(request);
+}

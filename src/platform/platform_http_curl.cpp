@@ -1,0 +1,513 @@
+// platform_http_curl.cpp - the HTTP transfer layer on libcurl's multi interface. One thread,
+// "httpclient", owns the multi handle and every easy handle; other threads only queue new
+// transfers and cancels under cmd_mutex and wake it with curl_multi_wakeup. This is the only
+// file that includes <curl/curl.h>.
+#include "platform/platform_http.h"
+
+#include <SDL.h>
+#include <curl/curl.h>
+#include <signal.h> // for pthread_sigmask: a peer closing a socket must not kill the process
+
+#include <new>
+#include <string>
+
+constexpr long HTTP_CONNECT_TIMEOUT_S = 60;
+constexpr long HTTP_STALL_TIMEOUT_S = 30; // under 1 byte a second for this long fails
+constexpr long HTTP_MAX_REDIRECTS = 10;
+constexpr int HTTP_POLL_MS = 1000;
+constexpr size_t HTTP_MAX_HEAD_BYTES = 1 << 20;
+
+struct HttpTransfer
+{
+    uint64_t id;
+    CURL *easy;           // transfer thread only; NULL until started
+    curl_slist *headers;  // the caller's lines plus our removals of curl's defaults
+    char *url;
+    char method[8];
+    const void *body;
+    uint64_t body_len;
+    int64_t upload_len;
+    PlatformHttpEvents events;
+    void *user;
+    std::string head; // lines of the latest head, each ended by '\n'
+    bool head_complete;
+    bool head_delivered;
+    bool failed_in_event; // an event answered 0
+    char error[CURL_ERROR_SIZE];
+    HttpTransfer *next;
+};
+
+struct PlatformHttp
+{
+    CURLM *multi;
+    SDL_Thread *thread;
+    char *user_agent;
+    SDL_atomic_t quit;
+    SDL_mutex *cmd_mutex;    // guards pending, cancels, cancel_count, cancel_cap, next_id
+    HttpTransfer *pending;   // handed over, not yet added (newest first)
+    uint64_t *cancels;
+    int cancel_count, cancel_cap;
+    uint64_t next_id;
+    HttpTransfer *live; // transfer thread only
+};
+
+static void transfer_free(HttpTransfer *t)
+{
+    if (t->easy) {
+        curl_easy_cleanup(t->easy);
+    }
+    curl_slist_free_all(t->headers);
+    SDL_free(t->url);
+    delete t;
+}
+
+static bool has_header(const char *const *lines, const char *name)
+{
+    size_t n = SDL_strlen(name);
+    for (int i = 0; lines && lines[i]; i++) {
+        if (SDL_strncasecmp(lines[i], name, n) == 0 && (lines[i][n] == ':' || lines[i][n] == ';')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- libcurl callbacks (transfer thread) -------------------------------------------------
+
+static void fail_event(HttpTransfer *t, const char *what)
+{
+    if (!t->failed_in_event) {
+        t->failed_in_event = true;
+        SDL_snprintf(t->error, sizeof t->error, "%s", what);
+    }
+}
+
+static bool deliver_head(HttpTransfer *t)
+{
+    if (t->head_delivered) {
+        return true;
+    }
+    t->head_delivered = true;
+    long status = 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (!t->events.head(t->user, (int)status, length < 0 ? -1 : (int64_t)length)) {
+        fail_event(t, "the response head was refused");
+        return false;
+    }
+    size_t start = 0;
+    while (start < t->head.size()) {
+        size_t end = t->head.find('\n', start);
+        if (!t->events.header_line(t->user, t->head.data() + start, end - start)) {
+            fail_event(t, "a response header was refused");
+            return false;
+        }
+        start = end + 1;
+    }
+    t->head.clear();
+    return true;
+}
+
+// Keeps only the latest head: a status line starts a new one, so interim (1xx) and redirect
+// heads are replaced before anything is delivered.
+static size_t on_header(char *line, size_t size, size_t count, void *arg)
+{
+    HttpTransfer *t = (HttpTransfer *)arg;
+    size_t n = size * count;
+    if (t->head_delivered) {
+        return n; // trailers after the body
+    }
+    size_t len = n;
+    while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) {
+        len--;
+    }
+    if (len >= 5 && SDL_memcmp(line, "HTTP/", 5) == 0) {
+        t->head.clear();
+        t->head_complete = false;
+    } else if (len == 0) {
+        t->head_complete = true;
+    } else {
+        if (t->head.size() + len + 1 > HTTP_MAX_HEAD_BYTES) {
+            fail_event(t, "the response head is too large");
+            return 0;
+        }
+        t->head.append(line, len);
+        t->head.push_back('\n');
+    }
+    return n;
+}
+
+static size_t on_write(char *bytes, size_t size, size_t count, void *arg)
+{
+    HttpTransfer *t = (HttpTransfer *)arg;
+    size_t n = size * count;
+    if (!deliver_head(t)) {
+        return 0;
+    }
+    if (n > 0 && !t->events.data(t->user, bytes, n)) {
+        fail_event(t, "the response data was refused");
+        return 0;
+    }
+    return n;
+}
+
+static size_t on_read(char *buf, size_t size, size_t count, void *arg)
+{
+    HttpTransfer *t = (HttpTransfer *)arg;
+    int64_t got = t->events.read_upload(t->user, buf, size * count);
+    if (got < 0) {
+        fail_event(t, "the upload could not be read");
+        return CURL_READFUNC_ABORT;
+    }
+    return (size_t)got;
+}
+
+static int on_progress(void *arg, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+{
+    HttpTransfer *t = (HttpTransfer *)arg;
+    if (sent > 0 && !t->events.upload_progress(t->user, (uint64_t)sent)) {
+        fail_event(t, "the upload progress was refused");
+        return 1;
+    }
+    return 0;
+}
+
+// --- the transfer thread -------------------------------------------------------------------
+
+#define SET(opt, value) ok = ok && curl_easy_setopt(t->easy, opt, value) == CURLE_OK
+
+static bool start_transfer(PlatformHttp *http, HttpTransfer *t)
+{
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        SDL_snprintf(t->error, sizeof t->error, "curl_easy_init failed");
+        return false;
+    }
+    bool https = SDL_strncasecmp(t->url, "https:", 6) == 0;
+    bool ok = true;
+    SET(CURLOPT_ERRORBUFFER, t->error);
+    SET(CURLOPT_PRIVATE, t);
+    SET(CURLOPT_URL, t->url);
+    SET(CURLOPT_PROTOCOLS_STR, "http,https");
+    SET(CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    SET(CURLOPT_FOLLOWLOCATION, 1L);
+    SET(CURLOPT_MAXREDIRS, HTTP_MAX_REDIRECTS);
+    SET(CURLOPT_USERAGENT, http->user_agent);
+    SET(CURLOPT_HTTPHEADER, t->headers);
+    SET(CURLOPT_NOSIGNAL, 1L);
+    SET(CURLOPT_QUICK_EXIT, 1L); // a stuck name look-up must not hold up shutdown
+    SET(CURLOPT_CONNECTTIMEOUT, HTTP_CONNECT_TIMEOUT_S);
+    SET(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    SET(CURLOPT_LOW_SPEED_TIME, HTTP_STALL_TIMEOUT_S);
+    SET(CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_2TLS);
+    SET(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    SET(CURLOPT_HEADERFUNCTION, on_header);
+    SET(CURLOPT_HEADERDATA, t);
+    SET(CURLOPT_WRITEFUNCTION, on_write);
+    SET(CURLOPT_WRITEDATA, t);
+    if (SDL_strcmp(t->method, "HEAD") == 0) {
+        SET(CURLOPT_NOBODY, 1L);
+    } else if (SDL_strcmp(t->method, "POST") == 0) {
+        SET(CURLOPT_POST, 1L);
+        SET(CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)t->body_len);
+        SET(CURLOPT_POSTFIELDS, t->body_len ? t->body : "");
+    } else if (SDL_strcmp(t->method, "PUT") == 0) {
+        SET(CURLOPT_UPLOAD, 1L);
+        SET(CURLOPT_INFILESIZE_LARGE, (curl_off_t)t->upload_len);
+        SET(CURLOPT_READFUNCTION, on_read);
+        SET(CURLOPT_READDATA, t);
+        SET(CURLOPT_NOPROGRESS, 0L);
+        SET(CURLOPT_XFERINFOFUNCTION, on_progress);
+        SET(CURLOPT_XFERINFODATA, t);
+    }
+    if (!ok) {
+        SDL_snprintf(t->error, sizeof t->error, "curl_easy_setopt failed");
+        return false;
+    }
+    CURLMcode code = curl_multi_add_handle(http->multi, t->easy);
+    if (code != CURLM_OK) {
+        SDL_snprintf(t->error, sizeof t->error, "curl_multi_add_handle: %s", curl_multi_strerror(code));
+        return false;
+    }
+    return true;
+}
+
+#undef SET
+
+static void unlink_live(PlatformHttp *http, HttpTransfer *t)
+{
+    for (HttpTransfer **p = &http->live; *p; p = &(*p)->next) {
+        if (*p == t) {
+            *p = t->next;
+            return;
+        }
+    }
+}
+
+// Removes the handle, then reports done: after done the caller may free what the transfer used.
+static void finish(PlatformHttp *http, HttpTransfer *t, const char *error)
+{
+    unlink_live(http, t);
+    curl_multi_remove_handle(http->multi, t->easy);
+    PlatformHttpEvents events = t->events;
+    void *user = t->user;
+    char text[CURL_ERROR_SIZE + 64];
+    if (error) {
+        SDL_snprintf(text, sizeof text, "%s", error);
+    }
+    transfer_free(t);
+    events.done(user, error ? text : nullptr);
+}
+
+static void complete(PlatformHttp *http, HttpTransfer *t, CURLcode result)
+{
+    if (result == CURLE_OK && t->upload_len >= 0) {
+        curl_off_t sent = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (!t->events.upload_progress(t->user, (uint64_t)sent)) {
+            fail_event(t, "the upload progress was refused");
+        }
+    }
+    if (result == CURLE_OK && !t->failed_in_event) {
+        deliver_head(t);
+    }
+    char text[CURL_ERROR_SIZE + 64];
+    if (t->failed_in_event) {
+        finish(http, t, t->error);
+    } else if (result != CURLE_OK) {
+        // The error buffer has the detail; it names hosts and ports, never credentials.
+        SDL_snprintf(text, sizeof text, "%s (%s)", curl_easy_strerror(result),
+                     t->error[0] ? t->error : "no detail");
+        finish(http, t, text);
+    } else {
+        finish(http, t, nullptr);
+    }
+}
+
+static void take_commands(PlatformHttp *http)
+{
+    SDL_LockMutex(http->cmd_mutex);
+    HttpTransfer *pending = http->pending;
+    http->pending = nullptr;
+    int cancel_count = http->cancel_count;
+    uint64_t *cancels = http->cancels;
+    http->cancels = nullptr;
+    http->cancel_count = http->cancel_cap = 0;
+    SDL_UnlockMutex(http->cmd_mutex);
+
+    HttpTransfer *ordered = nullptr; // pending is newest first
+    while (pending) {
+        HttpTransfer *next = pending->next;
+        pending->next = ordered;
+        ordered = pending;
+        pending = next;
+    }
+    while (ordered) {
+        HttpTransfer *t = ordered;
+        ordered = t->next;
+        t->next = http->live;
+        http->live = t;
+        if (!start_transfer(http, t)) {
+            char text[CURL_ERROR_SIZE];
+            SDL_snprintf(text, sizeof text, "%s", t->error);
+            finish(http, t, text);
+        }
+    }
+    for (int i = 0; i < cancel_count; i++) {
+        for (HttpTransfer *t = http->live; t; t = t->next) {
+            if (t->id == cancels[i]) {
+                finish(http, t, "cancelled");
+                break;
+            }
+        }
+    }
+    SDL_free(cancels);
+}
+
+static int transfer_thread(void *arg)
+{
+    PlatformHttp *http = (PlatformHttp *)arg;
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    while (!SDL_AtomicGet(&http->quit)) {
+        take_commands(http);
+        int running = 0;
+        curl_multi_perform(http->multi, &running);
+        int left = 0;
+        while (CURLMsg *msg = curl_multi_info_read(http->multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) {
+                continue;
+            }
+            HttpTransfer *t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, (char **)&t);
+            complete(http, t, msg->data.result);
+        }
+        if (!SDL_AtomicGet(&http->quit)) {
+            curl_multi_poll(http->multi, nullptr, 0, HTTP_POLL_MS, nullptr);
+        }
+    }
+    while (HttpTransfer *t = http->live) {
+        http->live = t->next;
+        curl_multi_remove_handle(http->multi, t->easy);
+        transfer_free(t);
+    }
+    return 0;
+}
+
+// --- public --------------------------------------------------------------------------------
+
+PlatformHttp *platform_http_open(const char *user_agent)
+{
+    CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK) {
+        SDL_SetError("curl_global_init: %s", curl_easy_strerror(code));
+        return nullptr;
+    }
+    PlatformHttp *http = (PlatformHttp *)SDL_calloc(1, sizeof *http);
+    if (!http) {
+        curl_global_cleanup();
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    http->next_id = 1;
+    http->user_agent = SDL_strdup(user_agent ? user_agent : "");
+    http->cmd_mutex = SDL_CreateMutex();
+    http->multi = curl_multi_init();
+    if (!http->user_agent || !http->cmd_mutex || !http->multi) {
+        SDL_SetError("can't set up the HTTP transfer thread");
+    } else {
+        http->thread = SDL_CreateThread(transfer_thread, "httpclient", http);
+    }
+    if (!http->thread) {
+        if (http->multi) {
+            curl_multi_cleanup(http->multi);
+        }
+        SDL_DestroyMutex(http->cmd_mutex);
+        SDL_free(http->user_agent);
+        SDL_free(http);
+        curl_global_cleanup();
+        return nullptr;
+    }
+    return http;
+}
+
+uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request,
+                            const PlatformHttpEvents *events, void *user)
+{
+    if (!http || !request || !request->url || !events) {
+        SDL_InvalidParamError("request");
+        return 0;
+    }
+    // Checked here so that a bad URL fails at once instead of through a done event.
+    CURLU *parsed = curl_url();
+    if (!parsed) {
+        SDL_OutOfMemory();
+        return 0;
+    }
+    CURLUcode bad = curl_url_set(parsed, CURLUPART_URL, request->url, 0);
+    char *scheme = nullptr;
+    if (bad == CURLUE_OK) {
+        bad = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+    }
+    bool web = scheme && (SDL_strcasecmp(scheme, "http") == 0 || SDL_strcasecmp(scheme, "https") == 0);
+    curl_free(scheme);
+    curl_url_cleanup(parsed);
+    if (bad != CURLUE_OK) {
+        SDL_SetError("curl_url_set: %s", curl_url_strerror(bad));
+        return 0;
+    }
+    if (!web) {
+        SDL_SetError("only http and https URLs are supported");
+        return 0;
+    }
+
+    HttpTransfer *t = new (std::nothrow) HttpTransfer{};
+    if (!t) {
+        SDL_OutOfMemory();
+        return 0;
+    }
+    bool ok = (t->url = SDL_strdup(request->url)) != nullptr;
+    SDL_strlcpy(t->method, request->method, sizeof t->method);
+    for (int i = 0; ok && request->headers && request->headers[i]; i++) {
+        curl_slist *grown = curl_slist_append(t->headers, request->headers[i]);
+        ok = grown != nullptr;
+        t->headers = grown ? grown : t->headers;
+    }
+    // curl would add these; the engine sends only what the caller asked for.
+    for (const char *name : { "Accept", "Expect" }) {
+        if (ok && !has_header(request->headers, name)) {
+            char line[16];
+            SDL_snprintf(line, sizeof line, "%s:", name);
+            curl_slist *grown = curl_slist_append(t->headers, line);
+            ok = grown != nullptr;
+            t->headers = grown ? grown : t->headers;
+        }
+    }
+    if (!ok) {
+        transfer_free(t);
+        SDL_OutOfMemory();
+        return 0;
+    }
+    t->body = request->body;
+    t->body_len = request->body_len;
+    t->upload_len = SDL_strcmp(t->method, "PUT") == 0 ? request->upload_len : -1;
+    t->events = *events;
+    t->user = user;
+
+    SDL_LockMutex(http->cmd_mutex);
+    t->id = http->next_id++;
+    t->next = http->pending;
+    http->pending = t;
+    uint64_t id = t->id;
+    SDL_UnlockMutex(http->cmd_mutex);
+    curl_multi_wakeup(http->multi);
+    return id;
+}
+
+void platform_http_cancel(PlatformHttp *http, uint64_t id)
+{
+    if (!http || id == 0) {
+        return;
+    }
+    SDL_LockMutex(http->cmd_mutex);
+    bool queued = true;
+    if (http->cancel_count == http->cancel_cap) {
+        int cap = http->cancel_cap ? http->cancel_cap * 2 : 8;
+        uint64_t *grown = (uint64_t *)SDL_realloc(http->cancels, cap * sizeof *grown);
+        if (grown) {
+            http->cancels = grown;
+            http->cancel_cap = cap;
+        } else {
+            queued = false;
+        }
+    }
+    if (queued) {
+        http->cancels[http->cancel_count++] = id;
+    }
+    SDL_UnlockMutex(http->cmd_mutex);
+    curl_multi_wakeup(http->multi);
+}
+
+void platform_http_close(PlatformHttp *http)
+{
+    if (!http) {
+        return;
+    }
+    SDL_AtomicSet(&http->quit, 1);
+    curl_multi_wakeup(http->multi);
+    SDL_WaitThread(http->thread, nullptr);
+    while (HttpTransfer *t = http->pending) {
+        http->pending = t->next;
+        transfer_free(t);
+    }
+    SDL_free(http->cancels);
+    curl_multi_cleanup(http->multi);
+    SDL_DestroyMutex(http->cmd_mutex);
+    SDL_free(http->user_agent);
+    SDL_free(http);
+    curl_global_cleanup();
+}

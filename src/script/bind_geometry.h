@@ -1,0 +1,10 @@
+// bind_geometry.h - the native functions of Vyr::Geometry: rectangle intersection, the first
+// overlapping element of an Array, collision search and the walk of a script-side quad tree.
+#pragma once
+
+struct EngineContext;
+
+// Adds find_collisions, intersect_rect?, find_intersect_rect, find_intersect_rect? and
+// find_intersect_rect_quad_tree to Vyr::Geometry as module functions (does nothing when the
+// runtime library did not define the module). Main thread, at start-up, from ffi_register_methods.
+void geometry_register_methods(EngineContext *ctx);

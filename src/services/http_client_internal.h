@@ -1,0 +1,31 @@
+// http_client_internal.h - what the HTTP client's two halves share: the client state and the
+// message format that the transfer thread's events write and the drain reads.
+#pragma once
+
+#include "base/cmdbuf.h"
+#include "platform/platform_http.h"
+#include "services/http_client.h"
+
+constexpr uint32_t HTTP_CHUNK_BYTES = 8192; // upload reads and data messages, at most
+constexpr const char *HTTP_LOG = "HTTP";
+
+// A message: the request (8-byte raw value), one of these kinds (32-bit), then the payload.
+enum HttpMessageKind : int32_t
+{
+    HTTP_MSG_WRITTEN = 0, // 32-bit count of upload bytes the server has taken
+    HTTP_MSG_STATUS = 1,  // 32-bit status code
+    HTTP_MSG_LENGTH = 2,  // 8-byte Content-Length
+    HTTP_MSG_HEADER = 3,  // name and value strings
+    HTTP_MSG_DATA = 4,    // the bytes as one string
+    HTTP_MSG_DONE = 5,    // 32-bit failed flag
+};
+
+struct HttpClient
+{
+    PlatformHttp *http;        // NULL until the first request
+    CommandQueue *queue;       // "threadstream": events push, the drain pops
+    HttpClientRequest *live;   // started and not yet done; simulation thread only
+};
+
+extern HttpClient http_client;
+extern const PlatformHttpEvents HTTP_CLIENT_EVENTS; // http_client_events.cpp

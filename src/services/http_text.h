@@ -1,0 +1,29 @@
+// http_text.h - the text work of the HTTP client: percent-encoding form fields, splitting
+// response header lines, and keeping credentials out of logs. No shared state: any thread.
+#pragma once
+
+#include <cstddef>
+
+// Every byte other than ASCII letters, digits, '-', '.', '_' and '~' becomes '%' and two
+// upper-case hexadecimal digits. A new text (SDL_free), or NULL when memory runs out.
+char *url_escape(const char *text);
+
+// A header line split at its first colon, both sides trimmed; slices point into the line.
+struct HttpHeaderSlices
+{
+    const char *name;
+    size_t name_len;
+    const char *value;
+    size_t value_len;
+};
+// False for a line with no colon or an empty name.
+bool http_split_header_line(const char *line, size_t len, HttpHeaderSlices *out);
+
+// True for Authorization, Proxy-Authorization, Cookie, Set-Cookie and any name containing
+// "token", "secret", "apikey" or "api-key" (any letter case): their values are never logged.
+bool http_header_is_secret(const char *name, size_t len);
+// The URL with any user information replaced by "[redacted]". A new text (SDL_free), or NULL
+// when memory runs out.
+char *http_redact_url(const char *url);
+
+constexpr const char *HTTP_REDACTED = "[redacted]";

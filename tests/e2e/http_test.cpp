@@ -1,0 +1,136 @@
+// Games make HTTP requests: the real engine against a server on 127.0.0.1, with the game
+// reporting what its progress Hashes held.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "harness.h"
+#include "unit/http_test_server.h"
+
+static std::string pattern_bytes(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) {
+        s[i] = (char)(i * 7 % 251);
+    }
+    return s;
+}
+
+static std::string ok_with(const std::string &body, const std::string &extra = "")
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+}
+
+static std::string line_of(const std::string &text, const std::string &name)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + " ", 0) == 0) {
+            return line.substr(name.size() + 1);
+        }
+    }
+    return "(missing)";
+}
+
+static std::string request_to(const std::vector<std::string> &raw, const std::string &start)
+{
+    for (const std::string &r : raw) {
+        if (r.rfind(start, 0) == 0) {
+            return r;
+        }
+    }
+    return "";
+}
+
+static std::string body_of(const std::string &raw)
+{
+    size_t at = raw.find("\r\n\r\n");
+    return at == std::string::npos ? "" : raw.substr(at + 4);
+}
+
+TEST(HttpRequests, GamesSeeProgressHeadersAndDataAndTheServerSeesTheBodies)
+{
+    const std::string big = pattern_bytes(20000);
+    std::string slow = "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n";
+    for (int i = 0; i < 200; i++) {
+        slow += std::string(1000, 's') + HTTP_TEST_PAUSE;
+    }
+    TestHttpServer server({
+        { "/big", ok_with(big) },
+        { "/head", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Kind: head\r\n\r\n" },
+        { "/form", ok_with("ok") },
+        { "/body", ok_with("ok") },
+        { "/put", "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n" },
+        { "/slow", slow },
+        { "/auth", ok_with("in") },
+    });
+    E2eOptions o;
+    o.fixture = "http_requests";
+    o.args = { "{game}" };
+    o.timeout_s = 60;
+    o.files = { { "port.txt", std::to_string(server.port) }, { "upload.bin", big } };
+    std::chrono::steady_clock::time_point result_seen;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        e2e_wait_for(r.game_dir + "/result.txt", "", 50000);
+        result_seen = std::chrono::steady_clock::now();
+    };
+    E2eRun run = e2e_run(o);
+    auto quit_took = std::chrono::steady_clock::now() - result_seen;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_LT(quit_took, std::chrono::seconds(5)) << "quitting with a request the server never answers";
+
+    std::string result = e2e_read_file(run.game_dir + "/result.txt");
+    // complete, code, written, request total, read, response total, data size
+    EXPECT_EQ(line_of(result, "get"), "true 200 0 0 20000 20000 20000") << result;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/get.bin"), big);
+    EXPECT_EQ(line_of(result, "get_length_header"), "20000");
+    EXPECT_EQ(line_of(result, "head"), "true 200 0 0 0 5 0");
+    EXPECT_EQ(line_of(result, "head_header"), "head");
+    EXPECT_EQ(line_of(result, "form"), "true 200 0 11 2 2 2");
+    EXPECT_EQ(line_of(result, "body"), "true 200 0 3 2 2 2");
+    EXPECT_EQ(line_of(result, "put"), "true 201 20000 20000 0 0 0");
+    EXPECT_EQ(line_of(result, "refused"), "true -1 0 0 0 0 0");
+    EXPECT_EQ(line_of(result, "secret"), "true 200 0 0 2 2 2");
+    EXPECT_EQ(line_of(result, "raising"), "true 200 20000") << "a receiver that raises lets the request go on";
+    EXPECT_NE(run.out.find("receiver boom at Content-Length"), std::string::npos) << run.out;
+    EXPECT_EQ(line_of(result, "ftp"), "nil");
+    EXPECT_EQ(line_of(result, "missing_put"), "nil");
+    EXPECT_EQ(line_of(result, "non_string"), "TypeError");
+    EXPECT_EQ(line_of(result, "crlf"), "ArgumentError");
+
+    std::string slow_line = line_of(result, "slow");
+    EXPECT_EQ(slow_line.rfind("true -1 ", 0), 0u) << slow_line;
+    int cancel_size = 0, final_size = 0, ticks = 0;
+    ASSERT_EQ(sscanf(line_of(result, "slow_cancel").c_str(), "%d %d %d", &cancel_size, &final_size, &ticks), 3);
+    EXPECT_GT(cancel_size, 0);
+    EXPECT_LT(final_size, 20000) << "no growth beyond what was queued at the cancel";
+    EXPECT_LE(ticks, 120) << "complete within two seconds of the cancel";
+
+    std::vector<std::string> raw = server.requests();
+    std::string form = request_to(raw, "POST /form ");
+    EXPECT_EQ(body_of(form), "a=x%20y&b=z");
+    EXPECT_NE(form.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << form;
+    EXPECT_EQ(body_of(request_to(raw, "POST /body ")), std::string("a\0b", 3));
+    EXPECT_EQ(body_of(request_to(raw, "PUT /put ")), big);
+    EXPECT_NE(request_to(raw, "GET /auth ").find("Authorization: Bearer tok-s3cret"), std::string::npos);
+    EXPECT_EQ(request_to(raw, "GET /x"), "") << "nothing sent for ftp";
+
+    std::string logs = run.out + run.err;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(run.root)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".txt" &&
+            entry.path().string().find("/logs/") != std::string::npos) {
+            logs += e2e_read_file(entry.path().string());
+        }
+    }
+    EXPECT_NE(logs.find("Starting HTTP GET"), std::string::npos) << "the log was found";
+    for (const char *secret : { "pw-s3cret", "tok-s3cret" }) {
+        EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+    }
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\n", run.root.c_str());
+    }
+}

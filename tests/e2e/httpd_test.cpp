@@ -1,0 +1,185 @@
+// The development server in the real executable: the exact bytes of an answer, what a request
+// carries into the runtime, one answer per request, and clients that send nothing or trickle
+// bytes leave the game's tick rate alone.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+static int free_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, (sockaddr *)&a, sizeof a);
+    getsockname(s, (sockaddr *)&a, &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+static int connect_to(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t)port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, (sockaddr *)&a, sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// Waits until the game's server accepts connections.
+static bool wait_for_server(int port, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int s = connect_to(port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Sends the request and reads until the server closes.
+static std::string http_exchange(int port, const std::string &request)
+{
+    int s = connect_to(port);
+    if (s < 0) {
+        return "(refused)";
+    }
+    send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p = { s, POLLIN, 0 };
+        if (poll(&p, 1, 5000) <= 0) {
+            break;
+        }
+        ssize_t n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0) {
+            break;
+        }
+        out.append(buf, (size_t)n);
+    }
+    close(s);
+    return out;
+}
+
+static int ticks_now(const E2eRun &r)
+{
+    return atoi(e2e_read_file(r.game_dir + "/ticks.txt").c_str());
+}
+
+class HttpdE2e : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    int port = free_port();
+    E2eOptions options()
+    {
+        E2eOptions o;
+        o.fixture = "httpd_game";
+        o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
+        return o;
+    }
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+};
+
+TEST_F(HttpdE2e, AnswersWithTheExactBytesAndHandsRequestsOverWhole)
+{
+    std::string nope, echo, twice;
+    E2eOptions o = options();
+    o.while_running = [&](pid_t pid, const E2eRun &) {
+        if (wait_for_server(port, 30000)) {
+            nope = http_exchange(port, "GET /nope HTTP/1.0\r\n\r\n");
+            static const char posted[] = "POST /echo HTTP/1.0\r\nA: 1\r\nB:2\r\nNoColon\r\nEmpty:\r\nA: 3\r\n"
+                                         "Content-Length: 3\r\n\r\nx\0yEXTRA";
+            echo = http_exchange(port, std::string(posted, sizeof posted - 1));
+            twice = http_exchange(port, "GET /twice HTTP/1.0\r\n\r\n");
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    std::string id = nope.substr(0, nope.find("\r\nContent-Type"));
+    id = id.substr(id.size() < 40 ? 0 : id.size() - 40);
+    EXPECT_EQ(nope, "HTTP/1.0 404 sad face\r\nServer: tessaroven-httpd/" + id +
+                        "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 16\r\n"
+                        "Connection: close\r\n\r\nnot found: /nope");
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    std::string body = echo.substr(echo.find("\r\n\r\n") + 4);
+    EXPECT_EQ(body, "127.0.0.1\nPOST\n/echo\n"
+                    "{\"A\"=>\"3\", \"B\"=>\"2\", \"NoColon\"=>\"\", \"Empty\"=>\"\", \"Content-Length\"=>\"3\"}\n"
+                    "\"x\\x00y\"");
+    EXPECT_EQ(twice.rfind("HTTP/1.0 200 happy face\r\n", 0), 0u) << twice;
+    EXPECT_NE(twice.find("X-Answer: 0\r\n\r\nanswer 0"), std::string::npos) << twice;
+    EXPECT_EQ(twice.find("answer 1"), std::string::npos) << twice;
+}
+
+TEST_F(HttpdE2e, SilentAndTricklingClientsDoNotSlowTheGame)
+{
+    int quiet_ticks = -1, busy_ticks = -1;
+    E2eOptions o = options();
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (wait_for_server(port, 30000)) {
+            auto window = [&](auto during) {
+                int before = ticks_now(r);
+                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (std::chrono::steady_clock::now() < end) {
+                    during();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                return ticks_now(r) - before;
+            };
+            quiet_ticks = window([] {});
+            std::vector<int> silent;
+            for (int i = 0; i < 20; i++) {
+                silent.push_back(connect_to(port));
+            }
+            int trickle = connect_to(port);
+            const std::string request = "GET /slow HTTP/1.0\r\nX-Padding: aaaaaaaaaaaaaaaaaaaa\r\n";
+            size_t sent = 0;
+            busy_ticks = window([&] {
+                if (sent < request.size()) {
+                    send(trickle, request.data() + sent++, 1, MSG_NOSIGNAL);
+                }
+            });
+            for (int s : silent) {
+                close(s);
+            }
+            close(trickle);
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_GT(quiet_ticks, 60) << "the game ticked in the quiet window";
+    EXPECT_GE(busy_ticks * 10, quiet_ticks * 8) << "quiet " << quiet_ticks << ", with clients " << busy_ticks;
+    printf("ticks in 2 s: %d quiet, %d with 21 slow clients\n", quiet_ticks, busy_ticks);
+}

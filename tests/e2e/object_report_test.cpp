@@ -1,0 +1,103 @@
+// The method-missing reports seen from outside: what a game author finds in
+// logs/exceptions/current.txt when a tick calls a method that doesn't exist, and log_once's
+// notification staying away from recorded runs.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <thread>
+
+#include "harness.h"
+
+class ObjectReportTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+
+    // Runs main.rb until logs/exceptions/current.txt appears, then a little longer.
+    void run_until_exception(const std::string &main_rb)
+    {
+        E2eOptions o;
+        o.fixture = "empty_app";
+        o.args = { "{game}" };
+        o.files = { { "app/main.rb", main_rb } };
+        o.while_running = [](pid_t pid, const E2eRun &r) {
+            if (e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "", 20000)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // ~30 more engine ticks
+            }
+            kill(pid, SIGTERM);
+        };
+        run = e2e_run(o);
+    }
+};
+
+TEST_F(ObjectReportTest, AnUndefinedMethodInATickIsReportedAndPausesTheGame)
+{
+    run_until_exception("def tick args\n"
+                        "  args.state.count ||= 0\n"
+                        "  args.state.count += 1\n"
+                        "  args.outputs.solids << { x: 0, y: 0, w: 1280, h: 720, r: 0, g: 200, b: 0 }\n"
+                        "  $vyr.ffi_file.write('count.txt', args.state.count.to_s)\n"
+                        "  foo if args.state.count == 2\n"
+                        "end\n");
+    EXPECT_EQ(run.exit_code, 0) << "the engine kept running until stopped";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/count.txt"), "2") << "the game's tick stopped after the report";
+    std::string current = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+    // The export writes the report as comment lines.
+    EXPECT_NE(current.find("# * ERROR:\n# Undefined method foo for main.\n"), std::string::npos) << current;
+    EXPECT_EQ(current.find("NoMethodError"), std::string::npos) << current;
+}
+
+TEST_F(ObjectReportTest, CallingArgsFromAHelperAsksWhetherArgsWasPassedIn)
+{
+    run_until_exception("def draw_player\n"
+                        "  args.outputs.solids << { x: 0, y: 0, w: 10, h: 10 }\n"
+                        "end\n"
+                        "\n"
+                        "def tick args\n"
+                        "  draw_player\n"
+                        "end\n");
+    std::string current = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+    EXPECT_NE(current.find("Undefined method args for main. Did you forget to pass in args as a parameter?"),
+              std::string::npos)
+        << current;
+}
+
+TEST_F(ObjectReportTest, LogOnceNotifiesOnlyOutsideRecordedRuns)
+{
+    struct Case { std::vector<std::string> args; const char *notifications; } cases[] = {
+        { { "{game}" }, "1" },
+        { { "{game}", "--record" }, "0" },
+    };
+    for (const Case &c : cases) {
+        E2eOptions o;
+        o.fixture = "empty_app";
+        o.args = c.args;
+        o.timeout_s = 30;
+        o.files = { { "app/main.rb",
+                      "def tick args\n"
+                      "  $ticks = ($ticks || 0) + 1\n"
+                      "  log_once(:e2e, 'shown once') if $ticks == 2\n"
+                      "  if $ticks == 5\n"
+                      "    notes = $vyr.console.log.select { |l| l.include?('NOTIFY') && l.include?('[:e2e]') }\n"
+                      "    $vyr.ffi_file.write('notes.txt', notes.length.to_s)\n"
+                      "    $vyr.request_quit\n"
+                      "  end\n"
+                      "end\n" } };
+        run = e2e_run(o);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(e2e_read_file(run.game_dir + "/notes.txt"), c.notifications) << c.args.back();
+        EXPECT_NE(e2e_read_file(run.install_dir + "/logs/log.txt").find("shown once"), std::string::npos);
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
+}

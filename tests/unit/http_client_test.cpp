@@ -1,0 +1,381 @@
+// The HTTP client against a real server on 127.0.0.1: what goes on the wire, which messages
+// come back through the drain and in what sizes, failures, secrets kept out of the log, and
+// shutdown with a transfer still running.
+#include <SDL.h>
+#include <physfs.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/cmdbuf.h"
+#include "base/cvar.h"
+#include "base/janitor.h"
+#include "base/metadata.h"
+#include "services/http_client.h"
+#include "unit/http_test_server.h"
+#include "unit/log_capture.h"
+#include "unit/vfs_fixture.h"
+
+// What the callbacks saw of one request.
+struct Outcome
+{
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::vector<uint32_t> chunks;
+    bool refuse_headers = false;
+    int done_count = 0;
+    int calls_after_done = 0;
+    int code = 0;
+    uint64_t written = 0, request_total = 0, read = 0, response_total = 0;
+};
+
+static Outcome *outcome_of(HttpClientRequest *request)
+{
+    return (Outcome *)request->owner_block[0];
+}
+
+static int on_header(HttpClientRequest *request)
+{
+    Outcome *o = outcome_of(request);
+    o->calls_after_done += o->done_count;
+    o->headers.emplace_back(std::string(request->name, request->name_len),
+                            std::string(request->value, request->value_len));
+    return o->refuse_headers ? 0 : 1;
+}
+
+static int on_data(HttpClientRequest *request)
+{
+    Outcome *o = outcome_of(request);
+    o->calls_after_done += o->done_count;
+    o->body.append(request->value, request->value_len);
+    o->chunks.push_back(request->value_len);
+    return 1;
+}
+
+static void on_done(HttpClientRequest *request)
+{
+    Outcome *o = outcome_of(request);
+    o->done_count++;
+    o->code = request->http_response_code;
+    o->written = request->request_written;
+    o->request_total = request->request_total;
+    o->read = request->response_read;
+    o->response_total = request->response_total;
+    EXPECT_EQ(request->complete, 1);
+    SDL_free(request);
+}
+
+static HttpClientRequest *new_request(Outcome *o)
+{
+    HttpClientRequest *request = (HttpClientRequest *)SDL_calloc(1, sizeof *request);
+    request->on_header = on_header;
+    request->on_data = on_data;
+    request->on_done = on_done;
+    request->owner_block[0] = o;
+    return request;
+}
+
+static std::string pattern_bytes(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) {
+        s[i] = (char)(i * 7 % 251); // holds NUL bytes too
+    }
+    return s;
+}
+
+static std::string ok_with(const std::string &body, const std::string &extra = "")
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+}
+
+static std::string header_of(const Outcome &o, const std::string &name)
+{
+    for (const auto &h : o.headers) {
+        if (h.first == name) {
+            return h.second;
+        }
+    }
+    return "(none)";
+}
+
+static std::string request_header(const std::string &raw, const std::string &name)
+{
+    size_t at = raw.find("\r\n" + name + ": ");
+    if (at == std::string::npos) {
+        return "(none)";
+    }
+    at += name.size() + 4;
+    return raw.substr(at, raw.find("\r\n", at) - at);
+}
+
+static std::string request_body(const std::string &raw)
+{
+    return raw.substr(raw.find("\r\n\r\n") + 4);
+}
+
+// Logging at spam level into the pending list, over a temporary write directory.
+class HttpClientTest : public VfsTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("no_proxy", "127.0.0.1", 1); // the test server is local, whatever proxy the machine has
+        VfsTest::SetUp();
+        ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
+        ASSERT_TRUE(PHYSFS_mkdir("logs"));
+        ASSERT_TRUE(log_init());
+        cvar_set_by_name("log.level", "spam");
+        cvar_set_by_name("log.stdout", "false");
+        ASSERT_TRUE(log_configure());
+        ASSERT_TRUE(cmdbuf_pool_init());
+        log_drain();
+    }
+
+    void TearDown() override
+    {
+        http_client_shutdown();
+        game_metadata.devid = game_metadata.gameid = game_metadata.version = nullptr;
+        log_shutdown();
+        janitor_shutdown();
+        cvar_shutdown();
+        cmdbuf_pool_shutdown();
+        VfsTest::TearDown();
+    }
+
+    // Drains until every outcome is done (or 10 s pass), then a little longer to catch
+    // anything arriving after done.
+    void run_until_done(const std::vector<Outcome *> &outcomes)
+    {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto all_done = [&] {
+            for (Outcome *o : outcomes) {
+                if (o->done_count == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        while (!all_done() && std::chrono::steady_clock::now() < limit) {
+            http_drain_messages(nullptr);
+            SDL_Delay(2);
+        }
+        for (int i = 0; i < 20; i++) {
+            http_drain_messages(nullptr);
+            SDL_Delay(2);
+        }
+    }
+};
+
+TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
+{
+    const std::string big = pattern_bytes(20000);
+    put("upload.bin", big);
+    TestHttpServer server({
+        { "/big", ok_with(big) },
+        { "/closed", "HTTP/1.1 200 OK\r\n\r\nno length here" },
+        { "/chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n" },
+        { "/head", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Kind: head\r\n\r\n" },
+        { "/form", ok_with("ok") },
+        { "/typed", ok_with("") },
+        { "/put", "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n" },
+        { "/redirect", "HTTP/1.1 302 Found\r\nLocation: /final\r\nX-Hop: first\r\nContent-Length: 7\r\n\r\nmovedto" },
+        { "/final", ok_with("arrived", "X-Hop: last\r\n") },
+        { "/continue", "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\n" + ok_with("after", "X-Final: yes\r\n") },
+        { "/refuse", ok_with("never seen", "X-One: 1\r\nX-Two: 2\r\n") },
+        { "/nocolon", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Folded: a\r\n  continued\r\nX-After: fine\r\n\r\nhi" },
+    });
+    const char *form[] = { "a", "x y", "b", "z", nullptr };
+    const char *typed[] = { "content-type: text/plain", "X-Extra: 1", nullptr };
+    const char *crlf[] = { "X-Evil: 1\r\nX-Injected: 2", nullptr };
+
+    struct Case
+    {
+        const char *name;
+        int32_t kind;
+        std::string url;
+        const char *const *headers;
+        const void *body;
+        bool refuse_headers;
+        int started;
+        int code;
+        std::string data;
+        uint64_t response_total;
+        std::function<void(const Outcome &, const std::vector<std::string> &raw)> check;
+    } cases[] = {
+        { "GET of 20,000 bytes", HTTP_KIND_GET, server.url("/big"), nullptr, nullptr, false, 1, 200, big, 20000,
+          [](const Outcome &o, const std::vector<std::string> &raw) {
+              EXPECT_GE(o.chunks.size(), 3u);
+              for (uint32_t n : o.chunks) {
+                  EXPECT_LE(n, 8192u);
+              }
+              EXPECT_EQ(o.read, 20000u);
+              EXPECT_EQ(raw[0].rfind("GET /big HTTP/1.1\r\n", 0), 0u);
+              EXPECT_EQ(request_header(raw[0], "Content-Type"), "application/octet-stream");
+              EXPECT_EQ(request_header(raw[0], "User-Agent"), "Tessaroven-devx-gamey/1.2 (Linux)");
+              EXPECT_EQ(request_header(raw[0], "Accept"), "(none)");
+              EXPECT_EQ(request_header(raw[0], "Expect"), "(none)");
+          } },
+        { "close-delimited body", HTTP_KIND_GET, server.url("/closed"), nullptr, nullptr, false, 1, 200,
+          "no length here", 0, nullptr },
+        { "chunked body", HTTP_KIND_GET, server.url("/chunked"), nullptr, nullptr, false, 1, 200, "hello world", 0,
+          nullptr },
+        { "HEAD", HTTP_KIND_HEAD, server.url("/head"), nullptr, nullptr, false, 1, 200, "", 5,
+          [](const Outcome &o, const std::vector<std::string> &raw) {
+              EXPECT_TRUE(o.chunks.empty());
+              EXPECT_EQ(header_of(o, "X-Kind"), "head");
+              EXPECT_EQ(raw[0].rfind("HEAD /head HTTP/1.1\r\n", 0), 0u);
+          } },
+        { "form POST", HTTP_KIND_POST_FORM, server.url("/form"), nullptr, form, false, 1, 200, "ok", 2,
+          [](const Outcome &o, const std::vector<std::string> &raw) {
+              EXPECT_EQ(request_body(raw[0]), "a=x%20y&b=z");
+              EXPECT_EQ(o.request_total, 11u);
+              EXPECT_EQ(o.written, 0u);
+              EXPECT_EQ(request_header(raw[0], "Content-Type"), "application/x-www-form-urlencoded");
+          } },
+        { "caller's Content-Type replaces the default", HTTP_KIND_GET, server.url("/typed"), typed, nullptr, false,
+          1, 200, "", 0,
+          [](const Outcome &, const std::vector<std::string> &raw) {
+              EXPECT_EQ(raw[0].find("application/octet-stream"), std::string::npos);
+              EXPECT_NE(raw[0].find("\r\ncontent-type: text/plain\r\n"), std::string::npos);
+              EXPECT_EQ(request_header(raw[0], "X-Extra"), "1");
+          } },
+        { "PUT of a 20,000-byte file", HTTP_KIND_PUT, server.url("/put"), nullptr, "upload.bin", false, 1, 201, "",
+          0,
+          [&big](const Outcome &o, const std::vector<std::string> &raw) {
+              EXPECT_EQ(raw[0].rfind("PUT /put HTTP/1.1\r\n", 0), 0u);
+              EXPECT_EQ(request_body(raw[0]), big);
+              EXPECT_EQ(o.request_total, 20000u);
+              EXPECT_EQ(o.written, 20000u);
+          } },
+        { "302 then 200: only the final head", HTTP_KIND_GET, server.url("/redirect"), nullptr, nullptr, false, 1,
+          200, "arrived", 7,
+          [](const Outcome &o, const std::vector<std::string> &raw) {
+              EXPECT_EQ(raw.size(), 2u);
+              EXPECT_EQ(header_of(o, "X-Hop"), "last");
+              EXPECT_EQ(o.headers.size(), 2u); // Content-Length and X-Hop
+          } },
+        { "100 Continue then 200: only the final head", HTTP_KIND_GET, server.url("/continue"), nullptr, nullptr,
+          false, 1, 200, "after", 5,
+          [](const Outcome &o, const std::vector<std::string> &) {
+              EXPECT_EQ(header_of(o, "X-Interim"), "(none)");
+              EXPECT_EQ(header_of(o, "X-Final"), "yes");
+          } },
+        { "header callback answering zero", HTTP_KIND_GET, server.url("/refuse"), nullptr, nullptr, true, 1, -1, "",
+          10,
+          [](const Outcome &o, const std::vector<std::string> &) {
+              EXPECT_GE(o.headers.size(), 1u); // what was already queued is still delivered
+              EXPECT_EQ(o.calls_after_done, 0);
+          } },
+        { "header line without a colon is skipped", HTTP_KIND_GET, server.url("/nocolon"), nullptr, nullptr, false,
+          1, 200, "hi", 2,
+          [](const Outcome &o, const std::vector<std::string> &) {
+              EXPECT_EQ(header_of(o, "X-Folded"), "a");
+              EXPECT_EQ(header_of(o, "X-After"), "fine");
+              EXPECT_EQ(o.headers.size(), 3u);
+          } },
+        { "ftp is refused", HTTP_KIND_GET, "ftp://127.0.0.1:" + std::to_string(server.port) + "/x", nullptr, nullptr,
+          false, 0, -1, "", 0, nullptr },
+        { "header line holding CR LF is refused", HTTP_KIND_GET, server.url("/big"), crlf, nullptr, false, 0, -1, "",
+          0, nullptr },
+        { "nobody listening on port 1", HTTP_KIND_GET, "http://127.0.0.1:1/", nullptr, nullptr, false, 1, -1, "", 0,
+          nullptr },
+    };
+
+    game_metadata.devid = (char *)"devx";
+    game_metadata.gameid = (char *)"gamey";
+    game_metadata.version = (char *)"1.2";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = server.requests().size();
+        Outcome o;
+        o.refuse_headers = c.refuse_headers;
+        HttpClientRequest *request = new_request(&o);
+        int started = http_request_start(c.kind, "test", c.url.c_str(), c.headers, c.body, 0, request);
+        ASSERT_EQ(started, c.started);
+        if (!started) {
+            EXPECT_EQ(request->complete, 1);
+            EXPECT_EQ(request->http_response_code, -1);
+            SDL_free(request);
+            SDL_Delay(50);
+            EXPECT_EQ(server.requests().size(), before) << "nothing may be sent";
+            continue;
+        }
+        run_until_done({ &o });
+        EXPECT_EQ(o.done_count, 1);
+        EXPECT_EQ(o.code, c.code);
+        if (c.code != -1) {
+            EXPECT_EQ(o.body, c.data);
+            EXPECT_EQ(o.response_total, c.response_total);
+        }
+        if (c.check) {
+            std::vector<std::string> all = server.requests();
+            c.check(o, std::vector<std::string>(all.begin() + before, all.end()));
+        }
+    }
+    std::vector<std::string> writes;
+    for (const std::string &text : log_texts(log_drain(), LOG_SPAM)) {
+        if (text.find("Completed write of") != std::string::npos) {
+            writes.push_back(text.substr(text.find("of ") + 3));
+        }
+    }
+    EXPECT_EQ(writes, (std::vector<std::string>{ "8192 more bytes of PUT request", "8192 more bytes of PUT request",
+                                                 "3616 more bytes of PUT request" }));
+}
+
+TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
+{
+    TestHttpServer server({ { "/auth", ok_with("in", "Set-Cookie: session=resp789\r\n") } });
+    std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth";
+    const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "Authorization-Note: plain", nullptr };
+    Outcome o;
+    ASSERT_EQ(http_request_get(url.c_str(), headers, new_request(&o)), 1);
+    run_until_done({ &o });
+    EXPECT_EQ(o.code, 200);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(request_header(server.requests()[0], "Authorization"), "Basic cGxheWVyOnMzY3JldEBwdw==");
+    EXPECT_EQ(header_of(o, "Set-Cookie"), "session=resp789");
+
+    std::string all;
+    for (const CapturedLog &l : log_drain()) {
+        all += l.text + "\n";
+    }
+    for (const char *secret : { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "resp789" }) {
+        EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
+    }
+    EXPECT_NE(all.find("http://[redacted]@127.0.0.1:"), std::string::npos) << all;
+    EXPECT_NE(all.find("Request header: 'Cookie: [redacted]'"), std::string::npos) << all;
+    EXPECT_NE(all.find("Authorization-Note: plain"), std::string::npos) << all;
+}
+
+TEST_F(HttpClientTest, SelfSignedHttpsIsRefused)
+{
+    TestHttpServer server({}, true);
+    Outcome o;
+    ASSERT_EQ(http_request_get(server.url("/", "https").c_str(), nullptr, new_request(&o)), 1);
+    run_until_done({ &o });
+    EXPECT_EQ(o.done_count, 1);
+    EXPECT_EQ(o.code, -1);
+    EXPECT_TRUE(server.requests().empty()) << "the handshake must not complete";
+}
+
+TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
+{
+    TestHttpServer server({});
+    Outcome o;
+    ASSERT_EQ(http_request_get(server.url("/stall").c_str(), nullptr, new_request(&o)), 1);
+    for (int i = 0; i < 500 && server.requests().empty(); i++) {
+        http_drain_messages(nullptr);
+        SDL_Delay(2);
+    }
+    ASSERT_EQ(server.requests().size(), 1u);
+    auto start = std::chrono::steady_clock::now();
+    http_client_shutdown(); // frees the unfinished request
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    http_drain_messages(nullptr);
+    EXPECT_EQ(o.done_count, 0);
+    EXPECT_TRUE(o.headers.empty() && o.chunks.empty());
+}

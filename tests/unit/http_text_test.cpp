@@ -1,0 +1,72 @@
+// The HTTP client's text helpers: form encoding, response header splitting and what counts
+// as a secret when logging.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/http_text.h"
+
+static std::string take(char *text)
+{
+    std::string s = text ? text : "(null)";
+    SDL_free(text);
+    return s;
+}
+
+TEST(HttpText, UrlEscapeKeepsOnlyUnreservedBytes)
+{
+    struct Case { const char *in, *out; } cases[] = {
+        { "", "" }, { "aZ09-._~", "aZ09-._~" }, { "x y", "x%20y" }, { "a/&=+?#%", "a%2F%26%3D%2B%3F%23%25" },
+        { "\xC3\xA9\x01\xFF", "%C3%A9%01%FF" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(take(url_escape(c.in)), c.out) << c.in;
+    }
+}
+
+TEST(HttpText, RedactsOnlyUserInformation)
+{
+    struct Case { const char *in, *out; } cases[] = {
+        { "http://u:p@host/x", "http://[redacted]@host/x" },
+        { "https://name@host:8080", "https://[redacted]@host:8080" },
+        { "http://u:p@ss@host/x?y=@z", "http://[redacted]@host/x?y=@z" },
+        { "http://host/path@not-user", "http://host/path@not-user" },
+        { "http://host?q=a@b", "http://host?q=a@b" },
+        { "u:p@host/x", "[redacted]@host/x" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(take(http_redact_url(c.in)), c.out) << c.in;
+    }
+}
+
+TEST(HttpText, SecretHeaderNames)
+{
+    for (const char *name : { "Authorization", "proxy-authorization", "COOKIE", "Set-Cookie", "X-Auth-Token",
+                              "Client-Secret", "x-apikey", "X-API-Key" }) {
+        EXPECT_TRUE(http_header_is_secret(name, SDL_strlen(name))) << name;
+    }
+    for (const char *name : { "Content-Type", "Authorization-Note", "Cookies-Allowed", "X-Api", "Tok-en" }) {
+        EXPECT_FALSE(http_header_is_secret(name, SDL_strlen(name))) << name;
+    }
+}
+
+TEST(HttpText, SplitsHeaderLinesAtTheFirstColon)
+{
+    struct Case { const char *line; bool ok; const char *name, *value; } cases[] = {
+        { "Content-Type: text/html\r\n", true, "Content-Type", "text/html" },
+        { "  X-Time:\t12:30:00  ", true, "X-Time", "12:30:00" },
+        { "X-Empty:", true, "X-Empty", "" },
+        { "  continued folded line", false, "", "" },
+        { ": no name", false, "", "" },
+        { "", false, "", "" },
+    };
+    for (const Case &c : cases) {
+        HttpHeaderSlices h = {};
+        ASSERT_EQ(http_split_header_line(c.line, SDL_strlen(c.line), &h), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(std::string(h.name, h.name_len), c.name);
+            EXPECT_EQ(std::string(h.value, h.value_len), c.value);
+        }
+    }
+}

@@ -1,0 +1,539 @@
+// The development HTTP server on real loopback sockets with an injected clock: reading
+// requests (one table of byte sequences and outcomes), the response bytes, the stall rule,
+// shutdown's 503, the connection cap, peers that hang up, and where it listens.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/cvar.h"
+#include "devtools/httpd.h"
+#include "unit/log_capture.h"
+#include "unit/socket_client.h"
+
+static uint32_t fake_now;
+static uint32_t fake_clock()
+{
+    return fake_now;
+}
+
+class HttpdTest : public ::testing::Test
+{
+protected:
+    uint16_t port = 0;
+    std::vector<CapturedLog> logs;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(log_init());
+        ASSERT_TRUE(httpd_register_cvars());
+        cvar_set_by_name("log.level", "spam");
+        cvar_set_by_name("log.stdout", "false");
+        ASSERT_TRUE(log_configure());
+        log_drain();
+        fake_now = 1000;
+        httpd_set_clock(fake_clock);
+    }
+    void TearDown() override
+    {
+        httpd_shutdown();
+        httpd_set_clock(nullptr);
+        log_shutdown();
+        cvar_shutdown();
+    }
+
+    void start()
+    {
+        ASSERT_EQ(httpd_init(0), 1);
+        char host[64];
+        ASSERT_EQ(httpd_listen_address(0, host, sizeof host, &port), 0);
+        ASSERT_NE(port, 0);
+        collect();
+    }
+
+    void collect()
+    {
+        for (CapturedLog &l : log_drain()) {
+            logs.push_back(l);
+        }
+    }
+    bool logged(LogLevel level, const std::string &text)
+    {
+        collect();
+        return log_contains(logs, level, text);
+    }
+    int reads_logged()
+    {
+        collect();
+        int n = 0;
+        for (const CapturedLog &l : logs) {
+            n += l.text.rfind("Read ", 0) == 0;
+        }
+        return n;
+    }
+
+    // Polls until the request arrives, the text is logged, or the poll budget runs out.
+    HttpServerRequest *poll_until(LogLevel level, const std::string &text, int polls = 500)
+    {
+        for (int i = 0; i < polls; i++) {
+            if (HttpServerRequest *req = httpd_poll()) {
+                return req;
+            }
+            if (!text.empty() && logged(level, text)) {
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return nullptr;
+    }
+    HttpServerRequest *poll_for_request()
+    {
+        return poll_until(LOG_SPAM, "");
+    }
+    // Polls until every connection is gone.
+    bool drain_connections(int polls = 500)
+    {
+        for (int i = 0; i < polls && httpd_connection_count() > 0; i++) {
+            httpd_poll();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return httpd_connection_count() == 0;
+    }
+    // Sends the request, answers it, and answers what the client received.
+    std::string exchange(const std::string &request, int status, std::vector<const char *> headers,
+                         const std::string &body)
+    {
+        int s = client_connect("127.0.0.1", port);
+        EXPECT_GE(s, 0);
+        client_send(s, request);
+        HttpServerRequest *req = poll_for_request();
+        EXPECT_NE(req, nullptr);
+        httpd_request_respond(req, status, headers.data(), (uint32_t)headers.size(), body.data(), body.size());
+        EXPECT_TRUE(drain_connections());
+        std::string got = client_read_all(s);
+        close(s);
+        return got;
+    }
+};
+
+static std::string server_line()
+{
+    return std::string("Server: tessaroven-httpd/") + httpd_build_id() + "\r\n";
+}
+
+static std::string joined_headers(const HttpServerRequest *req)
+{
+    std::string out;
+    for (uint32_t i = 0; i < req->header_count; i++) {
+        out += (i ? "|" : "") + std::string(req->headers[i]);
+    }
+    return out;
+}
+
+TEST_F(HttpdTest, ReadsRequestsOrDropsThemByTheirBytes)
+{
+    start();
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> chunks; // each arrives in its own read
+        const char *drop = nullptr; // the error logged for a dropped request (after "127.0.0.1")
+        const char *method = nullptr, *uri = nullptr, *headers = nullptr, *body = nullptr;
+    } cases[] = {
+        { "head over three reads", { "GET /a HT", "TP/1.0\r\nHost: x\r\n", "\r\n" }, nullptr, "GET", "/a", "Host: x", "" },
+        { "line ends split between reads", { "GET /s HTTP/1.0\r", "\nA: 1\r\n\r", "\n" }, nullptr, "GET", "/s", "A: 1", "" },
+        { "head and body in one read plus extra bytes",
+          { "POST /p?q=1 HTTP/1.0\r\nContent-Length: 5\r\nX: y\r\n\r\nhelloEXTRA" }, nullptr, "POST", "/p?q=1",
+          "Content-Length: 5|X: y", "hello" },
+        { "body in a later read", { "PUT /b HTTP/1.0\r\nContent-Length: 4\r\n\r\nab", "cd" }, nullptr, "PUT", "/b",
+          "Content-Length: 4", "abcd" },
+        { "POST without Content-Length", { "POST /p HTTP/1.0\n\nignored" }, nullptr, "POST", "/p", "", "" },
+        { "lower-case Content-Length", { "POST /p HTTP/1.0\r\ncontent-length:  3 \r\n\r\nabc" }, nullptr, "POST", "/p",
+          "content-length:  3 ", "abc" },
+        { "Content-Length: with nothing after it is no length", { "POST /p HTTP/1.0\r\nContent-Length:\r\n\r\nx" },
+          nullptr, "POST", "/p", "Content-Length:", "" },
+        { "URI without a version", { "GET /x\r\n\r\n" }, nullptr, "GET", "/x", "", "" },
+        { "empty URI", { "GET  HTTP/1.0\r\n\r\n" }, nullptr, "GET", "", "", "" },
+        { "two Content-Length lines", { "POST / HTTP/1.0\r\nContent-Length: 1\r\nContent-length: 1\r\n\r\nab" },
+          " sent more than one Content-Length header! Dropping." },
+        { "Content-Length abc", { "POST / HTTP/1.0\r\nContent-Length: abc\r\n\r\n" }, " sent a bogus Content-Length! Dropping." },
+        { "Content-Length -1", { "POST / HTTP/1.0\r\nContent-Length: -1\r\n\r\n" }, " sent a bogus Content-Length! Dropping." },
+        { "Content-Length of 25 digits", { "POST / HTTP/1.0\r\nContent-Length: 1234567890123456789012345\r\n\r\n" },
+          " sent a bogus Content-Length! Dropping." },
+        { "Content-Length of 2^64 - 1 plus the head", { "POST / HTTP/1.0\r\nContent-Length: 18446744073709551615\r\n\r\n" },
+          " wants to send too much data! Dropping." },
+        { "head plus length over the limit", { "POST / HTTP/1.0\r\nContent-Length: 524270\r\n\r\n" },
+          " wants to send too much data! Dropping." },
+        { "request line without a blank", { "GET\r\nHost: x\r\n\r\n" }, " sent a bogus request line, dropping." },
+        { "nothing before the blank line", { "\r\n" }, " sent a bogus request line, dropping." },
+        { "NUL in the head", { std::string("GET /a\0b HTTP/1.0\r\n", 19) }, " sent a NUL byte, dropping." },
+        { "NUL in a later read", { "GET / HTTP/1.0\r\n", std::string("X: \0\r\n\r\n", 8) }, " sent a NUL byte, dropping." },
+        { "peer hangs up mid-head", { "GET / HTTP/1.0\r\n" }, nullptr, nullptr },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        int s = client_connect("127.0.0.1", port);
+        ASSERT_GE(s, 0);
+        HttpServerRequest *req = nullptr;
+        for (size_t i = 0; i < c.chunks.size(); i++) {
+            int before = reads_logged();
+            ASSERT_TRUE(client_send(s, c.chunks[i]));
+            for (int p = 0; p < 500 && reads_logged() == before; p++) {
+                req = httpd_poll();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (i + 1 < c.chunks.size()) {
+                EXPECT_EQ(req, nullptr) << "complete after chunk " << i;
+            }
+        }
+        if (c.method) {
+            ASSERT_NE(req, nullptr);
+            EXPECT_STREQ(req->method, c.method);
+            EXPECT_STREQ(req->uri, c.uri);
+            EXPECT_EQ(joined_headers(req), c.headers);
+            EXPECT_EQ(std::string(req->body, req->body_length), c.body);
+            EXPECT_STREQ(req->remote, "127.0.0.1");
+            EXPECT_EQ(req->next, nullptr);
+            httpd_request_respond(req, 200, nullptr, 0, "", 0);
+        } else if (c.drop) {
+            EXPECT_EQ(req, nullptr);
+            EXPECT_TRUE(logged(LOG_ERROR, std::string("127.0.0.1") + c.drop));
+        } else {
+            shutdown(s, SHUT_WR);
+            EXPECT_EQ(poll_until(LOG_ERROR, "127.0.0.1 appears to have dropped us."), nullptr);
+            EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1 appears to have dropped us."));
+        }
+        EXPECT_TRUE(drain_connections());
+        if (c.method) {
+            EXPECT_EQ(client_read_all(s).rfind("HTTP/1.0 200 happy face\r\n", 0), 0u);
+        } else {
+            EXPECT_TRUE(client_sees_close(s));
+        }
+        close(s);
+    }
+}
+
+// Sends bytes from a thread, since the server takes about 1 KiB per poll.
+static void send_in_background(std::thread *t, int s, std::string bytes)
+{
+    *t = std::thread([s, bytes] { client_send(s, bytes); });
+}
+
+TEST_F(HttpdTest, TheSizeLimitCountsHeadAndBody)
+{
+    start();
+    // A request of exactly the limit arrives in about 512 reads and completes.
+    std::string head = "POST /big HTTP/1.0\r\nContent-Length: 000000\r\n\r\n";
+    size_t body_len = HTTPD_REQUEST_LIMIT - head.size();
+    std::string len_text = std::to_string(body_len);
+    head.replace(head.find("000000"), 6, len_text);
+    std::string body(body_len, 'b');
+    int s = client_connect("127.0.0.1", port);
+    std::thread sender;
+    send_in_background(&sender, s, head + body);
+    HttpServerRequest *req = poll_until(LOG_SPAM, "", 5000);
+    sender.join();
+    ASSERT_NE(req, nullptr);
+    EXPECT_EQ(req->body_length, body_len);
+    EXPECT_EQ(std::string(req->body, req->body_length), body);
+    httpd_request_respond(req, 200, nullptr, 0, nullptr, 0);
+    EXPECT_TRUE(drain_connections());
+    close(s);
+
+    // A head that never ends is dropped once it has grown past the limit.
+    logs.clear();
+    s = client_connect("127.0.0.1", port);
+    send_in_background(&sender, s, "GET / HTTP/1.0\r\nX: " + std::string(HTTPD_REQUEST_LIMIT + 4096, 'h'));
+    EXPECT_EQ(poll_until(LOG_ERROR, "127.0.0.1 is sending too much data, dropping.", 5000), nullptr);
+    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1 is sending too much data, dropping."));
+    EXPECT_TRUE(drain_connections());
+    close(s);
+    sender.join();
+}
+
+TEST_F(HttpdTest, ResponsesHaveTheWireFormatByteForByte)
+{
+    start();
+    std::string server = server_line();
+    struct Case
+    {
+        const char *name, *request;
+        int status;
+        std::vector<const char *> headers;
+        const char *body;
+        std::string expect;
+    } cases[] = {
+        { "default", "GET / HTTP/1.0\r\n\r\n", 200, {}, "hi",
+          "HTTP/1.0 200 happy face\r\n" + server +
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi" },
+        { "caller Content-Type after Connection: close", "GET / HTTP/1.0\r\n\r\n", 201,
+          { "X-A: 1", "content-type: text/plain", "X-B: 2" }, "{}",
+          "HTTP/1.0 201 happy face\r\n" + server +
+              "Content-Length: 2\r\nConnection: close\r\nX-A: 1\r\ncontent-type: text/plain\r\nX-B: 2\r\n\r\n{}" },
+        { "caller Content-Length and Connection dropped", "GET / HTTP/1.0\r\n\r\n", 200,
+          { "Content-Length: 99", "CONNECTION: keep-alive", "X-C: 3" }, "abc",
+          "HTTP/1.0 200 happy face\r\n" + server +
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 3\r\nConnection: close\r\nX-C: 3\r\n\r\nabc" },
+        { "HEAD: the length of the body it would have had, no body", "head / HTTP/1.0\r\n\r\n", 200, {}, "hello",
+          "HTTP/1.0 200 happy face\r\n" + server +
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 5\r\nConnection: close\r\n\r\n" },
+        { "399", "GET / HTTP/1.0\r\n\r\n", 399, {}, "",
+          "HTTP/1.0 399 happy face\r\n" + server +
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" },
+        { "400", "GET / HTTP/1.0\r\n\r\n", 400, {}, "no",
+          "HTTP/1.0 400 sad face\r\n" + server +
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno" },
+        { "503", "GET / HTTP/1.0\r\n\r\n", 503, {}, "",
+          "HTTP/1.0 503 sad face\r\n" + server +
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exchange(c.request, c.status, c.headers, c.body), c.expect);
+    }
+    EXPECT_EQ(strlen(httpd_build_id()), 40u);
+}
+
+TEST_F(HttpdTest, ASecondAnswerIsIgnored)
+{
+    start();
+    int s = client_connect("127.0.0.1", port);
+    client_send(s, "GET / HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr);
+    HttpServerConnection *conn = req->connection;
+    httpd_respond(conn, 200, nullptr, 0, "first", 5);
+    httpd_request_respond(req, 500, nullptr, 0, "second", 6);
+    EXPECT_TRUE(drain_connections());
+    std::string got = client_read_all(s);
+    close(s);
+    EXPECT_EQ(got.rfind("HTTP/1.0 200 happy face\r\n", 0), 0u) << got;
+    EXPECT_EQ(got.substr(got.size() - 5), "first");
+    EXPECT_EQ(got.find("second"), std::string::npos);
+}
+
+TEST_F(HttpdTest, AQuietConnectionStallsAfterSixtySecondsButAWaitingRequestNever)
+{
+    start();
+    int quiet = client_connect("127.0.0.1", port);
+    httpd_poll(); // accepted at 1000: the deadline is 61000
+    ASSERT_EQ(httpd_connection_count(), 1u);
+    fake_now = 60999;
+    httpd_poll();
+    EXPECT_FALSE(logged(LOG_ERROR, "127.0.0.1 appears to have stalled out, dropping."));
+    fake_now = 61000;
+    httpd_poll();
+    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1 appears to have stalled out, dropping."));
+    EXPECT_TRUE(drain_connections());
+    EXPECT_TRUE(client_sees_close(quiet));
+    close(quiet);
+
+    logs.clear();
+    int waiting = client_connect("127.0.0.1", port);
+    client_send(waiting, "GET /w HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr);
+    for (int minutes = 1; minutes <= 10; minutes++) {
+        fake_now += 60000;
+        httpd_poll();
+    }
+    EXPECT_EQ(httpd_connection_count(), 1u);
+    EXPECT_FALSE(logged(LOG_ERROR, "127.0.0.1 appears to have stalled out, dropping."));
+    httpd_request_respond(req, 200, nullptr, 0, "late", 4);
+    EXPECT_TRUE(drain_connections());
+    std::string got = client_read_all(waiting);
+    EXPECT_EQ(got.substr(got.size() - 4), "late");
+    close(waiting);
+}
+
+TEST_F(HttpdTest, ShutdownAnswersWaitingRequestsWith503)
+{
+    start();
+    int held = client_connect("127.0.0.1", port);
+    client_send(held, "GET /held HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr);
+    int late = client_connect("127.0.0.1", port); // its request arrives during shutdown
+    EXPECT_EQ(httpd_poll(), nullptr);
+    int silent = client_connect("127.0.0.1", port); // never sends a request
+    EXPECT_EQ(httpd_poll(), nullptr);
+    ASSERT_EQ(httpd_connection_count(), 3u);
+    client_send(late, "GET /late HTTP/1.0\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    uint32_t start_ms = SDL_GetTicks();
+    httpd_shutdown();
+    uint32_t took = SDL_GetTicks() - start_ms;
+    EXPECT_LE(took, 450u);
+    EXPECT_EQ(httpd_connection_count(), 0u);
+    std::string expect = "HTTP/1.0 503 sad face\r\n" + server_line() +
+                         "Content-Length: 37\r\nConnection: close\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                         "This server is shutting down, sorry.\n";
+    EXPECT_EQ(client_read_all(held), expect);
+    EXPECT_EQ(client_read_all(late), expect);
+    EXPECT_TRUE(client_sees_close(silent));
+    EXPECT_EQ(req->connection, nullptr) << "the script's record no longer names the freed connection";
+    httpd_request_respond(req, 200, nullptr, 0, "", 0); // only frees it
+    EXPECT_EQ(client_connect("127.0.0.1", port), -1) << "nothing listens after shutdown";
+    close(held);
+    close(late);
+    close(silent);
+}
+
+TEST_F(HttpdTest, AtMost64ConnectionsAreOpen)
+{
+    start();
+    std::vector<int> clients;
+    for (int i = 0; i < 65; i++) {
+        clients.push_back(client_connect("127.0.0.1", port));
+        ASSERT_GE(clients.back(), 0);
+        httpd_poll();
+    }
+    EXPECT_EQ(httpd_connection_count(), 64u);
+    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1: too many connections, dropping."));
+    EXPECT_TRUE(client_sees_close(clients.back()));
+    EXPECT_FALSE(client_sees_close(clients.front(), 50));
+    for (int s : clients) {
+        close(s);
+    }
+    EXPECT_TRUE(drain_connections());
+}
+
+TEST_F(HttpdTest, APeerThatLeavesBeforeALargeAnswerCostsOnlyItsConnection)
+{
+    start();
+    int s = client_connect("127.0.0.1", port);
+    client_send(s, "GET /big HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr);
+    linger hard = { 1, 0 }; // close with a reset
+    setsockopt(s, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    close(s);
+    std::string body(400 * 1024, 'z');
+    httpd_request_respond(req, 200, nullptr, 0, body.data(), body.size());
+    EXPECT_TRUE(drain_connections()); // and no SIGPIPE ended the process
+    int again = client_connect("127.0.0.1", port);
+    EXPECT_GE(again, 0) << "the server still accepts";
+    close(again);
+}
+
+TEST_F(HttpdTest, ListensOnLoopbackOnlyByDefault)
+{
+    start();
+    char host[64];
+    uint16_t p = 0;
+    ASSERT_EQ(httpd_listen_address(0, host, sizeof host, &p), 0);
+    EXPECT_STREQ(host, "127.0.0.1");
+    if (httpd_listen_address(1, host, sizeof host, &p) == 0) {
+        EXPECT_STREQ(host, "::1");
+        EXPECT_EQ(p, port) << "both loopbacks share the port";
+        int s6 = client_connect("::1", port);
+        EXPECT_GE(s6, 0);
+        client_send(s6, "GET /six HTTP/1.0\r\n\r\n");
+        HttpServerRequest *req = poll_for_request();
+        ASSERT_NE(req, nullptr);
+        EXPECT_STREQ(req->remote, "::1");
+        httpd_request_respond(req, 200, nullptr, 0, "", 0);
+        EXPECT_TRUE(drain_connections());
+        close(s6);
+    }
+    EXPECT_EQ(httpd_init(9), 1) << "a second start changes nothing";
+    ASSERT_EQ(httpd_listen_address(0, host, sizeof host, &p), 0);
+    EXPECT_EQ(p, port);
+    std::string outside = client_non_loopback_ipv4();
+    if (outside.empty()) {
+        GTEST_SKIP() << "no non-loopback address to try";
+    }
+    EXPECT_EQ(client_connect(outside.c_str(), port), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
+}
+
+TEST_F(HttpdTest, TheCvarsChooseEveryInterfaceAndThePort)
+{
+    // A free port to ask for through httpd.port.
+    start();
+    uint16_t free_port = port;
+    httpd_shutdown();
+    cvar_set_by_name("httpd.listen_all_interfaces", "true");
+    cvar_set_by_name("httpd.port", std::to_string(free_port).c_str());
+    ASSERT_EQ(httpd_init(9001), 1);
+    char host[64];
+    uint16_t p = 0;
+    ASSERT_EQ(httpd_listen_address(0, host, sizeof host, &p), 0);
+    EXPECT_STREQ(host, "::");
+    EXPECT_EQ(p, free_port);
+    EXPECT_EQ(httpd_listen_address(1, host, sizeof host, &p), -1) << "one dual-stack socket";
+    collect();
+    EXPECT_EQ(log_texts(logs, LOG_WARN).size(), 1u);
+
+    int s = client_connect("127.0.0.1", free_port);
+    ASSERT_GE(s, 0);
+    client_send(s, "GET / HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr);
+    EXPECT_STREQ(req->remote, "127.0.0.1") << "no ::ffff: prefix";
+    httpd_request_respond(req, 200, nullptr, 0, "", 0);
+    EXPECT_TRUE(drain_connections());
+    close(s);
+
+    std::string outside = client_non_loopback_ipv4();
+    if (!outside.empty()) {
+        int o = client_connect(outside.c_str(), free_port);
+        EXPECT_GE(o, 0) << "reachable from the network";
+        close(o);
+        drain_connections();
+    }
+    cvar_set_by_name("httpd.listen_all_interfaces", "false");
+    cvar_set_by_name("httpd.port", "0");
+}
+
+TEST_F(HttpdTest, APortInUseIsReportedAndTheServerStaysOff)
+{
+    start();
+    uint16_t taken = port;
+    httpd_shutdown();
+    int blockers[2];
+    const char *hosts[2] = { "127.0.0.1", "::1" };
+    for (int i = 0; i < 2; i++) {
+        blockers[i] = -1;
+        sockaddr_storage ss = {};
+        socklen_t len = 0;
+        if (i == 0) {
+            sockaddr_in *a = (sockaddr_in *)&ss;
+            a->sin_family = AF_INET;
+            a->sin_port = htons(taken);
+            inet_pton(AF_INET, hosts[i], &a->sin_addr);
+            len = sizeof *a;
+        } else {
+            sockaddr_in6 *a = (sockaddr_in6 *)&ss;
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(taken);
+            inet_pton(AF_INET6, hosts[i], &a->sin6_addr);
+            len = sizeof *a;
+        }
+        int s = socket(ss.ss_family, SOCK_STREAM, 0);
+        if (s >= 0 && bind(s, (sockaddr *)&ss, len) == 0 && listen(s, 1) == 0) {
+            blockers[i] = s;
+        } else if (s >= 0) {
+            close(s);
+        }
+    }
+    ASSERT_GE(blockers[0], 0);
+    logs.clear();
+    EXPECT_EQ(httpd_init(taken), 0);
+    EXPECT_TRUE(logged(LOG_ERROR, "Failed to bind() the listen socket! Will try other options! (Address already in use)"));
+    if (blockers[1] >= 0) {
+        EXPECT_TRUE(logged(LOG_ERROR, "Failed to create a listen socket on any reasonable interface."));
+    }
+    EXPECT_EQ(httpd_poll(), nullptr);
+    for (int s : blockers) {
+        if (s >= 0) {
+            close(s);
+        }
+    }
+    EXPECT_EQ(httpd_init(taken), 1) << "a later start may succeed";
+}
