@@ -293,7 +293,7 @@ def geometry_result(value)
   [value.x, value.y, value.w, value.h].inspect
 end
 
-assert 'instance forms on a Hash, a marked Array, an entity, an attr_rect object and the mouse' do
+assert 'instance forms on a Hash, a marked Array, entities, an attr_rect object and the mouse' do
   receivers = {
     'Hash' => -> { { x: 10, y: 20, w: 30, h: 40 } },
     'marked Array' => -> { [10, 20, 30, 40].mark_as_rect! },
@@ -305,6 +305,7 @@ assert 'instance forms on a Hash, a marked Array, an entity, an attr_rect object
       e.h = 40
       e
     },
+    'StrictEntity' => -> { Vyr::Entity.new_entity_strict(:geometry_box, { x: 10, y: 20, w: 30, h: 40 }) },
     'attr_rect' => -> { GeometryBox.new(10, 20, 30, 40) },
   }
   rect_calls = [
