@@ -532,7 +532,7 @@ class Integer
   end
 
   def odd?
-    !even?
+    self % 2 != 0
   end
 
   def sign

@@ -58,6 +58,7 @@ module Vyr
     end
 
     def set!(key, value)
+      __disarm_nil__
       if key.is_a?(Array)
         key.each { |k| @hash[k.to_sym] = value }
       else

@@ -28,11 +28,13 @@ assert 'coercion sequences and their outcomes' do
   assert_true s.player.is_a?(Vyr::OpenEntity)
   assert_equal 10, s.player.x
 
-  s = fresh_state
-  s.target
-  s[:other] = 1
-  assert_raise(StandardError) { nil.anything_at_all }
-  assert_nil s.target
+  [->(e) { e[:other] = 1 }, ->(e) { e.set!(:other, 1) }, ->(e) { e.other = false }].each do |write|
+    s = fresh_state
+    s.target
+    write.call(s)
+    assert_raise(StandardError) { nil.anything_at_all }
+    assert_nil s.target
+  end
 end
 
 assert 'an unset property indexed by a number explains and raises; by a Symbol it becomes an entity' do

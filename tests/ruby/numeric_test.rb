@@ -214,3 +214,53 @@ assert 'the kept originals are the interpreter own operators and the docs are li
   assert_equal [:docs_frame_index, :docs_elapsed_time, :docs_elapsed?, :docs_new?], Numeric.docs_method_sort_order
   Numeric.docs_method_sort_order.each { |m| assert_true Numeric.send(m).start_with?("* DOCS: ~Numeric#") }
 end
+
+# Stand-ins record what the shortcuts hand to easing, geometry and the layout grid.
+assert 'easing, geometry and layout shortcuts forward their arguments' do
+  calls = []
+  easing = Vyr::Easing
+  [:ease_extended, :ease_spline_extended].each do |m|
+    easing.define_singleton_method(m) { |*a| calls << [m, a]; :eased }
+  end
+  easing.define_singleton_method(:initial_value) { |*a| [:initial, a] }
+  easing.define_singleton_method(:final_value) { |*a| [:final, a] }
+  Vyr::Geometry.define_singleton_method(:to_square) { |*a| calls << [:to_square, a]; :square }
+  rect = Struct.new(:x, :y, :w, :h)
+  layout = Object.new
+  layout.define_singleton_method(:rect) { |**o| calls << [:rect, o]; rect.new(1, 2, 3, 4) }
+  layout.define_singleton_method(:row_max_index) { 11 }
+  layout.define_singleton_method(:col_max_index) { 23 }
+  saved_layout = $layout
+  $layout = layout
+  Kernel.global_tick_count = 50
+  with_tick(20) do
+    assert_equal :eased, 10.ease(30, :identity, :flip)
+    assert_equal [:ease_extended, [10, 20, 40, [:initial, [:identity, :flip]], [:final, [:identity, :flip]], :identity, :flip]], calls.pop
+    10.global_ease(30, :identity)
+    assert_equal [10, 50, 40], calls.pop[1].first(3)
+    10.ease_spline(30, [[0, 1]])
+    assert_equal [:ease_spline_extended, [10, 20, 40, [[0, 1]]]], calls.pop
+    10.global_ease_spline(5, :s)
+    assert_equal [:ease_spline_extended, [10, 50, 15, :s]], calls.pop
+    10.ease_extended(7, 3, 0, 1, :d)
+    assert_equal [:ease_extended, [10, 7, 13, 0, 1, :d]], calls.pop
+  end
+  assert_equal :square, 4.to_square(1, 2)
+  assert_equal [:to_square, [4, 1, 2, 0.5, nil]], calls.pop
+  assert_equal 2, 3.to_layout_row(col: 5)
+  assert_equal [:rect, { row: 3, col: 5, w: 0, h: 0 }], calls.pop
+  assert_equal 1, 3.to_layout_col(w: 2)
+  assert_equal [:rect, { row: 0, col: 3, w: 2, h: 0 }], calls.pop
+  assert_equal 3, 6.to_layout_w
+  assert_equal [:rect, { row: 0, col: 0, w: 6, h: 1 }], calls.pop
+  assert_equal 4, 6.to_layout_h
+  assert_equal [:rect, { row: 0, col: 0, w: 1, h: 6 }], calls.pop
+  1.to_layout_row_from_bottom
+  assert_equal 10, calls.pop[1][:row]
+  1.to_layout_col_from_right(h: 2)
+  assert_equal({ row: 0, col: 22, w: 0, h: 2 }, calls.pop[1])
+  $layout = saved_layout
+  Kernel.global_tick_count = -1
+  [:ease_extended, :ease_spline_extended, :initial_value, :final_value].each { |m| easing.singleton_class.send(:remove_method, m) }
+  Vyr::Geometry.singleton_class.send(:remove_method, :to_square)
+end
