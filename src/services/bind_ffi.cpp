@@ -6,6 +6,7 @@
 #include <mruby/array.h>
 
 #include "core/engine.h"
+#include "math/bind_fn.h"
 #include "math/bind_outputs_array.h"
 #include "services/bind_file.h"
 #include "services/bind_misc.h"
@@ -35,7 +36,9 @@ void ffi_register_methods(EngineContext *ctx, RenderContext *)
     ctx->ffi_mrb_class = mrb_define_class_under(mrb, ctx->ffi_module, "MRB", mrb->object_class);
     cptr_define_class(mrb, ctx->ffi_module);
     ctx->ffi_compiler_class = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
+    fn_register_methods(ctx);
     outputs_array_register_methods(ctx);
     ctx->array_class = mrb->array_class;
+    fn_register_array_methods(ctx);
     mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
 }

@@ -10,6 +10,7 @@
 #include "core/bridge_output_walk.h"
 #include "core/engine.h"
 #include "core/tessar_files.h"
+#include "math/bind_fn.h"
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
@@ -31,6 +32,22 @@ static RClass *constant_class(mrb_state *mrb, RClass *outer, const char *name)
 {
     mrb_value v = mrb_const_get(mrb, mrb_obj_value(outer), mrb_intern_cstr(mrb, name));
     return mrb_class_ptr(v);
+}
+
+// TestHooks.bind_fn: binds the native class Fn and Array#a_map / #a_each, as start-up does.
+static mrb_value test_hooks_bind_fn(mrb_state *mrb, mrb_value)
+{
+    hooks_ctx.mrb = mrb;
+    fn_register_methods(&hooks_ctx);
+    fn_register_array_methods(&hooks_ctx);
+    return mrb_nil_value();
+}
+
+// TestHooks.arena_index -> the GC arena's current index, to show that a native loop does not
+// grow the arena with each call it makes.
+static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
 }
 
 // TestHooks.bind_draw: binds the engine's FFI::Draw methods and the native output-list append
@@ -211,5 +228,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "runtime_files", test_hooks_runtime_files, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
+    mrb_define_module_function(mrb, hooks, "bind_fn", test_hooks_bind_fn, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
 }
