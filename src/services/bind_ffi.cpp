@@ -10,6 +10,7 @@
 #include "math/bind_geometry.h"
 #include "devtools/bind_httpd.h"
 #include "devtools/bind_mrb.h"
+#include "math/bind_fn.h"
 #include "math/bind_outputs_array.h"
 #include "services/bind_file.h"
 #include "services/bind_misc.h"
@@ -41,9 +42,11 @@ void ffi_register_methods(EngineContext *ctx, RenderContext *)
     cptr_define_class(mrb, ctx->ffi_module);
     ctx->ffi_compiler_class = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
     bind_mrb(ctx);
+    fn_register_methods(ctx);
     geometry_register_methods(ctx);
     outputs_array_register_methods(ctx);
-    ctx->array_class = mrb->array_class;
-    mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
     matrix_register_methods(ctx);
+    ctx->array_class = mrb->array_class;
+    fn_register_array_methods(ctx);
+    mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
 }

@@ -14,6 +14,7 @@
 #include "math/bind_geometry.h"
 #include "devtools/bind_httpd.h"
 #include "devtools/bind_mrb.h"
+#include "math/bind_fn.h"
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
@@ -42,6 +43,22 @@ static RClass *constant_class(mrb_state *mrb, RClass *outer, const char *name)
     return mrb_class_ptr(v);
 }
 
+// TestHooks.bind_fn: binds the native class Fn and Array#a_map / #a_each, as start-up does.
+static mrb_value test_hooks_bind_fn(mrb_state *mrb, mrb_value)
+{
+    hooks_ctx.mrb = mrb;
+    fn_register_methods(&hooks_ctx);
+    fn_register_array_methods(&hooks_ctx);
+    return mrb_nil_value();
+}
+
+// TestHooks.arena_index -> the GC arena's current index, to show that a native loop does not
+// grow the arena with each call it makes.
+static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
+}
+
 // TestHooks.bind_draw: binds the engine's FFI::Draw methods and the native output-list append
 // (replacing any Ruby stand-ins), as start-up does.
 static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
@@ -66,13 +83,6 @@ static mrb_value test_hooks_bind_matrix(mrb_state *mrb, mrb_value)
     matrix_ctx.mrb = mrb;
     matrix_register_methods(&matrix_ctx);
     return mrb_nil_value();
-}
-
-// TestHooks.arena_index -> how many objects the GC arena holds now. Read from a method that a
-// native function calls, it shows how many temporary objects that function keeps.
-static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
-{
-    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
 }
 
 // TestHooks.bind_geometry: adds Vyr::Geometry's native functions, as start-up does.
@@ -297,6 +307,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
+    mrb_define_module_function(mrb, hooks, "bind_fn", test_hooks_bind_fn, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
     mrb_define_module_function(mrb, hooks, "bind_devtools", test_hooks_bind_devtools, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_stdout_begin", test_hooks_capture_stdout_begin, MRB_ARGS_NONE());
