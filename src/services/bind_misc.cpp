@@ -15,6 +15,7 @@
 #include "render/font.h"
 #include "render/render_context.h"
 #include "render/texture_cache.h"
+#include "services/bind_parse.h"
 
 static EngineContext *misc_ctx;
 
@@ -226,4 +227,5 @@ void bind_misc(EngineContext *ctx)
     mrb_define_method(mrb, c, "convert_rawjoystick_to_controller", ffi_misc_convert_rawjoystick_to_controller,
                       MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
+    bind_parse(ctx);
 }

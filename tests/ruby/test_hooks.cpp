@@ -1,6 +1,8 @@
 // test_hooks.cpp - methods only the script runner's tests need (module TestHooks).
 #include "test_hooks.h"
 
+#include <physfs.h>
+
 #include <mruby/array.h>
 #include <mruby/class.h>
 #include <mruby/error.h>
@@ -13,6 +15,7 @@
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
+#include "services/bind_parse.h"
 
 // TestHooks.runtime_files -> the runtime library's files in load order.
 static mrb_value test_hooks_runtime_files(mrb_state *mrb, mrb_value)
@@ -205,6 +208,22 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// TestHooks.bind_parse(dir) -> nil: binds FFI::Misc's JSON and XML parsers as start-up does
+// and mounts dir in the virtual file system for their _file forms.
+static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
+{
+    const char *dir;
+    mrb_get_args(mrb, "z", &dir);
+    hooks_ctx.mrb = mrb;
+    hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
+    bind_parse(&hooks_ctx);
+    if ((!PHYSFS_isInit() && !PHYSFS_init(nullptr)) || !PHYSFS_mount(dir, nullptr, 1)) {
+        mrb_raisef(mrb, E_RUNTIME_ERROR, "can't mount %s", dir);
+    }
+    return mrb_nil_value();
+}
+
 void test_hooks_register(mrb_state *mrb)
 {
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
@@ -212,4 +231,5 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
+    mrb_define_module_function(mrb, hooks, "bind_parse", test_hooks_bind_parse, MRB_ARGS_REQ(1));
 }

@@ -1,0 +1,321 @@
+// bind_parse.cpp - FFI::Misc#parse_json, #parse_json_file, #parse_xml and #parse_xml_file.
+// JSON goes through cJSON and its tree is converted here; XML goes through xml_parse, whose
+// callbacks build nested Hashes. Both restore the GC arena after every node they attach, so
+// a large document doesn't grow the arena, and neither runs script code while it converts.
+#include "services/bind_parse.h"
+
+#include <SDL.h> // for SDL_free
+#include <cjson/cJSON.h>
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/hash.h>
+#include <mruby/string.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/engine.h"
+#include "core/file.h"
+#include "services/xml.h"
+
+// cJSON refuses deeper documents, so the conversion never recurses further than this.
+constexpr int JSON_MAX_DEPTH = CJSON_NESTING_LIMIT;
+
+// --- JSON ------------------------------------------------------------------------------
+
+// An Integer only where the double holds one exactly and it fits: casting 1e300 or NaN to
+// a 64-bit integer is undefined.
+static mrb_value json_number(mrb_state *mrb, double d)
+{
+    if (std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d)) {
+        return mrb_int_value(mrb, (mrb_int)d);
+    }
+    return mrb_float_value(mrb, d);
+}
+
+// A frozen String, which a Hash keeps as its key without copying it.
+static mrb_value frozen_key(mrb_state *mrb, const char *text, size_t len)
+{
+    mrb_value key = mrb_str_new(mrb, text, (mrb_int)len);
+    MRB_SET_FROZEN_FLAG(mrb_str_ptr(key));
+    return key;
+}
+
+// Converts node into *out; false for a node of a type that is skipped.
+static bool json_convert(mrb_state *mrb, const cJSON *node, int depth, mrb_value *out)
+{
+    switch (node->type & 0xFF) {
+    case cJSON_False: *out = mrb_false_value(); return true;
+    case cJSON_True: *out = mrb_true_value(); return true;
+    case cJSON_NULL: *out = mrb_nil_value(); return true;
+    case cJSON_Number: *out = json_number(mrb, node->valuedouble); return true;
+    case cJSON_String:
+    case cJSON_Raw:
+        *out = node->valuestring ? mrb_str_new_cstr(mrb, node->valuestring) : mrb_str_new(mrb, "", 0);
+        return true;
+    case cJSON_Array:
+    case cJSON_Object: {
+        bool array = (node->type & 0xFF) == cJSON_Array;
+        mrb_value container = array ? mrb_ary_new(mrb) : mrb_hash_new(mrb);
+        *out = container;
+        if (depth >= JSON_MAX_DEPTH) return true;
+        int ai = mrb_gc_arena_save(mrb);
+        for (const cJSON *child = node->child; child; child = child->next) {
+            mrb_value value;
+            if (json_convert(mrb, child, depth + 1, &value)) {
+                if (array) {
+                    mrb_ary_push(mrb, container, value);
+                } else if (child->string) {
+                    mrb_hash_set(mrb, container, frozen_key(mrb, child->string, strlen(child->string)), value);
+                }
+            }
+            mrb_gc_arena_restore(mrb, ai);
+        }
+        return true;
+    }
+    case cJSON_Invalid:
+        printf("JSON: INVALID TYPE!\n");
+        return false;
+    default:
+        printf("JSON: UNKNOWN TYPE!\n");
+        return false;
+    }
+}
+
+mrb_value json_to_value(mrb_state *mrb, const cJSON *node)
+{
+    mrb_value value = mrb_nil_value();
+    if (!json_convert(mrb, node, 0, &value)) return mrb_nil_value();
+    return value;
+}
+
+// Text after the first complete value is ignored; nil when cJSON refuses the text.
+static mrb_value json_parse_text(mrb_state *mrb, const char *text, size_t len)
+{
+    cJSON *tree = cJSON_ParseWithLengthOpts(text, len, nullptr, 0);
+    if (!tree) return mrb_nil_value();
+    mrb_value value = json_to_value(mrb, tree);
+    cJSON_Delete(tree);
+    return value;
+}
+
+// FFI::Misc#parse_json(text) -> value or nil
+static mrb_value ffi_misc_parse_json(mrb_state *mrb, mrb_value)
+{
+    const char *text;
+    mrb_int len;
+    mrb_get_args(mrb, "s", &text, &len);
+    return json_parse_text(mrb, text, (size_t)len);
+}
+
+// FFI::Misc#parse_json_file(path) -> value or nil (also when the file can't be read)
+static mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    size_t len = 0;
+    char *text = file_read_all(path, &len);
+    if (!text) return mrb_nil_value();
+    mrb_value value = json_parse_text(mrb, text, len);
+    SDL_free(text);
+    return value;
+}
+
+// --- XML -------------------------------------------------------------------------------
+
+// The user state of the XML callbacks. root and stack sit in the GC arena below the index
+// each callback restores to, and current is always root or inside its tree, so all three
+// stay alive between callbacks although only this record holds them.
+struct XmlHashBuilder {
+    mrb_state *mrb;
+    bool strip;
+    mrb_value root, current, stack;
+    mrb_sym type, element, name, children, attributes, content, data, pi;
+};
+
+static mrb_value xml_string(mrb_state *mrb, const char *bytes, uint32_t len)
+{
+    return mrb_str_new(mrb, bytes, (mrb_int)len);
+}
+
+static mrb_value xml_element(XmlHashBuilder *b, mrb_value name)
+{
+    mrb_state *mrb = b->mrb;
+    mrb_value hash = mrb_hash_new_capa(mrb, 4);
+    mrb_hash_set(mrb, hash, mrb_symbol_value(b->type), mrb_symbol_value(b->element));
+    mrb_hash_set(mrb, hash, mrb_symbol_value(b->name), name);
+    mrb_hash_set(mrb, hash, mrb_symbol_value(b->children), mrb_ary_new(mrb));
+    return hash;
+}
+
+static void xml_append(XmlHashBuilder *b, mrb_value node)
+{
+    if (!mrb_hash_p(b->current)) return;
+    mrb_value children = mrb_hash_get(b->mrb, b->current, mrb_symbol_value(b->children));
+    if (mrb_array_p(children)) mrb_ary_push(b->mrb, children, node);
+}
+
+static int xml_begin(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    b->root = xml_element(b, mrb_nil_value());
+    b->current = b->root;
+    b->stack = mrb_ary_new_from_values(b->mrb, 1, &b->root);
+    return 1; // root and stack stay in the arena: no restore here
+}
+
+static int xml_element_start(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    int ai = mrb_gc_arena_save(b->mrb);
+    mrb_value el = xml_element(b, xml_string(b->mrb, ctx->data, ctx->data_len));
+    xml_append(b, el);
+    mrb_ary_push(b->mrb, b->stack, b->current);
+    b->current = el;
+    mrb_gc_arena_restore(b->mrb, ai);
+    return 1;
+}
+
+static bool is_strip_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The same bytes String#strip! keeps: blanks off the front, blanks and NULs off the end.
+static void strip_slice(const char **text, uint32_t *len)
+{
+    const char *p = *text;
+    uint32_t n = *len;
+    while (n > 0 && is_strip_space(*p)) {
+        p++;
+        n--;
+    }
+    while (n > 0 && (is_strip_space(p[n - 1]) || p[n - 1] == 0)) n--;
+    *text = p;
+    *len = n;
+}
+
+static int xml_content(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    const char *text = ctx->data;
+    uint32_t len = ctx->data_len;
+    if (b->strip) strip_slice(&text, &len);
+    if (len == 0) return 1;
+    int ai = mrb_gc_arena_save(b->mrb);
+    mrb_value node = mrb_hash_new_capa(b->mrb, 2);
+    mrb_hash_set(b->mrb, node, mrb_symbol_value(b->type), mrb_symbol_value(b->content));
+    mrb_hash_set(b->mrb, node, mrb_symbol_value(b->data), xml_string(b->mrb, text, len));
+    xml_append(b, node);
+    mrb_gc_arena_restore(b->mrb, ai);
+    return 1;
+}
+
+static int xml_attribute(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    if (!mrb_hash_p(b->current)) return 1;
+    mrb_state *mrb = b->mrb;
+    int ai = mrb_gc_arena_save(mrb);
+    mrb_value attrs = mrb_hash_get(mrb, b->current, mrb_symbol_value(b->attributes));
+    if (!mrb_hash_p(attrs)) {
+        attrs = mrb_hash_new(mrb);
+        mrb_hash_set(mrb, b->current, mrb_symbol_value(b->attributes), attrs);
+    }
+    mrb_hash_set(mrb, attrs, frozen_key(mrb, ctx->name, ctx->name_len), xml_string(mrb, ctx->data, ctx->data_len));
+    mrb_gc_arena_restore(mrb, ai);
+    return 1;
+}
+
+static int xml_element_end(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    b->current = mrb_ary_pop(b->mrb, b->stack); // nil when empty; popped values are in the tree
+    return 1;
+}
+
+static int xml_pi(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    mrb_state *mrb = b->mrb;
+    int ai = mrb_gc_arena_save(mrb);
+    mrb_value node = mrb_hash_new_capa(mrb, 3);
+    mrb_hash_set(mrb, node, mrb_symbol_value(b->type), mrb_symbol_value(b->pi));
+    mrb_hash_set(mrb, node, mrb_symbol_value(b->name), xml_string(mrb, ctx->name, ctx->name_len));
+    mrb_hash_set(mrb, node, mrb_symbol_value(b->data), xml_string(mrb, ctx->data, ctx->data_len));
+    xml_append(b, node);
+    mrb_gc_arena_restore(mrb, ai);
+    return 1;
+}
+
+static int xml_finish(XmlParseContext *ctx)
+{
+    XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
+    b->current = mrb_nil_value();
+    b->stack = mrb_nil_value();
+    if (ctx->message) b->root = mrb_nil_value();
+    return 1;
+}
+
+static void xml_builder_init(XmlHashBuilder *b, XmlParseContext *ctx, mrb_state *mrb, bool strip)
+{
+    *b = XmlHashBuilder{};
+    b->mrb = mrb;
+    b->strip = strip;
+    b->root = b->current = b->stack = mrb_nil_value();
+    b->type = mrb_intern_lit(mrb, "type");
+    b->element = mrb_intern_lit(mrb, "element");
+    b->name = mrb_intern_lit(mrb, "name");
+    b->children = mrb_intern_lit(mrb, "children");
+    b->attributes = mrb_intern_lit(mrb, "attributes");
+    b->content = mrb_intern_lit(mrb, "content");
+    b->data = mrb_intern_lit(mrb, "data");
+    b->pi = mrb_intern_lit(mrb, "pi");
+    *ctx = XmlParseContext{};
+    ctx->user = b;
+    ctx->begin = xml_begin;
+    ctx->finish = xml_finish;
+    ctx->element_start = xml_element_start;
+    ctx->content = xml_content;
+    ctx->attribute = xml_attribute;
+    ctx->element_end = xml_element_end;
+    ctx->processing_instruction = xml_pi;
+}
+
+// FFI::Misc#parse_xml(xml, strip) -> Hash or nil
+static mrb_value ffi_misc_parse_xml(mrb_state *mrb, mrb_value)
+{
+    const char *xml;
+    mrb_int len;
+    mrb_value strip;
+    mrb_get_args(mrb, "so", &xml, &len, &strip);
+    XmlHashBuilder b;
+    XmlParseContext ctx;
+    xml_builder_init(&b, &ctx, mrb, mrb_test(strip));
+    xml_parse(xml, (size_t)len, &ctx);
+    return b.root;
+}
+
+// FFI::Misc#parse_xml_file(path, strip) -> Hash or nil (also when the file can't be read)
+static mrb_value ffi_misc_parse_xml_file(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_value strip;
+    mrb_get_args(mrb, "zo", &path, &strip);
+    XmlHashBuilder b;
+    XmlParseContext ctx;
+    xml_builder_init(&b, &ctx, mrb, mrb_test(strip));
+    xml_parse_file(path, &ctx);
+    return b.root;
+}
+
+void bind_parse(EngineContext *ctx)
+{
+    mrb_state *mrb = ctx->mrb;
+    RClass *c = ctx->ffi_misc_class;
+    mrb_define_method(mrb, c, "parse_json", ffi_misc_parse_json, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "parse_json_file", ffi_misc_parse_json_file, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "parse_xml", ffi_misc_parse_xml, MRB_ARGS_REQ(2));
+    mrb_define_method(mrb, c, "parse_xml_file", ffi_misc_parse_xml_file, MRB_ARGS_REQ(2));
+}
