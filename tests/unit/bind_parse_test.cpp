@@ -25,7 +25,7 @@ TEST(JsonToValue, NodesOfInvalidOrUnknownTypeAreReportedAndSkipped)
     cJSON *array = cJSON_CreateArray();
     cJSON_AddItemToArray(array, cJSON_CreateNumber(1));
     cJSON_AddItemToArray(array, node_of_type(cJSON_Invalid));
-    cJSON_AddItemToArray(array, node_of_type(1 << 11));
+    cJSON_AddItemToArray(array, node_of_type(cJSON_False | cJSON_True));
     cJSON *object = cJSON_CreateObject();
     cJSON_AddItemToObject(object, "bad", node_of_type(cJSON_Invalid));
     cJSON_AddItemToObject(object, "ok", cJSON_CreateString("s"));
