@@ -42,8 +42,50 @@ static mrb_value frozen_key(mrb_state *mrb, const char *text, size_t len)
     return key;
 }
 
+// Object keys and attribute names repeat from Hash to Hash ("id", "x", ...), and a Hash keeps
+// a frozen String key as it is, so one String per distinct short key serves the whole
+// document. The cached Strings sit in the Array keys, which the arena protects meanwhile.
+constexpr uint32_t KEY_SLOTS = 256;
+constexpr uint32_t KEY_MAX = 24;
+
+struct KeyCache {
+    mrb_value keys; // Array of KEY_SLOTS entries
+    uint32_t len[KEY_SLOTS]; // length + 1; 0 marks an empty slot
+    char bytes[KEY_SLOTS][KEY_MAX];
+};
+
+static void key_cache_init(mrb_state *mrb, KeyCache *cache)
+{
+    memset(cache->len, 0, sizeof cache->len);
+    cache->keys = mrb_ary_new_capa(mrb, KEY_SLOTS);
+    mrb_ary_set(mrb, cache->keys, KEY_SLOTS - 1, mrb_nil_value());
+}
+
+static mrb_value cached_key(mrb_state *mrb, KeyCache *cache, const char *key, size_t len)
+{
+    if (len > KEY_MAX) return frozen_key(mrb, key, len);
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < len; i++) hash = (hash ^ (uint8_t)key[i]) * 16777619u;
+    uint32_t slot = hash % KEY_SLOTS;
+    for (uint32_t probe = 0; probe < 4; probe++) { // a few neighbours, so two keys can't thrash
+        uint32_t at = (slot + probe) % KEY_SLOTS;
+        if (cache->len[at] == len + 1 && memcmp(cache->bytes[at], key, len) == 0) {
+            return mrb_ary_ref(mrb, cache->keys, (mrb_int)at);
+        }
+        if (cache->len[at] == 0) {
+            slot = at;
+            break;
+        }
+    }
+    mrb_value str = frozen_key(mrb, key, len);
+    mrb_ary_set(mrb, cache->keys, (mrb_int)slot, str);
+    cache->len[slot] = (uint32_t)len + 1;
+    memcpy(cache->bytes[slot], key, len);
+    return str;
+}
+
 // Converts node into *out; false for a node of a type that is skipped.
-static bool json_convert(mrb_state *mrb, const cJSON *node, int depth, mrb_value *out)
+static bool json_convert(mrb_state *mrb, KeyCache *cache, const cJSON *node, int depth, mrb_value *out)
 {
     switch (node->type & 0xFF) {
     case cJSON_False: *out = mrb_false_value(); return true;
@@ -57,17 +99,19 @@ static bool json_convert(mrb_state *mrb, const cJSON *node, int depth, mrb_value
     case cJSON_Array:
     case cJSON_Object: {
         bool array = (node->type & 0xFF) == cJSON_Array;
-        mrb_value container = array ? mrb_ary_new(mrb) : mrb_hash_new(mrb);
+        mrb_int count = 0;
+        for (const cJSON *child = node->child; child; child = child->next) count++;
+        mrb_value container = array ? mrb_ary_new_capa(mrb, count) : mrb_hash_new_capa(mrb, count);
         *out = container;
         if (depth >= JSON_MAX_DEPTH) return true;
         int ai = mrb_gc_arena_save(mrb);
         for (const cJSON *child = node->child; child; child = child->next) {
             mrb_value value;
-            if (json_convert(mrb, child, depth + 1, &value)) {
+            if (json_convert(mrb, cache, child, depth + 1, &value)) {
                 if (array) {
                     mrb_ary_push(mrb, container, value);
                 } else if (child->string) {
-                    mrb_hash_set(mrb, container, frozen_key(mrb, child->string, strlen(child->string)), value);
+                    mrb_hash_set(mrb, container, cached_key(mrb, cache, child->string, strlen(child->string)), value);
                 }
             }
             mrb_gc_arena_restore(mrb, ai);
@@ -85,8 +129,10 @@ static bool json_convert(mrb_state *mrb, const cJSON *node, int depth, mrb_value
 
 mrb_value json_to_value(mrb_state *mrb, const cJSON *node)
 {
+    KeyCache cache; // on the stack: nothing to free should the interpreter raise
+    key_cache_init(mrb, &cache);
     mrb_value value = mrb_nil_value();
-    if (!json_convert(mrb, node, 0, &value)) return mrb_nil_value();
+    if (!json_convert(mrb, &cache, node, 0, &value)) return mrb_nil_value();
     return value;
 }
 
@@ -131,6 +177,7 @@ struct XmlHashBuilder {
     mrb_state *mrb;
     bool strip;
     mrb_value root, current, stack;
+    KeyCache attribute_names;
     mrb_sym type, element, name, children, attributes, content, data, pi;
 };
 
@@ -162,7 +209,8 @@ static int xml_begin(XmlParseContext *ctx)
     b->root = xml_element(b, mrb_nil_value());
     b->current = b->root;
     b->stack = mrb_ary_new_from_values(b->mrb, 1, &b->root);
-    return 1; // root and stack stay in the arena: no restore here
+    key_cache_init(b->mrb, &b->attribute_names);
+    return 1; // root, stack and the cached names stay in the arena: no restore here
 }
 
 static int xml_element_start(XmlParseContext *ctx)
@@ -223,7 +271,8 @@ static int xml_attribute(XmlParseContext *ctx)
         attrs = mrb_hash_new(mrb);
         mrb_hash_set(mrb, b->current, mrb_symbol_value(b->attributes), attrs);
     }
-    mrb_hash_set(mrb, attrs, frozen_key(mrb, ctx->name, ctx->name_len), xml_string(mrb, ctx->data, ctx->data_len));
+    mrb_value name = cached_key(mrb, &b->attribute_names, ctx->name, ctx->name_len);
+    mrb_hash_set(mrb, attrs, name, xml_string(mrb, ctx->data, ctx->data_len));
     mrb_gc_arena_restore(mrb, ai);
     return 1;
 }
@@ -260,7 +309,7 @@ static int xml_finish(XmlParseContext *ctx)
 
 static void xml_builder_init(XmlHashBuilder *b, XmlParseContext *ctx, mrb_state *mrb, bool strip)
 {
-    *b = XmlHashBuilder{};
+    b->attribute_names.keys = mrb_nil_value(); // made by begin
     b->mrb = mrb;
     b->strip = strip;
     b->root = b->current = b->stack = mrb_nil_value();
