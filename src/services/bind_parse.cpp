@@ -4,7 +4,7 @@
 // a large document doesn't grow the arena, and neither runs script code while it converts.
 #include "services/bind_parse.h"
 
-#include <SDL.h> // for SDL_free
+#include <SDL.h> // for SDL_malloc, SDL_free
 #include <cjson/cJSON.h>
 #include <mruby.h>
 #include <mruby/array.h>
@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/engine.h"
@@ -136,13 +137,63 @@ mrb_value json_to_value(mrb_state *mrb, const cJSON *node)
     return value;
 }
 
+// cJSON makes a node per value and a copy of every key and text: 1 MB of JSON costs some
+// 200,000 small allocations and as many frees. While parse_json parses, they come from a
+// chain of blocks on this thread instead and the whole tree goes at once. Other cJSON calls
+// (any thread, or this one outside a parse) use malloc and free as cJSON would.
+constexpr size_t JSON_BLOCK_SIZE = 256 * 1024;
+constexpr size_t JSON_BLOCK_HEADER = 16; // the link to the previous block, kept aligned
+
+struct JsonArena {
+    char *block; // newest block; its first word links to the one before
+    size_t used, cap;
+};
+
+static thread_local JsonArena *json_arena;
+
+static void *json_alloc(size_t size)
+{
+    JsonArena *a = json_arena;
+    if (!a) return malloc(size);
+    size = (size + 15) & ~(size_t)15;
+    if (!a->block || size > a->cap - a->used) {
+        size_t cap = size + JSON_BLOCK_HEADER > JSON_BLOCK_SIZE ? size + JSON_BLOCK_HEADER : JSON_BLOCK_SIZE;
+        char *block = (char *)SDL_malloc(cap);
+        if (!block) return nullptr; // cJSON then refuses the text
+        memcpy(block, &a->block, sizeof a->block);
+        a->block = block;
+        a->used = JSON_BLOCK_HEADER;
+        a->cap = cap;
+    }
+    void *p = a->block + a->used;
+    a->used += size;
+    return p;
+}
+
+static void json_free(void *p)
+{
+    if (!json_arena) free(p); // inside a parse everything goes with the arena
+}
+
+static void json_arena_release(JsonArena *a)
+{
+    while (a->block) {
+        char *prev;
+        memcpy(&prev, a->block, sizeof prev);
+        SDL_free(a->block);
+        a->block = prev;
+    }
+}
+
 // Text after the first complete value is ignored; nil when cJSON refuses the text.
 static mrb_value json_parse_text(mrb_state *mrb, const char *text, size_t len)
 {
+    JsonArena arena = {};
+    json_arena = &arena;
     cJSON *tree = cJSON_ParseWithLengthOpts(text, len, nullptr, 0);
-    if (!tree) return mrb_nil_value();
-    mrb_value value = json_to_value(mrb, tree);
-    cJSON_Delete(tree);
+    json_arena = nullptr; // before any interpreter call, which could raise
+    mrb_value value = tree ? json_to_value(mrb, tree) : mrb_nil_value();
+    json_arena_release(&arena);
     return value;
 }
 
@@ -361,6 +412,8 @@ static mrb_value ffi_misc_parse_xml_file(mrb_state *mrb, mrb_value)
 
 void bind_parse(EngineContext *ctx)
 {
+    static cJSON_Hooks hooks = { json_alloc, json_free };
+    cJSON_InitHooks(&hooks); // start-up, before any thread parses
     mrb_state *mrb = ctx->mrb;
     RClass *c = ctx->ffi_misc_class;
     mrb_define_method(mrb, c, "parse_json", ffi_misc_parse_json, MRB_ARGS_REQ(1));
