@@ -16,6 +16,7 @@
 #include "render/render_context.h"
 #include "render/texture_cache.h"
 #include "services/bind_http.h"
+#include "services/bind_parse.h"
 
 static EngineContext *misc_ctx;
 
@@ -228,4 +229,5 @@ void bind_misc(EngineContext *ctx)
                       MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
     bind_http(ctx, c);
+    bind_parse(ctx);
 }

@@ -1,6 +1,8 @@
 // test_hooks.cpp - methods only the script runner's tests need (module TestHooks).
 #include "test_hooks.h"
 
+#include <physfs.h>
+
 #include <mruby/array.h>
 #include <mruby/class.h>
 #include <mruby/error.h>
@@ -18,6 +20,7 @@
 #include "math/bind_outputs_array.h"
 #include "render/bind_draw.h"
 #include "render/draw_stream.h"
+#include "services/bind_parse.h"
 #include "services/bridge_cptr.h"
 
 #include <unistd.h>
@@ -298,6 +301,22 @@ static mrb_value test_hooks_capture_stdout_end(mrb_state *mrb, mrb_value)
     return mrb_str_new(mrb, text, (mrb_int)n);
 }
 
+// TestHooks.bind_parse(dir) -> nil: binds FFI::Misc's JSON and XML parsers as start-up does
+// and mounts dir in the virtual file system for their _file forms.
+static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
+{
+    const char *dir;
+    mrb_get_args(mrb, "z", &dir);
+    hooks_ctx.mrb = mrb;
+    hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
+    bind_parse(&hooks_ctx);
+    if ((!PHYSFS_isInit() && !PHYSFS_init(nullptr)) || !PHYSFS_mount(dir, nullptr, 1)) {
+        mrb_raisef(mrb, E_RUNTIME_ERROR, "can't mount %s", dir);
+    }
+    return mrb_nil_value();
+}
+
 void test_hooks_register(mrb_state *mrb)
 {
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
@@ -312,4 +331,5 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "bind_devtools", test_hooks_bind_devtools, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_stdout_begin", test_hooks_capture_stdout_begin, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_stdout_end", test_hooks_capture_stdout_end, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_parse", test_hooks_bind_parse, MRB_ARGS_REQ(1));
 }
