@@ -11,7 +11,7 @@ module Vyr
     def self.parse_cli_text(text, underscores, exe_path = nil)
       result = {}
       text.to_s.split(" --").each_with_index do |piece, index|
-        if index == 0 && exe_path && !exe_path.empty? && piece.start_with?(exe_path)
+        if index == 0 && cli_starts_with_exe?(piece, exe_path)
           result[:tessaroven] = cli_game_dir(piece[exe_path.length..-1].split(" "))
           next
         end
@@ -28,6 +28,11 @@ module Vyr
         end
       end
       result
+    end
+
+    def self.cli_starts_with_exe?(piece, exe_path)
+      return false if exe_path.nil? || exe_path.empty? || !piece.start_with?(exe_path)
+      piece.length == exe_path.length || piece[exe_path.length] == " "
     end
 
     def self.cli_game_dir(tokens)

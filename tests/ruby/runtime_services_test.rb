@@ -47,6 +47,14 @@ module FFI
     def stat(path)
       $fake_files.key?(path) ? { path: path } : nil
     end
+
+    def get_base_dir
+      $fake_base_dir
+    end
+
+    def get_game_dir
+      $fake_game_dir
+    end
   end
 end
 
@@ -148,4 +156,25 @@ assert 'exec quotes every element of an Array for the shell and runs a String as
   assert_equal "a b; x", rt.exec(["printf", "%s", "a b; x"])
   assert_equal "it's", rt.exec(["printf", "%s", "it's"])
   assert_equal "ab", rt.exec("printf a; printf b")
+end
+
+assert 'the relative game directory drops the base directory and a leading ./' do
+  rt = services_runtime
+  [["/opt/t", "/opt/t/mygame", "/mygame"], ["/opt/t", "./mygame", "mygame"], ["/opt/t", "/home/g", "/home/g"],
+   [nil, ".\\games\\x", "games\\x"]].each do |base, game, expected|
+    $fake_base_dir = base
+    $fake_game_dir = game
+    assert_equal expected, rt.get_relative_game_dir, game
+  end
+end
+
+# Last in this file: it changes NilClass and FalseClass for the rest of the process.
+assert 'disable_nil_coersion! removes the nil-coercion methods once' do
+  rt = services_runtime
+  assert_true nil.respond_to?(:assign_method_missing)
+  assert_nil rt.disable_nil_coersion!
+  assert_true $disable_nil_coersion
+  assert_false nil.respond_to?(:assign_method_missing)
+  assert_false false.respond_to?(:feels_like_an_array?)
+  assert_nil rt.disable_nil_coersion!
 end
