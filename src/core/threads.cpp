@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "core/bridge.h"
+#include "core/bridge_exit.h"
 #include "core/bridge_events.h"
 #include "core/controller.h"
 #include "core/cvar.h"
@@ -87,8 +88,9 @@ void run_threads()
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
+    int status = bridge_exit_status(engine.mrb, engine.runtime);
     engine_shutdown();
-    exit(0);
+    exit(status);
 }
 
 void engine_shutdown()
