@@ -117,7 +117,7 @@ module Vyr
           # A strict entity answers itself as its Hash; its properties come from to_hash.
           pairs = pairs.to_hash unless pairs.is_a?(Hash)
         end
-        type = entity ? :entity : o.class.to_s.downcase.to_sym
+        type = entity ? :entity : (o.class.name || o.class.to_s).downcase.to_sym
         org = { path: path, path_s: path_s, level: level, type: type, length: pairs.length, contents: [] }
         pairs.each do |k, v|
           child_path = path + [k]
@@ -140,7 +140,7 @@ module Vyr
         end
         seen.pop
         org
-      elsif o.class.to_s.include?("Vyr::") && o.respond_to?(:serialize)
+      elsif (o.class.name || o.class.to_s).include?("Vyr::") && o.respond_to?(:serialize)
         return { level: level, type: :string, contents: "{...}" } if __seen__(seen, o)
         seen << o
         org = __object_to_org__(o.serialize, opts, seen)
