@@ -9,6 +9,7 @@
 #include "audio/audio.h"
 #include "core/bridge.h"
 #include "core/bridge_events.h"
+#include "core/bridge_runtime.h"
 #include "core/controller.h"
 #include "core/cvar.h"
 #include "core/engine.h"
@@ -87,15 +88,16 @@ void run_threads()
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
-    engine_shutdown();
-    exit(0);
+    exit(engine_shutdown());
 }
 
-void engine_shutdown()
+int engine_shutdown()
 {
+    int status = 0;
     http_client_shutdown();
     if (engine.mrb) {
         bridge_call(engine.mrb, engine.runtime, "quit!", 0, nullptr);
+        status = runtime_exit_status(&engine);
     }
     audio_quit();
     render_context_destroy(engine_render_context);
@@ -111,4 +113,5 @@ void engine_shutdown()
     if (PHYSFS_isInit()) {
         PHYSFS_deinit();
     }
+    return status;
 }

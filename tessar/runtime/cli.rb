@@ -102,9 +102,15 @@ module Vyr
           mark_ruby_file_for_reload(@test_path)
         elsif startup_file_completed?(@test_path) && quit_after_startup_eval? && !@quit_requested
           $tests.start
+          @exit_status = 1 if $tests.any_failed?
           request_quit
         end
       end
+    end
+
+    # The engine exits with this status once it has shut down.
+    def exit_status
+      @exit_status || 0
     end
 
     def startup_file_completed?(path)
