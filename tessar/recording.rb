@@ -81,6 +81,7 @@ module Vyr
                "The recording will stop without saving a file if a filename is nil.\n"
       $console.set_command "$recording.stop 'replay.txt'"
       @runtime.__reset__
+      drop_pending_input
       @seed_number = seed
       @runtime.set_rng(seed)
       @tick_count = 0
@@ -185,6 +186,7 @@ module Vyr
       @replay_file_name = file_name
       $replay_data = data
       @runtime.__reset__
+      drop_pending_input
       @runtime.set_rng(data[:seed])
       @tick_count = 0
       @is_replaying = true
@@ -254,6 +256,21 @@ module Vyr
       return true if exponent.nil?
       exponent = exponent[1..-1] if exponent.start_with?("+") || exponent.start_with?("-")
       whole_number_text?(exponent)
+    end
+
+    # Input that arrived before a start, and that no step has cleared yet (the first ticks
+    # of a --record run, say), would otherwise reach the game's first tick without being
+    # in the recording.
+    def drop_pending_input
+      inputs = @runtime.args.inputs
+      inputs.mouse.clear
+      inputs.keyboard.key_down.clear
+      inputs.keyboard.key_up.clear
+      inputs.controllers.each do |c|
+        c.key_down.clear
+        c.key_up.clear
+      end
+      inputs.text.clear
     end
 
     def stage_replay_values

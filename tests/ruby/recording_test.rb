@@ -194,3 +194,19 @@ assert 'touch events are not recorded, and finger lines in a file are skipped wi
   warnings = log_texts.select { |t| t.include?("touch events") }
   assert_equal ["* WARNING:\nThe replay file t.txt holds touch events, which are not replayed.\n"], warnings
 end
+
+assert 'input from before the start of a recording or replay does not reach the game' do
+  ['--record', '--replay r.txt'].each do |option|
+    rt = fake_runtime("/opt/tessaroven mygame #{option}",
+                      { "app/main.rb" => "#", "r.txt" => "replay_version 2.0\nstopped_at 60\nseed 1\n" })
+    seen = []
+    $game_tick = ->(args) { seen << [args.tick_count, !!args.inputs.mouse.moved, !!args.inputs.keyboard.key_down.a] }
+    rt.mouse_move(640, 360)
+    rt.key_down_raw(97, 0)
+    fake_engine_tick(rt, 1000)
+    # The file loads in an engine tick too early for a step, so no step clears the input.
+    fake_engine_tick(rt, 1005)
+    fake_engine_tick(rt, 1021)
+    assert_equal [[0, false, false]], seen, option
+  end
+end
