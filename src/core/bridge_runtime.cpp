@@ -168,12 +168,3 @@ void runtime_send_tick(EngineContext *ctx)
     mrb_value ticks = mrb_int_value(mrb, (mrb_int)SDL_GetTicks());
     bridge_call_sym(mrb, ctx->runtime, sdl_tick_sym, 1, &ticks);
 }
-
-int runtime_exit_status(EngineContext *ctx)
-{
-    mrb_value status = bridge_call(ctx->mrb, ctx->runtime, "exit_status", 0, nullptr);
-    if (!mrb_integer_p(status) || mrb_integer(status) < 0 || mrb_integer(status) > 255) {
-        return 0;
-    }
-    return (int)mrb_integer(status);
-}

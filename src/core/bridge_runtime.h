@@ -17,8 +17,5 @@ void runtime_create(EngineContext *ctx, int argc, char **argv, int logical_width
 void cvar_mirror_update(void *user, const char *name, const char *description, CvarType type);
 // __sdl_tick__(SDL_GetTicks()) on the runtime object.
 void runtime_send_tick(EngineContext *ctx);
-// The exit status the runtime asks for (exit_status: 1 after a failed --test run), or 0 when
-// it answers anything but an Integer from 0 to 255. Main thread, at shutdown.
-int runtime_exit_status(EngineContext *ctx);
 // The symbol of __sdl_tick__, interned by engine_set_args.
 mrb_sym runtime_tick_symbol();

@@ -8,8 +8,8 @@
 
 #include "audio/audio.h"
 #include "core/bridge.h"
+#include "core/bridge_exit.h"
 #include "core/bridge_events.h"
-#include "core/bridge_runtime.h"
 #include "core/controller.h"
 #include "core/cvar.h"
 #include "core/engine.h"
@@ -88,16 +88,16 @@ void run_threads()
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
-    exit(engine_shutdown());
+    int status = bridge_exit_status(engine.mrb, engine.runtime);
+    engine_shutdown();
+    exit(status);
 }
 
-int engine_shutdown()
+void engine_shutdown()
 {
-    int status = 0;
     http_client_shutdown();
     if (engine.mrb) {
         bridge_call(engine.mrb, engine.runtime, "quit!", 0, nullptr);
-        status = runtime_exit_status(&engine);
     }
     audio_quit();
     render_context_destroy(engine_render_context);
@@ -113,5 +113,4 @@ int engine_shutdown()
     if (PHYSFS_isInit()) {
         PHYSFS_deinit();
     }
-    return status;
 }

@@ -2,8 +2,7 @@
 // and runs the render loop until the simulation asks to quit; then it shuts everything down.
 #pragma once
 
-// Main thread, after engine_start; never returns (exits with engine_shutdown's status).
+// Main thread, after engine_start; never returns (exits with the runtime's exit status).
 [[noreturn]] void run_threads();
-// The shutdown sequence (main thread, after the simulation thread has ended); answers the
-// exit status the runtime asked for before it was told to quit.
-int engine_shutdown();
+// The shutdown sequence (main thread, after the simulation thread has ended).
+void engine_shutdown();

@@ -8,6 +8,7 @@
 #include "core/frame_sync.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
+#include "render/window_title.h"
 
 static_assert(sizeof(SDL_Event) == RENDER_EVENT_RECORD_SIZE, "event records are SDL_Events as SDL lays them out");
 
@@ -94,6 +95,7 @@ int render_frame(RenderContext *ctx)
         return 0;
     }
     events_collect(ctx);
+    window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);
     SDL_SetRenderTarget(ctx->renderer, nullptr);
 
