@@ -133,7 +133,7 @@ module Vyr
           mark_ruby_file_for_reload(@test_path)
         elsif startup_file_completed?(@test_path) && quit_after_startup_eval? && !@quit_requested
           $tests.start
-          request_quit
+          quit_with_status($tests.any_failed? ? 1 : 0)
         end
       end
     end
