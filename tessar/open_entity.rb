@@ -58,6 +58,7 @@ module Vyr
     end
 
     def set!(key, value)
+      __disarm_nil__
       if key.is_a?(Array)
         key.each { |k| @hash[k.to_sym] = value }
       else
@@ -182,6 +183,12 @@ module Vyr
       nil
     end
 
+    # Only a nil property arms nil: a false one is a value the game set. Any write disarms,
+    # so after state.x ||= 0 a stray nil + 1 raises instead of adding to the new x.
+    def __disarm_nil__
+      nil.unassign_method_missing if $nil_class_method_missing_assigned && !$disable_nil_coersion
+    end
+
     def __arm_nil__(key)
       return if $disable_nil_coersion
       counters = (@hash[:__thrash_count__] ||= {})
@@ -192,7 +199,7 @@ module Vyr
       OpenEntity.send(:define_method, name) do
         @__touched__ = true
         value = @hash[name]
-        __arm_nil__(name) unless value
+        __arm_nil__(name) if value.nil?
         value
       end
       send(name)
@@ -202,7 +209,7 @@ module Vyr
       key = name.to_s.chomp("=").to_sym
       OpenEntity.send(:define_method, "#{key}=") do |value|
         @__touched__ = true
-        nil.unassign_method_missing if value.nil?
+        __disarm_nil__
         @hash[key] = value
       end
       send("#{key}=", args[0])
@@ -212,10 +219,11 @@ module Vyr
       return super if block || name == :zmod? || name.to_s.end_with?("!")
       if name == :[]
         result = @hash[args[0]]
-        __arm_nil__(args[0]) unless result
+        __arm_nil__(args[0]) if result.nil?
         return result
       end
       if name == :[]=
+        __disarm_nil__
         @__contains_array_indexers__ = true if !@hash[args[0]] && args[0].is_a?(Integer)
         @hash[args[0]] = args[1]
         return args[1]

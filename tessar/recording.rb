@@ -1,12 +1,41 @@
-# recording.rb - recording of input for exact replays, and Replay, the console's way to start
-# and stop a replay. Recording itself comes with its own component; until then nothing is
-# recorded or replayed, and asking for it says so in the log.
+# recording.rb - recording of input for exact replays ($recording), and Replay ($replay), the
+# console's way to start and stop a replay. A recording resets the game, seeds the random
+# generator and notes every input event with the step it arrived in; stopping writes the
+# notes as a replay file. A replay resets and reseeds the same way and feeds the noted events
+# back into the runtime's event methods, step by step, instead of the live ones.
+#
+# Steps are counted only when the game's tick runs, so a reload after a reset or a pause
+# can't move an event to another step between recording and replay. A replay file is
+# shared between people: its lines may name only the input methods the event bridge
+# records, with numbers as values.
 module Vyr
   class Recording
+    REPLAY_VERSION = "replay_version 2.0"
+
+    # Each replayable method and the number of values it is recorded with.
+    REPLAYABLE = begin
+      table = { key_down_raw: 2, key_up_raw: 2, mouse_move: 2, mouse_button_pressed: 1,
+                mouse_button_up: 1, mouse_wheel: 2 }
+      [:one, :two, :three, :four].each do |word|
+        [:key_down, :key_held, :key_up].each { |event| table[:"#{event}_player_#{word}"] = 1 }
+      end
+      (1..4).each do |num|
+        [:left, :right].each do |stick|
+          [:x, :y].each { |axis| table[:"#{stick}_analog_#{axis}_player_#{num}"] = 1 }
+        end
+      end
+      table.freeze
+    end
+
     def initialize(runtime)
       @runtime = runtime
+      @tick_count = 0
+      @global_input_order = 1
       @is_recording = false
       @is_replaying = false
+      @seed_number = nil
+      @input_history = nil
+      @replay_file_name = nil
     end
 
     def is_recording?
@@ -17,28 +46,59 @@ module Vyr
       @is_replaying
     end
 
-    def stage_replay_values
-      nil
-    end
-
     def tick
-      nil
-    end
-
-    def record_input_history(name, value_1, value_2, value_count, clear_cache = false)
-      nil
-    end
-
-    def start_recording(seed = nil)
-      log_info("* INFO: Recording input is not available in this build.")
-      nil
+      return if @runtime.skip_tick_usr_engine?
+      @tick_count += 1
     end
 
     def start(seed = nil)
       start_recording(seed)
     end
 
-    def stop_recording(file_name = nil)
+    # A seed that is not an Integer is refused like a missing one: srand would raise halfway
+    # through the reset.
+    def start_recording(seed = nil)
+      unless seed.is_a?(Integer)
+        log "* ERROR:\n" \
+            "To start recording, you must provide an integer value to\n" \
+            "seed random number generation.\n"
+        $console.set_command "$recording.start SEED_NUMBER"
+        return nil
+      end
+      if @is_recording
+        log "* ERROR:\n" \
+            "You are already recording, first cancel (or stop) the current recording.\n"
+        $console.set_command "$recording.cancel"
+        return nil
+      end
+      if @is_replaying
+        log "* ERROR:\n" \
+            "You are currently replaying a recording, first stop the replay.\n"
+        return nil
+      end
+      log_info "Recording has begun with RNG seed value set to #{seed}.\n" \
+               "To stop recording use stop_recording(filename).\n" \
+               "The recording will stop without saving a file if a filename is nil.\n"
+      $console.set_command "$recording.stop 'replay.txt'"
+      @runtime.__reset__
+      drop_pending_input
+      @seed_number = seed
+      @runtime.set_rng(seed)
+      @tick_count = 0
+      @global_input_order = 1
+      @is_recording = true
+      @input_history = []
+      @runtime.notify!("Recording started. When completed, open the console to save it using $recording.stop FILE_NAME (or cancel).", 300)
+      nil
+    end
+
+    # Touch events carry three values, which the two-value file format can't hold, so only
+    # the replayable methods are noted.
+    def record_input_history(name, value_1, value_2, value_count, clear_cache = false)
+      return nil if @is_replaying || !@is_recording
+      return nil unless REPLAYABLE.key?(name)
+      @input_history << [name, value_1, value_2, value_count, @global_input_order, @tick_count]
+      @global_input_order += 1
       nil
     end
 
@@ -46,12 +106,212 @@ module Vyr
       stop_recording(file_name)
     end
 
+    def stop_recording(file_name = nil)
+      if file_name.nil?
+        log "* ERROR:\n" \
+            "To please specify a file name when calling:\n" \
+            "$recording.stop FILE_NAME\n" \
+            "\n" \
+            "If you do NOT want to save the recording, call:\n" \
+            "$recording.cancel\n"
+        $console.set_command "$recording.stop 'replay.txt'"
+        return nil
+      end
+      unless @is_recording
+        log_info "You are not currently recording. Use start_recording(seed_number) to start recording."
+        $console.set_command "$recording.start"
+        return nil
+      end
+      text = replay_text
+      @runtime.write_file(file_name, text)
+      @runtime.write_file("last_replay.txt", text)
+      log_info "The recording has been saved successfully at #{file_name}. You can use start_replay(\"#{file_name}\") to replay the recording."
+      $console.set_command "$replay.start '#{file_name}'"
+      stop_recording_core
+      @runtime.notify!("Recording saved to #{file_name}. To replay it: $replay.start \"#{file_name}\".")
+      log_info "You can run the replay later on startup using: ./tessaroven mygame --replay #{file_name}"
+      nil
+    end
+
+    def replay_text
+      text = "#{REPLAY_VERSION}\n" \
+             "stopped_at #{@tick_count}\n" \
+             "seed #{@seed_number}\n" \
+             "recorded_at #{Time.now}\n"
+      @input_history.each { |entry| text << "#{entry.inspect}\n" }
+      text
+    end
+
+    def cancel
+      unless @is_recording
+        log "* ERROR:\n" \
+            "No recording is currently running, so there is nothing to cancel.\n"
+        return nil
+      end
+      stop_recording_core
+      @runtime.notify!("Recording cancelled.")
+      nil
+    end
+
+    def stop_recording_core
+      @is_recording = false
+      @input_history = nil
+      @last_history = nil
+      @tick_count = 0
+      @runtime.__reset__
+    end
+
+    # Answers nil after a refusal, false when the file can't be read; a file of another
+    # version or with a line it can't parse raises, and changes nothing.
     def start_replay(file_name = nil)
-      log_info("* INFO: Replaying input is not available in this build.")
+      if file_name.nil?
+        log "* ERROR:\n" \
+            "Please provide a file name to $recording.start.\n"
+        $console.set_command "$replay.start 'replay.txt'"
+        return nil
+      end
+      if @is_recording
+        log "* ERROR:\n" \
+            "You are currently recording, first cancel (or stop) the current recording.\n"
+        $console.set_command "$recording.cancel"
+        return nil
+      end
+      text = @runtime.read_file(file_name)
+      if text.nil?
+        log "* ERROR:\n" \
+            "The replay file #{file_name} could not be read.\n"
+        return false
+      end
+      data = parse_replay(file_name, text)
+      @replay_file_name = file_name
+      $replay_data = data
+      @runtime.__reset__
+      drop_pending_input
+      @runtime.set_rng(data[:seed])
+      @tick_count = 0
+      @is_replaying = true
+      log_info "Replay has been started."
+      @runtime.notify!("Replay started [#{file_name}].")
+      nil
+    end
+
+    def parse_replay(file_name, text)
+      lines = text.split("\n")
+      if lines.first.to_s.strip != REPLAY_VERSION
+        raise "The replay file #{file_name} is not compatible with this version of Tessaroven. Please recreate the replay (sorry)."
+      end
+      data = { input_history: {}, seed: 0, stopped_at: 0 }
+      skipped_touch = false
+      lines.each do |line|
+        stripped = line.strip
+        next if stripped.empty? || stripped.start_with?("replay_version")
+        words = stripped.split(" ")
+        case words[0]
+        when "seed" then data[:seed] = words[-1].to_i
+        when "stopped_at" then data[:stopped_at] = words[-1].to_i
+        when "recorded_at" then data[:recorded_at] = words[1..-1].join(" ")
+        else
+          if stripped.start_with?("[:finger_")
+            skipped_touch = true
+            next
+          end
+          entry = parse_replay_entry(stripped)
+          raise "Replay data seems corrupt. I don't know how to parse #{line}." unless entry
+          (data[:input_history][entry[:tick]] ||= []) << entry
+        end
+      end
+      if skipped_touch
+        log "* WARNING:\nThe replay file #{file_name} holds touch events, which are not replayed.\n"
+      end
+      data[:input_history].each_value { |entries| entries.sort! { |a, b| a[:id] <=> b[:id] } }
+      data
+    end
+
+    # "[:key_down_raw, 97, 0, 2, 1, 15]" -> the entry, or nil when the line is anything else.
+    def parse_replay_entry(line)
+      return nil unless line.start_with?("[") && line.end_with?("]")
+      parts = line.delete("[]").split(",").map { |p| p.strip }
+      return nil unless parts.length == 6 && parts[0].start_with?(":")
+      name = parts[0][1..-1].to_sym
+      count = REPLAYABLE[name]
+      return nil unless count && parts[3] == count.to_s
+      return nil unless number_text?(parts[1]) && number_text?(parts[2])
+      return nil unless whole_number_text?(parts[4]) && whole_number_text?(parts[5])
+      { id: parts[4].to_i, name: name, value_1: parts[1].to_f, value_2: parts[2].to_f,
+        value_count: count, tick: parts[5].to_i }
+    end
+
+    def whole_number_text?(text)
+      !text.empty? && text.each_char.all? { |c| c >= "0" && c <= "9" }
+    end
+
+    # Integers and Floats as inspect writes them: -12, 3.5, 1.0e+20.
+    def number_text?(text)
+      mantissa, exponent = text.split("e", 2)
+      mantissa = mantissa.to_s
+      mantissa = mantissa[1..-1] if mantissa.start_with?("-")
+      whole, fraction = mantissa.split(".", 2)
+      return false unless whole_number_text?(whole.to_s)
+      return false unless fraction.nil? || whole_number_text?(fraction)
+      return true if exponent.nil?
+      exponent = exponent[1..-1] if exponent.start_with?("+") || exponent.start_with?("-")
+      whole_number_text?(exponent)
+    end
+
+    # Input that arrived before a start, and that no step has cleared yet (the first ticks
+    # of a --record run, say), would otherwise reach the game's first tick without being
+    # in the recording.
+    def drop_pending_input
+      inputs = @runtime.args.inputs
+      inputs.mouse.clear
+      inputs.keyboard.key_down.clear
+      inputs.keyboard.key_up.clear
+      inputs.controllers.each do |c|
+        c.key_down.clear
+        c.key_up.clear
+      end
+      inputs.text.clear
+    end
+
+    def stage_replay_values
+      return nil unless @is_replaying && $replay_data
+      # Events are fed only into a step whose game tick runs, as they were noted.
+      return nil if @runtime.skip_tick_usr_engine?
+      stopped_at = $replay_data[:stopped_at]
+      if stopped_at <= @tick_count
+        stop_replay("Replay completed [#{@replay_file_name}]. To rerun, bring up the Console and press enter.")
+        return nil
+      end
+      if @tick_count % 60 == 0
+        log_info "Replay ends in #{(stopped_at - @tick_count).idiv(60)} second(s)."
+      end
+      entries = $replay_data[:input_history][@tick_count]
+      return nil unless entries
+      entries.each do |entry|
+        values = []
+        values << entry[:value_1] if entry[:value_count] >= 1
+        values << entry[:value_2] if entry[:value_count] >= 2
+        values << false if entry[:name] == :mouse_wheel
+        $vyr.send(entry[:name], *values, :replay)
+      end
       nil
     end
 
     def stop_replay(message = "Replay has been stopped.")
+      unless @is_replaying
+        log "* ERROR:\n" \
+            "No replay is currently running. Call $replay.start FILE_NAME to start a replay.\n"
+        $console.set_command "$replay.start 'replay.txt'"
+        return nil
+      end
+      log_info message
+      @is_replaying = false
+      $replay_data = nil
+      @tick_count = 0
+      @global_input_order = 1
+      $console.set_command_silent "$replay.start '#{@replay_file_name}'"
+      @runtime.__reset__
+      @runtime.notify!(message)
       nil
     end
   end

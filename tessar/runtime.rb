@@ -161,6 +161,9 @@ module Vyr
       tick_usr_engine
       tick_vyr_engine_after
       nil
+    ensure
+      # An unset property read late in one step must not coerce a nil in the next.
+      nil.unassign_method_missing unless $disable_nil_coersion
     end
 
     def skip_tick_usr_engine?

@@ -32,6 +32,39 @@ class String
     rstrip
   end
 
+  def trim!
+    strip!
+  end
+
+  def ltrim!
+    lstrip!
+  end
+
+  def rtrim!
+    rstrip!
+  end
+
+  # The methods below count characters, not bytes: "héllo" has five.
+  def char_byte
+    return nil if empty?
+    getbyte(0)
+  end
+
+  def insert_character_at(index, char)
+    chars.insert(index, char).join
+  end
+
+  def excluding_character_at(index)
+    list = chars
+    list.delete_at(index)
+    list.join
+  end
+
+  def excluding_last_character
+    return "" if length <= 1
+    self[0..-2]
+  end
+
   def end_with_bang?
     self[-1] == "!"
   end

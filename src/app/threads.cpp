@@ -87,8 +87,9 @@ void run_threads()
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
+    int status = script_exit_status();
     engine_shutdown();
-    exit(0);
+    exit(status);
 }
 
 void engine_shutdown()

@@ -2,7 +2,7 @@
 // and runs the render loop until the simulation asks to quit; then it shuts everything down.
 #pragma once
 
-// Main thread, after engine_start; never returns (exit status 0).
+// Main thread, after engine_start; never returns (exits with the runtime's exit status).
 [[noreturn]] void run_threads();
 // The shutdown sequence (main thread, after the simulation thread has ended).
 void engine_shutdown();

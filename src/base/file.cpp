@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <physfs.h>
 
+#include <cerrno>
+#include <cstdio> // for remove: a file or an empty directory alike
+
 #include "base/text.h"
 #include "platform/platform_fs.h"
 
@@ -85,6 +88,56 @@ bool file_write_native(const char *directory, const char *name, const void *data
 bool file_append_native(const char *directory, const char *name, const void *data, size_t size)
 {
     return file_save_native(true, directory, name, data, size);
+}
+
+bool file_path_confined(const char *path)
+{
+    if (!path || !*path || path[0] == '/' || SDL_strchr(path, '\\')) {
+        return false;
+    }
+    const char *segment = path;
+    for (const char *p = path;; p++) {
+        if (*p == '/' || *p == '\0') {
+            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.') {
+                return false;
+            }
+            if (*p == '\0') {
+                return true;
+            }
+            segment = p + 1;
+        }
+    }
+}
+
+int file_delete_native(const char *directory, const char *name)
+{
+    if (!directory || !file_path_confined(name)) {
+        return PHYSFS_ERR_BAD_FILENAME;
+    }
+    char *path = alloc_printf("%s/%s", directory, name);
+    if (!path) {
+        return PHYSFS_ERR_OUT_OF_MEMORY;
+    }
+    int failed = remove(path);
+    int err = errno;
+    SDL_free(path);
+    if (failed == 0) {
+        return PHYSFS_ERR_OK;
+    }
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return PHYSFS_ERR_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return PHYSFS_ERR_PERMISSION;
+    case ENOTEMPTY:
+    case EEXIST:
+        return PHYSFS_ERR_DIR_NOT_EMPTY;
+    default:
+        return PHYSFS_ERR_OS_ERROR;
+    }
 }
 
 int64_t file_mtime(const char *path)

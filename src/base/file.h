@@ -16,6 +16,14 @@ bool file_save_native(bool append, const char *directory, const char *name, cons
 bool file_write_native(const char *directory, const char *name, const void *data, size_t size);
 bool file_append_native(const char *directory, const char *name, const void *data, size_t size);
 
+// True when the path stays below any directory it is joined to: not empty, not absolute, no
+// backslash and no ".." segment. Scripts' write, delete and screenshot paths pass this first.
+bool file_path_confined(const char *path);
+// Removes the native file or empty directory "<directory>/<name>". 0 on success, otherwise the
+// PhysicsFS error code nearest the system's reason (PHYSFS_ERR_NOT_FOUND, _PERMISSION,
+// _DIR_NOT_EMPTY, _BAD_FILENAME for a name that fails file_path_confined, else _OS_ERROR).
+int file_delete_native(const char *directory, const char *name);
+
 // The modification time the virtual file system reports, or -1 when the path can't be stat'ed.
 int64_t file_mtime(const char *path);
 // True when a mounted directory or archive holds the path.

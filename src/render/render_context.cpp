@@ -9,6 +9,7 @@
 #include "render/font.h"
 #include "render/image.h"
 #include "render/texture_cache.h"
+#include "render/window_title.h"
 
 // Bound to the renderer.* cvars. The render thread reads background_sleep every frame while a
 // script may assign it, so every read goes through the atomic cvar readers.
@@ -471,6 +472,7 @@ void render_context_destroy(RenderContext *ctx)
     if (!ctx) {
         return;
     }
+    window_title_discard();
     font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);

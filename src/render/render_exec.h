@@ -51,10 +51,6 @@ void render_draw_letterbox(RenderExec *exec, int32_t r, int32_t g, int32_t b);
 // run and this frame's last pass went into the screenshot texture.
 void render_exec_screenshot(RenderExec *exec);
 
-// True when a screenshot path stays below the screenshot directory: relative, not empty, no
-// ".." segment.
-bool render_screenshot_path_ok(const char *path);
-
 // Turns the pixels whose colour lies within tolerance of the key into the key alpha. Pixels are
 // bytes R, G, B, A.
 void render_apply_colour_key(uint8_t *pixels, size_t count, int32_t tolerance, int32_t key_r, int32_t key_g,

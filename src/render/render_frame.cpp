@@ -9,6 +9,7 @@
 #include "base/frame_sync.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
+#include "render/window_title.h"
 
 // Renderer-side reactions to an event before it goes to the simulation thread.
 static void event_observe(RenderContext *ctx, const SDL_Event *event)
@@ -92,6 +93,7 @@ int render_frame(RenderContext *ctx)
         return 0;
     }
     events_collect(ctx);
+    window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);
     SDL_SetRenderTarget(ctx->renderer, nullptr);
 

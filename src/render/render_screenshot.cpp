@@ -8,26 +8,6 @@
 #include "render/render_context.h"
 #include "render/render_exec.h"
 
-bool render_screenshot_path_ok(const char *path)
-{
-    if (!path || !*path || path[0] == '/' || path[0] == '\\') {
-        return false;
-    }
-    // Refuse any ".." segment, whichever separator surrounds it.
-    const char *segment = path;
-    for (const char *p = path;; p++) {
-        if (*p == '/' || *p == '\\' || *p == '\0') {
-            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.') {
-                return false;
-            }
-            if (*p == '\0') {
-                return true;
-            }
-            segment = p + 1;
-        }
-    }
-}
-
 void render_apply_colour_key(uint8_t *pixels, size_t count, int32_t tolerance, int32_t key_r, int32_t key_g,
                              int32_t key_b, int32_t key_alpha)
 {
@@ -87,7 +67,7 @@ void render_exec_screenshot(RenderExec *exec)
     if (exec->suppress || !exec->shot_drawn || !ctx->screenshot) {
         return;
     }
-    if (!render_screenshot_path_ok(path)) {
+    if (!file_path_confined(path)) {
         log_warn("Render", "Screenshot '%s' not written: the path must be relative to the screenshot directory "
                            "and must not contain '..'", path ? path : "(null)");
         return;

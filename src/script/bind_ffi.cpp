@@ -5,15 +5,16 @@
 #include <mruby.h>
 #include <mruby/array.h>
 
-#include "script/bind_file.h"
+#include "script/engine_context.h"
+#include "script/bind_matrix.h"
 #include "script/bind_geometry.h"
 #include "script/bind_httpd.h"
-#include "script/bind_matrix.h"
-#include "script/bind_misc.h"
 #include "script/bind_mrb.h"
+#include "script/bind_fn.h"
 #include "script/bind_outputs_array.h"
+#include "script/bind_file.h"
+#include "script/bind_misc.h"
 #include "script/bridge_cptr.h"
-#include "script/engine_context.h"
 
 // Array#value(index) -> the element, negative indices from the end; nil outside the array
 static mrb_value array_value(mrb_state *mrb, mrb_value self)
@@ -41,9 +42,11 @@ void ffi_register_methods(EngineContext *ctx, RenderContext *)
     cptr_define_class(mrb, ctx->ffi_module);
     ctx->ffi_compiler_class = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
     bind_mrb(ctx);
+    fn_register_methods(ctx);
     geometry_register_methods(ctx);
     outputs_array_register_methods(ctx);
-    ctx->array_class = mrb->array_class;
-    mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
     matrix_register_methods(ctx);
+    ctx->array_class = mrb->array_class;
+    fn_register_array_methods(ctx);
+    mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
 }

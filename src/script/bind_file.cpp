@@ -1,5 +1,6 @@
 // bind_file.cpp - FFI::File: reads through the virtual file system, writes to the native disk
-// under the game or base directory text, deletes in the write directory.
+// under the game or base directory text (only below it: game files are hostile input),
+// deletes in the write directory or below the game directory text.
 #include "script/bind_file.h"
 
 #include <SDL.h>
@@ -12,6 +13,10 @@
 
 #include "script/engine_context.h"
 #include "base/file.h"
+#include "base/log.h"
+#include "render/image.h"
+
+constexpr int FILE_IMAGE_MAX_SIDE = 16384; // larger pictures are refused before decoding
 
 static EngineContext *file_ctx;
 
@@ -53,6 +58,14 @@ static mrb_value save(mrb_state *mrb, bool append, const char *dir)
     const char *data;
     mrb_int len;
     mrb_get_args(mrb, "zs", &path, &data, &len);
+    if (!file_path_confined(path)) {
+        static uint32_t refused;
+        log_ratelimited(&refused, "Engine", LOG_WARN,
+                        "Refused to write '%s': the path must be relative to the game directory, without '..' "
+                        "segments or backslashes",
+                        path);
+        return mrb_false_value();
+    }
     return mrb_bool_value(dir && file_save_native(append, dir, path, data, (size_t)len));
 }
 
@@ -92,12 +105,29 @@ static mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value)
     return mrb_str_new_cstr(mrb, file_ctx->game_dir ? file_ctx->game_dir : "");
 }
 
-// FFI::File#load_image(path) -> nil: images reach scripts through the draw pass instead.
+// FFI::File#load_image(path) -> [pixels, w, h] or nil. The pixels are a String of w x h x 4
+// bytes, RGBA, rows top to bottom. nil when the file can't be read or decoded, or is too large.
 static mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value)
 {
-    mrb_value path;
-    mrb_get_args(mrb, "o", &path);
-    return mrb_nil_value();
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    int w = 0, h = 0;
+    if (image_query_size(path, &w, &h) < 0 || w > FILE_IMAGE_MAX_SIDE || h > FILE_IMAGE_MAX_SIDE) {
+        return mrb_nil_value();
+    }
+    uint8_t *pixels = image_load(path, &w, &h);
+    if (!pixels) {
+        return mrb_nil_value();
+    }
+    if (w > FILE_IMAGE_MAX_SIDE || h > FILE_IMAGE_MAX_SIDE) {
+        image_free(pixels); // the header lied
+        return mrb_nil_value();
+    }
+    // Only running out of memory can raise here.
+    mrb_value bytes = mrb_str_new(mrb, (const char *)pixels, (mrb_int)w * h * 4);
+    image_free(pixels);
+    mrb_value answer[3] = { bytes, mrb_int_value(mrb, w), mrb_int_value(mrb, h) };
+    return mrb_ary_new_from_values(mrb, 3, answer);
 }
 
 // FFI::File#list(path) -> Array of entry names, sorted, each once
@@ -150,6 +180,23 @@ static mrb_value ffi_file_delete(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// FFI::File#delete_in_game_dir(path) -> nil, or raises. Deletes a file or an empty directory
+// below the game directory text, where write puts it.
+static mrb_value ffi_file_delete_in_game_dir(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    int code = file_delete_native(file_ctx->game_dir, path);
+    if (code == 0) {
+        return mrb_nil_value();
+    }
+    if (code < 1 || code > 29) {
+        code = PHYSFS_ERR_OS_ERROR;
+    }
+    mrb_raisef(mrb, E_RUNTIME_ERROR, "Error occurred in delete_file: %s", physfs_error_names[code - 1]);
+    return mrb_nil_value();
+}
+
 static void hash_set(mrb_state *mrb, mrb_value hash, const char *key, mrb_value value)
 {
     mrb_hash_set(mrb, hash, mrb_symbol_value(mrb_intern_cstr(mrb, key)), value);
@@ -197,5 +244,6 @@ void bind_file(EngineContext *ctx)
     mrb_define_method(mrb, c, "load_image", ffi_file_load_image, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "list", ffi_file_list, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "delete", ffi_file_delete, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "delete_in_game_dir", ffi_file_delete_in_game_dir, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "stat", ffi_file_stat, MRB_ARGS_REQ(1));
 }

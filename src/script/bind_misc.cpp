@@ -13,10 +13,14 @@
 #include "script/engine_context.h"
 #include "base/file.h"
 #include "base/log.h"
+#include "base/text.h"
+#include "platform/platform_library.h"
 #include "render/font.h"
 #include "render/render_context.h"
 #include "render/texture_cache.h"
 #include "script/bind_http.h"
+#include "script/bind_parse.h"
+#include "render/window_title.h"
 
 static EngineContext *misc_ctx;
 
@@ -27,7 +31,9 @@ static mrb_value ffi_misc_log(mrb_state *mrb, mrb_value)
     mrb_int level;
     const char *text;
     mrb_get_args(mrb, "z!iz!", &subsystem, &level, &text);
-    log_enqueue(subsystem ? subsystem : "Game", (LogLevel)(uint32_t)level, text);
+    // Clamped so that no level passes a "nothing" threshold or lands on an unknown level.
+    level = level < 0 ? 0 : level > (mrb_int)LOG_UNFILTERED ? (mrb_int)LOG_UNFILTERED : level;
+    log_enqueue(subsystem ? subsystem : "Game", (LogLevel)level, text);
     return mrb_nil_value();
 }
 
@@ -145,14 +151,13 @@ static mrb_value ffi_misc_calcspritebox(mrb_state *mrb, mrb_value)
     return mrb_ary_new_from_values(mrb, 2, box);
 }
 
-// FFI::Misc#set_window_title(title) -> nil
+// FFI::Misc#set_window_title(title) -> nil: shown at the render thread's next frame, since
+// the window belongs to that thread.
 static mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value)
 {
     const char *title;
     mrb_get_args(mrb, "z", &title);
-    if (engine_render_context && engine_render_context->window) {
-        SDL_SetWindowTitle(engine_render_context->window, title);
-    }
+    window_title_request(title);
     return mrb_nil_value();
 }
 
@@ -198,12 +203,62 @@ static mrb_value ffi_misc_convert_rawjoystick_to_controller(mrb_state *mrb, mrb_
     return mrb_nil_value();
 }
 
-// FFI::Misc#vyr_dlopen(name) -> nil: native extensions are not loaded on this platform.
+// A plain file name: letters, digits, "_", "-" and "."; not "." or "..".
+static bool extension_name_ok(const char *name)
+{
+    if (!*name || SDL_strcmp(name, ".") == 0 || SDL_strcmp(name, "..") == 0) {
+        return false;
+    }
+    for (const char *p = name; *p; p++) {
+        if (!SDL_isalnum((unsigned char)*p) && *p != '_' && *p != '-' && *p != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+typedef void (*ExtensionInit)(mrb_state *mrb);
+
+// Loads native/<name> below the game directory text; its init function or NULL through
+// *init. False (logged) when it can't be loaded.
+static bool extension_open(const char *name, ExtensionInit *init)
+{
+    *init = nullptr;
+    if (misc_ctx->production || !misc_ctx->game_dir) {
+        return false;
+    }
+    if (!extension_name_ok(name)) {
+        log_warn("Engine", "Native extension '%s' not loaded: the name must be a plain file name", name);
+        return false;
+    }
+    char *path = alloc_printf("%s/native/%s", misc_ctx->game_dir, name);
+    if (!path) {
+        return false;
+    }
+    void *library = platform_library_open(path);
+    if (!library) {
+        log_warn("Engine", "Native extension '%s' not loaded: %s", path, SDL_GetError());
+        SDL_free(path);
+        return false;
+    }
+    SDL_free(path);
+    *init = (ExtensionInit)platform_library_symbol(library, "vyr_ext_init");
+    return true;
+}
+
+// FFI::Misc#vyr_dlopen(name) -> true, or nil in a production build or when it can't be loaded
 static mrb_value ffi_misc_vyr_dlopen(mrb_state *mrb, mrb_value)
 {
-    mrb_value name;
-    mrb_get_args(mrb, "o", &name);
-    return mrb_nil_value();
+    const char *name;
+    mrb_get_args(mrb, "z", &name);
+    ExtensionInit init;
+    if (!extension_open(name, &init)) {
+        return mrb_nil_value();
+    }
+    if (init) {
+        init(mrb); // may raise into the caller, which is where the extension's errors belong
+    }
+    return mrb_true_value();
 }
 
 void bind_misc(EngineContext *ctx)
@@ -229,4 +284,5 @@ void bind_misc(EngineContext *ctx)
                       MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
     bind_http(ctx, c);
+    bind_parse(ctx);
 }

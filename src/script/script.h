@@ -63,3 +63,6 @@ void script_publish_log(const LogEntry *list);
 // --- shutdown: main thread, after the simulation thread has ended -------------------------
 // Tells the runtime the engine quits (quit!); nothing when no interpreter was opened.
 void script_send_quit();
+// The exit status the runtime asks for (a failed start-up evaluation or test run: 1); 0 when
+// there is no runtime or it answers anything but an Integer from 0 to 255 (others give 1).
+int script_exit_status();

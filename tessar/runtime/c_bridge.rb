@@ -20,6 +20,12 @@ module Vyr
         @recording.is_replaying? && sender != :replay
       end
 
+      # Replayed values arrive as Floats; key codes, buttons and positions are looked up and
+      # shifted as Integers, so 97.0 is the "a" key again.
+      def __whole__(value)
+        value.is_a?(Float) && value.finite? && value == value.floor ? value.to_i : value
+      end
+
       def current_fps(simulation_fps, rendering_fps)
         @current_framerate_calc = simulation_fps
         @current_framerate_render = rendering_fps
@@ -35,6 +41,8 @@ module Vyr
       end
 
       def key_down_raw(raw_key, modifier, sender = false)
+        raw_key = __whole__(raw_key)
+        modifier = __whole__(modifier)
         if __replay_guard__(sender)
           char = KeyboardKeys.char_with_shift(raw_key, modifier)
           first = KeyboardKeys.char_to_method(char, raw_key).first
@@ -47,6 +55,8 @@ module Vyr
 
       def key_up_raw(raw_key, modifier, sender = false)
         return nil if __replay_guard__(sender)
+        raw_key = __whole__(raw_key)
+        modifier = __whole__(modifier)
         record_input_history(:key_up_raw, raw_key, modifier, 2)
         key_up_in_game(raw_key.to_i, modifier)
       end
@@ -97,6 +107,8 @@ module Vyr
 
       def mouse_move_relative(mousex, mousey, relative_x, relative_y, sender = false)
         return nil if __replay_guard__(sender)
+        mousex = __whole__(mousex)
+        mousey = __whole__(mousey)
         record_input_history(:mouse_move, mousex, mousey, 2)
         mouse = @args.inputs.mouse
         x = untransform_mouse_x(mousex)
@@ -121,6 +133,7 @@ module Vyr
 
       def mouse_button_pressed(button, sender = false)
         return nil if __replay_guard__(sender)
+        button = __whole__(button)
         record_input_history(:mouse_button_pressed, button, 0, 1)
         mouse = @args.inputs.mouse
         update_mouse_buttons(mouse.button_bits | (1 << (button - 1)))
@@ -130,6 +143,7 @@ module Vyr
 
       def mouse_button_up(button, sender = false)
         return nil if __replay_guard__(sender)
+        button = __whole__(button)
         record_input_history(:mouse_button_up, button, 0, 1)
         mouse = @args.inputs.mouse
         update_mouse_buttons(mouse.button_bits & ~(1 << (button - 1)))
@@ -158,6 +172,8 @@ module Vyr
 
       def mouse_wheel(x, y, inverted = false, sender = false)
         return nil if __replay_guard__(sender)
+        x = __whole__(x)
+        y = __whole__(y)
         record_input_history(:mouse_wheel, x, y, 2)
         mouse = @args.inputs.mouse
         if mouse.wheel.nil?
@@ -270,6 +286,7 @@ module Vyr
 
       def controller_key_event(player_num, raw_key, event, sender = false)
         return nil if __replay_guard__(sender)
+        raw_key = __whole__(raw_key)
         record_input_history(:"#{event}_player_#{PLAYER_WORDS[player_num]}", raw_key, 0, 1)
         label = RAW_CONTROLLER_KEY_LOOKUP.fetch(raw_key.to_i)
         controller = @args.inputs.controllers[player_num - 1]
@@ -317,7 +334,7 @@ module Vyr
             previous = :"@previous_#{method_name}"
             define_method(method_name) do |value, sender = false|
               return nil if __replay_guard__(sender)
-              value = value.idiv(1000) * 1000
+              value = __whole__(value).idiv(1000) * 1000
               return nil if value == instance_variable_get(previous)
               instance_variable_set(previous, value)
               record_input_history(method_name, value, 0, 1)

@@ -5,23 +5,40 @@ module Vyr
   class Runtime
     # "exe mygame --eval x.rb --no-tick" gives { tessaroven: "mygame", eval: "x.rb",
     # "no-tick": nil }. A value can't contain " --"; a key given twice keeps its last value.
-    def self.parse_cli_text(text, underscores)
+    # The executable's path may hold blanks: with exe_path (the path as the command line holds
+    # it) the game directory is what follows it; otherwise it follows the first token that
+    # names the executable.
+    def self.parse_cli_text(text, underscores, exe_path = nil)
       result = {}
-      text.to_s.split(" --").each do |piece|
+      text.to_s.split(" --").each_with_index do |piece, index|
+        if index == 0 && cli_starts_with_exe?(piece, exe_path)
+          result[:tessaroven] = cli_game_dir(piece[exe_path.length..-1].split(" "))
+          next
+        end
         tokens = piece.split(" ").reject { |t| t.empty? }
         next if tokens.empty?
-        value = tokens[1..-1].join(" ").strip
-        value = nil if value.empty?
-        if tokens[0].include?("tessaroven")
-          value = "mygame" if value.nil?
-          value = "" if value == "./"
-          result[:tessaroven] = value
+        exe_at = index == 0 ? tokens.index { |t| t.include?("tessaroven") } : nil
+        exe_at = 0 if exe_at.nil? && tokens[0].include?("tessaroven")
+        if exe_at
+          result[:tessaroven] = cli_game_dir(tokens[(exe_at + 1)..-1])
         else
+          value = tokens[1..-1].join(" ").strip
           key = underscores ? tokens[0].gsub("-", "_") : tokens[0]
-          result[key.to_sym] = value
+          result[key.to_sym] = value.empty? ? nil : value
         end
       end
       result
+    end
+
+    def self.cli_starts_with_exe?(piece, exe_path)
+      return false if exe_path.nil? || exe_path.empty? || !piece.start_with?(exe_path)
+      piece.length == exe_path.length || piece[exe_path.length] == " "
+    end
+
+    def self.cli_game_dir(tokens)
+      value = tokens.reject { |t| t.empty? }.join(" ").strip
+      return "mygame" if value.empty?
+      value == "./" ? "" : value
     end
 
     def self.parse_cli_argument(argv, name, default = nil)
@@ -46,7 +63,7 @@ module Vyr
     end
 
     def cli_arguments
-      @cli_arguments ||= Runtime.parse_cli_text(@argv, false)
+      @cli_arguments ||= Runtime.parse_cli_text(@argv, false, @binary_path)
     end
 
     def process_argsv
@@ -70,16 +87,30 @@ module Vyr
         if cli.key?(:"no-tick")
           log_info("--no-tick switch found. Exiting.", "Engine")
           @no_tick = true
+          quit_with_status(1) unless @eval_path
         end
       elsif cli.key?(:test)
         path = cli[:test]
         log_info("--test switch found. Executing code inside of =#{path}=.")
         @test_path = startup_file_or_log(path)
         @no_tick = true
+        quit_with_status(1) unless @test_path
       end
     end
 
-    # A missing start-up file is logged, not fatal: the run then neither loads nor quits.
+    # The engine exits with this status after its ordered shutdown.
+    def exit_status
+      @exit_status || 0
+    end
+
+    # A start-up run that can't do what it was asked ends at once, reporting failure.
+    def quit_with_status(status)
+      @exit_status = status
+      request_quit
+    end
+
+    # A missing start-up file is logged; a run that would only evaluate or test it then quits
+    # with status 1, while an --eval run that ticks the game goes on.
     def startup_file_or_log(path)
       raise "File does not exist: #{path}" if read_file(path).nil?
       path
@@ -102,7 +133,7 @@ module Vyr
           mark_ruby_file_for_reload(@test_path)
         elsif startup_file_completed?(@test_path) && quit_after_startup_eval? && !@quit_requested
           $tests.start
-          request_quit
+          quit_with_status($tests.any_failed? ? 1 : 0)
         end
       end
     end

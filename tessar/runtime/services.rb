@@ -168,8 +168,12 @@ module Vyr
       PLATFORM_MAPPINGS
     end
 
+    # A Symbol is one of the running platform's tags; a String is its name or a tag's text,
+    # never another platform's name.
     def platform?(tag)
-      (PLATFORM_MAPPINGS[@platform] || []).include?(tag)
+      tags = PLATFORM_MAPPINGS[@platform] || []
+      return tag == @platform || tags.any? { |t| t.to_s == tag } if tag.is_a?(String)
+      tags.include?(tag)
     end
 
     def reset_touch_count

@@ -20,7 +20,11 @@ TEST(GeometryGame, CollisionFunctionsAnswerInsideTheTick)
               "collisions 1-p 2-p p-2\n" // the player finds wall 2, in a node searched before wall 1's
               "mouse true\n"
               "inside true\n"
-              "error * ERROR: ~Geometry::intersect_rect~\n")
+              "error * ERROR: ~Geometry::intersect_rect~\n"
+              "scale {:x=>84.0, :y=>84.0, :w=>64, :h=>64}\n"
+              "centre {:x=>124.0, :y=>124.0, :w=>32, :h=>32}\n"
+              "angle 45 28.284\n"
+              "deprecated intersects_rect? (with an \"s\") has been deprecated.\n")
         << run.err;
     if (!HasFailure()) {
         e2e_cleanup(run);

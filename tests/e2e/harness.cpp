@@ -68,8 +68,8 @@ E2eRun e2e_run(const E2eOptions &options)
         run.err = "harness: mkdtemp failed";
         return run;
     }
-    run.install_dir = run.root + "/install";
-    run.game_dir = run.root + "/game";
+    run.install_dir = run.root + "/" + options.install_dir_name;
+    run.game_dir = run.root + "/" + options.game_dir_name;
     run.home = run.root + "/home";
     fs::create_directories(run.install_dir);
     fs::create_directories(run.home + "/.local/share");

@@ -34,6 +34,8 @@ struct E2eOptions
     int timeout_s = 60;
     bool copy_fixture_into_install = false; // the fixture becomes the installation directory
     std::string fixture_subdir;    // or: the fixture goes to install/<fixture_subdir>
+    std::string game_dir_name = "game";       // root/<this> is the game directory
+    std::string install_dir_name = "install"; // root/<this> holds the executable's copy
     // Extra files written into the game directory before the run: path, content.
     std::vector<std::pair<std::string, std::string>> files;
     // Called once the process runs, with its pid, while the harness waits for it.

@@ -33,13 +33,26 @@ assert 'an --eval --no-tick run loads its file in the first steps and quits once
   assert_equal 0, $game_ticks
 end
 
-assert 'a missing --eval file is logged and the run neither evaluates nor quits' do
-  rt = fake_runtime("/opt/tessaroven mygame --eval gone.rb --no-tick")
-  ms = fake_boot(rt)
-  4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
-  assert_include log_texts, "File does not exist: gone.rb"
-  assert_false rt.quit_requested?
-  assert_nil rt.reload_history["gone.rb"]
+assert 'a missing --eval or --test file is logged; a run that only evaluates or tests quits with status 1' do
+  [["--eval gone.rb --no-tick", true], ["--test gone.rb", true], ["--eval gone.rb", false]].each do |opts, quits|
+    rt = fake_runtime("/opt/tessaroven mygame #{opts}")
+    ms = fake_boot(rt)
+    4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
+    assert_include log_texts, "File does not exist: gone.rb"
+    assert_equal quits, rt.quit_requested?, opts
+    assert_equal quits ? 1 : 0, rt.exit_status, opts
+    assert_nil rt.reload_history["gone.rb"]
+  end
+  assert_equal 0, fake_runtime("/opt/tessaroven mygame").exit_status
+end
+
+assert 'an executable path with blanks still gives the game directory' do
+  exe = "/tmp/tessaroven-e2e-1/my dir/tessaroven"
+  rt = VYRRuntime.new("Linux", false, 0, 1280, 720, "#{exe} /tmp/tessaroven-e2e-1/game --speed 2", exe,
+                      0.0, :landscape, false)
+  assert_equal({ tessaroven: "/tmp/tessaroven-e2e-1/game", speed: "2" }, rt.cli_arguments)
+  assert_equal({ tessaroven: "mygame" }, Vyr::Runtime.parse_cli_text(exe, false, exe))
+  assert_equal({ tessaroven: "g", eval: "x" }, Vyr::Runtime.parse_cli_text("/opt/my games/tessaroven g --eval x", false))
 end
 
 assert 'only the first of --record, --replay, --eval and --test is acted on' do

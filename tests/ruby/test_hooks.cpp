@@ -1,6 +1,8 @@
 // test_hooks.cpp - methods only the script runner's tests need (module TestHooks).
 #include "test_hooks.h"
 
+#include <physfs.h>
+
 #include <mruby/array.h>
 #include <mruby/class.h>
 #include <mruby/error.h>
@@ -14,9 +16,11 @@
 #include "script/bind_geometry.h"
 #include "script/bind_httpd.h"
 #include "script/bind_mrb.h"
+#include "script/bind_fn.h"
 #include "script/bind_outputs_array.h"
 #include "script/bind_draw.h"
 #include "render/draw_stream.h"
+#include "script/bind_parse.h"
 #include "script/bridge_cptr.h"
 
 #include <unistd.h>
@@ -40,6 +44,22 @@ static RClass *constant_class(mrb_state *mrb, RClass *outer, const char *name)
 {
     mrb_value v = mrb_const_get(mrb, mrb_obj_value(outer), mrb_intern_cstr(mrb, name));
     return mrb_class_ptr(v);
+}
+
+// TestHooks.bind_fn: binds the native class Fn and Array#a_map / #a_each, as start-up does.
+static mrb_value test_hooks_bind_fn(mrb_state *mrb, mrb_value)
+{
+    hooks_ctx.mrb = mrb;
+    fn_register_methods(&hooks_ctx);
+    fn_register_array_methods(&hooks_ctx);
+    return mrb_nil_value();
+}
+
+// TestHooks.arena_index -> the GC arena's current index, to show that a native loop does not
+// grow the arena with each call it makes.
+static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
 }
 
 // TestHooks.bind_draw: binds the engine's FFI::Draw methods and the native output-list append
@@ -66,13 +86,6 @@ static mrb_value test_hooks_bind_matrix(mrb_state *mrb, mrb_value)
     matrix_ctx.mrb = mrb;
     matrix_register_methods(&matrix_ctx);
     return mrb_nil_value();
-}
-
-// TestHooks.arena_index -> how many objects the GC arena holds now. Read from a method that a
-// native function calls, it shows how many temporary objects that function keeps.
-static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
-{
-    return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
 }
 
 // TestHooks.bind_geometry: adds Vyr::Geometry's native functions, as start-up does.
@@ -288,6 +301,22 @@ static mrb_value test_hooks_capture_stdout_end(mrb_state *mrb, mrb_value)
     return mrb_str_new(mrb, text, (mrb_int)n);
 }
 
+// TestHooks.bind_parse(dir) -> nil: binds FFI::Misc's JSON and XML parsers as start-up does
+// and mounts dir in the virtual file system for their _file forms.
+static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
+{
+    const char *dir;
+    mrb_get_args(mrb, "z", &dir);
+    hooks_ctx.mrb = mrb;
+    hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
+    bind_parse(&hooks_ctx);
+    if ((!PHYSFS_isInit() && !PHYSFS_init(nullptr)) || !PHYSFS_mount(dir, nullptr, 1)) {
+        mrb_raisef(mrb, E_RUNTIME_ERROR, "can't mount %s", dir);
+    }
+    return mrb_nil_value();
+}
+
 void test_hooks_register(mrb_state *mrb)
 {
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
@@ -297,8 +326,10 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
+    mrb_define_module_function(mrb, hooks, "bind_fn", test_hooks_bind_fn, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "walk", test_hooks_walk, MRB_ARGS_ARG(2, 1));
     mrb_define_module_function(mrb, hooks, "bind_devtools", test_hooks_bind_devtools, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_stdout_begin", test_hooks_capture_stdout_begin, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_stdout_end", test_hooks_capture_stdout_end, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_parse", test_hooks_bind_parse, MRB_ARGS_REQ(1));
 }

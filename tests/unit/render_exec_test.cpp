@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/file.h"
 #include "render/image.h"
 #include "render/render_commands.h"
 #include "render/render_exec.h"
@@ -635,9 +636,9 @@ TEST_F(ScreenshotTest, PathsLeavingTheDirectoryAreRefused)
         { "..\\a.png", false },   { "", false },
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(render_screenshot_path_ok(c.path), c.ok) << c.path;
+        EXPECT_EQ(file_path_confined(c.path), c.ok) << c.path;
     }
-    EXPECT_FALSE(render_screenshot_path_ok(nullptr));
+    EXPECT_FALSE(file_path_confined(nullptr));
 }
 
 TEST_F(ScreenshotTest, LastPassGoesIntoTheShotAndToItsOwnTarget)

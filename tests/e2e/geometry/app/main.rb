@@ -1,6 +1,6 @@
-# Calls the geometry functions a game uses for collisions (through args.geometry, the
-# rectangles' own methods and the mouse) on its third tick, writes what they answered to
-# geometry.txt and quits.
+# Calls the geometry functions a game uses for collisions, scaling, centring and angles
+# (through args.geometry, the rectangles' own methods and the mouse) on its third tick,
+# writes what they answered to geometry.txt and quits.
 def tick args
   return unless Kernel.tick_count == 3
   g = args.geometry
@@ -19,6 +19,14 @@ def tick args
     g.intersect_rect?({ 'x' => 1 }, player)
   rescue ArgumentError => e
     lines << "error #{e.message.split("\n").first}"
+  end
+  lines << "scale #{player.scale_rect(2, 0.5)}"
+  lines << "centre #{player.center_inside_rect(walls[1])}"
+  lines << "angle #{g.angle_to(player, walls[1]).round} #{g.distance(player, walls[1]).round(3)}"
+  begin
+    player.intersects_rect?(walls[1])
+  rescue RuntimeError => e
+    lines << "deprecated #{e.message.split("\n").first}"
   end
   $vyr.ffi_file.write("geometry.txt", lines.join("\n") + "\n")
   $vyr.request_quit

@@ -1,0 +1,99 @@
+// FFI::File's writes from a real game stay inside the game directory, and FFI::Misc's
+// vyr_dlopen refuses names that leave native/ and everything in a production run.
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+class FileConfineTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
+        }
+    }
+};
+
+static std::string find_file(const std::string &root, const std::string &name)
+{
+    for (const auto &e : fs::recursive_directory_iterator(root)) {
+        if (e.path().filename() == name) {
+            return e.path().string();
+        }
+    }
+    return "";
+}
+
+// A real shared library for native/ext.so: the curl library this test binary links.
+static std::string some_library()
+{
+    Dl_info info{};
+    if (!dladdr((void *)&curl_version, &info) || !info.dli_fname) {
+        return "";
+    }
+    return e2e_read_file(info.dli_fname);
+}
+
+TEST_F(FileConfineTest, WritesStayInsideTheGameDirectory)
+{
+    E2eOptions o;
+    o.fixture = "file_confine";
+    o.args = { "{game}" };
+    std::string library = some_library();
+    ASSERT_FALSE(library.empty());
+    o.files = { { "native/ext.so", library } };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/answers.txt"),
+              "\"a/b/c.txt\" true\n"
+              "\"\" false\n"
+              "\"/tmp/tessaroven-e2e-escape.txt\" false\n"
+              "\"../x.txt\" false\n"
+              "\"a/../../y.txt\" false\n"
+              "\"a\\\\b.txt\" false\n"
+              "\"a/..\" false\n"
+              "dlopen ../x nil\n"
+              "dlopen ext.so true");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/a/b/c.txt"), "x");
+    EXPECT_FALSE(e2e_file_exists("/tmp/tessaroven-e2e-escape.txt"));
+    std::set<std::string> top;
+    for (const auto &e : fs::directory_iterator(run.root)) {
+        top.insert(e.path().filename().string());
+    }
+    EXPECT_EQ(top, (std::set<std::string>{ "game", "home", "install", "stdout.txt", "stderr.txt" }))
+        << "nothing beside the game directory";
+    EXPECT_EQ(find_file(run.root, "x.txt"), "");
+    EXPECT_EQ(find_file(run.root, "y.txt"), "");
+    std::string log = e2e_read_file(run.install_dir + "/logs/file_confine.log");
+    EXPECT_NE(log.find("Refused to write '../x.txt'"), std::string::npos) << log;
+}
+
+TEST_F(FileConfineTest, ProductionRunsLoadNoNativeExtension)
+{
+    E2eOptions o;
+    o.fixture = "file_confine";
+    o.args = { "{game}", "--production" };
+    std::string library = some_library();
+    ASSERT_FALSE(library.empty());
+    o.files = { { "native/ext.so", library } }; // loads in development, see above
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string answers = find_file(run.home, "answers.txt");
+    ASSERT_NE(answers, "") << "the production write directory is below HOME";
+    std::string text = e2e_read_file(answers);
+    EXPECT_NE(text.find("dlopen ext.so nil"), std::string::npos) << text;
+    EXPECT_NE(text.find("dlopen ../x nil"), std::string::npos) << text;
+}

@@ -1,0 +1,3 @@
+# No tests at all.
+def helper_only args, assert
+end

@@ -1,0 +1,77 @@
+// x_display.cpp - starts and stops the private X server and runs xdotool on it.
+#include "x_display.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+bool x_display_installed(const char *program)
+{
+    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+bool XDisplay::start()
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        FILE *null_out = freopen("/dev/null", "w", stderr);
+        (void)null_out;
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               (char *)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    char text[16] = {};
+    ssize_t n = 0, got;
+    while (n < (ssize_t)sizeof text - 1 && (got = read(fds[0], text + n, sizeof text - 1 - n)) > 0) {
+        n += got;
+        if (text[n - 1] == '\n') {
+            break;
+        }
+    }
+    close(fds[0]);
+    if (n <= 0) {
+        return false;
+    }
+    display = atoi(text);
+    return true;
+}
+
+XDisplay::~XDisplay()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string x_display_xdotool(int display, const std::string &args)
+{
+    std::string command = "DISPLAY=:" + std::to_string(display) + " timeout 10 xdotool " + args + " 2>&1";
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) {
+            out += buf;
+        }
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') {
+        out.pop_back();
+    }
+    return out;
+}

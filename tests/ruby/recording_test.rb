@@ -1,0 +1,212 @@
+# Recording input and replaying it: the replay file, the replayed calls, the refusals and
+# the files a replay refuses to read.
+eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
+
+# Boots a runtime and logs, for each game tick, the tick count and the input the game saw.
+def recording_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# game" })
+  rt = fake_runtime(argv, files)
+  ms = fake_boot(rt)
+  $seen = []
+  $game_tick = ->(args) do
+    t = args.tick_count
+    k = args.inputs.keyboard
+    m = args.inputs.mouse
+    $seen << "#{t} rand #{rand(1_000_000)}" if t == 0
+    $seen << "#{t} down #{k.key_down.truthy_keys.inspect}" unless k.key_down.truthy_keys.empty?
+    $seen << "#{t} up #{k.key_up.truthy_keys.inspect}" unless k.key_up.truthy_keys.empty?
+    $seen << "#{t} move #{m.x},#{m.y}" if m.moved
+    $seen << "#{t} click #{m.button_bits}" if m.click
+    $seen << "#{t} wheel #{m.wheel[:x]},#{m.wheel[:y]},#{m.wheel[:inverted]}" if m.wheel
+    $seen << "#{t} pad #{args.inputs.controller_one.key_down.truthy_keys.inspect}" unless args.inputs.controller_one.key_down.truthy_keys.empty?
+  end
+  [rt, ms]
+end
+
+# The engine's side of one recorded session: events between steps, then a stop.
+def play_session(rt, ms, pause_steps: 0)
+  events = {
+    2 => -> { rt.key_down_raw(97, 0) },
+    3 => -> { rt.key_up_raw(97, 0); rt.mouse_move(100, 700) },
+    5 => -> { rt.mouse_button_pressed(1); rt.mouse_wheel(0, -2) },
+    6 => -> { rt.mouse_button_up(1); rt.mouse_wheel(1, 0) },
+    7 => -> { rt.key_down_player_one(15) }
+  }
+  10.times do |step|
+    events[step].call if events[step]
+    # A pause in the middle must not move later events to other steps.
+    if step == 4 && pause_steps > 0
+      rt.pause!
+      pause_steps.times { ms = fake_engine_tick(rt, ms + 16) }
+      rt.unpause!
+    end
+    ms = fake_engine_tick(rt, ms + 16)
+  end
+  ms
+end
+
+def replay_lines(text)
+  text.split("\n")
+end
+
+assert 'a recording writes the version, stopped_at, seed, recorded_at and one entry per event' do
+  rt, ms = recording_runtime
+  $recording.start 100
+  assert_true $recording.is_recording?
+  ms = play_session(rt, ms)
+  recorded = $seen.dup
+  $recording.stop "rec.txt"
+  assert_false $recording.is_recording?
+  lines = replay_lines($fake_files["rec.txt"])
+  assert_equal ["replay_version 2.0", "stopped_at 10", "seed 100"], lines[0..2]
+  assert_true lines[3].start_with?("recorded_at #{Time.now.year}-"), lines[3]
+  assert_equal ["[:key_down_raw, 97, 0, 2, 1, 2]", "[:key_up_raw, 97, 0, 2, 2, 3]",
+                "[:mouse_move, 100, 700, 2, 3, 3]", "[:mouse_button_pressed, 1, 0, 1, 4, 5]",
+                "[:mouse_wheel, 0, -2, 2, 5, 5]", "[:mouse_button_up, 1, 0, 1, 6, 6]",
+                "[:mouse_wheel, 1, 0, 2, 7, 6]", "[:key_down_player_one, 15, 0, 1, 8, 7]"], lines[4..-1]
+  assert_equal $fake_files["rec.txt"], $fake_files["last_replay.txt"]
+  assert_include $console.command_history, "$replay.start 'rec.txt'"
+  assert_include log_texts, "* INFO: You can run the replay later on startup using: ./tessaroven mygame --replay rec.txt"
+  assert_include recorded, "2 down [:a, :char, :raw_key]"
+end
+
+assert 'a replay shows the game what the recording did, with the same seed, and ends at stopped_at' do
+  rt, ms = recording_runtime
+  $recording.start 100
+  ms = play_session(rt, ms)
+  recorded = $seen.dup
+  $recording.stop "rec.txt"
+  # Live input during the replay is ignored.
+  $seen = []
+  assert_nil $replay.start("rec.txt")
+  assert_true $recording.is_replaying?
+  15.times do |i|
+    rt.key_down_raw(98, 0) if i == 3
+    ms = fake_engine_tick(rt, ms + 16)
+    break unless $recording.is_replaying?
+  end
+  assert_false $recording.is_replaying?
+  assert_nil $replay_data
+  # The step that ends the replay resets the game, whose tick 0 then runs again.
+  assert_equal recorded, $seen[0..-2]
+  assert_true $seen.last.start_with?("0 rand ")
+  assert_include log_texts, "* INFO: Replay ends in 0 second(s)."
+  assert_include log_texts, "* INFO: Replay completed [rec.txt]. To rerun, bring up the Console and press enter."
+  assert_include $console.command_history, "$replay.start 'rec.txt'"
+end
+
+assert 'replayed values arrive as Floats with :replay in the sender position' do
+  rt, ms = recording_runtime
+  $fake_files["r.txt"] = "replay_version 2.0\nstopped_at 5\nseed 3\nrecorded_at x\n" \
+                         "[:mouse_wheel, 0, 1, 2, 2, 0]\n[:key_down_raw, 97, 0, 2, 1, 0]\n"
+  calls = []
+  rt.define_singleton_method(:mouse_wheel) { |*a| calls << [:mouse_wheel, *a] }
+  rt.define_singleton_method(:key_down_raw) { |*a| calls << [:key_down_raw, *a] }
+  $replay.start "r.txt"
+  fake_engine_tick(rt, ms + 16)
+  assert_equal [[:key_down_raw, 97.0, 0.0, :replay], [:mouse_wheel, 0.0, 1.0, false, :replay]], calls
+end
+
+assert 'steps in which the game does not tick are not counted' do
+  rt, ms = recording_runtime
+  $recording.start 7
+  ms = play_session(rt, ms, pause_steps: 3)
+  recorded = $seen.dup
+  $recording.stop "rec.txt"
+  assert_equal "stopped_at 10", replay_lines($fake_files["rec.txt"])[1]
+  $seen = []
+  $replay.start "rec.txt"
+  20.times { ms = fake_engine_tick(rt, ms + 16) }
+  assert_equal recorded, $seen[0..recorded.length - 1]
+end
+
+assert 'recording and replay refuse what they cannot do, say why and suggest a command' do
+  rt, ms = recording_runtime
+  $fake_files["ok.txt"] = "replay_version 2.0\nstopped_at 600\nseed 1\nrecorded_at x\n"
+  [
+    [-> { $recording.start }, "* ERROR:\nTo start recording, you must provide an integer value to\nseed random number generation.\n", "$recording.start SEED_NUMBER"],
+    [-> { $recording.start "12" }, "* ERROR:\nTo start recording, you must provide an integer value to\nseed random number generation.\n", "$recording.start SEED_NUMBER"],
+    [-> { $recording.stop "x.txt" }, "* INFO: You are not currently recording. Use start_recording(seed_number) to start recording.", "$recording.start"],
+    [-> { $recording.cancel }, "* ERROR:\nNo recording is currently running, so there is nothing to cancel.\n", nil],
+    [-> { $replay.stop }, "* ERROR:\nNo replay is currently running. Call $replay.start FILE_NAME to start a replay.\n", "$replay.start 'replay.txt'"],
+    [-> { $replay.start }, "* ERROR:\nPlease provide a file name to $recording.start.\n", "$replay.start 'replay.txt'"],
+    [-> { $recording.start 5; $recording.start 5 }, "* ERROR:\nYou are already recording, first cancel (or stop) the current recording.\n", "$recording.cancel"],
+    [-> { $recording.start 5; $recording.stop }, "* ERROR:\nTo please specify a file name when calling:\n$recording.stop FILE_NAME\n\nIf you do NOT want to save the recording, call:\n$recording.cancel\n", "$recording.stop 'replay.txt'"],
+    [-> { $recording.start 5; $replay.start "ok.txt" }, "* ERROR:\nYou are currently recording, first cancel (or stop) the current recording.\n", "$recording.cancel"],
+    [-> { $replay.start "ok.txt"; $recording.start 5 }, "* ERROR:\nYou are currently replaying a recording, first stop the replay.\n", nil],
+  ].each do |call, text, command|
+    $fake_log.clear
+    $console.command_history.clear
+    call.call
+    assert_equal text, log_texts.last
+    assert_equal command, $console.command_history.last if command
+    $recording.cancel if $recording.is_recording?
+    $replay.stop if $recording.is_replaying?
+  end
+  # A refused replay leaves the recording running; a cancel writes nothing.
+  $recording.start 5
+  $replay.start "ok.txt"
+  assert_true $recording.is_recording?
+  assert_false $recording.is_replaying?
+  $recording.cancel
+  assert_false $recording.is_recording?
+  assert_nil $fake_files["last_replay.txt"]
+end
+
+assert 'a replay file that is missing, of another version or not understood changes nothing' do
+  rt, ms = recording_runtime
+  assert_false $replay.start("gone.txt")
+  assert_equal "* ERROR:\nThe replay file gone.txt could not be read.\n", log_texts.last
+  head = "replay_version 2.0\nstopped_at 60\nseed 1\nrecorded_at x\n"
+  [["[:request_quit, 0, 0, 0, 1, 1]", true], ["[:key_down_raw, 97, abc, 2, 1, 1]", true],
+   ["[:key_down_raw, 97, 0, 1, 1, 1]", true], ["[:mouse_move, 1, 2, 2, 1]", true],
+   ["[:mouse_move, 1e, 2, 2, 1, 1]", true], ["foo bar", true],
+   ["replay_version 1.0\nstopped_at 60\nseed 1\n", false]].each do |line, corrupt|
+    $fake_files["bad.txt"] = corrupt ? "#{head}[:key_up_raw, 97, 0, 2, 1, 1]\n#{line}\n" : line
+    e = assert_raise(RuntimeError) { $replay.start "bad.txt" }
+    expected = if corrupt
+                 "Replay data seems corrupt. I don't know how to parse #{line}."
+               else
+                 "The replay file bad.txt is not compatible with this version of Tessaroven. Please recreate the replay (sorry)."
+               end
+    assert_equal expected, e.message
+    assert_false $recording.is_replaying?
+    assert_nil $replay_data
+  end
+  # Negative, fractional and exponent values are numbers.
+  $fake_files["ok.txt"] = "#{head}\n[:mouse_wheel, -1.5, 2.0e+2, 2, 1, 0]\n"
+  $replay.start "ok.txt"
+  assert_equal({ id: 1, name: :mouse_wheel, value_1: -1.5, value_2: 200.0, value_count: 2, tick: 0 },
+               $replay_data[:input_history][0][0])
+end
+
+assert 'touch events are not recorded, and finger lines in a file are skipped with one warning' do
+  rt, ms = recording_runtime
+  $recording.start 1
+  rt.finger_down(0, 100, 100)
+  rt.finger_up(0)
+  fake_engine_tick(rt, ms + 16)
+  $recording.stop "t.txt"
+  assert_equal 4, replay_lines($fake_files["t.txt"]).length
+  $fake_files["t.txt"] += "[:finger_down, 0, 100, 100, 1, 0]\n[:finger_up, 0, 0, 0, 2, 0]\n"
+  $fake_log.clear
+  $replay.start "t.txt"
+  assert_true $recording.is_replaying?
+  warnings = log_texts.select { |t| t.include?("touch events") }
+  assert_equal ["* WARNING:\nThe replay file t.txt holds touch events, which are not replayed.\n"], warnings
+end
+
+assert 'input from before the start of a recording or replay does not reach the game' do
+  ['--record', '--replay r.txt'].each do |option|
+    rt = fake_runtime("/opt/tessaroven mygame #{option}",
+                      { "app/main.rb" => "#", "r.txt" => "replay_version 2.0\nstopped_at 60\nseed 1\n" })
+    seen = []
+    $game_tick = ->(args) { seen << [args.tick_count, !!args.inputs.mouse.moved, !!args.inputs.keyboard.key_down.a] }
+    rt.mouse_move(640, 360)
+    rt.key_down_raw(97, 0)
+    fake_engine_tick(rt, 1000)
+    # The file loads in an engine tick too early for a step, so no step clears the input.
+    fake_engine_tick(rt, 1005)
+    fake_engine_tick(rt, 1021)
+    assert_equal [[0, false, false]], seen, option
+  end
+end

@@ -1,0 +1,57 @@
+# Text utilities on String and Symbol: trimming, character edits counted in characters (the
+# interpreter is built with UTF-8 strings), word wrapping and indenting.
+assert 'character edits count characters, not bytes' do
+  s = "héllo"
+  assert_equal "hXéllo", s.insert_character_at(1, "X")
+  assert_equal "héllo!", s.insert_character_at(5, "!")
+  assert_equal "hllo", s.excluding_character_at(1)
+  assert_equal "héll", s.excluding_character_at(-1)
+  assert_equal "héll", s.excluding_last_character
+  assert_equal "é", "éa".excluding_last_character
+  assert_equal "", "é".excluding_last_character
+  assert_equal "", "".excluding_last_character
+  assert_equal "héllo", s
+  assert_equal 104, s.char_byte
+  assert_equal 0xC3, "é".char_byte
+  assert_nil "".char_byte
+end
+
+assert 'trim forms are strip forms, the bang ones change the text and answer nil when unchanged' do
+  assert_equal "a b", "  a b \n".trim
+  assert_equal "a ", " a ".ltrim
+  assert_equal " a", " a ".rtrim
+  [[:trim!, " a ", "a"], [:ltrim!, " a ", "a "], [:rtrim!, " a ", " a"]].each do |m, text, after|
+    t = text.dup
+    assert_equal after, t.send(m), m.to_s
+    assert_equal after, t, m.to_s
+    assert_nil after.dup.send(m), "#{m} on a trimmed text"
+  end
+end
+
+assert 'wrap keeps lines within the width and a long word whole' do
+  assert_equal "hello world\nfoo", "hello world foo".wrap(11)
+  assert_equal ["hello world\n", "foo\n"], "hello world foo".wrapped_lines(11)
+  assert_equal "a\nextraordinarily\nb", "a extraordinarily b".wrap(5)
+  assert_equal "short\nab cd\nef", "short\nab cd ef".wrap(6)
+end
+
+assert 'indent_lines, quote, multiline? and the bang helpers' do
+  assert_equal "a\n  b", "a\nb".indent_lines(2)
+  assert_equal "a\n--b\n--c\n", "a\nb\nc\n".indent_lines(2, "-")
+  assert_equal "\"x\"", "x".quote
+  assert_true "a\nb".multiline?
+  assert_false "ab".multiline?
+  assert_true "save!".end_with_bang?
+  assert_equal "save", "save!".without_ending_bang
+  assert_equal "save", "save".without_ending_bang
+  assert_equal "x", "x".serialize
+end
+
+assert 'Symbols answer text questions on their name' do
+  assert_equal :save, :save!.without_ending_bang
+  assert_equal "axc", :abc.gsub("b", "x")
+  assert_true :abc.include?("b")
+  assert_true :abc.start_with?("ab")
+  assert_true :abc.end_with?("bc")
+  assert_true :go!.end_with_bang?
+end

@@ -1,0 +1,178 @@
+// FFI::File's writes stay below their directory, delete_in_game_dir's errors, load_image's
+// pixels, and FFI::Misc#log's level clamp, called through a bare interpreter.
+#include <gtest/gtest.h>
+
+#include <lodepng.h>
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <mruby/string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+#include <set>
+#include <string>
+
+#include "base/cvar.h"
+#include "script/engine_context.h"
+#include "base/file.h"
+#include "base/log.h"
+#include "script/bind_file.h"
+#include "script/bind_misc.h"
+#include "unit/log_capture.h"
+#include "unit/vfs_fixture.h"
+
+namespace fs = std::filesystem;
+
+// The game directory text is <tmp>/sub/game, so an escape by one or two levels stays inside
+// the temporary directory where the test can see it.
+class BindFileTest : public VfsTest
+{
+protected:
+    EngineContext ctx{};
+    std::string game_dir, base_dir;
+
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        game_dir = (dir / "sub" / "game").string();
+        base_dir = (dir / "sub" / "base").string();
+        fs::create_directories(game_dir);
+        fs::create_directories(base_dir);
+        ctx.game_dir = game_dir.data();
+        ctx.base_dir = base_dir.data();
+        ctx.mrb = mrb_open();
+        ctx.ffi_module = mrb_define_module(ctx.mrb, "FFI");
+        bind_file(&ctx);
+        bind_misc(&ctx);
+        eval("$file = FFI::File.new; $misc = FFI::Misc.new");
+    }
+    void TearDown() override
+    {
+        mrb_close(ctx.mrb);
+        VfsTest::TearDown();
+    }
+    // The inspect text of the result, or "raised: <message>".
+    std::string eval(const std::string &code)
+    {
+        mrb_value v = mrb_load_string(ctx.mrb, code.c_str());
+        if (ctx.mrb->exc) {
+            v = mrb_funcall(ctx.mrb, mrb_obj_value(ctx.mrb->exc), "message", 0);
+            ctx.mrb->exc = nullptr;
+            return "raised: " + std::string(RSTRING_PTR(v), (size_t)RSTRING_LEN(v));
+        }
+        mrb_value s = mrb_inspect(ctx.mrb, v);
+        return std::string(RSTRING_PTR(s), (size_t)RSTRING_LEN(s));
+    }
+    std::set<std::string> tree()
+    {
+        std::set<std::string> out;
+        for (const auto &e : fs::recursive_directory_iterator(dir)) {
+            out.insert(fs::relative(e.path(), dir).string());
+        }
+        return out;
+    }
+};
+
+TEST_F(BindFileTest, WritesStayBelowTheirDirectory)
+{
+    struct Case { const char *path; const char *answer; } cases[] = {
+        { "a/b/c.txt", "true" }, { "", "false" },         { "/x", "false" },   { "../x", "false" },
+        { "a/../../x", "false" }, { "a\\\\b", "false" },  { "a/..", "false" }, { "..", "false" },
+    };
+    for (const Case &c : cases) {
+        for (const char *method : { "write", "append", "write_root", "append_root" }) {
+            std::string code = std::string("$file.") + method + "(\"" + c.path + "\", 'x')";
+            EXPECT_EQ(eval(code), c.answer) << code;
+        }
+    }
+    EXPECT_EQ(tree(), (std::set<std::string>{ "sub", "sub/game", "sub/game/a", "sub/game/a/b", "sub/game/a/b/c.txt",
+                                              "sub/base", "sub/base/a", "sub/base/a/b", "sub/base/a/b/c.txt" }));
+    EXPECT_FALSE(fs::exists("/x"));
+}
+
+TEST_F(BindFileTest, AppendsJoinAndEmptyDataMakesAnEmptyFile)
+{
+    EXPECT_EQ(eval("[$file.append('log.txt', 'a'), $file.append('log.txt', 'b'), $file.write('empty.txt', '')]"),
+              "[true, true, true]");
+    std::ifstream in(fs::path(game_dir) / "log.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "ab");
+    EXPECT_TRUE(fs::exists(fs::path(game_dir) / "empty.txt"));
+    EXPECT_EQ(fs::file_size(fs::path(game_dir) / "empty.txt"), 0u);
+}
+
+TEST_F(BindFileTest, DeleteInGameDirRemovesOrRaisesWithTheNearestName)
+{
+    fs::create_directories(fs::path(game_dir) / "full");
+    std::ofstream(fs::path(game_dir) / "full" / "f.txt") << "x";
+    std::ofstream(fs::path(game_dir) / "gone.txt") << "x";
+    fs::create_directories(fs::path(game_dir) / "empty");
+    std::ofstream(dir / "sub" / "outside.txt") << "x";
+
+    EXPECT_EQ(eval("$file.delete_in_game_dir('gone.txt')"), "nil");
+    EXPECT_FALSE(fs::exists(fs::path(game_dir) / "gone.txt"));
+    EXPECT_EQ(eval("$file.delete_in_game_dir('empty')"), "nil");
+    EXPECT_FALSE(fs::exists(fs::path(game_dir) / "empty"));
+
+    struct Case { const char *path; const char *error; } cases[] = {
+        { "gone.txt", "PHYSFS_ERR_NOT_FOUND" },
+        { "full", "PHYSFS_ERR_DIR_NOT_EMPTY" },
+        { "../outside.txt", "PHYSFS_ERR_BAD_FILENAME" },
+        { "", "PHYSFS_ERR_BAD_FILENAME" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(eval(std::string("$file.delete_in_game_dir('") + c.path + "')"),
+                  std::string("raised: Error occurred in delete_file: ") + c.error)
+            << c.path;
+    }
+    EXPECT_TRUE(fs::exists(dir / "sub" / "outside.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(game_dir) / "full" / "f.txt"));
+}
+
+TEST_F(BindFileTest, LoadImageAnswersRgbaRowsOrNil)
+{
+    const unsigned char red_green[] = { 0xff, 0, 0, 0xff, 0, 0xff, 0, 0xff };
+    ASSERT_EQ(lodepng::encode((dir / "two.png").string(), red_green, 2, 1), 0u);
+    put("notes.txt", "not a picture");
+    EXPECT_EQ(eval("p, w, h = $file.load_image('two.png'); [p.bytes, w, h]"),
+              "[[255, 0, 0, 255, 0, 255, 0, 255], 2, 1]");
+    EXPECT_EQ(eval("$file.load_image('notes.txt')"), "nil");
+    EXPECT_EQ(eval("$file.load_image('missing.png')"), "nil");
+}
+
+TEST_F(BindFileTest, LoadImageRefusesSidesAbove16384)
+{
+    // A header that claims 16385 x 1: refused from the header, before any pixels are decoded.
+    std::vector<unsigned char> png;
+    std::vector<unsigned char> pixels(16385 * 4, 0x80);
+    ASSERT_EQ(lodepng::encode(png, pixels, 16385, 1), 0u);
+    put("wide.png", std::string(png.begin(), png.end()));
+    EXPECT_EQ(eval("$file.load_image('wide.png')"), "nil");
+}
+
+TEST_F(BindFileTest, ScriptLogLevelsAreClamped)
+{
+    ASSERT_TRUE(PHYSFS_setWriteDir(dir.c_str()));
+    ASSERT_TRUE(PHYSFS_mkdir("logs"));
+    struct Case { const char *threshold; size_t written; } cases[] = { { "nothing", 0 }, { "warn", 2 } };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(log_init());
+        cvar_set_by_name("log.level", c.threshold);
+        cvar_set_by_name("log.stdout", "false");
+        ASSERT_TRUE(log_configure());
+        log_drain();
+        eval("[-1, 0, 2147483646, 1 << 40].each { |l| $misc.log('Game', l, \"at #{l}\") }");
+        std::vector<CapturedLog> logs = log_drain();
+        ASSERT_EQ(logs.size(), c.written) << c.threshold;
+        for (const CapturedLog &l : logs) {
+            EXPECT_EQ(l.level, LOG_UNFILTERED) << l.text;
+        }
+        if (c.written) {
+            EXPECT_EQ(logs[0].text, "at 2147483646");
+            EXPECT_EQ(logs[1].text, "at 1099511627776");
+        }
+        log_shutdown();
+        cvar_shutdown();
+    }
+}
