@@ -2,9 +2,6 @@
 // vyr_dlopen refuses names that leave native/ and everything in a production run.
 #include <gtest/gtest.h>
 
-#include <curl/curl.h>
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -37,14 +34,11 @@ static std::string find_file(const std::string &root, const std::string &name)
     return "";
 }
 
-// A real shared library for native/ext.so: the curl library this test binary links.
+// native/ext.so: the test's own extension, whose vyr_ext_init sets $native_ext_answer to 42
+// through the interpreter API the executable exports.
 static std::string some_library()
 {
-    Dl_info info{};
-    if (!dladdr((void *)&curl_version, &info) || !info.dli_fname) {
-        return "";
-    }
-    return e2e_read_file(info.dli_fname);
+    return e2e_read_file(TESSAROVEN_NATIVE_EXT);
 }
 
 TEST_F(FileConfineTest, WritesStayInsideTheGameDirectory)
@@ -66,7 +60,8 @@ TEST_F(FileConfineTest, WritesStayInsideTheGameDirectory)
               "\"a\\\\b.txt\" false\n"
               "\"a/..\" false\n"
               "dlopen ../x nil\n"
-              "dlopen ext.so true");
+              "dlopen ext.so true\n"
+              "ext answer 42");
     EXPECT_EQ(e2e_read_file(run.game_dir + "/a/b/c.txt"), "x");
     EXPECT_FALSE(e2e_file_exists("/tmp/tessaroven-e2e-escape.txt"));
     std::set<std::string> top;

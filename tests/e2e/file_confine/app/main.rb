@@ -8,6 +8,7 @@ def tick args
   answers = paths.map { |p| "#{p.inspect} #{file.write(p, 'x').inspect}" }
   answers << "dlopen ../x #{misc.vyr_dlopen('../x').inspect}"
   answers << "dlopen ext.so #{misc.vyr_dlopen('ext.so').inspect}"
+  answers << "ext answer #{$native_ext_answer.inspect}"
   file.write("answers.txt", answers.join("\n"))
   class << $vyr
     def quit_requested?
