@@ -1,7 +1,8 @@
 // draw_stream.h - the draw-command stream that a tick writes and the render thread executes:
 // the opcode table, the blend indices, and small writers that put each command's operands in
-// the order the executor reads them. The encoders and the per-frame function build streams
-// with these; tests build hand-made streams with them.
+// the order the executor reads them (the sprite's reader sits beside its writer). The
+// encoders, start-up and the per-frame function build streams with these; tests build
+// hand-made streams with them.
 //
 // A stream opens with two header words (milliseconds since start, then 1). Top-level commands
 // follow; DRAW_OP_PASSES carries the passes, each a header, drawing commands and
@@ -172,6 +173,41 @@ inline int draw_write_sprite(CommandBuffer *buf, const char *path, uint32_t path
     cmdbuf_write_float(buf, f->angle_anchor_y);
     cmdbuf_write_int(buf, f->blend);
     return cmdbuf_write_int(buf, f->scale_enum);
+}
+
+// The reader of DRAW_OP_SPRITE's operands (after the opcode), the writer's mirror: fills *f
+// and answers the path (NULL for the null string), pointing into the buffer. A read past the
+// end marks the buffer failed and reads as zeros. Render thread.
+inline const char *draw_read_sprite(CommandBuffer *buf, DrawSpriteFields *f)
+{
+    const char *path = cmdbuf_read_bytes(buf, nullptr);
+    f->x = cmdbuf_read_float(buf);
+    f->y = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // z
+    f->w = cmdbuf_read_float(buf);
+    f->h = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // angle_x
+    cmdbuf_read_float(buf); // angle_y
+    f->angle = cmdbuf_read_float(buf);
+    f->r = cmdbuf_read_int(buf);
+    f->g = cmdbuf_read_int(buf);
+    f->b = cmdbuf_read_int(buf);
+    f->a = cmdbuf_read_int(buf);
+    f->tile_x = cmdbuf_read_float(buf);
+    f->tile_y = cmdbuf_read_float(buf);
+    f->tile_w = cmdbuf_read_float(buf);
+    f->tile_h = cmdbuf_read_float(buf);
+    f->source_x = cmdbuf_read_float(buf);
+    f->source_y = cmdbuf_read_float(buf);
+    f->source_w = cmdbuf_read_float(buf);
+    f->source_h = cmdbuf_read_float(buf);
+    f->flip_horizontally = cmdbuf_read_int(buf);
+    f->flip_vertically = cmdbuf_read_int(buf);
+    f->angle_anchor_x = cmdbuf_read_float(buf);
+    f->angle_anchor_y = cmdbuf_read_float(buf);
+    f->blend = cmdbuf_read_int(buf);
+    f->scale_enum = cmdbuf_read_int(buf);
+    return path;
 }
 
 // DRAW_OP_LABEL; font NULL is the default font.
