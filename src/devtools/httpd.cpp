@@ -3,9 +3,7 @@
 #include "devtools/httpd.h"
 
 void httpd_poll(EngineContext *)
-{
-}
+{}
 
 void httpd_shutdown()
-{
-}
+{}

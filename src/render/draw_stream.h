@@ -18,24 +18,24 @@
 enum DrawOp : int32_t
 {
     DRAW_OP_NOP = 0,
-    DRAW_OP_SOLID = 1,            // in a pass
-    DRAW_OP_SPRITE = 2,           // in a pass
-    DRAW_OP_LABEL = 3,            // in a pass
-    DRAW_OP_LINE = 4,             // in a pass
-    DRAW_OP_BORDER = 5,           // in a pass
-    DRAW_OP_SCREENSHOT = 6,       // top level, one-shot
-    DRAW_OP_SET_ORIGIN = 7,       // top level, applied in every mode
-    DRAW_OP_PASSES = 8,           // top level
-    DRAW_OP_END_PASS = 9,         // in a pass
-    DRAW_OP_UNLOAD_TEXTURE = 10,  // top level, one-shot
-    DRAW_OP_SHOW_CURSOR = 11,     // top level, one-shot
-    DRAW_OP_FULLSCREEN = 12,      // top level, one-shot
-    DRAW_OP_IGNORED = 13,         // top level: s, i, i, s read and ignored
-    DRAW_OP_OPEN_URL = 14,        // top level, one-shot
-    DRAW_OP_IMAGE_CURSOR = 15,    // top level, one-shot
-    DRAW_OP_SYSTEM_CURSOR = 16,   // top level, one-shot
-    DRAW_OP_TRIANGLE = 17,        // in a pass
-    DRAW_OP_MOUSE_GRAB = 18,      // top level, one-shot
+    DRAW_OP_SOLID = 1,           // in a pass
+    DRAW_OP_SPRITE = 2,          // in a pass
+    DRAW_OP_LABEL = 3,           // in a pass
+    DRAW_OP_LINE = 4,            // in a pass
+    DRAW_OP_BORDER = 5,          // in a pass
+    DRAW_OP_SCREENSHOT = 6,      // top level, one-shot
+    DRAW_OP_SET_ORIGIN = 7,      // top level, applied in every mode
+    DRAW_OP_PASSES = 8,          // top level
+    DRAW_OP_END_PASS = 9,        // in a pass
+    DRAW_OP_UNLOAD_TEXTURE = 10, // top level, one-shot
+    DRAW_OP_SHOW_CURSOR = 11,    // top level, one-shot
+    DRAW_OP_FULLSCREEN = 12,     // top level, one-shot
+    DRAW_OP_IGNORED = 13,        // top level: s, i, i, s read and ignored
+    DRAW_OP_OPEN_URL = 14,       // top level, one-shot
+    DRAW_OP_IMAGE_CURSOR = 15,   // top level, one-shot
+    DRAW_OP_SYSTEM_CURSOR = 16,  // top level, one-shot
+    DRAW_OP_TRIANGLE = 17,       // in a pass
+    DRAW_OP_MOUSE_GRAB = 18,     // top level, one-shot
     // Top level, one-shot: name s, width i, height i, then width * height pixels, each a
     // 32-bit word 0xAABBGGRR (bytes R, G, B, A in memory). Makes the named texture.
     DRAW_OP_PIXEL_ARRAY = 19,
@@ -74,8 +74,9 @@ struct DrawSpriteFields
 // anchor, alpha blending, scale enum 100.
 inline DrawSpriteFields draw_sprite_defaults()
 {
-    return DrawSpriteFields{ 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, 0.5f, 0.5f,
-                             DRAW_BLEND_ALPHA, 100 };
+    return DrawSpriteFields{ 0,  0,  0, 0, 0,  255, 255, 255, 255,  0,    0,
+                             -1, -1, 0, 0, -1, -1,  0,   0,   0.5f, 0.5f, DRAW_BLEND_ALPHA,
+                             100 };
 }
 
 // Writers: 1 when the whole command was written, 0 when the buffer is NULL or failed.
@@ -106,8 +107,7 @@ inline int draw_write_passes(CommandBuffer *buf, int32_t count, int32_t screensh
 
 // One pass header: target NULL draws to the screen. target_len is the byte count of target.
 inline int draw_write_pass_header(CommandBuffer *buf, int32_t r, int32_t g, int32_t b, int32_t a, const char *target,
-                                  uint32_t target_len, int32_t width, int32_t height, int32_t transient,
-                                  int32_t clear)
+                                  uint32_t target_len, int32_t width, int32_t height, int32_t transient, int32_t clear)
 {
     cmdbuf_write_int(buf, r);
     cmdbuf_write_int(buf, g);
@@ -211,9 +211,9 @@ inline const char *draw_read_sprite(CommandBuffer *buf, DrawSpriteFields *f)
 }
 
 // DRAW_OP_LABEL; font NULL is the default font.
-inline int draw_write_label(CommandBuffer *buf, float x, float y, const char *text, uint32_t text_len,
-                            const char *font, uint32_t font_len, float size_enum, int32_t alignment, int32_t r,
-                            int32_t g, int32_t b, int32_t a, int32_t vertical_alignment, int32_t blend)
+inline int draw_write_label(CommandBuffer *buf, float x, float y, const char *text, uint32_t text_len, const char *font,
+                            uint32_t font_len, float size_enum, int32_t alignment, int32_t r, int32_t g, int32_t b,
+                            int32_t a, int32_t vertical_alignment, int32_t blend)
 {
     cmdbuf_write_int(buf, DRAW_OP_LABEL);
     cmdbuf_write_float(buf, x);

@@ -6,8 +6,8 @@
 #include "base/convert.h"
 #include "base/log.h"
 #include "render/draw_stream.h"
-#include "render/render_context.h"
 #include "render/font_draw.h"
+#include "render/render_context.h"
 #include "render/render_exec.h"
 #include "render/texture_cache.h"
 
@@ -234,7 +234,7 @@ static void label_draw(RenderExec *exec, SDL_FPoint at, const char *text, const 
     if (!ctx->fonts) {
         return;
     }
-    FontLabel label = { text, font, at.x, at.y, size_enum, alignment, vertical_alignment,
+    FontLabel label = { text,     font,     at.x,     at.y,     size_enum, alignment, vertical_alignment,
                         colour.r, colour.g, colour.b, colour.a, blend };
     bool on_screen = exec->current_target == nullptr;
     font_draw_label(ctx->fonts, ctx->renderer, &label, ctx->render_scale, on_screen ? ctx->output_width : 0,
@@ -259,8 +259,8 @@ void render_exec_label(RenderExec *exec)
     }
     SDL_Color colour = { render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
                          render_clamp_colour(a) };
-    label_draw(exec, render_transform_point(exec, x, y), text, font, size_enum, alignment, colour,
-               vertical_alignment, render_blend_mode(blend));
+    label_draw(exec, render_transform_point(exec, x, y), text, font, size_enum, alignment, colour, vertical_alignment,
+               render_blend_mode(blend));
 }
 
 void render_exec_line(RenderExec *exec)

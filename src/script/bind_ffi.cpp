@@ -5,11 +5,11 @@
 #include <mruby.h>
 #include <mruby/array.h>
 
-#include "script/engine_context.h"
-#include "script/bind_outputs_array.h"
 #include "script/bind_file.h"
 #include "script/bind_misc.h"
+#include "script/bind_outputs_array.h"
 #include "script/bridge_cptr.h"
+#include "script/engine_context.h"
 
 // Array#value(index) -> the element, negative indices from the end; nil outside the array
 static mrb_value array_value(mrb_state *mrb, mrb_value self)

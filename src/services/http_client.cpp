@@ -3,9 +3,7 @@
 #include "services/http_client.h"
 
 void http_drain_messages(EngineContext *)
-{
-}
+{}
 
 void http_client_shutdown()
-{
-}
+{}

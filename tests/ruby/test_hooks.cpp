@@ -7,12 +7,12 @@
 #include <mruby/string.h>
 #include <mruby/variable.h>
 
+#include "render/draw_stream.h"
+#include "script/bind_draw.h"
+#include "script/bind_outputs_array.h"
 #include "script/bridge_output_walk.h"
 #include "script/engine_context.h"
 #include "script/tessar_files.h"
-#include "script/bind_outputs_array.h"
-#include "script/bind_draw.h"
-#include "render/draw_stream.h"
 
 // TestHooks.runtime_files -> the runtime library's files in load order.
 static mrb_value test_hooks_runtime_files(mrb_state *mrb, mrb_value)
