@@ -45,7 +45,8 @@ struct BenchFonts
         if (!mkdtemp(dir)) {
             return;
         }
-        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::string(dir) + "/font.ttf", err);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::string(dir) + "/font.ttf",
+                                   err);
         PHYSFS_init(nullptr);
         PHYSFS_mount(dir, nullptr, 1);
         surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -97,7 +98,7 @@ static void BM_DrawLabel(benchmark::State &state)
         return;
     }
     std::vector<std::string> labels = make_labels();
-    FontLabel label {};
+    FontLabel label{};
     label.size_enum = 0;
     label.alignment = (int32_t)state.range(0);
     label.vertical_alignment = 2;

@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "script/bridge_output_walk.h"
-#include "audio/audio.h"
 #include "app/engine.h"
-#include "script/engine_context.h"
 #include "app/simulation.h"
+#include "audio/audio.h"
 #include "render/render_context.h"
+#include "script/bridge_output_walk.h"
+#include "script/engine_context.h"
 
 static void copy_file(const char *from, const char *to)
 {

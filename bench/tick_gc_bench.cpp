@@ -8,13 +8,13 @@
 #include <mruby/compile.h>
 #include <physfs.h>
 
+#include "base/log.h"
+#include "script/bind_draw.h"
+#include "script/bind_ffi.h"
 #include "script/bridge.h"
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
 #include "script/engine_context.h"
-#include "base/log.h"
-#include "script/bind_draw.h"
-#include "script/bind_ffi.h"
 
 static void start_runtime(const char *game)
 {

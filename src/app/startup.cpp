@@ -100,9 +100,10 @@ static void register_engine_cvars()
     if (!httpd_register_cvars()) {
         startup_failure("Failed to register engine cvars: %s", SDL_GetError());
     }
-    if (!cvar_create_int("controller.config_ui",
-                         "Use the controller config UI? 0==for unknown joysticks, 1==for all joysticks, -1==for no joysticks",
-                         &controller_config_ui, 0)) {
+    if (!cvar_create_int(
+            "controller.config_ui",
+            "Use the controller config UI? 0==for unknown joysticks, 1==for all joysticks, -1==for no joysticks",
+            &controller_config_ui, 0)) {
         startup_failure("Failed to register engine cvars: %s", SDL_GetError());
     }
 }

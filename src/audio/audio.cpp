@@ -8,40 +8,61 @@
 
 #include "audio/audio_internal.h"
 
-static void trace_noop_device_label(ALCdevice *, const char *) {}
-static void trace_noop_context_label(ALCcontext *, const char *) {}
-static void trace_noop_push_scope(const char *) {}
-static void trace_noop_pop_scope(void) {}
-static void trace_noop_message(const char *) {}
-static void trace_noop_buffer_label(ALuint, const char *) {}
-static void trace_noop_source_label(ALuint, const char *) {}
+static void trace_noop_device_label(ALCdevice *, const char *)
+{}
+static void trace_noop_context_label(ALCcontext *, const char *)
+{}
+static void trace_noop_push_scope(const char *)
+{}
+static void trace_noop_pop_scope(void)
+{}
+static void trace_noop_message(const char *)
+{}
+static void trace_noop_buffer_label(ALuint, const char *)
+{}
+static void trace_noop_source_label(ALuint, const char *)
+{}
 
 // The hooks do nothing until audio_init looks up the real ones, so the cache and source
 // functions can trace before (or without) a device.
 AudioState audio_state = {
-    nullptr, nullptr, false, 0, 0,
+    nullptr,
+    nullptr,
+    false,
+    0,
+    0,
     { trace_noop_device_label, trace_noop_context_label, trace_noop_push_scope, trace_noop_pop_scope,
       trace_noop_message, trace_noop_buffer_label, trace_noop_source_label },
-    nullptr, nullptr,
+    nullptr,
+    nullptr,
 };
 
 static void set_noop_hooks_where_missing(AudioTraceHooks *t)
 {
-    if (!t->device_label) t->device_label = trace_noop_device_label;
-    if (!t->context_label) t->context_label = trace_noop_context_label;
-    if (!t->push_scope) t->push_scope = trace_noop_push_scope;
-    if (!t->pop_scope) t->pop_scope = trace_noop_pop_scope;
-    if (!t->message) t->message = trace_noop_message;
-    if (!t->buffer_label) t->buffer_label = trace_noop_buffer_label;
-    if (!t->source_label) t->source_label = trace_noop_source_label;
+    if (!t->device_label)
+        t->device_label = trace_noop_device_label;
+    if (!t->context_label)
+        t->context_label = trace_noop_context_label;
+    if (!t->push_scope)
+        t->push_scope = trace_noop_push_scope;
+    if (!t->pop_scope)
+        t->pop_scope = trace_noop_pop_scope;
+    if (!t->message)
+        t->message = trace_noop_message;
+    if (!t->buffer_label)
+        t->buffer_label = trace_noop_buffer_label;
+    if (!t->source_label)
+        t->source_label = trace_noop_source_label;
 }
 
 static void look_up_trace_hooks(void)
 {
     AudioTraceHooks t = {};
     if (alcIsExtensionPresent(audio_state.device, "ALC_EXT_trace_info")) {
-        t.device_label = (void (*)(ALCdevice *, const char *))alcGetProcAddress(audio_state.device, "alcTraceDeviceLabel");
-        t.context_label = (void (*)(ALCcontext *, const char *))alcGetProcAddress(audio_state.device, "alcTraceContextLabel");
+        t.device_label =
+            (void (*)(ALCdevice *, const char *))alcGetProcAddress(audio_state.device, "alcTraceDeviceLabel");
+        t.context_label =
+            (void (*)(ALCcontext *, const char *))alcGetProcAddress(audio_state.device, "alcTraceContextLabel");
     }
     if (alIsExtensionPresent("AL_EXT_trace_info")) {
         t.push_scope = (void (*)(const char *))alGetProcAddress("alTracePushScope");

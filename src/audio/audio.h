@@ -38,31 +38,31 @@ struct AudioSource
 {
     uint32_t input_kind; // AudioInputKind
     // request: input
-    const char *path;          // file: the path (the live copy points at the cache's own text)
-    const float *samples;      // static: the caller's samples (copied into a buffer at play)
-    uint32_t sample_count;     // static: floats over all channels
-    AudioProducer producer;    // dynamic
-    void *producer_user;       // dynamic
-    void *user;                // free for the caller; the audio layer never touches it
-    uint32_t channels;         // static, dynamic: 1 or 2 (file: from the decoded file)
-    uint32_t rate;             // static, dynamic: Hz (file: from the decoded file)
+    const char *path;       // file: the path (the live copy points at the cache's own text)
+    const float *samples;   // static: the caller's samples (copied into a buffer at play)
+    uint32_t sample_count;  // static: floats over all channels
+    AudioProducer producer; // dynamic
+    void *producer_user;    // dynamic
+    void *user;             // free for the caller; the audio layer never touches it
+    uint32_t channels;      // static, dynamic: 1 or 2 (file: from the decoded file)
+    uint32_t rate;          // static, dynamic: Hz (file: from the decoded file)
     // request: playback, read again before every update
-    float x, y, z;             // position (x, 0, y); z is kept but not used
-    float gain, pitch;         // negative (or NaN) values play as 0
-    float requested_offset_s;  // where the caller wants the play position
-    uint32_t looping, paused;  // 0 or 1
+    float x, y, z;            // position (x, 0, y); z is kept but not used
+    float gain, pitch;        // negative (or NaN) values play as 0
+    float requested_offset_s; // where the caller wants the play position
+    uint32_t looping, paused; // 0 or 1
     // live state, set by the audio layer
-    float length_s;            // file, static: duration; dynamic: 0
-    float applied_offset_s;    // the play position last applied or read back
-    uint32_t finished;         // played out (or sent past its end); stop it
-    int32_t draining;          // dynamic: the producer has refused to refill
-    AudioCachedBuffer *cached; // file
-    uint32_t al_buffer;        // static
+    float length_s;             // file, static: duration; dynamic: 0
+    float applied_offset_s;     // the play position last applied or read back
+    uint32_t finished;          // played out (or sent past its end); stop it
+    int32_t draining;           // dynamic: the producer has refused to refill
+    AudioCachedBuffer *cached;  // file
+    uint32_t al_buffer;         // static
     uint32_t stream_buffers[2]; // dynamic
     uint32_t al_source;
-    uint64_t walk_mark;        // owned by the args.audio walk (bridge_audio.cpp)
-    uint32_t from_walk;        // created by the args.audio walk, which stops it when unclaimed
-    AudioSource *next, *prev;  // source list: next is newer (NULL at the head), prev older
+    uint64_t walk_mark;       // owned by the args.audio walk (bridge_audio.cpp)
+    uint32_t from_walk;       // created by the args.audio walk, which stops it when unclaimed
+    AudioSource *next, *prev; // source list: next is newer (NULL at the head), prev older
 };
 
 // Opens the output (an SDL audio device mixing an OpenAL loopback device, on the driver

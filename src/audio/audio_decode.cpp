@@ -58,8 +58,8 @@ static int decode_wav(const char *path, AudioDecoded *out)
         return -1;
     }
     uint32_t frame_bytes = spec.channels * bits / 8;
-    *out = AudioDecoded { samples, size - size % frame_bytes, bits, spec.channels, (uint32_t)spec.freq, format,
-                          AUDIO_SAMPLES_SDL_WAV };
+    *out = AudioDecoded{ samples, size - size % frame_bytes, bits, spec.channels, (uint32_t)spec.freq,
+                         format,  AUDIO_SAMPLES_SDL_WAV };
     audio_trace("Loaded a .wav file");
     return 0;
 }
@@ -73,15 +73,22 @@ static int decode_ogg(const char *path, AudioDecoded *out)
     }
     int channels = 0, rate = 0;
     short *samples = nullptr;
-    int frames = len <= INT_MAX ? stb_vorbis_decode_memory((const unsigned char *)data, (int)len, &channels, &rate, &samples) : -1;
+    int frames = len <= INT_MAX
+                     ? stb_vorbis_decode_memory((const unsigned char *)data, (int)len, &channels, &rate, &samples)
+                     : -1;
     SDL_free(data);
     uint64_t size = frames > 0 ? (uint64_t)frames * (uint64_t)channels * 2 : 0;
     if (frames <= 0 || !accepted_channels(channels) || rate <= 0 || size > INT_MAX) {
         free(samples);
         return -1;
     }
-    *out = AudioDecoded { samples, (uint32_t)size, 16, (uint32_t)channels, (uint32_t)rate,
-                          channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, AUDIO_SAMPLES_LIBC };
+    *out = AudioDecoded{ samples,
+                         (uint32_t)size,
+                         16,
+                         (uint32_t)channels,
+                         (uint32_t)rate,
+                         channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                         AUDIO_SAMPLES_LIBC };
     audio_trace("Loaded an .ogg file");
     return 0;
 }
@@ -139,12 +146,13 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos)
     }
     size_t at = pos + first.bytes;
     for (int matched = 0; matched < MP3_FRAMES_TO_MATCH; matched++) {
-        bool id3v1_follows = len >= MP3_ID3V1_SIZE && at == len - MP3_ID3V1_SIZE && SDL_memcmp(data + at, "TAG", 3) == 0;
+        bool id3v1_follows =
+            len >= MP3_ID3V1_SIZE && at == len - MP3_ID3V1_SIZE && SDL_memcmp(data + at, "TAG", 3) == 0;
         if (at + 4 > len || id3v1_follows) {
             return matched > 0; // the data ends: a short stream, but at least two frames
         }
-        if (!mp3_parse_header(data + at, &next) || next.version != first.version || next.layer != first.layer
-            || next.rate != first.rate) {
+        if (!mp3_parse_header(data + at, &next) || next.version != first.version || next.layer != first.layer ||
+            next.rate != first.rate) {
             return false;
         }
         at += next.bytes;
@@ -190,7 +198,8 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
     bool have_format = false;
     while (samples) {
         if (used == capacity) {
-            unsigned char *grown = capacity <= INT_MAX / 2 ? (unsigned char *)SDL_realloc(samples, capacity * 2) : nullptr;
+            unsigned char *grown =
+                capacity <= INT_MAX / 2 ? (unsigned char *)SDL_realloc(samples, capacity * 2) : nullptr;
             if (!grown) {
                 break; // keep what fits
             }
@@ -225,8 +234,10 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
         SDL_free(samples);
         return -1;
     }
-    *out = AudioDecoded { samples, (uint32_t)used, 32, (uint32_t)channels, (uint32_t)rate,
-                          float_format((uint32_t)channels), AUDIO_SAMPLES_SDL };
+    *out = AudioDecoded{
+        samples,          (uint32_t)used, 32, (uint32_t)channels, (uint32_t)rate, float_format((uint32_t)channels),
+        AUDIO_SAMPLES_SDL
+    };
     return 0;
 }
 

@@ -29,8 +29,8 @@ struct AudioState
     bool float_support;
     ALenum mono_float, stereo_float; // 0 without float support
     AudioTraceHooks trace;
-    AudioCachedBuffer *cache;  // newest first
-    AudioSource *sources;      // newest source (the head); prev links to older ones
+    AudioCachedBuffer *cache; // newest first
+    AudioSource *sources;     // newest source (the head); prev links to older ones
 };
 
 extern AudioState audio_state;
@@ -59,7 +59,6 @@ inline void audio_trace(const char *text)
 {
     audio_state.trace.message(text);
 }
-
 
 // How a decoder's sample block is released.
 enum AudioSampleOwner

@@ -63,8 +63,8 @@ static bool bogus_params(const AudioSource *r)
 {
     bool has_data = r->input_kind == AUDIO_INPUT_STATIC ? r->samples != nullptr : r->producer != nullptr;
     bool size_ok = r->input_kind != AUDIO_INPUT_STATIC || r->sample_count <= INT_MAX / sizeof(float);
-    return !audio_state.float_support || !has_data || (r->channels != 1 && r->channels != 2) || r->rate == 0
-        || r->rate > INT_MAX || !size_ok;
+    return !audio_state.float_support || !has_data || (r->channels != 1 && r->channels != 2) || r->rate == 0 ||
+           r->rate > INT_MAX || !size_ok;
 }
 
 // Kind-specific set-up after the source exists: buffers, length, looping. Under the lock
@@ -78,7 +78,8 @@ static void attach_static(AudioSource *s)
     }
     uint32_t count = s->sample_count - s->sample_count % s->channels;
     if (s->al_buffer) {
-        alBufferData(s->al_buffer, float_format(s->channels), s->samples, (ALsizei)(count * sizeof(float)), (ALsizei)s->rate);
+        alBufferData(s->al_buffer, float_format(s->channels), s->samples, (ALsizei)(count * sizeof(float)),
+                     (ALsizei)s->rate);
     }
     s->length_s = (float)(count / s->channels) / (float)s->rate;
     alSourcei(s->al_source, AL_BUFFER, (ALint)s->al_buffer);

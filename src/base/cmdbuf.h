@@ -14,10 +14,10 @@ constexpr int32_t CMDBUF_NULL_STRING = -1;         // count word of a null strin
 struct CommandBuffer
 {
     uint8_t *data;
-    uint64_t pos; // read position
-    uint64_t len; // bytes written
-    uint64_t cap; // size of data: 1024 times a power of two
-    int32_t failed; // sticky: set by a failed allocation or a read past len
+    uint64_t pos;        // read position
+    uint64_t len;        // bytes written
+    uint64_t cap;        // size of data: 1024 times a power of two
+    int32_t failed;      // sticky: set by a failed allocation or a read past len
     CommandBuffer *next; // link in the pool or a queue; NULL while owned
 };
 
@@ -30,10 +30,10 @@ struct CommandQueue
 };
 
 // Pool (one per process). Any thread may acquire and release.
-bool cmdbuf_pool_init();     // false when the mutex can't be created
-void cmdbuf_pool_shutdown(); // frees pooled buffers; buffers held elsewhere are untouched
-CommandBuffer *cmdbuf_acquire(); // empty and healthy, or NULL when out of memory
-void cmdbuf_release(CommandBuffer *buf); // NULL ignored; clears failed, pos and len
+bool cmdbuf_pool_init();                      // false when the mutex can't be created
+void cmdbuf_pool_shutdown();                  // frees pooled buffers; buffers held elsewhere are untouched
+CommandBuffer *cmdbuf_acquire();              // empty and healthy, or NULL when out of memory
+void cmdbuf_release(CommandBuffer *buf);      // NULL ignored; clears failed, pos and len
 int cmdbuf_release_frame(CommandBuffer *buf); // as cmdbuf_release; returns 1
 
 // Writers: 1 on success, 0 when nothing was written (NULL buffer, already failed, no memory).
@@ -55,9 +55,9 @@ const char *cmdbuf_read_bytes(CommandBuffer *buf, uint32_t *out_len);
 const char *cmdbuf_read_string(CommandBuffer *buf, uint32_t *out_len);
 
 // Queues. Any thread; a queue's mutex is never held together with the pool's.
-CommandQueue *cmdqueue_create(); // NULL on allocation or mutex failure
+CommandQueue *cmdqueue_create();                             // NULL on allocation or mutex failure
 void cmdqueue_push(CommandQueue *queue, CommandBuffer *buf); // NULL queue or buffer ignored
-CommandBuffer *cmdqueue_pop(CommandQueue *queue); // oldest, or NULL when empty
+CommandBuffer *cmdqueue_pop(CommandQueue *queue);            // oldest, or NULL when empty
 int cmdqueue_count(CommandQueue *queue);
 void cmdqueue_destroy(CommandQueue *queue); // releases queued buffers to the pool
 

@@ -27,13 +27,15 @@ CommandLine cmdline_parse(int argc, char **argv)
             cvar_set_by_name("renderer.start_headless", "true");
         } else if (SDL_strcmp(arg, "eval") == 0) {
             if (!cl.game_dir) {
-                cl.fatal = "The game directory must be provided as the first argument to ./tessaroven if you want to use --eval.";
+                cl.fatal = "The game directory must be provided as the first argument to ./tessaroven if you want to "
+                           "use --eval.";
                 return cl;
             }
         } else if (SDL_strcmp(arg, "test") == 0) {
             cvar_set_by_name("renderer.start_headless", "true");
             if (!cl.game_dir) {
-                cl.fatal = "The game directory must be provided as the first argument to ./tessaroven if you want to use --test.";
+                cl.fatal = "The game directory must be provided as the first argument to ./tessaroven if you want to "
+                           "use --test.";
                 return cl;
             }
         } else if (SDL_strcmp(arg, "production") == 0) {

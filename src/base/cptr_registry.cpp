@@ -22,7 +22,7 @@ uint64_t cptr_registry_track(CPtrKind kind, const void *record)
 {
     uint64_t serial = next_serial++;
     try {
-        live()[record] = LiveRecord { kind, serial };
+        live()[record] = LiveRecord{ kind, serial };
     } catch (const std::bad_alloc &) {
         return 0;
     }

@@ -41,8 +41,8 @@ struct PendingCvar
     PendingCvar *next;
 };
 
-static Cvar *cvars;             // newest first
-static PendingCvar *pendings;   // newest first
+static Cvar *cvars;           // newest first
+static PendingCvar *pendings; // newest first
 static CvarRegistrationHook hook;
 static void *hook_user;
 
@@ -130,7 +130,8 @@ static uint32_t parse_uint32(const char *text)
     return negative ? 0u - (uint32_t)mag : (uint32_t)mag;
 }
 
-template <typename T> static void store_atomic(void *storage, T value)
+template <typename T>
+static void store_atomic(void *storage, T value)
 {
     std::atomic_ref<T>(*(T *)storage).store(value, std::memory_order_relaxed);
 }

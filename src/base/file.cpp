@@ -232,10 +232,16 @@ void local_datetime(int *year, int *month, int *day, int *hour, int *minute, int
 {
     int y, mo, d, h, mi, s;
     platform_local_time(&y, &mo, &d, &h, &mi, &s);
-    if (year) *year = y;
-    if (month) *month = mo;
-    if (day) *day = d;
-    if (hour) *hour = h;
-    if (minute) *minute = mi;
-    if (second) *second = s;
+    if (year)
+        *year = y;
+    if (month)
+        *month = mo;
+    if (day)
+        *day = d;
+    if (hour)
+        *hour = h;
+    if (minute)
+        *minute = mi;
+    if (second)
+        *second = s;
 }

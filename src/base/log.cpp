@@ -27,14 +27,14 @@ struct LogState
     std::atomic<bool> enabled{ false };
     std::atomic<bool> configured{ false };
     std::atomic<uint32_t> threshold{ LOG_DEBUG }; // written by log_configure before other threads exist
-    SDL_mutex *log_mutex = nullptr;                 // guards head, tail and the configure-time filtering
+    SDL_mutex *log_mutex = nullptr;               // guards head, tail and the configure-time filtering
     LogEntry *head = nullptr;
     LogEntry *tail = nullptr;
     char **ignored = nullptr; // subsystems to drop, written only by log_configure
     int ignored_count = 0;
     SDL_mutex *output_mutex = nullptr; // guards file and the stdout stream
     PHYSFS_File *file = nullptr;       // closed for good after a short write
-    FILE *stdout_stream = nullptr; // NULL means stdout
+    FILE *stdout_stream = nullptr;     // NULL means stdout
     uint32_t (*clock)() = nullptr;
 };
 
@@ -215,23 +215,22 @@ static bool register_cvars(bool production, bool console)
         SDL_OutOfMemory();
         return false;
     }
-    bool ok = cvar_create_string("log.filename", "filename to write log data to", &cvar_filename, filename) &&
-              cvar_create_string("log.level",
-                                 "One of [spam, debug, info, warn, error, unfiltered, nothing]. Filter out everything "
-                                 "less than.",
-                                 &cvar_level, production ? "info" : "debug") &&
-              cvar_create_string("log.filter_subsystems", "Comma-separated list of subsystems to ignore logging for",
-                                 &cvar_filter_subsystems, "") &&
-              cvar_create_bool("log.stdout", "True if we should write logs to stdout", &cvar_stdout, !production) &&
-              cvar_create_bool("log.timing", "True if we should include the timing in the log output", &cvar_timing,
-                               true) &&
-              cvar_create_bool("log.level_char",
-                               "True if we should include the logging level character in the log output",
-                               &cvar_level_char, true) &&
-              cvar_create_bool("log.subsystem", "True if we should include the subsystem name in the log output",
-                               &cvar_subsystem, true) &&
-              cvar_create_bool("log.stdout_color", "True if we should colorize logs sent to stdout", &cvar_stdout_color,
-                               console);
+    bool ok =
+        cvar_create_string("log.filename", "filename to write log data to", &cvar_filename, filename) &&
+        cvar_create_string("log.level",
+                           "One of [spam, debug, info, warn, error, unfiltered, nothing]. Filter out everything "
+                           "less than.",
+                           &cvar_level, production ? "info" : "debug") &&
+        cvar_create_string("log.filter_subsystems", "Comma-separated list of subsystems to ignore logging for",
+                           &cvar_filter_subsystems, "") &&
+        cvar_create_bool("log.stdout", "True if we should write logs to stdout", &cvar_stdout, !production) &&
+        cvar_create_bool("log.timing", "True if we should include the timing in the log output", &cvar_timing, true) &&
+        cvar_create_bool("log.level_char", "True if we should include the logging level character in the log output",
+                         &cvar_level_char, true) &&
+        cvar_create_bool("log.subsystem", "True if we should include the subsystem name in the log output",
+                         &cvar_subsystem, true) &&
+        cvar_create_bool("log.stdout_color", "True if we should colorize logs sent to stdout", &cvar_stdout_color,
+                         console);
     SDL_free(filename);
     return ok;
 }
@@ -306,8 +305,8 @@ static void open_file()
     if (!cvar_filename || !*cvar_filename || !PHYSFS_isInit()) {
         return;
     }
-    char *path = SDL_strchr(cvar_filename, '/') ? alloc_printf("%s", cvar_filename)
-                                                : alloc_printf("logs/%s", cvar_filename);
+    char *path =
+        SDL_strchr(cvar_filename, '/') ? alloc_printf("%s", cvar_filename) : alloc_printf("logs/%s", cvar_filename);
     if (!path) {
         return;
     }
@@ -361,7 +360,8 @@ static void write_file(const char *line, size_t len)
     if (!state.file) {
         return;
     }
-    if (PHYSFS_writeBytes(state.file, line, len) != (PHYSFS_sint64)len || PHYSFS_writeBytes(state.file, "\r\n", 2) != 2) {
+    if (PHYSFS_writeBytes(state.file, line, len) != (PHYSFS_sint64)len ||
+        PHYSFS_writeBytes(state.file, "\r\n", 2) != 2) {
         PHYSFS_close(state.file);
         state.file = nullptr;
         log_error_physfs("Failed to write log file! Giving up on further logging to this file.");

@@ -6,26 +6,40 @@
 char log_level_char(LogLevel level)
 {
     switch (level) {
-    case LOG_SPAM: return '.';
-    case LOG_DEBUG: return '?';
-    case LOG_INFO: return '-';
-    case LOG_WARN: return '#';
-    case LOG_ERROR: return '!';
-    case LOG_UNFILTERED: return '*';
-    default: return '?';
+    case LOG_SPAM:
+        return '.';
+    case LOG_DEBUG:
+        return '?';
+    case LOG_INFO:
+        return '-';
+    case LOG_WARN:
+        return '#';
+    case LOG_ERROR:
+        return '!';
+    case LOG_UNFILTERED:
+        return '*';
+    default:
+        return '?';
     }
 }
 
 int log_level_color(LogLevel level)
 {
     switch (level) {
-    case LOG_SPAM: return 90;
-    case LOG_DEBUG: return 92;
-    case LOG_INFO: return 97;
-    case LOG_WARN: return 93;
-    case LOG_ERROR: return 91;
-    case LOG_UNFILTERED: return 96;
-    default: return 0;
+    case LOG_SPAM:
+        return 90;
+    case LOG_DEBUG:
+        return 92;
+    case LOG_INFO:
+        return 97;
+    case LOG_WARN:
+        return 93;
+    case LOG_ERROR:
+        return 91;
+    case LOG_UNFILTERED:
+        return 96;
+    default:
+        return 0;
     }
 }
 

@@ -122,7 +122,13 @@ uint32_t utf8_next_codepoint(const char **cursor)
             return UTF8_INVALID;
         }
         switch (cp) {
-        case 0xD800: case 0xDB7F: case 0xDB80: case 0xDBFF: case 0xDC00: case 0xDF80: case 0xDFFF:
+        case 0xD800:
+        case 0xDB7F:
+        case 0xDB80:
+        case 0xDBFF:
+        case 0xDC00:
+        case 0xDF80:
+        case 0xDFFF:
             return UTF8_INVALID;
         default:
             return cp;
@@ -134,8 +140,8 @@ uint32_t utf8_next_codepoint(const char **cursor)
             return UTF8_INVALID;
         }
         *cursor += 4;
-        uint32_t cp = ((uint32_t)(b & 0x07) << 18) | ((uint32_t)(s[1] & 0x3F) << 12) |
-                      ((uint32_t)(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+        uint32_t cp = ((uint32_t)(b & 0x07) << 18) | ((uint32_t)(s[1] & 0x3F) << 12) | ((uint32_t)(s[2] & 0x3F) << 6) |
+                      (s[3] & 0x3F);
         return (cp < 0x10000 || cp > 0x10FFFF) ? UTF8_INVALID : cp;
     }
     int extra = b < 0xFC ? 4 : 5;

@@ -64,10 +64,12 @@ static void log_at(LogLevel level, const char *format, ...)
 
 bool httpd_register_cvars()
 {
-    return cvar_create_bool("httpd.listen_all_interfaces",
-                            "True if the development server should listen on every network interface, not just this machine",
-                            &listen_all_interfaces, false) &&
-           cvar_create_uint("httpd.port", "Port for the development server, replacing the one the game asks for (0: keep it)",
+    return cvar_create_bool(
+               "httpd.listen_all_interfaces",
+               "True if the development server should listen on every network interface, not just this machine",
+               &listen_all_interfaces, false) &&
+           cvar_create_uint("httpd.port",
+                            "Port for the development server, replacing the one the game asks for (0: keep it)",
                             &port_override, 0);
 }
 
@@ -226,7 +228,8 @@ static void accept_one(int32_t now)
         peer_text(&probe);
         log_debug("HTTPServer", "New HTTP connection from %s!", probe.remote);
         if (server.connection_count >= HTTPD_MAX_CONNECTIONS) {
-            log_ratelimited(&too_many_logs, "HTTPServer", LOG_ERROR, "%s: too many connections, dropping.", probe.remote);
+            log_ratelimited(&too_many_logs, "HTTPServer", LOG_ERROR, "%s: too many connections, dropping.",
+                            probe.remote);
             platform_socket_close((PlatformSocket)s, &err);
             return;
         }

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 constexpr int CONTROLLER_PLAYERS = 4;
-constexpr int CONTROLLER_KEYS = 30; // key states per player
+constexpr int CONTROLLER_KEYS = 30;               // key states per player
 constexpr int CONTROLLER_STICK_THRESHOLD = 20000; // a stick or trigger counts beyond this
 
 // 0: the binding screen for unknown joysticks, 1: for all joysticks, -1: for none.

@@ -109,9 +109,12 @@ ALCcontext *platform_audio_create_context(ALCdevice *device)
         return nullptr;
     }
     const ALCint attributes[] = {
-        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-        ALC_FREQUENCY, output.frequency,
+        ALC_FORMAT_CHANNELS_SOFT,
+        ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT,
+        ALC_FREQUENCY,
+        output.frequency,
         0,
     };
     platform_audio_lock();
@@ -140,7 +143,7 @@ void platform_audio_close_device(ALCdevice *device)
     }
     alcCloseDevice(device);
     if (device == output.loopback) {
-        output = PlatformAudio {};
+        output = PlatformAudio{};
     }
 }
 

@@ -1,7 +1,8 @@
 // draw_stream.h - the draw-command stream that a tick writes and the render thread executes:
 // the opcode table, the blend indices, and small writers that put each command's operands in
-// the order the executor reads them. The encoders and the per-frame function build streams
-// with these; tests build hand-made streams with them.
+// the order the executor reads them (the sprite's reader sits beside its writer). The
+// encoders, start-up and the per-frame function build streams with these; tests build
+// hand-made streams with them.
 //
 // A stream opens with two header words (milliseconds since start, then 1). Top-level commands
 // follow; DRAW_OP_PASSES carries the passes, each a header, drawing commands and
@@ -17,24 +18,24 @@
 enum DrawOp : int32_t
 {
     DRAW_OP_NOP = 0,
-    DRAW_OP_SOLID = 1,            // in a pass
-    DRAW_OP_SPRITE = 2,           // in a pass
-    DRAW_OP_LABEL = 3,            // in a pass
-    DRAW_OP_LINE = 4,             // in a pass
-    DRAW_OP_BORDER = 5,           // in a pass
-    DRAW_OP_SCREENSHOT = 6,       // top level, one-shot
-    DRAW_OP_SET_ORIGIN = 7,       // top level, applied in every mode
-    DRAW_OP_PASSES = 8,           // top level
-    DRAW_OP_END_PASS = 9,         // in a pass
-    DRAW_OP_UNLOAD_TEXTURE = 10,  // top level, one-shot
-    DRAW_OP_SHOW_CURSOR = 11,     // top level, one-shot
-    DRAW_OP_FULLSCREEN = 12,      // top level, one-shot
-    DRAW_OP_IGNORED = 13,         // top level: s, i, i, s read and ignored
-    DRAW_OP_OPEN_URL = 14,        // top level, one-shot
-    DRAW_OP_IMAGE_CURSOR = 15,    // top level, one-shot
-    DRAW_OP_SYSTEM_CURSOR = 16,   // top level, one-shot
-    DRAW_OP_TRIANGLE = 17,        // in a pass
-    DRAW_OP_MOUSE_GRAB = 18,      // top level, one-shot
+    DRAW_OP_SOLID = 1,           // in a pass
+    DRAW_OP_SPRITE = 2,          // in a pass
+    DRAW_OP_LABEL = 3,           // in a pass
+    DRAW_OP_LINE = 4,            // in a pass
+    DRAW_OP_BORDER = 5,          // in a pass
+    DRAW_OP_SCREENSHOT = 6,      // top level, one-shot
+    DRAW_OP_SET_ORIGIN = 7,      // top level, applied in every mode
+    DRAW_OP_PASSES = 8,          // top level
+    DRAW_OP_END_PASS = 9,        // in a pass
+    DRAW_OP_UNLOAD_TEXTURE = 10, // top level, one-shot
+    DRAW_OP_SHOW_CURSOR = 11,    // top level, one-shot
+    DRAW_OP_FULLSCREEN = 12,     // top level, one-shot
+    DRAW_OP_IGNORED = 13,        // top level: s, i, i, s read and ignored
+    DRAW_OP_OPEN_URL = 14,       // top level, one-shot
+    DRAW_OP_IMAGE_CURSOR = 15,   // top level, one-shot
+    DRAW_OP_SYSTEM_CURSOR = 16,  // top level, one-shot
+    DRAW_OP_TRIANGLE = 17,       // in a pass
+    DRAW_OP_MOUSE_GRAB = 18,     // top level, one-shot
     // Top level, one-shot: name s, width i, height i, then width * height pixels, each a
     // 32-bit word 0xAABBGGRR (bytes R, G, B, A in memory). Makes the named texture.
     DRAW_OP_PIXEL_ARRAY = 19,
@@ -73,8 +74,9 @@ struct DrawSpriteFields
 // anchor, alpha blending, scale enum 100.
 inline DrawSpriteFields draw_sprite_defaults()
 {
-    return DrawSpriteFields{ 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, -1, -1, 0, 0, -1, -1, 0, 0, 0.5f, 0.5f,
-                             DRAW_BLEND_ALPHA, 100 };
+    return DrawSpriteFields{ 0,  0,  0, 0, 0,  255, 255, 255, 255,  0,    0,
+                             -1, -1, 0, 0, -1, -1,  0,   0,   0.5f, 0.5f, DRAW_BLEND_ALPHA,
+                             100 };
 }
 
 // Writers: 1 when the whole command was written, 0 when the buffer is NULL or failed.
@@ -105,8 +107,7 @@ inline int draw_write_passes(CommandBuffer *buf, int32_t count, int32_t screensh
 
 // One pass header: target NULL draws to the screen. target_len is the byte count of target.
 inline int draw_write_pass_header(CommandBuffer *buf, int32_t r, int32_t g, int32_t b, int32_t a, const char *target,
-                                  uint32_t target_len, int32_t width, int32_t height, int32_t transient,
-                                  int32_t clear)
+                                  uint32_t target_len, int32_t width, int32_t height, int32_t transient, int32_t clear)
 {
     cmdbuf_write_int(buf, r);
     cmdbuf_write_int(buf, g);
@@ -174,10 +175,45 @@ inline int draw_write_sprite(CommandBuffer *buf, const char *path, uint32_t path
     return cmdbuf_write_int(buf, f->scale_enum);
 }
 
+// The reader of DRAW_OP_SPRITE's operands (after the opcode), the writer's mirror: fills *f
+// and answers the path (NULL for the null string), pointing into the buffer. A read past the
+// end marks the buffer failed and reads as zeros. Render thread.
+inline const char *draw_read_sprite(CommandBuffer *buf, DrawSpriteFields *f)
+{
+    const char *path = cmdbuf_read_bytes(buf, nullptr);
+    f->x = cmdbuf_read_float(buf);
+    f->y = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // z
+    f->w = cmdbuf_read_float(buf);
+    f->h = cmdbuf_read_float(buf);
+    cmdbuf_read_float(buf); // angle_x
+    cmdbuf_read_float(buf); // angle_y
+    f->angle = cmdbuf_read_float(buf);
+    f->r = cmdbuf_read_int(buf);
+    f->g = cmdbuf_read_int(buf);
+    f->b = cmdbuf_read_int(buf);
+    f->a = cmdbuf_read_int(buf);
+    f->tile_x = cmdbuf_read_float(buf);
+    f->tile_y = cmdbuf_read_float(buf);
+    f->tile_w = cmdbuf_read_float(buf);
+    f->tile_h = cmdbuf_read_float(buf);
+    f->source_x = cmdbuf_read_float(buf);
+    f->source_y = cmdbuf_read_float(buf);
+    f->source_w = cmdbuf_read_float(buf);
+    f->source_h = cmdbuf_read_float(buf);
+    f->flip_horizontally = cmdbuf_read_int(buf);
+    f->flip_vertically = cmdbuf_read_int(buf);
+    f->angle_anchor_x = cmdbuf_read_float(buf);
+    f->angle_anchor_y = cmdbuf_read_float(buf);
+    f->blend = cmdbuf_read_int(buf);
+    f->scale_enum = cmdbuf_read_int(buf);
+    return path;
+}
+
 // DRAW_OP_LABEL; font NULL is the default font.
-inline int draw_write_label(CommandBuffer *buf, float x, float y, const char *text, uint32_t text_len,
-                            const char *font, uint32_t font_len, float size_enum, int32_t alignment, int32_t r,
-                            int32_t g, int32_t b, int32_t a, int32_t vertical_alignment, int32_t blend)
+inline int draw_write_label(CommandBuffer *buf, float x, float y, const char *text, uint32_t text_len, const char *font,
+                            uint32_t font_len, float size_enum, int32_t alignment, int32_t r, int32_t g, int32_t b,
+                            int32_t a, int32_t vertical_alignment, int32_t blend)
 {
     cmdbuf_write_int(buf, DRAW_OP_LABEL);
     cmdbuf_write_float(buf, x);

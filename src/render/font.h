@@ -22,28 +22,28 @@ constexpr int32_t FONT_MAX_PIXEL_SIZE = 2048;
 
 struct Font
 {
-    stbtt_fontinfo info;   // reads its tables in place from bytes
-    uint8_t *bytes;        // the whole file, owned
-    FontTables tables;     // where the checked tables lie
-    GlyphCache *cache;     // guarded by *lock
-    float ascent;          // hhea ascender, font units
-    float descent;         // hhea descender (negative in ordinary fonts)
-    float line_gap;        // hhea line gap
-    SDL_mutex *lock;       // the registry's lock; NULL for a font loaded on its own
+    stbtt_fontinfo info; // reads its tables in place from bytes
+    uint8_t *bytes;      // the whole file, owned
+    FontTables tables;   // where the checked tables lie
+    GlyphCache *cache;   // guarded by *lock
+    float ascent;        // hhea ascender, font units
+    float descent;       // hhea descender (negative in ordinary fonts)
+    float line_gap;      // hhea line gap
+    SDL_mutex *lock;     // the registry's lock; NULL for a font loaded on its own
 };
 
 struct FontRegistryEntry
 {
-    char *path;            // exactly as the caller gave it
-    Font *font;            // NULL when loading failed: the failure is remembered
+    char *path; // exactly as the caller gave it
+    Font *font; // NULL when loading failed: the failure is remembered
     FontRegistryEntry *next;
 };
 
 struct FontRegistry
 {
-    SDL_mutex *lock;       // guards buckets and every font's glyph cache
+    SDL_mutex *lock; // guards buckets and every font's glyph cache
     bool owns_lock;
-    SDL_Renderer *renderer; // owner of the atlas page textures (render thread only)
+    SDL_Renderer *renderer;               // owner of the atlas page textures (render thread only)
     int32_t max_texture_w, max_texture_h; // read once from the renderer; 0 means no limit
     Font *default_font;
     FontRegistryEntry *buckets[FONT_REGISTRY_BUCKETS]; // guarded by lock

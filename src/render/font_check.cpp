@@ -10,9 +10,9 @@
 
 #include "render/font_check_read.h"
 
-constexpr uint32_t FONT_MAX_FILE_SIZE = 0x3FFFFFFF;     // the library's buffers hold int sizes
-constexpr int FONT_MAX_COMPOSITE_DEPTH = 12;            // nesting of composite glyphs
-constexpr int FONT_MAX_COMPOSITE_PARTS = 4096;          // components visited for one glyph
+constexpr uint32_t FONT_MAX_FILE_SIZE = 0x3FFFFFFF; // the library's buffers hold int sizes
+constexpr int FONT_MAX_COMPOSITE_DEPTH = 12;        // nesting of composite glyphs
+constexpr int FONT_MAX_COMPOSITE_PARTS = 4096;      // components visited for one glyph
 
 static bool tag_is(const uint8_t *p, const char *tag)
 {
@@ -32,10 +32,10 @@ static TableRef find_table(const uint8_t *data, uint32_t num_tables, const char 
         if (tag_is(rec, tag)) {
             uint32_t off = font_be32(rec + 8);
             // The library takes an offset of 0 for a missing table.
-            return off ? TableRef { off, off + font_be32(rec + 12) } : TableRef { 0, 0 };
+            return off ? TableRef{ off, off + font_be32(rec + 12) } : TableRef{ 0, 0 };
         }
     }
-    return TableRef { 0, 0 };
+    return TableRef{ 0, 0 };
 }
 
 // --- character map ---------------------------------------------------------------------------
@@ -354,7 +354,7 @@ static uint32_t check_gpos(const uint8_t *d, TableRef gpos)
 
 int font_check_file(const uint8_t *d, size_t size, FontTables *t)
 {
-    *t = FontTables {};
+    *t = FontTables{};
     if (size < 12) {
         return SDL_SetError("file too short for a font");
     }

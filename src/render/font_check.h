@@ -16,17 +16,17 @@ struct FontTables
 {
     const uint8_t *data;
     uint32_t size;
-    uint32_t num_glyphs;          // glyph indices below this are safe to hand to the library
+    uint32_t num_glyphs; // glyph indices below this are safe to hand to the library
     uint32_t cmap_start, cmap_end;
-    uint32_t cmap_subtable;       // the Unicode subtable, the one stb_truetype chooses too
+    uint32_t cmap_subtable;        // the Unicode subtable, the one stb_truetype chooses too
     uint32_t glyf_start, glyf_end; // TrueType outlines; glyf_end 0 for CFF fonts
     uint32_t loca_start;
-    uint32_t loca_long;           // 1: 32-bit loca offsets, 0: 16-bit halved ones
-    uint32_t cff_start, cff_end;  // CFF outlines; cff_end 0 for TrueType fonts
-    uint32_t cff_fdselect;        // offset of FDSelect inside the CFF table; 0 when not a CID font
-    uint32_t cff_fdarray;         // offsets inside the CFF table of its INDEXes (0: none)
+    uint32_t loca_long;          // 1: 32-bit loca offsets, 0: 16-bit halved ones
+    uint32_t cff_start, cff_end; // CFF outlines; cff_end 0 for TrueType fonts
+    uint32_t cff_fdselect;       // offset of FDSelect inside the CFF table; 0 when not a CID font
+    uint32_t cff_fdarray;        // offsets inside the CFF table of its INDEXes (0: none)
     uint32_t cff_charstrings, cff_gsubrs, cff_subrs;
-    uint32_t kern_ok, gpos_ok;    // 1 when present and safe to search
+    uint32_t kern_ok, gpos_ok; // 1 when present and safe to search
 };
 
 // Checks the table directory and every table stb_truetype reads when it opens the font.

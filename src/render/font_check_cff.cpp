@@ -48,7 +48,7 @@ static bool cff_read_index(const uint8_t *cff, uint32_t len, uint64_t at, CffInd
     }
     uint32_t count = font_be16(cff + at);
     if (count == 0) {
-        *ix = CffIndex { (uint32_t)at, (uint32_t)at + 2, 0, 0 };
+        *ix = CffIndex{ (uint32_t)at, (uint32_t)at + 2, 0, 0 };
         return true;
     }
     if (!font_fits(at, 3, len)) {
@@ -59,29 +59,29 @@ static bool cff_read_index(const uint8_t *cff, uint32_t len, uint64_t at, CffInd
     if (offsize < 1 || offsize > 4 || data > len) {
         return false;
     }
-    CffCursor c { cff, len, (uint32_t)(offsets + (uint64_t)count * offsize) };
+    CffCursor c{ cff, len, (uint32_t)(offsets + (uint64_t)count * offsize) };
     uint32_t last = cff_get(&c, offsize);
     if (last < 1 || !font_fits(data, last - 1ull, len)) {
         return false;
     }
-    *ix = CffIndex { (uint32_t)at, (uint32_t)(data + last - 1), count, offsize };
+    *ix = CffIndex{ (uint32_t)at, (uint32_t)(data + last - 1), count, offsize };
     return true;
 }
 
 // Element i of a checked INDEX as the library cuts it out (empty when its offsets are bad).
 static CffCursor cff_index_element(const uint8_t *cff, const CffIndex *ix, uint32_t i)
 {
-    CffCursor none { nullptr, 0, 0 };
+    CffCursor none{ nullptr, 0, 0 };
     if (i >= ix->count) {
         return none;
     }
-    CffCursor c { cff + ix->start, ix->end - ix->start, 3 + i * ix->offsize };
+    CffCursor c{ cff + ix->start, ix->end - ix->start, 3 + i * ix->offsize };
     uint32_t first = cff_get(&c, ix->offsize), last = cff_get(&c, ix->offsize);
     uint64_t off = 2 + (ix->count + 1ull) * ix->offsize + first;
     if (last < first || !font_fits(off, (uint64_t)last - first, ix->end - ix->start)) {
         return none;
     }
-    return CffCursor { cff + ix->start + off, last - first, 0 };
+    return CffCursor{ cff + ix->start + off, last - first, 0 };
 }
 
 static void cff_skip_operand(CffCursor *c)
@@ -140,7 +140,7 @@ static bool cff_dict_ints(CffCursor dict, int key, int n, uint32_t *out)
         if (op != key) {
             continue;
         }
-        CffCursor operands { dict.p + start, end - start, 0 };
+        CffCursor operands{ dict.p + start, end - start, 0 };
         for (int i = 0; i < n && operands.pos < operands.size; i++) {
             int b0 = cff_get8(&operands);
             if (b0 >= 32 && b0 <= 246) {
@@ -166,7 +166,7 @@ static bool cff_dict_ints(CffCursor dict, int key, int n, uint32_t *out)
 // them; ix->start == ix->end when there are none. False when they lie outside the table.
 static bool cff_find_subrs(const uint8_t *cff, uint32_t len, CffCursor font_dict, CffIndex *ix)
 {
-    *ix = CffIndex { 0, 0, 0, 0 };
+    *ix = CffIndex{ 0, 0, 0, 0 };
     uint32_t priv[2] = { 0, 0 };
     if (!cff_dict_ints(font_dict, 18, 2, priv)) {
         return false;
@@ -177,7 +177,7 @@ static bool cff_find_subrs(const uint8_t *cff, uint32_t len, CffCursor font_dict
     if (!font_fits(priv[1], priv[0], len)) {
         return false;
     }
-    CffCursor pdict { cff + priv[1], priv[0], 0 };
+    CffCursor pdict{ cff + priv[1], priv[0], 0 };
     uint32_t subrs = 0;
     if (!cff_dict_ok(pdict) || !cff_dict_ints(pdict, 19, 1, &subrs)) {
         return false;
@@ -233,9 +233,9 @@ int font_check_cff(const uint8_t *d, uint32_t start, uint32_t end, FontTables *t
     if (len < 4) {
         return SDL_SetError("CFF table too short");
     }
-    CffIndex names, tops, strings, gsubrs, charstrings, fdarray { 0, 0, 0, 0 }, subrs;
-    if (!cff_read_index(cff, len, cff[2], &names) || !cff_read_index(cff, len, names.end, &tops)
-        || !cff_read_index(cff, len, tops.end, &strings) || !cff_read_index(cff, len, strings.end, &gsubrs)) {
+    CffIndex names, tops, strings, gsubrs, charstrings, fdarray{ 0, 0, 0, 0 }, subrs;
+    if (!cff_read_index(cff, len, cff[2], &names) || !cff_read_index(cff, len, names.end, &tops) ||
+        !cff_read_index(cff, len, tops.end, &strings) || !cff_read_index(cff, len, strings.end, &gsubrs)) {
         return SDL_SetError("CFF header indexes outside the table");
     }
     CffCursor top = cff_index_element(cff, &tops, 0);
@@ -243,9 +243,9 @@ int font_check_cff(const uint8_t *d, uint32_t start, uint32_t end, FontTables *t
         return SDL_SetError("CFF top DICT malformed");
     }
     uint32_t charstrings_at = 0, cstype = 2, fdarray_at = 0, fdselect_at = 0;
-    if (!cff_dict_ints(top, 17, 1, &charstrings_at) || !cff_dict_ints(top, 0x106, 1, &cstype)
-        || !cff_dict_ints(top, 0x124, 1, &fdarray_at) || !cff_dict_ints(top, 0x125, 1, &fdselect_at)
-        || !cff_find_subrs(cff, len, top, &subrs)) {
+    if (!cff_dict_ints(top, 17, 1, &charstrings_at) || !cff_dict_ints(top, 0x106, 1, &cstype) ||
+        !cff_dict_ints(top, 0x124, 1, &fdarray_at) || !cff_dict_ints(top, 0x125, 1, &fdselect_at) ||
+        !cff_find_subrs(cff, len, top, &subrs)) {
         return SDL_SetError("CFF top DICT malformed");
     }
     if (cstype != 2 || charstrings_at == 0) {
@@ -258,8 +258,8 @@ int font_check_cff(const uint8_t *d, uint32_t start, uint32_t end, FontTables *t
         t->num_glyphs = charstrings.count;
     }
     if (fdarray_at) {
-        if (!fdselect_at || !cff_read_index(cff, len, fdarray_at, &fdarray) || fdarray.count == 0
-            || !cff_check_fdselect(cff, len, fdselect_at, t->num_glyphs, fdarray.count)) {
+        if (!fdselect_at || !cff_read_index(cff, len, fdarray_at, &fdarray) || fdarray.count == 0 ||
+            !cff_check_fdselect(cff, len, fdselect_at, t->num_glyphs, fdarray.count)) {
             return SDL_SetError("CFF font DICTs malformed");
         }
         for (uint32_t i = 0; i < fdarray.count; i++) {
@@ -283,7 +283,7 @@ int font_check_cff(const uint8_t *d, uint32_t start, uint32_t end, FontTables *t
 // The subroutine INDEX a CID-keyed glyph uses, found through FDSelect as the library does.
 static CffIndex cff_glyph_subrs(const FontTables *t, const uint8_t *cff, uint32_t len, uint32_t glyph)
 {
-    CffIndex none { 0, 0, 0, 0 }, subrs, fdarray;
+    CffIndex none{ 0, 0, 0, 0 }, subrs, fdarray;
     uint32_t at = t->cff_fdselect, fd = 0;
     if (cff[at] == 0) {
         fd = cff[at + 1 + glyph];
@@ -308,7 +308,7 @@ static CffCursor cff_subr(const uint8_t *cff, const CffIndex *ix, int32_t n)
     int32_t count = (int32_t)ix->count;
     n += count >= 33900 ? 32768 : count >= 1240 ? 1131 : 107;
     if (ix->start == ix->end || n < 0 || n >= count) {
-        return CffCursor { nullptr, 0, 0 };
+        return CffCursor{ nullptr, 0, 0 };
     }
     return cff_index_element(cff, ix, (uint32_t)n);
 }
@@ -322,9 +322,10 @@ bool font_check_cff_glyph(const FontTables *t, uint32_t glyph)
     }
     const uint8_t *cff = t->data + t->cff_start;
     uint32_t len = t->cff_end - t->cff_start;
-    CffIndex charstrings, gsubrs, subrs { 0, 0, 0, 0 };
-    if (!cff_read_index(cff, len, t->cff_charstrings, &charstrings) || !cff_read_index(cff, len, t->cff_gsubrs, &gsubrs)
-        || (t->cff_subrs && !cff_read_index(cff, len, t->cff_subrs, &subrs))) {
+    CffIndex charstrings, gsubrs, subrs{ 0, 0, 0, 0 };
+    if (!cff_read_index(cff, len, t->cff_charstrings, &charstrings) ||
+        !cff_read_index(cff, len, t->cff_gsubrs, &gsubrs) ||
+        (t->cff_subrs && !cff_read_index(cff, len, t->cff_subrs, &subrs))) {
         return false;
     }
     CffCursor b = cff_index_element(cff, &charstrings, glyph);
@@ -364,8 +365,16 @@ bool font_check_cff_glyph(const FontTables *t, uint32_t glyph)
                 return true;
             }
             break;
-        case 0x05: case 0x06: case 0x07: case 0x08: case 0x18: case 0x19:
-        case 0x1A: case 0x1B: case 0x1E: case 0x1F:
+        case 0x05:
+        case 0x06:
+        case 0x07:
+        case 0x08:
+        case 0x18:
+        case 0x19:
+        case 0x1A:
+        case 0x1B:
+        case 0x1E:
+        case 0x1F:
             break; // drawing operators only read the stack below sp
         case 0x0A:
             if (!has_subrs) {

@@ -66,8 +66,8 @@ static void draw_glyphs(Font *font, SDL_Renderer *renderer, const FontLabel *lab
                     SDL_SetTextureAlphaMod(current, label->a);
                     SDL_SetTextureBlendMode(current, label->blend);
                 }
-                SDL_Rect src { glyph->x, glyph->y, glyph->w, glyph->h };
-                SDL_FRect dst { pen + glyph->x0, base + glyph->y0, (float)glyph->w, (float)glyph->h };
+                SDL_Rect src{ glyph->x, glyph->y, glyph->w, glyph->h };
+                SDL_FRect dst{ pen + glyph->x0, base + glyph->y0, (float)glyph->w, (float)glyph->h };
                 SDL_RenderCopyF(renderer, glyph->texture, &src, &dst);
             }
             pen += glyph->advance;
@@ -108,8 +108,10 @@ void font_draw_label(FontRegistry *registry, SDL_Renderer *renderer, const FontL
 
     // Glyphs are drawn in output pixels: no logical scaling, clipped to the game's viewport.
     SDL_RenderSetLogicalSize(renderer, 0, 0);
-    SDL_Rect clip { convert_double_to_int32_saturate(view.x * (double)sx), convert_double_to_int32_saturate(view.y * (double)sy),
-                    convert_double_to_int32_saturate(view.w * (double)sx), convert_double_to_int32_saturate(view.h * (double)sy) };
+    SDL_Rect clip{ convert_double_to_int32_saturate(view.x * (double)sx),
+                   convert_double_to_int32_saturate(view.y * (double)sy),
+                   convert_double_to_int32_saturate(view.w * (double)sx),
+                   convert_double_to_int32_saturate(view.h * (double)sy) };
     SDL_RenderSetClipRect(renderer, &clip);
 
     float line = 0.0f;

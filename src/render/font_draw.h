@@ -10,12 +10,12 @@
 
 struct FontLabel
 {
-    const char *text;            // UTF-8; NULL or "" draws nothing
-    const char *font;            // registry path; NULL: the default font
-    float x, y;                  // anchor, renderer coordinates
-    float size_enum;             // before the label size rule (font_label_pixel_size)
-    int32_t alignment;           // 1 centred on x, 2 ending at x, anything else starting at x
-    int32_t vertical_alignment;  // 2 top of the line at y, 1 up by half the line height, 0 by all of it
+    const char *text;           // UTF-8; NULL or "" draws nothing
+    const char *font;           // registry path; NULL: the default font
+    float x, y;                 // anchor, renderer coordinates
+    float size_enum;            // before the label size rule (font_label_pixel_size)
+    int32_t alignment;          // 1 centred on x, 2 ending at x, anything else starting at x
+    int32_t vertical_alignment; // 2 top of the line at y, 1 up by half the line height, 0 by all of it
     uint8_t r, g, b, a;
     SDL_BlendMode blend;
 };

@@ -102,8 +102,8 @@ static int record_glyph(GlyphCache *cache, const GlyphBitmap *bm, SDL_Texture *t
         return 0;
     }
     entry->key = bm->key;
-    entry->glyph = Glyph { texture, x, y, bm->w, bm->h, bm->advance, bm->left_bearing,
-                           bm->x0, bm->y0, bm->x1, bm->y1, bm->index };
+    entry->glyph =
+        Glyph{ texture, x, y, bm->w, bm->h, bm->advance, bm->left_bearing, bm->x0, bm->y0, bm->x1, bm->y1, bm->index };
     uint32_t bucket = glyph_bucket((uint32_t)(bm->key >> 32), (uint32_t)bm->key);
     entry->next = cache->buckets[bucket];
     cache->buckets[bucket] = entry;
@@ -149,7 +149,7 @@ static bool find_spot(const GlyphCache *cache, GlyphAtlasPage *page, uint32_t cw
         if (top + ch < best_end || (top + ch == best_end && s->width < best_width)) {
             best_end = top + ch;
             best_width = s->width;
-            *spot = AtlasSpot { s, before, s->x, top };
+            *spot = AtlasSpot{ s, before, s->x, top };
             found = true;
         }
     }
@@ -163,7 +163,7 @@ static bool take_spot(GlyphAtlasPage *page, const AtlasSpot *spot, uint32_t cw, 
     if (!cell) {
         return false;
     }
-    *cell = AtlasSkylineSegment { spot->x, spot->y + ch, cw, spot->segment };
+    *cell = AtlasSkylineSegment{ spot->x, spot->y + ch, cw, spot->segment };
     if (spot->before) {
         spot->before->next = cell;
     } else {
@@ -204,7 +204,7 @@ static GlyphAtlasPage *new_page(GlyphCache *cache)
         SDL_free(first);
         return nullptr;
     }
-    *first = AtlasSkylineSegment { 0, 0, (uint32_t)cache->page_w, nullptr };
+    *first = AtlasSkylineSegment{ 0, 0, (uint32_t)cache->page_w, nullptr };
     page->skyline = first;
     if (cache->renderer) {
         page->texture = SDL_CreateTexture(cache->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -247,7 +247,7 @@ int glyph_atlas_place(GlyphCache *cache, const GlyphBitmap *bm)
                 return 0;
             }
             if (page->texture && bm->pixels && bm->w > 0 && bm->h > 0) {
-                SDL_Rect area { x, y, bm->w, bm->h };
+                SDL_Rect area{ x, y, bm->w, bm->h };
                 SDL_UpdateTexture(page->texture, &area, bm->pixels, bm->w * 4);
             }
             return 1;
@@ -283,7 +283,7 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
     }
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&font->info, (int)index, &advance, &bearing);
-    *bm = GlyphBitmap {};
+    *bm = GlyphBitmap{};
     bm->key = glyph_key(codepoint, pixel_size);
     bm->index = index;
     bm->advance = (float)advance * scale;
@@ -454,9 +454,9 @@ float font_measure_width_locked(Font *font, const char *text, uint32_t pixel_siz
 void font_measure_text(Font *font, const char *text, uint32_t pixel_size, float *width, float *height)
 {
     if (height) {
-        *height = size_in_range(pixel_size)
-                      ? (font->ascent - font->descent + font->line_gap) * font_scale_for_pixel_size(font, (float)pixel_size)
-                      : 0.0f;
+        *height = size_in_range(pixel_size) ? (font->ascent - font->descent + font->line_gap) *
+                                                  font_scale_for_pixel_size(font, (float)pixel_size)
+                                            : 0.0f;
     }
     if (width) {
         lock(font);

@@ -17,18 +17,18 @@ constexpr int32_t GLYPH_PAGE_MAX = 1024;
 // A placed glyph; lengths in pixels at its key's pixel size.
 struct Glyph
 {
-    SDL_Texture *texture;  // the atlas page; NULL for a glyph too large for a page
-    int32_t x, y;          // top-left of the image in the page (0, 0 without a page)
-    int32_t w, h;          // image size
-    float advance;         // hmtx advance width times the scale
-    float left_bearing;    // hmtx left side bearing times the scale
-    float x0, y0, x1, y1;  // image box from the pen on the baseline, y down (whole pixels)
-    uint32_t index;        // the font's glyph index, for kerning
+    SDL_Texture *texture; // the atlas page; NULL for a glyph too large for a page
+    int32_t x, y;         // top-left of the image in the page (0, 0 without a page)
+    int32_t w, h;         // image size
+    float advance;        // hmtx advance width times the scale
+    float left_bearing;   // hmtx left side bearing times the scale
+    float x0, y0, x1, y1; // image box from the pen on the baseline, y down (whole pixels)
+    uint32_t index;       // the font's glyph index, for kerning
 };
 
 struct GlyphCacheEntry
 {
-    uint64_t key;          // code point << 32 | pixel size
+    uint64_t key; // code point << 32 | pixel size
     GlyphCacheEntry *next;
     Glyph glyph;
 };
@@ -38,7 +38,7 @@ struct GlyphBitmap
 {
     int32_t w, h;
     uint64_t key;
-    uint32_t *pixels;      // w * h ARGB8888 values (white, coverage in alpha); NULL when empty or too large
+    uint32_t *pixels; // w * h ARGB8888 values (white, coverage in alpha); NULL when empty or too large
     float advance, left_bearing;
     float x0, y0, x1, y1;
     uint32_t index;
@@ -53,7 +53,7 @@ struct AtlasSkylineSegment
 
 struct GlyphAtlasPage
 {
-    SDL_Texture *texture;  // ARGB8888, static, alpha-blended; NULL when it could not be made
+    SDL_Texture *texture;         // ARGB8888, static, alpha-blended; NULL when it could not be made
     AtlasSkylineSegment *skyline; // left to right
     GlyphAtlasPage *next;
 };

@@ -110,8 +110,7 @@ uint8_t *image_encode_png(const uint8_t *pixels, int w, int h, int tw, int th, s
         SDL_InvalidParamError("pixels");
         return nullptr;
     }
-    SDL_Surface *source = SDL_CreateRGBSurfaceWithFormatFrom((void *)pixels, w, h, 32, w * 4,
-                                                             SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface *source = SDL_CreateRGBSurfaceWithFormatFrom((void *)pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!source) {
         return nullptr;
     }

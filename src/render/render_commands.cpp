@@ -67,8 +67,8 @@ static SDL_Texture *render_target_get(RenderContext *ctx, const char *name, int3
     int w = 0, h = 0;
     if (!target_size(ctx, width, height, &w, &h)) {
         log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                        "Render target '%s' of %d x %d can't be drawn: the size must be 1 to %d pixels each way",
-                        name, width, height, ctx->max_texture_size);
+                        "Render target '%s' of %d x %d can't be drawn: the size must be 1 to %d pixels each way", name,
+                        width, height, ctx->max_texture_size);
         return nullptr;
     }
     TextureCacheEntry *entry = texture_cache_lookup(ctx, name);
@@ -349,8 +349,8 @@ static void exec_pixel_array(RenderExec *exec)
     RenderContext *ctx = exec->ctx;
     if (w > ctx->max_texture_size || h > ctx->max_texture_size) {
         log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                        "Pixel array '%s' of %d x %d is larger than the renderer allows (%d pixels each way)", name,
-                        w, h, ctx->max_texture_size);
+                        "Pixel array '%s' of %d x %d is larger than the renderer allows (%d pixels each way)", name, w,
+                        h, ctx->max_texture_size);
         return;
     }
     pixel_array_apply(ctx, name, w, h, pixels);

@@ -63,8 +63,7 @@ static const char *metadata_text(const char *text)
     return text ? text : "";
 }
 
-void render_initial_window_size(int32_t logical_w, int32_t logical_h, int32_t dw, int32_t dh, int32_t *w,
-                                int32_t *h)
+void render_initial_window_size(int32_t logical_w, int32_t logical_h, int32_t dw, int32_t dh, int32_t *w, int32_t *h)
 {
     int32_t ww = logical_w, wh = logical_h;
     if (dw > 0 && dh > 0) {
@@ -124,9 +123,8 @@ static float snap_scale(float s, int32_t *percentage)
         float below, to;
         int32_t percentage;
     } ladder[] = {
-        { 0.25f, 0.1f, 100 }, { 0.5f, 0.25f, 100 }, { 0.75f, 0.5f, 100 }, { 1.0f, 0.75f, 100 },
-        { 1.25f, 1.0f, 100 }, { 1.5f, 1.25f, 125 }, { 2.0f, 1.5f, 150 },  { 2.5f, 2.0f, 200 },
-        { 3.0f, 2.5f, 250 },  { 4.0f, 3.0f, 300 },
+        { 0.25f, 0.1f, 100 }, { 0.5f, 0.25f, 100 }, { 0.75f, 0.5f, 100 }, { 1.0f, 0.75f, 100 }, { 1.25f, 1.0f, 100 },
+        { 1.5f, 1.25f, 125 }, { 2.0f, 1.5f, 150 },  { 2.5f, 2.0f, 200 },  { 3.0f, 2.5f, 250 },  { 4.0f, 3.0f, 300 },
     };
     if (!(s >= 0.1f)) { // NaN stays too, and draws nothing
         *percentage = 100;
@@ -393,8 +391,7 @@ RenderContext *render_context_create()
     ctx->settings.allscreen_max_scale = cvar_read_int(&game_metadata.allscreen_max_scale);
 
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY,
-                render_scale_quality_hint(cvar_read_int(&game_metadata.scale_quality)));
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, render_scale_quality_hint(cvar_read_int(&game_metadata.scale_quality)));
 
     int32_t w = 0, h = 0;
     SDL_Rect display;

@@ -31,14 +31,14 @@ constexpr int32_t RENDER_MAX_TEXTURE_SIZE_CAP = 16384;
 // The sizes the simulation thread reports to the script side, taken together.
 struct RenderSizes
 {
-    int32_t letterbox_x, letterbox_y; // renderer pixels
-    int32_t game_width, game_height;  // logical canvas
+    int32_t letterbox_x, letterbox_y;    // renderer pixels
+    int32_t game_width, game_height;     // logical canvas
     int32_t output_width, output_height; // what drawing addresses: output pixels with hd, else logical
-    float render_scale;               // renderer pixels per logical unit
-    int32_t scale_percentage;         // 100, 125, 150, 200, 250, 300 or 400
-    int32_t origin_x, origin_y;       // the grid's origin, logical units
-    int32_t y_direction;              // 1 or -1
-    int32_t origin_set;               // 0 until the first DRAW_OP_SET_ORIGIN
+    float render_scale;                  // renderer pixels per logical unit
+    int32_t scale_percentage;            // 100, 125, 150, 200, 250, 300 or 400
+    int32_t origin_x, origin_y;          // the grid's origin, logical units
+    int32_t y_direction;                 // 1 or -1
+    int32_t origin_set;                  // 0 until the first DRAW_OP_SET_ORIGIN
 };
 
 // Game metadata the renderer reads; locked cvars, so a copy taken at creation stays right.
@@ -52,8 +52,8 @@ struct RenderSettings
 
 struct RenderContext
 {
-    CommandQueue *frames; // draw-command streams, simulation to render thread
-    CommandQueue *events; // event batches, render to simulation thread
+    CommandQueue *frames;      // draw-command streams, simulation to render thread
+    CommandQueue *events;      // event batches, render to simulation thread
     CommandBuffer *kept_frame; // render thread: the last frame executed in full, or NULL
 
     SDL_Window *window; // NULL for an offscreen context
@@ -65,13 +65,13 @@ struct RenderContext
     CursorCacheEntry **cursor_cache;   // render thread only; 16 buckets, made on first use
     TextureCacheEntry **texture_cache; // 256 buckets; see texture_cache.h for who may touch what
     FontRegistry *fonts;               // the font module's registry, under cache_lock
-    SDL_mutex *cache_lock; // guards the texture cache's structure and sizes, and the fonts
+    SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 
     uint32_t window_id;
     int32_t logical_width, logical_height;
-    int32_t landscape; // 1 landscape, 0 portrait
+    int32_t landscape;        // 1 landscape, 0 portrait
     int32_t max_texture_size; // renderer pixels, read once at creation; any thread may read it
-    int32_t vsync; // 1 when presenting waits for the display
+    int32_t vsync;            // 1 when presenting waits for the display
     RenderSettings settings;
 
     // Render thread's working copy of the sizes; render_sizes_get hands out the published one.
@@ -86,16 +86,16 @@ struct RenderContext
     int32_t origin_x, origin_y, y_direction, origin_set;
     int32_t screen_origin_x, screen_origin_y;
 
-    int32_t screen_untouched;  // render thread: no pass drew to the screen this frame
-    uint8_t last_clear[3];     // r, g, b of the last screen pass
-    SDL_atomic_t focused;      // written by the simulation thread; 0 enables the background sleep
+    int32_t screen_untouched; // render thread: no pass drew to the screen this frame
+    uint8_t last_clear[3];    // r, g, b of the last screen pass
+    SDL_atomic_t focused;     // written by the simulation thread; 0 enables the background sleep
 
-    FpsCounter fps;            // render thread
-    SDL_atomic_t render_fps;   // published each frame, read by the simulation thread
+    FpsCounter fps;          // render thread
+    SDL_atomic_t render_fps; // published each frame, read by the simulation thread
 
-    SDL_mutex *sizes_lock;     // guards published and sizes_serial
+    SDL_mutex *sizes_lock; // guards published and sizes_serial
     RenderSizes published;
-    uint32_t sizes_serial;     // counts every published change
+    uint32_t sizes_serial;                // counts every published change
     SDL_atomic_t scale_percentage_shared; // the simulation thread's sprite writers read this
 };
 
@@ -109,8 +109,7 @@ RenderContext *render_context_create();
 
 // A context around an existing renderer with no window (the context takes the renderer over):
 // tests draw into SDL_CreateSoftwareRenderer surfaces with it. NULL with SDL_GetError().
-RenderContext *render_context_create_offscreen(SDL_Renderer *renderer, int landscape,
-                                               const RenderSettings *settings);
+RenderContext *render_context_create_offscreen(SDL_Renderer *renderer, int landscape, const RenderSettings *settings);
 
 // Frees everything in reverse order of creation; NULL does nothing. Main thread, after the
 // simulation thread has stopped.
@@ -147,8 +146,7 @@ struct RenderSizeInput
 void render_compute_sizes(const RenderSizeInput *in, RenderSizes *out);
 
 // The window size that keeps the canvas's aspect and fits a display of dw x dh (<= 0: unknown).
-void render_initial_window_size(int32_t logical_w, int32_t logical_h, int32_t dw, int32_t dh, int32_t *w,
-                                int32_t *h);
+void render_initial_window_size(int32_t logical_w, int32_t logical_h, int32_t dw, int32_t dh, int32_t *w, int32_t *h);
 
 // SDL_RENDER_SCALE_QUALITY for game_metadata.scale_quality: "0", "1" or "2"; "0" otherwise.
 const char *render_scale_quality_hint(int32_t quality);

@@ -6,8 +6,8 @@
 #include "base/convert.h"
 #include "base/log.h"
 #include "render/draw_stream.h"
-#include "render/render_context.h"
 #include "render/font_draw.h"
+#include "render/render_context.h"
 #include "render/render_exec.h"
 #include "render/texture_cache.h"
 
@@ -145,55 +145,17 @@ static bool texture_size(const RenderContext *ctx, const TextureRef *ref, int *t
     return *tw > 0 && *th > 0;
 }
 
-struct SpriteOperands
-{
-    const char *path;
-    DrawSpriteFields f;
-};
-
-static void read_sprite(CommandBuffer *buf, SpriteOperands *op)
-{
-    DrawSpriteFields *f = &op->f;
-    op->path = cmdbuf_read_bytes(buf, nullptr);
-    f->x = cmdbuf_read_float(buf);
-    f->y = cmdbuf_read_float(buf);
-    cmdbuf_read_float(buf); // z
-    f->w = cmdbuf_read_float(buf);
-    f->h = cmdbuf_read_float(buf);
-    cmdbuf_read_float(buf); // angle_x
-    cmdbuf_read_float(buf); // angle_y
-    f->angle = cmdbuf_read_float(buf);
-    f->r = cmdbuf_read_int(buf);
-    f->g = cmdbuf_read_int(buf);
-    f->b = cmdbuf_read_int(buf);
-    f->a = cmdbuf_read_int(buf);
-    f->tile_x = cmdbuf_read_float(buf);
-    f->tile_y = cmdbuf_read_float(buf);
-    f->tile_w = cmdbuf_read_float(buf);
-    f->tile_h = cmdbuf_read_float(buf);
-    f->source_x = cmdbuf_read_float(buf);
-    f->source_y = cmdbuf_read_float(buf);
-    f->source_w = cmdbuf_read_float(buf);
-    f->source_h = cmdbuf_read_float(buf);
-    f->flip_horizontally = cmdbuf_read_int(buf);
-    f->flip_vertically = cmdbuf_read_int(buf);
-    f->angle_anchor_x = cmdbuf_read_float(buf);
-    f->angle_anchor_y = cmdbuf_read_float(buf);
-    f->blend = cmdbuf_read_int(buf);
-    f->scale_enum = cmdbuf_read_int(buf);
-}
-
 void render_exec_sprite(RenderExec *exec)
 {
-    SpriteOperands op;
-    read_sprite(exec->buf, &op);
+    DrawSpriteFields fields;
+    const char *path = draw_read_sprite(exec->buf, &fields);
     if (exec->pass_skipped) {
         return;
     }
     RenderContext *ctx = exec->ctx;
-    const DrawSpriteFields *f = &op.f;
+    const DrawSpriteFields *f = &fields;
     RenderRect dst = render_transform_rect(exec, f->x, f->y, f->w, f->h, false);
-    TextureRef ref = texture_load(ctx, op.path);
+    TextureRef ref = texture_load(ctx, path);
     if (!ref.texture) {
         return;
     }
@@ -247,7 +209,7 @@ void render_exec_sprite(RenderExec *exec)
                  "* WARNING: You are rendering passed the boundaries of the =%s=.\nThis will cause stretching of the "
                  "sprite.\n=%s='s ~w~ and ~h~ are: ~w: %d, h: %d~.\nThe ~rect~ you requested was: ~x: %f, y: %f, "
                  "w: %f, h: %f]~.",
-                 op.path, op.path, tw_i, th_i, (double)sx, (double)sy, (double)sw, (double)sh);
+                 path, path, tw_i, th_i, (double)sx, (double)sy, (double)sw, (double)sh);
         ref.entry->warned = 1;
     }
     SDL_SetTextureColorMod(ref.texture, render_clamp_colour(f->r), render_clamp_colour(f->g),
@@ -272,7 +234,7 @@ static void label_draw(RenderExec *exec, SDL_FPoint at, const char *text, const 
     if (!ctx->fonts) {
         return;
     }
-    FontLabel label = { text, font, at.x, at.y, size_enum, alignment, vertical_alignment,
+    FontLabel label = { text,     font,     at.x,     at.y,     size_enum, alignment, vertical_alignment,
                         colour.r, colour.g, colour.b, colour.a, blend };
     bool on_screen = exec->current_target == nullptr;
     font_draw_label(ctx->fonts, ctx->renderer, &label, ctx->render_scale, on_screen ? ctx->output_width : 0,
@@ -297,8 +259,8 @@ void render_exec_label(RenderExec *exec)
     }
     SDL_Color colour = { render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
                          render_clamp_colour(a) };
-    label_draw(exec, render_transform_point(exec, x, y), text, font, size_enum, alignment, colour,
-               vertical_alignment, render_blend_mode(blend));
+    label_draw(exec, render_transform_point(exec, x, y), text, font, size_enum, alignment, colour, vertical_alignment,
+               render_blend_mode(blend));
 }
 
 void render_exec_line(RenderExec *exec)

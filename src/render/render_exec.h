@@ -14,8 +14,8 @@ struct RenderExec
 {
     RenderContext *ctx;
     CommandBuffer *buf;
-    int skip;     // an older frame
-    int suppress; // one-shot commands are left out
+    int skip;                    // an older frame
+    int suppress;                // one-shot commands are left out
     SDL_Texture *current_target; // NULL: the screen
     bool shot_drawn;             // this frame's last pass was drawn into the screenshot texture
     // The pass being executed.

@@ -68,8 +68,10 @@ void render_exec_screenshot(RenderExec *exec)
         return;
     }
     if (!file_path_confined(path)) {
-        log_warn("Render", "Screenshot '%s' not written: the path must be relative to the screenshot directory "
-                           "and must not contain '..'", path ? path : "(null)");
+        log_warn("Render",
+                 "Screenshot '%s' not written: the path must be relative to the screenshot directory "
+                 "and must not contain '..'",
+                 path ? path : "(null)");
         return;
     }
     if (!render_screenshot_dir()) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 constexpr int TEXTURE_ATLAS_SCALES = 7;
 // The scale percentages an entry holds a file for, in entry order.
 constexpr int32_t TEXTURE_ATLAS_PERCENTAGES[TEXTURE_ATLAS_SCALES] = { 100, 125, 150, 200, 250, 300, 400 };
@@ -32,4 +31,3 @@ const TextureAtlasEntry *texture_atlas_find(const char *path, size_t path_len);
 size_t texture_atlas_count();
 // Frees the map (tests, and a failed build).
 void texture_atlas_clear();
-

@@ -16,8 +16,8 @@ struct RenderContext;
 
 struct TextureCacheEntry
 {
-    char *name;            // image path or target name, exactly as given
-    SDL_Texture *texture;  // NULL when nothing is loaded
+    char *name;           // image path or target name, exactly as given
+    SDL_Texture *texture; // NULL when nothing is loaded
     int32_t is_render_target;
     int32_t warned;        // the sprite boundary warning was logged for this texture
     int32_t width, height; // the texture's size in pixels; 0 without a texture

@@ -8,19 +8,51 @@
 #include <mruby/array.h>
 #include <mruby/string.h>
 
-#include "script/bridge_cmdbuf.h"
 #include "base/convert.h"
-#include "script/engine_context.h"
+#include "render/draw_stream.h"
+#include "script/bridge_cmdbuf.h"
 #include "script/bridge_draw.h"
 #include "script/bridge_output_walk.h"
-#include "render/draw_stream.h"
+#include "script/engine_context.h"
 
 static const char *const ATTR_NAMES[DRAW_ATTR_COUNT] = {
-    "x", "y", "w", "h", "x2", "y2", "x3", "y3", "z", "z2", "z3",
-    "path", "angle", "angle_x", "angle_y", "angle_anchor_x", "angle_anchor_y",
-    "r", "g", "b", "a", "tile_x", "tile_y", "tile_w", "tile_h",
-    "source_x", "source_y", "source_w", "source_h", "source_x2", "source_y2", "source_x3", "source_y3",
-    "flip_horizontally", "flip_vertically", "blendmode_enum", "draw_override",
+    "x",
+    "y",
+    "w",
+    "h",
+    "x2",
+    "y2",
+    "x3",
+    "y3",
+    "z",
+    "z2",
+    "z3",
+    "path",
+    "angle",
+    "angle_x",
+    "angle_y",
+    "angle_anchor_x",
+    "angle_anchor_y",
+    "r",
+    "g",
+    "b",
+    "a",
+    "tile_x",
+    "tile_y",
+    "tile_w",
+    "tile_h",
+    "source_x",
+    "source_y",
+    "source_w",
+    "source_h",
+    "source_x2",
+    "source_y2",
+    "source_x3",
+    "source_y3",
+    "flip_horizontally",
+    "flip_vertically",
+    "blendmode_enum",
+    "draw_override",
 };
 
 static float num_f(mrb_value v)

@@ -5,16 +5,16 @@
 #include <mruby.h>
 #include <mruby/array.h>
 
-#include "script/engine_context.h"
-#include "script/bind_matrix.h"
+#include "script/bind_file.h"
+#include "script/bind_fn.h"
 #include "script/bind_geometry.h"
 #include "script/bind_httpd.h"
-#include "script/bind_mrb.h"
-#include "script/bind_fn.h"
-#include "script/bind_outputs_array.h"
-#include "script/bind_file.h"
+#include "script/bind_matrix.h"
 #include "script/bind_misc.h"
+#include "script/bind_mrb.h"
+#include "script/bind_outputs_array.h"
 #include "script/bridge_cptr.h"
+#include "script/engine_context.h"
 
 // Array#value(index) -> the element, negative indices from the end; nil outside the array
 static mrb_value array_value(mrb_state *mrb, mrb_value self)

@@ -7,20 +7,20 @@
 #include <mruby/array.h>
 #include <mruby/string.h>
 
-#include "input/controller.h"
-#include "script/bridge_controller.h"
 #include "base/cvar.h"
-#include "script/engine_context.h"
 #include "base/file.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "input/controller.h"
 #include "platform/platform_library.h"
 #include "render/font.h"
 #include "render/render_context.h"
 #include "render/texture_cache.h"
+#include "render/window_title.h"
 #include "script/bind_http.h"
 #include "script/bind_parse.h"
-#include "render/window_title.h"
+#include "script/bridge_controller.h"
+#include "script/engine_context.h"
 
 static EngineContext *misc_ctx;
 
@@ -54,7 +54,8 @@ static mrb_value ffi_misc_cvar_register(mrb_state *mrb, mrb_value)
     mrb_get_args(mrb, "zzzz", &name, &description, &type_name, &default_text);
     int32_t type = type_from_name(type_name);
     if (type == 0) {
-        log_error("Engine", "Can't register cvar '%s' with unknown type '%s' (try 'string', 'int', 'uint', 'float', or 'bool').",
+        log_error("Engine",
+                  "Can't register cvar '%s' with unknown type '%s' (try 'string', 'int', 'uint', 'float', or 'bool').",
                   name, type_name);
         return mrb_false_value();
     }

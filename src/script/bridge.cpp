@@ -55,8 +55,7 @@ bool bridge_protect(mrb_state *mrb, mrb_value (*body)(mrb_state *, void *), void
     return !error;
 }
 
-mrb_value bridge_call(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc, const mrb_value *argv,
-                      bool *failed)
+mrb_value bridge_call(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc, const mrb_value *argv, bool *failed)
 {
     CallArgs c = { recv, name, argc, argv };
     mrb_value result;
@@ -67,8 +66,8 @@ mrb_value bridge_call(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc
     return result;
 }
 
-mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc,
-                                const mrb_value *argv, mrb_value *exc)
+mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc, const mrb_value *argv,
+                                mrb_value *exc)
 {
     CallArgs c = { recv, name, argc, argv };
     mrb_bool error = FALSE;

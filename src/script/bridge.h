@@ -14,8 +14,8 @@ mrb_value bridge_call(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc
 // recv.name(*argv) for callers that report exceptions themselves (one report for several
 // calls): on an exception answers nil and hands the exception back in *exc, neither logged
 // nor left pending; *exc is nil otherwise.
-mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc,
-                                const mrb_value *argv, mrb_value *exc);
+mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mrb_int argc, const mrb_value *argv,
+                                mrb_value *exc);
 // Logs and clears a pending exception; true when there was one.
 bool bridge_check_exception(mrb_state *mrb);
 // Runs body under protection; on an exception logs and clears it and answers false.

@@ -11,8 +11,8 @@
 #include <mruby/hash.h>
 #include <mruby/string.h>
 
-#include "script/bridge_cmdbuf.h"
 #include "base/log.h"
+#include "script/bridge_cmdbuf.h"
 #include "script/bridge_cptr.h"
 
 struct AudioWalk

@@ -11,11 +11,11 @@
 
 #include <cstring>
 
-#include "script/bridge_cmdbuf.h"
 #include "base/convert.h"
-#include "script/engine_context.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
+#include "script/bridge_cmdbuf.h"
+#include "script/engine_context.h"
 
 DrawSymbols draw_symbols;
 
@@ -96,8 +96,8 @@ int32_t draw_scale_percentage()
 }
 
 // The path text a sprite command carries and the percentage its file was made for.
-static const char *sprite_path(mrb_state *mrb, mrb_value path, const TextureAtlasEntry *entry,
-                               int32_t scale_percentage, uint32_t *len, int32_t *scale_enum)
+static const char *sprite_path(mrb_state *mrb, mrb_value path, const TextureAtlasEntry *entry, int32_t scale_percentage,
+                               uint32_t *len, int32_t *scale_enum)
 {
     *scale_enum = 100;
     if (mrb_string_p(path)) {

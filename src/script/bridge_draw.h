@@ -12,16 +12,42 @@
 // The attributes the engine reads from Hashes (by Symbol key) and objects (by instance variable).
 enum DrawAttr
 {
-    DRAW_ATTR_X, DRAW_ATTR_Y, DRAW_ATTR_W, DRAW_ATTR_H,
-    DRAW_ATTR_X2, DRAW_ATTR_Y2, DRAW_ATTR_X3, DRAW_ATTR_Y3,
-    DRAW_ATTR_Z, DRAW_ATTR_Z2, DRAW_ATTR_Z3,
-    DRAW_ATTR_PATH, DRAW_ATTR_ANGLE, DRAW_ATTR_ANGLE_X, DRAW_ATTR_ANGLE_Y,
-    DRAW_ATTR_ANGLE_ANCHOR_X, DRAW_ATTR_ANGLE_ANCHOR_Y,
-    DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B, DRAW_ATTR_A,
-    DRAW_ATTR_TILE_X, DRAW_ATTR_TILE_Y, DRAW_ATTR_TILE_W, DRAW_ATTR_TILE_H,
-    DRAW_ATTR_SOURCE_X, DRAW_ATTR_SOURCE_Y, DRAW_ATTR_SOURCE_W, DRAW_ATTR_SOURCE_H,
-    DRAW_ATTR_SOURCE_X2, DRAW_ATTR_SOURCE_Y2, DRAW_ATTR_SOURCE_X3, DRAW_ATTR_SOURCE_Y3,
-    DRAW_ATTR_FLIP_HORIZONTALLY, DRAW_ATTR_FLIP_VERTICALLY, DRAW_ATTR_BLENDMODE_ENUM,
+    DRAW_ATTR_X,
+    DRAW_ATTR_Y,
+    DRAW_ATTR_W,
+    DRAW_ATTR_H,
+    DRAW_ATTR_X2,
+    DRAW_ATTR_Y2,
+    DRAW_ATTR_X3,
+    DRAW_ATTR_Y3,
+    DRAW_ATTR_Z,
+    DRAW_ATTR_Z2,
+    DRAW_ATTR_Z3,
+    DRAW_ATTR_PATH,
+    DRAW_ATTR_ANGLE,
+    DRAW_ATTR_ANGLE_X,
+    DRAW_ATTR_ANGLE_Y,
+    DRAW_ATTR_ANGLE_ANCHOR_X,
+    DRAW_ATTR_ANGLE_ANCHOR_Y,
+    DRAW_ATTR_R,
+    DRAW_ATTR_G,
+    DRAW_ATTR_B,
+    DRAW_ATTR_A,
+    DRAW_ATTR_TILE_X,
+    DRAW_ATTR_TILE_Y,
+    DRAW_ATTR_TILE_W,
+    DRAW_ATTR_TILE_H,
+    DRAW_ATTR_SOURCE_X,
+    DRAW_ATTR_SOURCE_Y,
+    DRAW_ATTR_SOURCE_W,
+    DRAW_ATTR_SOURCE_H,
+    DRAW_ATTR_SOURCE_X2,
+    DRAW_ATTR_SOURCE_Y2,
+    DRAW_ATTR_SOURCE_X3,
+    DRAW_ATTR_SOURCE_Y3,
+    DRAW_ATTR_FLIP_HORIZONTALLY,
+    DRAW_ATTR_FLIP_VERTICALLY,
+    DRAW_ATTR_BLENDMODE_ENUM,
     DRAW_ATTR_DRAW_OVERRIDE,
     DRAW_ATTR_COUNT
 };
@@ -78,7 +104,8 @@ DrawSpriteValues draw_sprite_values_nil();
 // tile_h, flip_horizontally, flip_vertically, angle_anchor_x, angle_anchor_y, source_x,
 // source_y, source_w, source_h, blendmode_enum; the flips keep their truthiness. The order is
 // the one in which the output walk calls a generic object's attribute methods.
-template <typename Read> inline void draw_sprite_values_read(DrawSpriteValues *v, Read read)
+template <typename Read>
+inline void draw_sprite_values_read(DrawSpriteValues *v, Read read)
 {
     v->w = read(DRAW_ATTR_W);
     v->h = read(DRAW_ATTR_H);

@@ -9,16 +9,16 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
-#include "script/bridge.h"
-#include "script/bridge_methods.h"
-#include "input/controller.h"
-#include "script/bridge_controller.h"
 #include "base/convert.h"
 #include "base/cvar.h"
 #include "base/event_batch.h"
-#include "script/engine_context.h"
 #include "base/log.h"
+#include "input/controller.h"
 #include "render/render_context.h"
+#include "script/bridge.h"
+#include "script/bridge_controller.h"
+#include "script/bridge_methods.h"
+#include "script/engine_context.h"
 
 // The one device that presents itself as a joystick but is a known non-controller.
 constexpr unsigned IGNORED_VENDOR = 0x046D, IGNORED_PRODUCT = 0xC626;
@@ -28,7 +28,7 @@ struct TouchFinger
 {
     SDL_TouchID touch_id;
     SDL_FingerID finger_id;
-    int32_t number; // what the script side calls the finger
+    int32_t number;        // what the script side calls the finger
     TouchFinger *previous; // newer
     TouchFinger *next;     // older
 };
@@ -126,7 +126,8 @@ static void handle_mouse_motion(Dispatch *d, const SDL_MouseMotionEvent *m)
 
 static void handle_wheel(Dispatch *d, const SDL_MouseWheelEvent *w)
 {
-    mrb_value argv[3] = { int_value(d, w->x), int_value(d, w->y), mrb_bool_value(w->direction == SDL_MOUSEWHEEL_FLIPPED) };
+    mrb_value argv[3] = { int_value(d, w->x), int_value(d, w->y),
+                          mrb_bool_value(w->direction == SDL_MOUSEWHEEL_FLIPPED) };
     call(d, RUNTIME_MOUSE_WHEEL, 3, argv);
 }
 
@@ -226,7 +227,8 @@ static void joystick_added(Dispatch *d, int index)
 {
     int32_t config_ui = cvar_read_int(&controller_config_ui);
     if (config_ui < 0) {
-        log_info("Engine", "New non-controller joystick connected, but cvar_controller_config_ui is set to not configure them. Ignoring.");
+        log_info("Engine", "New non-controller joystick connected, but cvar_controller_config_ui is set to not "
+                           "configure them. Ignoring.");
         return;
     }
     if (config_ui == 0 && SDL_IsGameController(index)) {

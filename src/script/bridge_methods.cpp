@@ -10,11 +10,25 @@
 static const char *const METHOD_NAMES[] = {
     "get_ruby_reload_list",
     "current_fps",
-    "left_analog_x_player_1", "left_analog_y_player_1", "right_analog_x_player_1", "right_analog_y_player_1",
-    "left_analog_x_player_2", "left_analog_y_player_2", "right_analog_x_player_2", "right_analog_y_player_2",
-    "left_analog_x_player_3", "left_analog_y_player_3", "right_analog_x_player_3", "right_analog_y_player_3",
-    "left_analog_x_player_4", "left_analog_y_player_4", "right_analog_x_player_4", "right_analog_y_player_4",
-    "left_controller_position", "right_controller_position", "headset_position",
+    "left_analog_x_player_1",
+    "left_analog_y_player_1",
+    "right_analog_x_player_1",
+    "right_analog_y_player_1",
+    "left_analog_x_player_2",
+    "left_analog_y_player_2",
+    "right_analog_x_player_2",
+    "right_analog_y_player_2",
+    "left_analog_x_player_3",
+    "left_analog_y_player_3",
+    "right_analog_x_player_3",
+    "right_analog_y_player_3",
+    "left_analog_x_player_4",
+    "left_analog_y_player_4",
+    "right_analog_x_player_4",
+    "right_analog_y_player_4",
+    "left_controller_position",
+    "right_controller_position",
+    "headset_position",
     "device_and_render_sizes",
     "set_resize_occurred",
     "reload_complete",
@@ -33,8 +47,13 @@ static const char *const METHOD_NAMES[] = {
     "quit_requested?",
     "new_log_entry",
     "new_http_request",
-    "controller_one_connected", "controller_two_connected", "controller_three_connected", "controller_four_connected",
-    "controller_one_disconnected", "controller_two_disconnected", "controller_three_disconnected",
+    "controller_one_connected",
+    "controller_two_connected",
+    "controller_three_connected",
+    "controller_four_connected",
+    "controller_one_disconnected",
+    "controller_two_disconnected",
+    "controller_three_disconnected",
     "controller_four_disconnected",
     "controller_key_down",
     "controller_key_held",
@@ -78,8 +97,7 @@ mrb_value runtime_call(EngineContext *ctx, RuntimeMethod method, mrb_int argc, c
     return bridge_call(ctx->mrb, ctx->runtime, runtime_method_symbol(ctx, method), argc, argv, failed);
 }
 
-mrb_value runtime_call_on(EngineContext *ctx, mrb_value recv, RuntimeMethod method, mrb_int argc,
-                          const mrb_value *argv)
+mrb_value runtime_call_on(EngineContext *ctx, mrb_value recv, RuntimeMethod method, mrb_int argc, const mrb_value *argv)
 {
     return bridge_call(ctx->mrb, recv, runtime_method_symbol(ctx, method), argc, argv);
 }

@@ -14,7 +14,7 @@ enum RuntimeMethod : int32_t
     // The simulation frame, in the order it calls them.
     RUNTIME_GET_RUBY_RELOAD_LIST,
     RUNTIME_CURRENT_FPS,
-    RUNTIME_ANALOG_FIRST, // 16: left x, left y, right x, right y for players 1 to 4
+    RUNTIME_ANALOG_FIRST,                               // 16: left x, left y, right x, right y for players 1 to 4
     RUNTIME_POSITION_FIRST = RUNTIME_ANALOG_FIRST + 16, // 3: left controller, right controller, headset
     RUNTIME_DEVICE_AND_RENDER_SIZES = RUNTIME_POSITION_FIRST + 3,
     RUNTIME_SET_RESIZE_OCCURRED,
@@ -35,7 +35,7 @@ enum RuntimeMethod : int32_t
     RUNTIME_NEW_LOG_ENTRY,
     RUNTIME_NEW_HTTP_REQUEST,
     // Controllers.
-    RUNTIME_CONTROLLER_CONNECTED_FIRST,                                   // 4: players one to four
+    RUNTIME_CONTROLLER_CONNECTED_FIRST,                                             // 4: players one to four
     RUNTIME_CONTROLLER_DISCONNECTED_FIRST = RUNTIME_CONTROLLER_CONNECTED_FIRST + 4, // 4: players one to four
     RUNTIME_CONTROLLER_KEY_DOWN = RUNTIME_CONTROLLER_DISCONNECTED_FIRST + 4,
     RUNTIME_CONTROLLER_KEY_HELD,

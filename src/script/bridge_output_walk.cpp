@@ -11,8 +11,8 @@
 #include <mruby/variable.h>
 
 #include "script/bridge.h"
-#include "script/engine_context.h"
 #include "script/bridge_draw.h"
+#include "script/engine_context.h"
 
 enum ItemKind
 {
@@ -54,13 +54,22 @@ constexpr int COLLECTION_COUNT = sizeof COLLECTIONS / sizeof COLLECTIONS[0];
 
 // The generic triangle's attribute calls (read for their side effects, not drawn).
 static const DrawAttr TRIANGLE_REST[] = {
-    DRAW_ATTR_X2, DRAW_ATTR_Y2, DRAW_ATTR_X3, DRAW_ATTR_Y3, DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B, DRAW_ATTR_A,
-    DRAW_ATTR_SOURCE_X, DRAW_ATTR_SOURCE_Y, DRAW_ATTR_SOURCE_X2, DRAW_ATTR_SOURCE_Y2, DRAW_ATTR_SOURCE_X3,
-    DRAW_ATTR_SOURCE_Y3, DRAW_ATTR_BLENDMODE_ENUM,
+    DRAW_ATTR_X2,        DRAW_ATTR_Y2,        DRAW_ATTR_X3,        DRAW_ATTR_Y3,        DRAW_ATTR_R,
+    DRAW_ATTR_G,         DRAW_ATTR_B,         DRAW_ATTR_A,         DRAW_ATTR_SOURCE_X,  DRAW_ATTR_SOURCE_Y,
+    DRAW_ATTR_SOURCE_X2, DRAW_ATTR_SOURCE_Y2, DRAW_ATTR_SOURCE_X3, DRAW_ATTR_SOURCE_Y3, DRAW_ATTR_BLENDMODE_ENUM,
 };
 static const DrawAttr LINE_ATTRS[] = {
-    DRAW_ATTR_X, DRAW_ATTR_Y, DRAW_ATTR_W, DRAW_ATTR_H, DRAW_ATTR_X2, DRAW_ATTR_Y2,
-    DRAW_ATTR_R, DRAW_ATTR_G, DRAW_ATTR_B, DRAW_ATTR_A, DRAW_ATTR_BLENDMODE_ENUM,
+    DRAW_ATTR_X,
+    DRAW_ATTR_Y,
+    DRAW_ATTR_W,
+    DRAW_ATTR_H,
+    DRAW_ATTR_X2,
+    DRAW_ATTR_Y2,
+    DRAW_ATTR_R,
+    DRAW_ATTR_G,
+    DRAW_ATTR_B,
+    DRAW_ATTR_A,
+    DRAW_ATTR_BLENDMODE_ENUM,
 };
 
 static_assert(COLLECTION_COUNT == DRAW_WALK_COLLECTIONS, "draw_symbols holds one symbol per collection");

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "script/bridge.h"
-#include "script/bridge_tessar.h"
 #include "base/cmdline.h"
-#include "script/engine_context.h"
 #include "base/log.h"
 #include "base/metadata.h"
+#include "script/bridge.h"
+#include "script/bridge_tessar.h"
+#include "script/engine_context.h"
 
 static mrb_sym sdl_tick_sym;
 
@@ -76,7 +76,8 @@ void runtime_create(EngineContext *ctx, int, char **, int logical_width, int log
     RClass *object = mrb->object_class;
     RClass *runtime_class = bridge_find_class(mrb, object, "VYRRuntime");
     if (!runtime_class) {
-        mrb->exc = mrb_obj_ptr(mrb_exc_new_str(mrb, E_NAME_ERROR, mrb_str_new_lit(mrb, "uninitialized constant VYRRuntime")));
+        mrb->exc =
+            mrb_obj_ptr(mrb_exc_new_str(mrb, E_NAME_ERROR, mrb_str_new_lit(mrb, "uninitialized constant VYRRuntime")));
         creation_failed(mrb);
     }
     ctx->hash_class = mrb->hash_class;
@@ -144,7 +145,8 @@ static mrb_value mirror_body(mrb_state *mrb, void *data)
         return mrb_nil_value();
     }
     mrb_value key = mrb_str_new_cstr(mrb, name ? name : "");
-    mrb_value argv[3] = { key, mrb_str_new_cstr(mrb, description ? description : ""), mrb_str_new_cstr(mrb, type_name) };
+    mrb_value argv[3] = { key, mrb_str_new_cstr(mrb, description ? description : ""),
+                          mrb_str_new_cstr(mrb, type_name) };
     mrb_hash_set(mrb, cvars, key, mrb_obj_new(mrb, cvar_class, 3, argv));
     return mrb_nil_value();
 }

@@ -20,7 +20,7 @@ constexpr int ENGINE_CONTROLLER_KEYS = CONTROLLER_KEYS;
 struct EngineContext
 {
     int32_t key_states[ENGINE_PLAYERS][ENGINE_CONTROLLER_KEYS]; // 0 none, 1 down, 2 held, 3 up
-    int32_t axes[ENGINE_PLAYERS][4]; // left x, left y, right x, right y
+    int32_t axes[ENGINE_PLAYERS][4];                            // left x, left y, right x, right y
     mrb_state *mrb;
     mrb_value runtime; // the Vyr::Runtime instance
     RClass *ffi_module;

@@ -11,7 +11,8 @@
 extern "C" {
 #endif
 
-typedef struct TessarFile {
+typedef struct TessarFile
+{
     const char *path;        /* as in the sources, "tessar/runtime.rb" */
     const uint8_t *bytecode; /* the interpreter's compiled image, size in its header */
 } TessarFile;

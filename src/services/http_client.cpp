@@ -163,15 +163,15 @@ static void release_transfer_state(HttpClientRequest *request)
 }
 
 // Steps after the request was reset; false when it could not be sent.
-static bool send_request(int32_t kind, const char *url, const char *const *headers, const void *body,
-                         uint64_t body_len, HttpClientRequest *request)
+static bool send_request(int32_t kind, const char *url, const char *const *headers, const void *body, uint64_t body_len,
+                         HttpClientRequest *request)
 {
     if (kind < HTTP_KIND_GET || kind > HTTP_KIND_HEAD) {
         log_error(HTTP_LOG, "[%p] Unknown request kind %d.", (void *)request, (int)kind);
         return false;
     }
-    const char *default_type = kind == HTTP_KIND_POST_FORM ? "application/x-www-form-urlencoded"
-                                                           : "application/octet-stream";
+    const char *default_type =
+        kind == HTTP_KIND_POST_FORM ? "application/x-www-form-urlencoded" : "application/octet-stream";
     char **lines = build_headers(request, headers, default_type);
     if (!lines) {
         return false;
@@ -223,8 +223,8 @@ static bool send_request(int32_t kind, const char *url, const char *const *heade
     return ok;
 }
 
-int http_request_start(int32_t kind, const char *label, const char *url, const char *const *headers,
-                       const void *body, uint64_t body_len, HttpClientRequest *request)
+int http_request_start(int32_t kind, const char *label, const char *url, const char *const *headers, const void *body,
+                       uint64_t body_len, HttpClientRequest *request)
 {
     char *shown = url ? http_redact_url(url) : nullptr;
     log_info(HTTP_LOG, "[%p] Starting HTTP %s for '%s'", (void *)request, label ? label : "?",
@@ -274,15 +274,13 @@ int http_request_head(const char *url, const char *const *headers, HttpClientReq
 int http_request_post(const char *url, const char *const *headers, const char *const *fields,
                       HttpClientRequest *request)
 {
-    return http_request_start(HTTP_KIND_POST_FORM, KINDS[HTTP_KIND_POST_FORM].label, url, headers, fields, 0,
-                              request);
+    return http_request_start(HTTP_KIND_POST_FORM, KINDS[HTTP_KIND_POST_FORM].label, url, headers, fields, 0, request);
 }
 
 int http_request_post_body(const char *url, const char *const *headers, const void *body, uint64_t len,
                            HttpClientRequest *request)
 {
-    return http_request_start(HTTP_KIND_POST_BODY, KINDS[HTTP_KIND_POST_BODY].label, url, headers, body, len,
-                              request);
+    return http_request_start(HTTP_KIND_POST_BODY, KINDS[HTTP_KIND_POST_BODY].label, url, headers, body, len, request);
 }
 
 int http_request_put(const char *url, const char *const *headers, const char *path, HttpClientRequest *request)

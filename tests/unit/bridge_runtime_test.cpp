@@ -9,11 +9,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/cvar.h"
+#include "base/log.h"
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
-#include "base/cvar.h"
 #include "script/engine_context.h"
-#include "base/log.h"
 
 class CvarMirrorTest : public ::testing::Test
 {

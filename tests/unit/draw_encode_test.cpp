@@ -10,13 +10,13 @@
 #include <cmath>
 #include <string>
 
-#include "script/engine_context.h"
 #include "base/metadata.h"
-#include "script/bind_draw.h"
-#include "script/bridge_draw.h"
 #include "render/draw_stream.h"
 #include "render/texture_atlas.h"
+#include "script/bind_draw.h"
+#include "script/bridge_draw.h"
 #include "script/bridge_texture_atlas.h"
+#include "script/engine_context.h"
 
 struct Sprite
 {

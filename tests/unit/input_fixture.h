@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "script/bridge_events.h"
 #include "base/cmdbuf.h"
 #include "input/controller.h"
-#include "script/bridge_controller.h"
-#include "script/engine_context.h"
 #include "render/render_context.h"
+#include "script/bridge_controller.h"
+#include "script/bridge_events.h"
+#include "script/engine_context.h"
 #include "unit/log_capture.h"
 
 class InputTest : public ::testing::Test

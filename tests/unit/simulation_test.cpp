@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "script/bridge_runtime.h"
-#include "script/engine_context.h"
+#include "app/simulation.h"
 #include "base/frame_sync.h"
 #include "base/log.h"
 #include "base/metadata.h"
-#include "app/simulation.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
+#include "script/bridge_runtime.h"
+#include "script/engine_context.h"
 #include "unit/vfs_fixture.h"
 
 // Answers what the engine asks, and records every call by name.
