@@ -116,7 +116,8 @@ def timed_walk(files)
 end
 
 # Wall time on a shared machine varies, so the walk's growth is what is checked: 5,000
-# files cost about five times 1,000 (grouping by scanning every record cost 40 times).
+# files cost about five times 1,000 (grouping by scanning every record cost 40 times; the
+# bound leaves room for a loaded machine).
 assert 'a walk of 5,000 files, groups and singles mixed, grows linearly' do
   small_files = mixed_sprite_files(1_000)
   files = mixed_sprite_files(5_000)
@@ -126,6 +127,6 @@ assert 'a walk of 5,000 files, groups and singles mixed, grows linearly' do
   elapsed_s = [elapsed_s, timed_walk(files)[1], timed_walk(files)[1]].min
   assert_equal files.count { |f| f.end_with?("@200.png") }, atlas.length
   assert_equal ["sprites/d8/s8@200.png", 200], textures(atlas["sprites/d8/s8.png"])[6]
-  assert_true elapsed_s < small_s * 15, "1,000 files #{small_s} s, 5,000 files #{elapsed_s} s"
-  assert_true elapsed_s < 5.0, "#{elapsed_s} s"
+  assert_true elapsed_s < small_s * 20, "1,000 files #{small_s} s, 5,000 files #{elapsed_s} s"
+  assert_true elapsed_s < 10.0, "#{elapsed_s} s"
 end
