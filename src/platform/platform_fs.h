@@ -1,8 +1,13 @@
 // platform_fs.h - native file-system calls that neither SDL nor PhysicsFS offer portably.
 #pragma once
 
+#include <cstdint>
+
 // Creates one directory (UTF-8 path). 0 on success, -1 with SDL_GetError() otherwise
 // (an existing directory is a failure too; callers creating paths ignore it). Any thread.
 int platform_mkdir(const char *path);
 // Breaks the local wall-clock time of now into its fields (month 1-12). Any thread.
 void platform_local_time(int *year, int *month, int *day, int *hour, int *minute, int *second);
+// The native file's modification time in nanoseconds since the epoch and its size in bytes.
+// False (with SDL_GetError()) when it can't be stat'ed. Any thread.
+bool platform_stat_ns(const char *path, int64_t *mtime_ns, int64_t *size);
