@@ -64,8 +64,10 @@ module Vyr
       end
 
       def backup_load_changes
+        text = read_file("#{backup_directory}/src_backup_changes.txt")
+        # Where the installation directory isn't readable, the map this process wrote stands in.
+        return (@backup_changes || {}).dup if text.nil?
         changes = {}
-        text = read_file("#{backup_directory}/src_backup_changes.txt") || ""
         text.each_line do |line|
           next if line.strip.empty?
           latest, time, key = line.split(",", 3).map { |part| part.to_s.strip }
@@ -75,6 +77,7 @@ module Vyr
       end
 
       def backup_write_changes(changes)
+        @backup_changes = changes
         lines = changes.values.map { |c| "#{c[:latest_file]}, #{c[:time]}, #{c[:key]}" }
         write_file_root("#{backup_directory}/src_backup_changes.txt", lines.join("\n") + "\n")
         items = changes.values.map do |c|
