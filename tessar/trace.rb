@@ -157,6 +157,9 @@ module Vyr
 
       def __append__(text)
         return if @file_full
+        # The hint line ends without a line feed.
+        text = "\n#{text}" if @after_hint
+        @after_hint = false
         @file_bytes ||= 0
         if @file_bytes + text.bytesize > TRACE_FILE_LIMIT
           @file_full = true
@@ -191,6 +194,7 @@ module Vyr
         $trace_enabled = false
         return nil if $vyr && $vyr.production
         @file_full = false
+        @after_hint = true
         @file_bytes = HINT.bytesize
         $vyr.write_file_root(TRACE_FILE, HINT) if $vyr
         nil
