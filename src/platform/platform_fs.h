@@ -9,5 +9,9 @@ int platform_mkdir(const char *path);
 // Breaks the local wall-clock time of now into its fields (month 1-12). Any thread.
 void platform_local_time(int *year, int *month, int *day, int *hour, int *minute, int *second);
 // The native file's modification time in nanoseconds since the epoch and its size in bytes.
-// False (with SDL_GetError()) when it can't be stat'ed. Any thread.
-bool platform_stat_ns(const char *path, int64_t *mtime_ns, int64_t *size);
+// 0 on success; PLATFORM_STAT_MISSING when it doesn't exist, PLATFORM_STAT_THROUGH_FILE when a
+// component of the path is a file (an archive, for instance), -1 otherwise; failures leave
+// SDL_GetError(). Any thread.
+constexpr int PLATFORM_STAT_MISSING = -2;
+constexpr int PLATFORM_STAT_THROUGH_FILE = -3;
+int platform_stat_ns(const char *path, int64_t *mtime_ns, int64_t *size);

@@ -77,8 +77,9 @@ module Vyr
       # A file that was refused only because it is already waiting in the queue keeps its
       # old time, so the next poll looks at it again instead of losing the save.
       def reload_if_needed(file, force = false)
-        entry = reload_if_needed_remember(file)
-        entry[:current] = hotload_file_stamp(file)
+        stamp = @ffi_file.mtime_stamp(file)
+        entry = (@file_mtimes[file] ||= { current: stamp, last: stamp })
+        entry[:current] = stamp
         return if !force && entry[:current] == entry[:last]
         @reload_deferred = false
         accepted = reload_ruby_file(file)
