@@ -159,4 +159,20 @@ assert 'a production runtime writes only the index page and the style sheet' do
   assert_equal ["tmp/src_backup/src_backup.css", "tmp/src_backup/src_backup_index.html"], $fake_root.keys.sort
 end
 
+assert 'a load that adds methods lists them once' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  Object.class_eval { def __hotload_new_method_probe__; end }
+  rt.mark_ruby_file_for_reload("app/main.rb")
+  $fake_log.clear
+  fake_engine_tick(rt, ms)
+  assert_include log_texts, "* INFO: New methods discovered.\n** :__hotload_new_method_probe__\n"
+  Kernel.global_tick_count += 100
+  rt.mark_ruby_file_for_reload("app/main.rb")
+  $fake_log.clear
+  fake_engine_tick(rt, ms + 16)
+  assert_false log_texts.any? { |t| t.include?("New methods discovered") }
+  Object.send(:remove_method, :__hotload_new_method_probe__)
+end
+
 $vyr = nil

@@ -124,6 +124,20 @@ assert 'names, the ignored list and refusing a class' do
   Vyr::Trace.untrace_classes!
 end
 
+assert 'the trace file stops at 16 MiB with one line saying so' do
+  fresh_trace
+  thing = TracedThing.new
+  Vyr::Trace.trace!(thing)
+  Vyr::Trace.instance_variable_set(:@file_bytes, Vyr::Trace::TRACE_FILE_LIMIT - 10)
+  thing.inner(1)
+  Vyr::Trace.flush_trace
+  thing.inner(2)
+  Vyr::Trace.flush_trace
+  assert_true trace_text.end_with?("* TRACE: logs/trace.txt reached 16 MiB; tracing output stops here.\n")
+  assert_false trace_text.include?("inner(")
+  Vyr::Trace.untrace_classes!
+end
+
 assert 'a slow call is marked' do
   fresh_trace
   klass = Class.new { def slow; sleep 0.02; end }
