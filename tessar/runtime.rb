@@ -9,6 +9,7 @@ module Vyr
     include CBridge
     include Deprecated
     include Hotload
+    include Backup
     include Framerate
     include Draw
     include DrawVR

@@ -12,6 +12,7 @@
 #include <physfs.h>
 
 #include "base/file.h"
+#include "base/file_stamp.h"
 #include "base/log.h"
 #include "render/image.h"
 #include "script/engine_context.h"
@@ -26,6 +27,20 @@ static mrb_value ffi_file_mtime(mrb_state *mrb, mrb_value)
     const char *path;
     mrb_get_args(mrb, "z", &path);
     return mrb_int_value(mrb, file_mtime(path));
+}
+
+// FFI::File#mtime_stamp(path) -> [modification time in nanoseconds, size], -1 when it can't
+// be found: what hot reload compares, as #mtime only has whole seconds
+static mrb_value ffi_file_mtime_stamp(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    FileStamp st;
+    if (!file_stamp(path, &st)) {
+        return mrb_int_value(mrb, -1);
+    }
+    mrb_value v[2] = { mrb_int_value(mrb, (mrb_int)st.mtime_ns), mrb_int_value(mrb, (mrb_int)st.size) };
+    return mrb_ary_new_from_values(mrb, 2, v);
 }
 
 // FFI::File#path_exists(path) -> true or false
@@ -238,6 +253,7 @@ void bind_file(EngineContext *ctx)
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "File", mrb->object_class);
     ctx->ffi_file_class = c;
     mrb_define_method(mrb, c, "mtime", ffi_file_mtime, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "mtime_stamp", ffi_file_mtime_stamp, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "path_exists", ffi_file_path_exists, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "read", ffi_file_read, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "write", ffi_file_write, MRB_ARGS_REQ(2));

@@ -20,32 +20,46 @@ module Vyr
         entry[:history] << e
       end
 
-      # A file is queued at most once in 60 global ticks.
+      # A file waiting in the queue (or being loaded) is queued at most once in 60 global
+      # ticks; a file whose last load completed is queued at once. Answers whether it queued.
       def mark_ruby_file_for_reload(path)
         entry = (@reload_list_history[path] ||= { current: {}, history: [] })
-        last = entry[:history].last
-        return nil if last && (last[:global_at] || 0) + 60 > Kernel.global_tick_count
+        current = entry[:current]
+        if current[:event] == :reload_queued || current[:event] == :processing
+          return false if (current[:global_at] || 0) + 60 > Kernel.global_tick_count
+        end
         __record_reload_event__(path, :reload_queued)
         log_info("** INFO: =#{path}= queued to load via ~require~. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
         @reload_list << path
         @reload_list.uniq!
-        nil
+        true
       rescue Exception => e
         raise e.class, "* EXCEPTION: ~Runtime#mark_ruby_file_for_reload~ failed for =#{path}=.\n#{e.message}"
       end
 
-      # The engine takes the paths from the front of this very Array while it loads them.
+      # The engine takes the paths from the front of the Array it is handed while it loads
+      # them; files required meanwhile go to a fresh queue and load on the next tick.
       def get_ruby_reload_list
         return [] if @reload_list.empty?
         @reload_list.each { |path| __record_reload_event__(path, :processing) }
         @exception_occured = false
         @is_reloading = true
-        @reload_list
+        @handed_reload_list = @reload_list
+        @reload_list = []
+        @handed_reload_list
       end
 
+      # Paths the engine left in the handed Array (a file before them raised) go back to the
+      # front of the queue; paths queued during this tick stay queued until they have loaded.
       def reload_complete
         return nil unless @is_reloading
         @is_reloading = false
+        left = @handed_reload_list || []
+        @handed_reload_list = nil
+        unless left.empty?
+          left.each { |path| __record_reload_event__(path, :reload_queued) }
+          @reload_list = (left + @reload_list).uniq
+        end
         unless @exception_occured
           unpause!
           @console.hide if [:exception, :exception_on_load].include?(@console.show_reason)
@@ -53,12 +67,31 @@ module Vyr
         @reload_list_history.each do |path, entry|
           event = entry[:current][:event]
           next unless event == :processing || event == :reload_queued
+          next if @reload_list.include?(path)
           log_info("* INFO: =#{path}= reloaded. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
           __record_reload_event__(path, :reload_completed)
         end
         $layout.reset if $layout
-        process_load_status
+        main_rb_loaded!
         nil
+      end
+
+      def important_instance_methods
+        methods = Object.instance_methods
+        methods += $game.class.instance_methods if $game
+        methods
+      end
+
+      # Lists the methods the last load added, so a developer sees what a reload defined.
+      def main_rb_loaded!
+        methods = important_instance_methods
+        @new_methods ||= methods
+        added = methods - @new_methods
+        unless added.empty?
+          log_info("* INFO: New methods discovered.\n#{added.map { |m| "** #{m.inspect}" }.join("\n")}\n")
+        end
+        @new_methods = methods
+        process_load_status
       end
 
       def pending_reload?
@@ -89,7 +122,7 @@ module Vyr
       end
 
       def process_load_status
-        return if @load_status == :ready || pending_reload?
+        return if @load_status == :ready || pending_reload? || !@reload_list.empty?
         return unless main_rb_reload_completed?
         @load_status = :ready
         log_info("* INFO: ~Vyr::Runtime#load_status~ set to ~:ready~.", "Engine")
@@ -112,12 +145,11 @@ module Vyr
           raise "** Failed to load #{path}.\nFile not found.\n\n"
         end
         path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
-        if path.end_with?(".rb") && @ffi_mrb.respond_to?(:parse)
-          report = @ffi_mrb.parse(@ffi_file.read(path) || "")
-          raise "** Failed to load #{path}.\n#{report}\n\n" unless report == "Syntax OK"
-        end
+        report = path.end_with?(".rb") ? hotload_syntax_report(@ffi_file.read(path) || "") : nil
+        raise "** Failed to load #{path}.\n#{report}\n\n" if report
         @required_files << path unless @required_files.include?(path)
         mark_ruby_file_for_reload(path)
+        nil
       end
     end
   end

@@ -13,24 +13,28 @@ assert 'a changed game file is queued once a second and loads on the next engine
   end
   # The first engine tick after loading still has tick count -1, which polls nothing.
   assert_equal 61, ticks
-  assert_equal ["app/main.rb"], rt.get_ruby_reload_list
+  handed = rt.get_ruby_reload_list
+  assert_equal ["app/main.rb"], handed
+  handed.clear # the engine empties it as it loads
   rt.reload_complete
   assert_equal :reload_completed, rt.most_recent_reload_history("app/main.rb")[:event]
   assert_true log_texts.any? { |t| t.start_with?("* INFO: =app/main.rb= reloaded.") }
 end
 
-assert 'a file is queued at most once in 60 global ticks' do
+assert 'a waiting file is queued at most once in 60 global ticks; a loaded one at once' do
   rt = fake_runtime
   fake_boot(rt)
   Kernel.global_tick_count = 100
-  rt.mark_ruby_file_for_reload("app/a.rb")
-  rt.get_ruby_reload_list.clear
-  rt.reload_complete
+  assert_true rt.mark_ruby_file_for_reload("app/a.rb")
   Kernel.global_tick_count = 159
-  rt.mark_ruby_file_for_reload("app/a.rb")
-  assert_equal [], rt.get_ruby_reload_list
+  assert_false rt.mark_ruby_file_for_reload("app/a.rb")
+  handed = rt.get_ruby_reload_list
+  assert_equal ["app/a.rb"], handed
+  assert_false rt.mark_ruby_file_for_reload("app/a.rb") # being loaded
+  handed.clear
+  rt.reload_complete
   Kernel.global_tick_count = 160
-  rt.mark_ruby_file_for_reload("app/a.rb")
+  assert_true rt.mark_ruby_file_for_reload("app/a.rb")
   assert_equal ["app/a.rb"], rt.get_ruby_reload_list
 end
 

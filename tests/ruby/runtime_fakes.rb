@@ -37,6 +37,10 @@ module FFI
       $fake_mtimes[path] || -1
     end
 
+    def mtime_stamp(path)
+      $fake_mtimes[path] || -1
+    end
+
     def stat(path)
       nil
     end

@@ -90,13 +90,14 @@ assert 'refused texts raise the corrupt-data error and leave state, files and cl
     state.score = 7
     $fake_files["game_state.txt"] = text
     files_before = $fake_files.dup
+    root_before = $fake_root.dup
     e = assert_raise(StandardError) { rt.load_state }
     assert_true e.message.start_with?("Failed to eval: #{text}. "), text[0, 60]
     assert_true e.message.end_with?(".\nSerialization data may be corrupt."), text[0, 60]
     assert_true rt.args.state.equal?(state), text[0, 60]
     assert_equal 7, rt.args.state.score
     assert_equal files_before, $fake_files
-    assert_equal({}, $fake_root)
+    assert_equal root_before, $fake_root
     assert_nil Vyr::Entity.strict_entities[:refused_thing]
     assert_false Vyr::StrictEntity.method_defined?(:initialize=)
   end

@@ -1,0 +1,183 @@
+# runtime/backup.rb - Vyr::Runtime::Backup keeps, under tmp/src_backup in the installation
+# directory, the latest copy of every source file hot reload accepts, an archive copy of each
+# version and a change list in text and HTML that the development server serves.
+module Vyr
+  class Runtime
+    module Backup
+      def backup_directory
+        "tmp/src_backup"
+      end
+
+      # A failing backup is logged and never holds up the reload it accompanies.
+      def backup_create(file)
+        backup_create_index
+        return nil if @production
+        return nil if file.include?("src_backup")
+        unless @backup_changes_started
+          @backup_changes_started = true
+          write_file_root("#{backup_directory}/src_backup_changes.txt", "")
+        end
+        changes = backup_load_changes
+        copy = backup_file(file)
+        changes[file] = { time: copy[:at], latest_file: copy[:path], key: file }
+        backup_write_changes(changes)
+        nil
+      rescue Exception => e
+        log_warn("* WARNING: Backing up #{file} failed: #{e.message}", "Engine")
+        nil
+      end
+
+      # "/" becomes "_" and ".rb" goes: app/main.rb gives app_main.
+      def backup_name_for(file)
+        file.gsub("/", "_").gsub(".rb", "")
+      end
+
+      def backup_file(file)
+        text = read_file(file) || ""
+        at = Time.now.to_i
+        name = backup_name_for(file)
+        @backup_sources_by_name ||= {}
+        owner = @backup_sources_by_name[name]
+        if owner && owner != file
+          log_warn("* WARNING: #{file} and #{owner} share the backup name src_backup_#{name}.rb; its latest copy holds the last one saved.", "Engine")
+        end
+        @backup_sources_by_name[name] = file
+        archived = backup_archive_path(name, at)
+        latest = "#{backup_directory}/src_backup_#{name}.rb"
+        write_file_root(archived, text)
+        write_file_root(latest, text)
+        { key: file, at: at, timestamped_path: archived, path: latest }
+      end
+
+      # A second version within the same second gets "_2", "_3" rather than replacing the first.
+      def backup_archive_path(name, at)
+        @backup_archive_names ||= {}
+        base = "#{backup_directory}/archived/src_backup_#{name}_#{at}"
+        path = "#{base}.rb"
+        n = 1
+        while @backup_archive_names[path]
+          n += 1
+          path = "#{base}_#{n}.rb"
+        end
+        @backup_archive_names[path] = true
+        path
+      end
+
+      def backup_load_changes
+        text = read_file("#{backup_directory}/src_backup_changes.txt")
+        # Where the installation directory isn't readable, the map this process wrote stands in.
+        return (@backup_changes || {}).dup if text.nil?
+        changes = {}
+        text.each_line do |line|
+          next if line.strip.empty?
+          latest, time, key = line.split(",", 3).map { |part| part.to_s.strip }
+          changes[key] = { time: time, latest_file: latest, key: key }
+        end
+        changes
+      end
+
+      def backup_write_changes(changes)
+        @backup_changes = changes
+        lines = changes.values.map { |c| "#{c[:latest_file]}, #{c[:time]}, #{c[:key]}" }
+        write_file_root("#{backup_directory}/src_backup_changes.txt", lines.join("\n") + "\n")
+        items = changes.values.map do |c|
+          base = c[:latest_file].to_s.split("/").last.to_s
+          "<li><a href=\"/#{backup_html_escape(base)}\">#{backup_html_escape(c[:key])}</a></li>"
+        end
+        write_file_root("#{backup_directory}/src_backup_changes.html",
+                        backup_html.sub("{{content}}") { "<ul>\n#{items.join("\n")}\n</ul>" })
+      end
+
+      def backup_html_escape(text)
+        text.to_s.gsub("&", "&amp;").gsub("<", "&lt;").gsub(">", "&gt;").gsub("\"", "&quot;").gsub("'", "&#39;")
+      end
+
+      def backup_create_index
+        write_file_root("#{backup_directory}/src_backup.css", backup_css)
+        write_file_root("#{backup_directory}/src_backup_index.html", <<~HTML)
+          <!DOCTYPE html>
+          <html lang="en">
+            <head>
+              <meta charset="utf-8">
+              <title>Tessaroven Source Code Backup</title>
+              <link rel="stylesheet" href="src_backup.css">
+            </head>
+            <body>
+              <h1>Tessaroven Source Code Backup</h1>
+              <p>This folder keeps the changes made to the code while Tessaroven runs. The list of changes:</p>
+              <ul>
+                <li><a href="/src_backup_changes.txt">/src_backup_changes.txt</a></li>
+                <li><a href="/src_backup_changes.html">/src_backup_changes.html</a></li>
+              </ul>
+            </body>
+          </html>
+        HTML
+      end
+
+      def backup_css
+        <<~CSS
+          body {
+            margin: 0 auto;
+            max-width: 920px;
+            font-family: sans-serif;
+            font-size: 16px;
+          }
+          a { color: #0645ad; }
+          a:visited { color: #0b0080; }
+          a:hover { color: #3366cc; }
+          h1 { font-size: 32px; border-bottom: 1px solid silver; }
+          h2 { font-size: 24px; border-bottom: 1px solid silver; }
+          h3 { font-size: 20px; border-bottom: 1px solid silver; }
+          pre {
+            border: 1px solid silver;
+            padding: 10px;
+            white-space: pre-wrap;
+          }
+          code {
+            background-color: #eeeeee;
+            border-radius: 5px;
+            padding: 2px 4px;
+          }
+        CSS
+      end
+
+      def backup_html
+        <<~HTML
+          <!DOCTYPE html>
+          <html lang="en">
+            <head>
+              <meta charset="utf-8">
+              <title>Tessaroven Source Code Backup</title>
+              <link rel="stylesheet" href="src_backup.css">
+              <script>
+                function openArchive() {
+                  fetch("/tessar/eval/", {
+                    method: "POST",
+                    headers: { "Content-Type": "application/json" },
+                    body: JSON.stringify({ code: '$vyr.open_game_dir "../tmp/src_backup/archived"' })
+                  });
+                  return false;
+                }
+              </script>
+            </head>
+            <body>
+              <h1>Backup Archive</h1>
+              <form onsubmit="return openArchive();">
+                <p>Location: #{backup_html_escape(backup_archive_url)}</p>
+                <button type="submit">Open Archive on Computer</button>
+              </form>
+              <h1>Recently Changed</h1>
+              {{content}}
+            </body>
+          </html>
+        HTML
+      end
+
+      def backup_archive_url
+        respond_to?(:get_game_dir_url) ? get_game_dir_url("../tmp/src_backup/archived") : "../tmp/src_backup/archived"
+      rescue Exception
+        "../tmp/src_backup/archived"
+      end
+    end
+  end
+end

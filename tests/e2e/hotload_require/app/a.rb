@@ -1,0 +1,2 @@
+$loads[:a] += 1
+require "app/b.rb"

@@ -1,0 +1,2 @@
+$loads[:b] += 1
+B_CONST = 42

@@ -1,0 +1,244 @@
+// Hot reload on the real executable: required files load in order before the game boots,
+// saves within one second are told apart, a syntax error pauses the game until it is fixed,
+// the mailbox runs its code once, and accepted files are backed up.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace
+{
+
+// Writes the file and forces its modification time to the given second and nanosecond.
+void write_at(const std::string &path, const std::string &text, time_t sec, long nsec)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    struct timespec times[2] = { { sec, nsec }, { sec, nsec } };
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void write_now(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(dir)) {
+        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool all_digits(const std::string &s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+class HotloadTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    std::string failure; // what while_running saw go wrong
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+};
+
+TEST_F(HotloadTest, RequiredFilesLoadOnceEachInOrderBeforeBoot)
+{
+    E2eOptions o;
+    o.fixture = "hotload_require";
+    o.args = { "{game}" };
+    o.timeout_s = 30;
+    run = e2e_run(o);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"),
+              "b_const=42 status=ready\n"
+              "main=1 a=1 b=1\n"
+              "app/main.rb:reload_queued,processing,reload_completed\n"
+              "app/a.rb:reload_queued,processing,reload_completed\n"
+              "app/b.rb:reload_queued,processing,reload_completed");
+}
+
+TEST_F(HotloadTest, SavesWithinOneSecondAreBothSeenAndASyntaxErrorPausesUntilFixed)
+{
+    E2eOptions o;
+    o.fixture = "hotload_watch";
+    o.args = { "{game}" };
+    o.timeout_s = 60;
+    std::string *fail = &failure;
+    o.while_running = [fail](pid_t pid, const E2eRun &r) {
+        std::string state = r.game_dir + "/state.txt";
+        std::string v = r.game_dir + "/app/v.rb";
+        auto step = [&](const char *what, const std::string &text) {
+            if (fail->empty() && !e2e_wait_for(state, text, 8000)) {
+                *fail = std::string(what) + ": state.txt holds \"" + e2e_read_file(state) + "\"";
+            }
+            return fail->empty();
+        };
+        if (step("first load", " 1")) {
+            time_t sec = time(nullptr) + 5; // a second no real save has
+            write_at(v, "def version; 2; end\n", sec, 100000000);
+        }
+        if (step("first save", " 2")) {
+            // The same second and nanosecond: only the size differs.
+            write_at(v, "def version; 22; end\n", time(nullptr) + 5, 100000000);
+        }
+        if (step("second save, same time", " 22")) {
+            // The same second and size: only the nanoseconds differ.
+            struct stat st;
+            stat(v.c_str(), &st);
+            write_at(v, "def version; 33; end\n", st.st_mtim.tv_sec, 600000000);
+        }
+        if (step("third save, same second", " 33")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            write_now(v, "def version; 4; end\n");
+        }
+        if (step("a save 1.2 s after a load", " 4")) {
+            write_now(r.game_dir + "/app/main.rb", "def tick(args\n  BROKEN(\n");
+            if (!e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to reload app/main.rb", 8000)) {
+                *fail = "no report of the syntax error";
+            }
+        }
+        if (fail->empty()) {
+            std::string paused = e2e_read_file(state);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (e2e_read_file(state) != paused) {
+                *fail = "the game kept ticking after the syntax error";
+            }
+            write_now(r.game_dir + "/app/main.rb",
+                      "require \"app/v.rb\"\ndef tick(args)\n  $vyr.ffi_file.write(\"state.txt\", \"fixed #{version}\")\nend\n");
+        }
+        step("the fix", "fixed 4");
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string current = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+    EXPECT_NE(current.find("** Failed to reload app/main.rb."), std::string::npos) << current;
+    EXPECT_NE(current.find("syntax error"), std::string::npos) << current;
+    EXPECT_EQ(current.find('\0'), std::string::npos) << "the parse report's padding reached the export";
+
+    // Backups of every accepted version.
+    std::string backups = run.install_dir + "/tmp/src_backup";
+    EXPECT_EQ(e2e_read_file(backups + "/src_backup_app_v.rb"), "def version; 4; end\n");
+    std::vector<std::string> archived = names_in(backups + "/archived");
+    int v_copies = 0;
+    for (const std::string &name : archived) {
+        std::string prefix = "src_backup_app_v_";
+        if (name.rfind(prefix, 0) == 0) {
+            v_copies++;
+            std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 3);
+            size_t underscore = rest.find('_');
+            EXPECT_TRUE(all_digits(rest.substr(0, underscore))) << name;
+            EXPECT_TRUE(underscore == std::string::npos || all_digits(rest.substr(underscore + 1))) << name;
+            EXPECT_EQ(name.substr(name.size() - 3), ".rb");
+        }
+    }
+    EXPECT_EQ(v_copies, 4) << "one archive copy per accepted version of app/v.rb";
+    std::string changes = e2e_read_file(backups + "/src_backup_changes.txt");
+    size_t first = changes.find(", app/v.rb");
+    EXPECT_NE(first, std::string::npos) << changes;
+    EXPECT_EQ(changes.find(", app/v.rb", first + 1), std::string::npos) << "one line per source: " << changes;
+    EXPECT_TRUE(e2e_file_exists(backups + "/src_backup_index.html"));
+    EXPECT_TRUE(e2e_file_exists(backups + "/src_backup_changes.html"));
+}
+
+TEST_F(HotloadTest, TheMailboxRunsItsCodeOnceAndIsEmptied)
+{
+    E2eOptions o;
+    o.fixture = "hotload_watch";
+    o.args = { "{game}" };
+    o.timeout_s = 30;
+    std::string *fail = &failure;
+    o.while_running = [fail](pid_t pid, const E2eRun &r) {
+        if (!e2e_wait_for(r.game_dir + "/state.txt", " 1", 8000)) {
+            *fail = "never loaded";
+        } else {
+            write_now(r.game_dir + "/app/mailbox.rb",
+                      "$vyr.ffi_file.append(\"mail.txt\", \"got #{1 + 1};\")\n");
+            if (!e2e_wait_for(r.game_dir + "/mail.txt", "got 2;", 8000)) {
+                *fail = "the mailbox never ran";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // more polls
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/mail.txt"), "got 2;") << "ran once";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/app/mailbox.rb"), "");
+    std::vector<std::string> processed = names_in(run.game_dir + "/app/mailbox-processed");
+    ASSERT_EQ(processed.size(), 1u);
+    const std::string &name = processed[0];
+    ASSERT_EQ(name.rfind("mailbox-", 0), 0u) << name;
+    EXPECT_TRUE(all_digits(name.substr(8, name.size() - 11))) << name;
+    EXPECT_EQ(name.substr(name.size() - 3), ".rb");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/app/mailbox-processed/" + name),
+              "$vyr.ffi_file.append(\"mail.txt\", \"got #{1 + 1};\")");
+}
+
+// A production build writes into its per-user directory under HOME.
+std::string production_write_dir(const E2eRun &r)
+{
+    std::string share = r.home + "/.local/share";
+    for (const std::string &name : names_in(share)) {
+        if (e2e_file_exists(share + "/" + name + "/state.txt")) {
+            return share + "/" + name;
+        }
+    }
+    return "";
+}
+
+TEST_F(HotloadTest, AProductionRunIgnoresTheMailboxAndBacksNothingUp)
+{
+    E2eOptions o;
+    o.fixture = "hotload_watch";
+    o.args = { "{game}", "--production" };
+    o.timeout_s = 30;
+    std::string *fail = &failure;
+    o.while_running = [fail](pid_t pid, const E2eRun &r) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (production_write_dir(r).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (production_write_dir(r).empty()) {
+            *fail = "never ticked";
+        } else {
+            write_now(r.game_dir + "/app/mailbox.rb", "$vyr.ffi_file.write(\"mail.txt\", \"ran\")\n");
+            write_now(r.game_dir + "/app/v.rb", "def version; 2; end\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    ASSERT_EQ(failure, "") << run.err;
+    std::string dir = production_write_dir(run);
+    EXPECT_FALSE(e2e_file_exists(dir + "/mail.txt"));
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/app/mailbox.rb"), "$vyr.ffi_file.write(\"mail.txt\", \"ran\")\n");
+    EXPECT_EQ(e2e_read_file(dir + "/state.txt").substr(e2e_read_file(dir + "/state.txt").find(' ')), " 1")
+        << "sources aren't followed without remote hot load";
+    EXPECT_EQ(names_in(dir + "/tmp/src_backup"),
+              (std::vector<std::string>{ "boot.txt", "src_backup.css", "src_backup_index.html" }));
+}
