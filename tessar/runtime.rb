@@ -16,6 +16,7 @@ module Vyr
     include SoundQueue
     include TextureAtlas
     include SaveStateLoadState
+    include LoadReport
 
     STEP_MS = 15
 
@@ -114,12 +115,6 @@ module Vyr
       @last_sdl_tick = sdl_tick
       calc_wrapper
       (@simulation_speed - 1).abs.times { calc_wrapper }
-      if @main_rb_load_exception && @args.tick_count == 0
-        file = @main_rb_load_exception[:file]
-        error = @main_rb_load_exception[:error]
-        @main_rb_load_exception = nil
-        raise "** Failed to reload #{file}.\n#{error}\n\n"
-      end
       nil
     rescue Exception => e
       @last_tick_exception_global_at = Kernel.global_tick_count

@@ -24,7 +24,9 @@ module Vyr
       def mark_ruby_file_for_reload(path)
         entry = (@reload_list_history[path] ||= { current: {}, history: [] })
         last = entry[:history].last
-        return nil if last && (last[:global_at] || 0) + 60 > Kernel.global_tick_count
+        # A file that failed to load is taken again at once when it changes: before the game's
+        # first tick the global tick count stands still.
+        return nil if last && last[:event] != :load_failed && (last[:global_at] || 0) + 60 > Kernel.global_tick_count
         __record_reload_event__(path, :reload_queued)
         log_info("** INFO: =#{path}= queued to load via ~require~. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
         @reload_list << path
@@ -52,7 +54,7 @@ module Vyr
         end
         @reload_list_history.each do |path, entry|
           event = entry[:current][:event]
-          next unless event == :processing || event == :reload_queued
+          next unless event == :loaded
           log_info("* INFO: =#{path}= reloaded. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
           __record_reload_event__(path, :reload_completed)
         end

@@ -69,6 +69,8 @@ assert 'reading a key with ! clears it; a key without a reader clears anyway; un
   e = assert_raise(RuntimeError) { keys.shft }
   assert_include e.message, "There is no key on the keyboard called :shft. Did you mean :shift_left (raw_key == 1073742049), :shift (raw_key == 1073742053)"
   assert_include e.message, "** :backtick \"`\""
+  e = assert_raise(RuntimeError) { keys.shft! }
+  assert_include e.message, "There is no key on the keyboard called :shft!. Did you mean"
 end
 
 assert 'arrows count while held or released, letters from the press; diagonals are unit vectors' do
