@@ -232,6 +232,8 @@ module Vyr
       next_keyboard_inputs_after_tick unless slowmo_step?
       clear_inputs
       start_server!(port: 9001, enable_in_prod: false)
+      # A finger is new only in the step it went down in.
+      @args.inputs.touch.each_value { |finger| finger.first_tick_down = false }
       @args.temp_state.clear!
     end
 

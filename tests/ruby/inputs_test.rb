@@ -170,15 +170,12 @@ assert 'mouse and finger positions follow the grid: bottom-left, centred and por
   end
 end
 
-assert 'a finger at the middle takes no side; every finger stays first_tick_down' do
+assert 'a finger at the middle takes no side' do
   rt = fake_runtime
-  ms = fake_boot(rt)
+  fake_boot(rt)
   rt.finger_down(4, 640, 100)
   inputs = rt.args.inputs
   assert_equal [nil, nil], [inputs.finger_left, inputs.finger_right]
-  fake_engine_tick(rt, ms)
-  fake_engine_tick(rt, ms + 16)
-  assert_true inputs.touch[4].first_tick_down
 end
 
 assert 'wheel events within one step add up, keep the first direction flag and last one step' do
