@@ -63,6 +63,7 @@ assert 'a main file that fails at its first load is reported, pauses, and loads 
   rt.file_load_failed("app/main.rb", RuntimeError.new("boom at load time"))
   rt.reload_complete
   assert_true rt.paused?
+  assert_true rt.console.visible?
   assert_include $fake_root["logs/exceptions/current.txt"], "boom at load time"
   assert_true $fake_root.keys.any? { |k| k.start_with?("logs/exceptions/game_state_") }
   assert_false log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
@@ -77,6 +78,7 @@ assert 'a main file that fails at its first load is reported, pauses, and loads 
   end
   assert_equal :ready, rt.load_status
   assert_false rt.paused?
+  assert_false rt.console.visible?
   assert_true log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
 end
 
