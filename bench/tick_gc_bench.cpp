@@ -39,10 +39,11 @@ static void run_steps(benchmark::State &state, const char *game)
     start_runtime(game);
     mrb_state *mrb = engine.mrb;
     mrb_int ms = 1000;
+    mrb_sym tick = mrb_intern_lit(mrb, "__sdl_tick__");
     for (auto _ : state) {
         int ai = mrb_gc_arena_save(mrb);
         mrb_value t = mrb_int_value(mrb, ms += 16);
-        bridge_call(mrb, engine.runtime, runtime_tick_symbol(), 1, &t);
+        bridge_call(mrb, engine.runtime, tick, 1, &t);
         mrb_gc_arena_restore(mrb, ai);
     }
     state.counters["ticks_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

@@ -223,14 +223,21 @@ module Vyr
       [(c[0] || 230).to_i, (c[1] || 230).to_i, (c[2] || 230).to_i, (c[3] || 255).to_i]
     end
 
-    # An entry that can't be parsed is reported once: the list is emptied before parsing, so
-    # the failing step doesn't leave it behind to fail every later step as well.
+    # An entry that can't be parsed is refused with its own log line, once; the other entries
+    # of the step still play.
     def tick
       @width ||= $vyr.logical_width
       @height ||= $vyr.logical_height
       sounds = @sounds || []
       @sounds = []
-      @sounds = sounds.map { |s| Sound.parse(s) }
+      sounds.each do |s|
+        begin
+          sound = Sound.parse(s)
+          @sounds << sound if sound
+        rescue StandardError => e
+          log_warn("* WARNING: An entry of outputs.sounds was refused.\n#{e.message}", "Audio")
+        end
+      end
     end
 
     def can_screenshot?

@@ -17,6 +17,7 @@ module Vyr
     include SoundQueue
     include TextureAtlas
     include SaveStateLoadState
+    include LoadReport
 
     STEP_MS = 15
 
@@ -115,12 +116,6 @@ module Vyr
       @last_sdl_tick = sdl_tick
       calc_wrapper
       (@simulation_speed - 1).abs.times { calc_wrapper }
-      if @main_rb_load_exception && @args.tick_count == 0
-        file = @main_rb_load_exception[:file]
-        error = @main_rb_load_exception[:error]
-        @main_rb_load_exception = nil
-        raise "** Failed to reload #{file}.\n#{error}\n\n"
-      end
       nil
     rescue Exception => e
       @last_tick_exception_global_at = Kernel.global_tick_count
@@ -241,6 +236,8 @@ module Vyr
       next_keyboard_inputs_after_tick unless slowmo_step?
       clear_inputs
       start_server!(port: 9001, enable_in_prod: false)
+      # A finger is new only in the step it went down in.
+      @args.inputs.touch.each_value { |finger| finger.first_tick_down = false }
       @args.temp_state.clear!
     end
 

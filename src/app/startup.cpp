@@ -138,7 +138,9 @@ static void mount_search_path(const CommandLine &cl, char *base_path, char **out
         }
         *out_game_dir = (char *)cl.game_dir;
     } else if (!file_exists("app") && file_exists("mygame")) {
-        *out_mygame = alloc_printf("%s/mygame", base_path);
+        // The media layer's base path ends in a separator already.
+        size_t n = SDL_strlen(base_path);
+        *out_mygame = alloc_printf("%s%smygame", base_path, n > 0 && base_path[n - 1] == '/' ? "" : "/");
         if (!*out_mygame) {
             startup_failure("Out of memory!");
         }

@@ -138,7 +138,10 @@ static bool mp3_parse_header(const uint8_t *p, Mp3Header *h)
     return true;
 }
 
-static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos)
+// A lone frame is taken only when it is the whole stream (stream_start is where the data
+// begins after any ID3v2 tag) and nothing but an ID3v1 tag follows it: PCM data can hold a
+// byte pattern that passes for one frame, but not one that fills the file exactly.
+static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t stream_start)
 {
     Mp3Header first, next;
     if (!mp3_parse_header(data + pos, &first)) {
@@ -149,7 +152,9 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos)
         bool id3v1_follows =
             len >= MP3_ID3V1_SIZE && at == len - MP3_ID3V1_SIZE && SDL_memcmp(data + at, "TAG", 3) == 0;
         if (at + 4 > len || id3v1_follows) {
-            return matched > 0; // the data ends: a short stream, but at least two frames
+            // The data ends: a short stream of at least two frames, or a lone frame that is
+            // the whole stream.
+            return matched > 0 || (pos == stream_start && (at == len || id3v1_follows));
         }
         if (!mp3_parse_header(data + at, &next) || next.version != first.version || next.layer != first.layer ||
             next.rate != first.rate) {
@@ -169,7 +174,7 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
         start = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
     }
     for (size_t pos = start; pos + 4 <= len && pos <= (size_t)LONG_MAX; pos++) {
-        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos)) {
+        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos, start)) {
             return (long)pos;
         }
     }
@@ -180,7 +185,9 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
 // or channel count ends it there.
 static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out)
 {
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // The whole stream is fed at once, so every frame is complete: without reading ahead
+    // the decoder needn't wait for a next frame to trust the first, and a lone frame plays.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
     mpg123_format_none(mh);
     const long *rates = nullptr;
     size_t rate_count = 0;

@@ -179,25 +179,27 @@ void render_exec_sprite(RenderExec *exec)
         sw = f->source_w == -1 ? -1 : f->source_w * k;
         sh = sw != -1 ? f->source_h * k : f->source_h;
         if (sy != 0 || sh != -1) {
-            // A source rectangle counts from the bottom of the image, like the game's y.
+            // A source rectangle counts from the bottom of the image, like the game's y. A size
+            // left at -1 takes the rest of the image from the given corner.
             if (sw < 0) {
-                sw = tw;
+                sw = tw - sx;
             }
             if (sh < 0) {
-                sh = th;
+                sh = th - sy;
             }
             sy = th - sy - sh;
         } else {
             sh = -1;
         }
     }
-    // A size of -1 is the whole texture in that direction; passed on as it is, SDL would draw
-    // nothing, and every sprite without a tile or source rectangle would be invisible.
+    // A size of -1 is the rest of the texture from the corner in that direction (all of it
+    // without a corner); passed on as it is, SDL would draw nothing, and every sprite without
+    // a tile or source rectangle would be invisible.
     if (sw < 0) {
-        sw = tw;
+        sw = tw - sx;
     }
     if (sh < 0) {
-        sh = th;
+        sh = th - sy;
     }
     const float dw = dst.w >= 0 ? dst.w : tw;
     const float dh = dst.h >= 0 ? dst.h : th;

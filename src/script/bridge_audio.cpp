@@ -39,6 +39,8 @@ static float gain_or_pitch(mrb_value v)
     return mrb_nil_p(v) ? 1.0f : value_to_float_or(v, 0.0f);
 }
 
+// Numbers (Integer or Float) or 0, gain and pitch 1.0 when nil or absent, flags by
+// truthiness. Hash values are read directly; no script code runs.
 static void read_attributes(mrb_state *mrb, const AudioWalk *w, mrb_value entry, AudioSource *s)
 {
     s->x = value_to_float_or(entry_get(mrb, entry, w->x), 0.0f);
@@ -64,16 +66,6 @@ static void intern_keys(mrb_state *mrb, AudioWalk *w)
     w->pitch = mrb_intern_lit(mrb, "pitch");
     w->looping = mrb_intern_lit(mrb, "looping");
     w->paused = mrb_intern_lit(mrb, "paused");
-}
-
-void audio_read_attributes(mrb_state *mrb, mrb_value entry, AudioSource *source)
-{
-    if (!mrb_hash_p(entry)) {
-        return;
-    }
-    AudioWalk w;
-    intern_keys(mrb, &w);
-    read_attributes(mrb, &w, entry, source);
 }
 
 static mrb_value call_to_s(mrb_state *mrb, void *value)

@@ -7,11 +7,6 @@
 
 #include "audio/audio.h"
 
-// Reads x, y, z, playtime, gain, pitch, looping and paused of an entry Hash into the request
-// fields of a source: numbers (Integer or Float) or 0, gain and pitch 1.0 when nil or absent,
-// flags by truthiness. Hash values are read directly; no script code runs. Never raises.
-void audio_read_attributes(mrb_state *mrb, mrb_value entry, AudioSource *source);
-
 // The walk over the Hash the runtime's `audio` answered. Entries that are not Hashes, have no
 // usable input, a non-CPtr cptr, or whose sound can't be started or has finished leave the
 // Hash; a cptr that doesn't name a live source of this engine, or one another entry already

@@ -43,36 +43,42 @@ static bool ends_with_rbc(const char *path)
 
 // Bytecode is accepted only when it is this interpreter's format and its declared size fits
 // what was read; the loader copies it, so the buffer is freed afterwards.
-static void run_bytecode(mrb_state *mrb, const char *data, size_t len)
+static bool run_bytecode(mrb_state *mrb, const char *data, size_t len)
 {
     if (len < 12 || SDL_memcmp(data, "RITE0300", 8) != 0) {
-        return;
+        return false;
     }
     const uint8_t *p = (const uint8_t *)data;
     uint32_t declared = ((uint32_t)p[8] << 24) | ((uint32_t)p[9] << 16) | ((uint32_t)p[10] << 8) | p[11];
     if (declared > len) {
-        return;
+        return false;
     }
     mrb_load_irep_buf(mrb, data, len);
+    return true;
 }
 
-static void run_source(mrb_state *mrb, const char *path, const char *text, size_t len)
+// Parses and runs the text. Answers false when it doesn't parse; errors then holds the
+// parser's report, one "line L:C: message" line per error.
+static bool run_source(mrb_state *mrb, const char *path, const char *text, size_t len, char *errors,
+                       size_t errors_size)
 {
+    errors[0] = '\0';
     mrbc_context *cxt = mrbc_context_new(mrb);
     mrbc_filename(mrb, cxt, path);
     cxt->capture_errors = TRUE;
     mrb_parser_state *parser = mrb_parse_nstring(mrb, text, (size_t)len, cxt);
     if (!parser) {
         mrbc_context_free(mrb, cxt);
-        return;
+        SDL_strlcpy(errors, "line 0:0: out of memory\n", errors_size);
+        return false;
     }
-    if (parser->nerr > 0) {
-        char errors[RELOAD_ERROR_TEXT_MAX + 1] = "";
+    bool parsed = parser->nerr == 0;
+    if (!parsed) {
         for (size_t i = 0; i < parser->nerr; i++) {
             char line[255];
             SDL_snprintf(line, sizeof line, "line %d:%d: %s\n", parser->error_buffer[i].lineno,
                          parser->error_buffer[i].column, parser->error_buffer[i].message);
-            SDL_strlcat(errors, line, sizeof errors);
+            SDL_strlcat(errors, line, errors_size);
         }
         SDL_Log("* Failed to reload %s\n%s", path, errors);
     } else {
@@ -83,22 +89,33 @@ static void run_source(mrb_state *mrb, const char *path, const char *text, size_
     }
     mrb_parser_free(parser);
     mrbc_context_free(mrb, cxt);
+    return parsed;
 }
 
-static void reload_file(mrb_state *mrb, mrb_value path_value)
+// Loads one file. Answers false when it didn't run: missing, not bytecode this interpreter
+// takes, or source that doesn't parse (errors says why). An exception raised while the file
+// runs is left pending in mrb->exc.
+static bool reload_file(mrb_state *mrb, mrb_value path_value, char *errors, size_t errors_size)
 {
+    errors[0] = '\0';
     const char *path = mrb_string_value_cstr(mrb, &path_value);
     size_t len = 0;
     char *data = file_read_all(path, &len);
     if (!data) {
-        return;
+        SDL_strlcpy(errors, "File not found.", errors_size);
+        return false;
     }
+    bool ran = true;
     if (ends_with_rbc(path)) {
-        run_bytecode(mrb, data, len);
+        ran = run_bytecode(mrb, data, len);
+        if (!ran) {
+            SDL_strlcpy(errors, "The file is not bytecode of this engine's format.", errors_size);
+        }
     } else {
-        run_source(mrb, path, data, len);
+        ran = run_source(mrb, path, data, len, errors, errors_size);
     }
     SDL_free(data);
+    return ran;
 }
 
 struct ReloadState
@@ -106,17 +123,30 @@ struct ReloadState
     mrb_value list;
 };
 
-// Pops and loads each queued path; protected as a whole so a bad element can't escape.
+// Pops and loads each queued path. A file that doesn't parse or raises is handed to the
+// runtime, which reports it as it reports a tick's exception, and the rest of the list still
+// loads; each file that ran cleanly is named to the runtime too.
 static mrb_value reload_body(mrb_state *mrb, void *data)
 {
     ReloadState *r = (ReloadState *)data;
+    char errors[RELOAD_ERROR_TEXT_MAX + 1];
     while (RARRAY_LEN(r->list) > 0) {
         int ai = mrb_gc_arena_save(mrb);
         mrb_value item = mrb_ary_shift(mrb, r->list);
         mrb_value path = mrb_obj_as_string(mrb, item);
-        reload_file(mrb, path);
-        if (mrb->exc) {
-            return mrb_nil_value(); // the exception is reported by the next check
+        bool ran = reload_file(mrb, path, errors, sizeof errors);
+        if (mrb->exc || !ran) {
+            mrb_value failure[2] = { path, mrb_nil_value() };
+            if (mrb->exc) {
+                failure[1] = mrb_obj_value(mrb->exc);
+                mrb->exc = nullptr;
+                mrb_gc_protect(mrb, failure[1]);
+            } else {
+                failure[1] = mrb_str_new_cstr(mrb, errors);
+            }
+            call(RUNTIME_FILE_LOAD_FAILED, 2, failure);
+        } else {
+            call(RUNTIME_FILE_LOADED, 1, &path);
         }
         mrb_gc_arena_restore(mrb, ai);
     }

@@ -78,6 +78,8 @@ static const char *const METHOD_NAMES[] = {
     "rawjoystick_button",
     "get_texture_atlas",
     "quit!",
+    "file_loaded",
+    "file_load_failed",
 };
 static_assert(SDL_arraysize(METHOD_NAMES) == RUNTIME_METHOD_COUNT, "one name per RuntimeMethod, in its order");
 

@@ -62,6 +62,9 @@ enum RuntimeMethod : int32_t
     // Start-up and shutdown.
     RUNTIME_GET_TEXTURE_ATLAS,
     RUNTIME_QUIT,
+    // Hot reload: each loaded file's outcome, so a failed load reaches the author.
+    RUNTIME_FILE_LOADED,
+    RUNTIME_FILE_LOAD_FAILED,
     RUNTIME_METHOD_COUNT
 };
 

@@ -40,11 +40,6 @@ void engine_set_args(EngineContext *ctx, int argc, char **argv)
     mrb_gc_register(mrb, ctx->argv0);
 }
 
-mrb_sym runtime_tick_symbol()
-{
-    return sdl_tick_sym;
-}
-
 [[noreturn]] static void creation_failed(mrb_state *mrb)
 {
     char text[4096];

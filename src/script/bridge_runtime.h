@@ -17,5 +17,3 @@ void runtime_create(EngineContext *ctx, int argc, char **argv, int logical_width
 void cvar_mirror_update(void *user, const char *name, const char *description, CvarType type);
 // __sdl_tick__(SDL_GetTicks()) on the runtime object.
 void runtime_send_tick(EngineContext *ctx);
-// The symbol of __sdl_tick__, interned by engine_set_args.
-mrb_sym runtime_tick_symbol();

@@ -66,7 +66,8 @@ module Vyr
         end
         @reload_list_history.each do |path, entry|
           event = entry[:current][:event]
-          next unless event == :processing || event == :reload_queued
+          # The engine names each file that ran (:loaded); one it took without a word counts too.
+          next unless event == :loaded || event == :processing || event == :reload_queued
           next if @reload_list.include?(path)
           log_info("* INFO: =#{path}= reloaded. (#{Kernel.global_tick_count}, #{Kernel.tick_count})", "Engine")
           __record_reload_event__(path, :reload_completed)

@@ -228,6 +228,7 @@ module Vyr
         x = @args.grid.untransform_x(touchx)
         y = @args.grid.untransform_y(touchy)
         finger = (@args.inputs.touch[touchid] ||= FingerTouch.new)
+        finger.first_tick_down = true
         finger.moved = true
         finger.down_at = Kernel.tick_count
         finger.moved_at = Kernel.tick_count

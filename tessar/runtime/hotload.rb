@@ -30,7 +30,9 @@ module Vyr
       end
 
       def hotload_if_needed
-        return if Kernel.tick_count < 0
+        # A game paused by a file that failed to load before its first tick still watches its
+        # files, so that fixing the file resumes it.
+        return if Kernel.tick_count < 0 && !@paused
         hotload_source_files
         check_mailbox
       end

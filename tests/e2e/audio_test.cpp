@@ -80,18 +80,21 @@ static double peak_of_float_file(const std::string &bytes)
 
 TEST_F(AudioTest, TheDiskDriverCapturesTheMixAndGainZeroIsSilence)
 {
-    for (bool quiet : { false, true }) {
+    // quiet: gain 0; malformed: the tone goes through outputs.sounds beside an entry that
+    // can't be parsed, which is refused with its log line while the tone still plays.
+    for (const char *variant : { "loud", "quiet", "malformed" }) {
+        bool quiet = std::string(variant) == "quiet", malformed = std::string(variant) == "malformed";
         E2eOptions o;
         o.fixture = "sound_out";
         o.args = { "{game}" };
         o.files = { { "sounds/tone.wav", tone_wav(0.2) } };
-        if (quiet) {
-            o.files.push_back({ "quiet.txt", "1" });
+        if (quiet || malformed) {
+            o.files.push_back({ std::string(variant) + ".txt", "1" });
         }
-        std::string out = "/tmp/tessaroven-disk-audio-" + std::to_string(getpid()) + (quiet ? "-quiet" : "") + ".raw";
+        std::string out = "/tmp/tessaroven-disk-audio-" + std::to_string(getpid()) + "-" + variant + ".raw";
         o.env = { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out };
         run = e2e_run(o);
-        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.exit_code, 0) << variant;
         std::string bytes = e2e_read_file(out);
         std::remove(out.c_str());
         ASSERT_GT(bytes.size(), 48000u) << "a second of stereo float output";
@@ -99,10 +102,15 @@ TEST_F(AudioTest, TheDiskDriverCapturesTheMixAndGainZeroIsSilence)
         if (quiet) {
             EXPECT_EQ(peak, 0.0);
         } else {
-            EXPECT_GT(peak, 0.2);
-            EXPECT_LT(peak, 0.8);
+            EXPECT_GT(peak, 0.2) << variant;
+            EXPECT_LT(peak, 0.8) << variant;
         }
-        e2e_cleanup(run);
+        std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+        EXPECT_EQ(log.find("An entry of outputs.sounds was refused.") != std::string::npos, malformed) << log;
+        EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
     }
 }
 

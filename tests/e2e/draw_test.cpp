@@ -35,6 +35,7 @@ protected:
         std::string log = e2e_read_file(run.install_dir + "/logs/" + log_name);
         EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
         EXPECT_EQ(log.find("* ERROR"), std::string::npos) << log;
+        EXPECT_EQ(log.find("boundaries"), std::string::npos) << log;
         shot = e2e_load_png(run.game_dir + "/shot.png");
         if (logical_size) {
             ASSERT_EQ(shot.width, 1280u);
@@ -77,6 +78,13 @@ TEST_F(DrawTest, EveryKindOfOutputLandsOnItsPixelsAndLabelsInTheirBox)
         { 410, 310, 0x00FFFF, "draw_override" },
         { 510, 310, 0xFF00FF, "a static sprite pushed in the first tick only" },
         { 620, 300, 0xFF8000, "a render target drawn as a sprite" },
+        { 702, 285, 0x00FF00, "tile_x 2, no tile_w: the right half's top" },
+        { 717, 285, 0x00FF00, "tile_x 2, no tile_w: unstretched over the sprite's width" },
+        { 717, 315, 0xFFFFFF, "tile_x 2, no tile_w: the right half's bottom" },
+        { 802, 285, 0x00FF00, "source_x 2, no source_w: the right half's top" },
+        { 817, 315, 0xFFFFFF, "source_x 2, no source_w: unstretched over the sprite's width" },
+        { 905, 302, 0xFF0000, "source_y 2, no source_h: the top half, over the sprite's height" },
+        { 935, 317, 0x00FF00, "source_y 2, no source_h: the top half's right" },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(rgb(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";

@@ -102,6 +102,12 @@ TEST_F(StartupTest, WithoutArgumentsTheInstallationsMygameRuns)
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(e2e_file_exists(run.install_dir + "/mygame/ticks.txt"));
+    std::string log = e2e_read_file(run.install_dir + "/logs/ticking.log");
+    size_t at = log.find("Game Dir: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string line = log.substr(at, log.find('\r', at) - at);
+    EXPECT_EQ(line.find("//"), std::string::npos) << line;
+    EXPECT_EQ(line.size() >= 7 ? line.substr(line.size() - 7) : line, "/mygame") << line;
 }
 
 TEST_F(StartupTest, ProductionMarkerMovesLogsToTheSanitisedUserDirectory)

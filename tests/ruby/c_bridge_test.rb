@@ -115,6 +115,20 @@ assert 'touches become finger_one and two by order; lifting the last finger rese
   assert_equal 900, inputs.finger_right[:x]
 end
 
+assert 'first_tick_down is true in the step a finger goes down and false after it' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  seen = []
+  $game_tick = ->(args) { seen << args.inputs.touch.values.map(&:first_tick_down) }
+  rt.finger_down(3, 100, 700)
+  fake_engine_tick(rt, ms)
+  rt.finger_move(3, 110, 700)
+  fake_engine_tick(rt, ms + 16)
+  rt.finger_down(4, 600, 700)
+  fake_engine_tick(rt, ms + 32)
+  assert_equal [[true], [false], [false, true]], seen
+end
+
 assert 'sizes, resizes, log entries and text reach the grid, events, the console and inputs' do
   rt = fake_runtime
   rt.device_and_render_sizes(0, 1280, 720, 0, 1280, 720, 0, 0, 1920, 1080, 1.5, 150)

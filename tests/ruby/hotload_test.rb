@@ -13,9 +13,8 @@ assert 'a changed game file is queued once a second and loads on the next engine
   end
   # The first engine tick after loading still has tick count -1, which polls nothing.
   assert_equal 61, ticks
-  handed = rt.get_ruby_reload_list
-  assert_equal ["app/main.rb"], handed
-  handed.clear # the engine empties it as it loads
+  assert_equal ["app/main.rb"], rt.get_ruby_reload_list
+  rt.file_loaded(rt.get_ruby_reload_list.shift)
   rt.reload_complete
   assert_equal :reload_completed, rt.most_recent_reload_history("app/main.rb")[:event]
   assert_true log_texts.any? { |t| t.start_with?("* INFO: =app/main.rb= reloaded.") }
@@ -57,6 +56,50 @@ assert 'require queues an existing file that parses and refuses a missing one' d
   assert_equal :reload_queued, rt.most_recent_reload_history("app/player.rb")[:event]
   e = assert_raise(RuntimeError) { rt.require("app/nothing.rb") }
   assert_true e.message.start_with?("** Failed to load app/nothing.rb.")
+end
+
+assert 'a main file that fails at its first load is reported, pauses, and loads once changed' do
+  rt = fake_runtime
+  fake_engine_tick(rt, 1000) # queues app/main.rb
+  rt.get_ruby_reload_list.shift
+  rt.file_load_failed("app/main.rb", RuntimeError.new("boom at load time"))
+  rt.reload_complete
+  assert_true rt.paused?
+  assert_true rt.console.visible?
+  assert_include $fake_root["logs/exceptions/current.txt"], "boom at load time"
+  assert_true $fake_root.keys.any? { |k| k.start_with?("logs/exceptions/game_state_") }
+  assert_false log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
+  assert_equal :main_rb_first_time_load, rt.load_status
+  # The global tick count stands still before the first tick; the watcher still polls and
+  # the failed file is queued again at once.
+  $fake_mtimes["app/main.rb"] = 9
+  ticks = 0
+  until rt.load_status == :ready || ticks > 70
+    fake_engine_tick(rt, 1016 + 16 * ticks)
+    ticks += 1
+  end
+  assert_equal :ready, rt.load_status
+  assert_false rt.paused?
+  assert_false rt.console.visible?
+  assert_true log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
+end
+
+assert 'a parser report becomes the Failed to reload text; files of the list that ran are logged, others not' do
+  rt = fake_runtime
+  fake_boot(rt)
+  $fake_log.clear
+  ["app/a.rb", "app/b.rb", "app/c.rb"].each { |f| rt.mark_ruby_file_for_reload(f) }
+  list = rt.get_ruby_reload_list
+  rt.file_loaded(list.shift)
+  rt.file_load_failed(list.shift, "line 2:4: syntax error, unexpected end of file\n")
+  rt.file_loaded(list.shift)
+  rt.mark_ruby_file_for_reload("app/d.rb") # queued after the loop, for the next tick
+  rt.reload_complete
+  assert_true rt.paused?
+  assert_include $fake_root["logs/exceptions/current.txt"], "** Failed to reload app/b.rb."
+  assert_include $fake_root["logs/exceptions/current.txt"], "line 2:4: syntax error"
+  reloaded = log_texts.select { |t| t.include?("reloaded.") }.map { |t| t.split("=")[1] }
+  assert_equal ["app/a.rb", "app/c.rb"], reloaded
 end
 
 $vyr = nil

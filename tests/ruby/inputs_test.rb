@@ -69,6 +69,8 @@ assert 'reading a key with ! clears it; a key without a reader clears anyway; un
   e = assert_raise(RuntimeError) { keys.shft }
   assert_include e.message, "There is no key on the keyboard called :shft. Did you mean :shift_left (raw_key == 1073742049), :shift (raw_key == 1073742053)"
   assert_include e.message, "** :backtick \"`\""
+  e = assert_raise(RuntimeError) { keys.shft! }
+  assert_include e.message, "There is no key on the keyboard called :shft!. Did you mean"
 end
 
 assert 'arrows count while held or released, letters from the press; diagonals are unit vectors' do
@@ -168,15 +170,12 @@ assert 'mouse and finger positions follow the grid: bottom-left, centred and por
   end
 end
 
-assert 'a finger at the middle takes no side; every finger stays first_tick_down' do
+assert 'a finger at the middle takes no side' do
   rt = fake_runtime
-  ms = fake_boot(rt)
+  fake_boot(rt)
   rt.finger_down(4, 640, 100)
   inputs = rt.args.inputs
   assert_equal [nil, nil], [inputs.finger_left, inputs.finger_right]
-  fake_engine_tick(rt, ms)
-  fake_engine_tick(rt, ms + 16)
-  assert_true inputs.touch[4].first_tick_down
 end
 
 assert 'wheel events within one step add up, keep the first direction flag and last one step' do

@@ -139,12 +139,13 @@ assert 'sounds: Strings become Vyr::Sound at tick, unknown kinds raise' do
   assert_equal "* ERROR: I don't know how to parse 5 into a Vyr::Sound.", e.message
 end
 
-assert 'a sound that cannot be parsed is reported by its step only, not by every later one' do
+assert 'a sound that cannot be parsed is refused with one log line; the rest of its step still plays' do
   rt, o = ready_outputs
   ms = 5000
   $game_tick = ->(args) { args.outputs.sounds << 5 << "b.wav" if args.tick_count == 1 }
   4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
-  assert_equal 1, log_texts.count { |t| t.include?("Game state and exception will be written") }
-  assert_true rt.paused?
+  assert_equal 1, log_texts.count { |t| t.include?("I don't know how to parse 5 into a Vyr::Sound.") }
+  assert_false rt.paused?
+  assert_equal [{ input: "b.wav" }], rt.args.audio.values
   assert_equal [], o.sounds
 end

@@ -142,7 +142,7 @@ end
 def fake_engine_tick(rt, ms)
   list = rt.get_ruby_reload_list
   loaded = list.length
-  list.shift until list.empty?
+  rt.file_loaded(list.shift) until list.empty?
   rt.__sdl_tick__(ms)
   rt.reload_complete if loaded > 0
   ms

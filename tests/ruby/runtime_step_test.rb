@@ -195,7 +195,7 @@ assert 'temp_state is emptied after every step while state persists' do
   assert_equal [[nil, nil], [nil, 1], [nil, 2]], seen
 end
 
-assert 'a main file with a syntax error during the first load is raised at the first game tick' do
+assert 'a main file with a syntax error at its first load is queued; the engine\'s report pauses the game before any tick' do
   rt = fake_runtime
   mrb = Object.new
   def mrb.parse(text)
@@ -203,10 +203,15 @@ assert 'a main file with a syntax error during the first load is raised at the f
   end
   rt.instance_variable_set(:@ffi_mrb, mrb)
   $fake_files["app/main.rb"] = "def ("
-  ms = fake_boot(rt)
-  fake_engine_tick(rt, ms)
+  fake_engine_tick(rt, 1000)
+  list = rt.get_ruby_reload_list
+  assert_equal ["app/main.rb"], list
+  list.shift
+  rt.file_load_failed("app/main.rb", "line 1:5: syntax error\n")
+  rt.reload_complete
+  3.times { |i| fake_engine_tick(rt, 1016 + 16 * i) }
   assert_true rt.paused?
-  assert_equal 1, $game_ticks
+  assert_equal 0, $game_ticks
   assert_include $fake_root["logs/exceptions/current.txt"], "# ** Failed to reload app/main.rb.\n# line 1:5: syntax error\n"
 end
 

@@ -22,10 +22,18 @@
 #include "render/draw_stream.h"
 #include "script/bind_parse.h"
 #include "script/bridge_cptr.h"
+#include "script/bind_file.h"
+#include "script/bind_misc.h"
+#include "input/controller.h"
+#include "base/cvar.h"
+
+#include <physfs.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 // TestHooks.runtime_files -> the runtime library's files in load order.
 static mrb_value test_hooks_runtime_files(mrb_state *mrb, mrb_value)
@@ -317,10 +325,93 @@ static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// TestHooks.bind_file_and_misc -> a fresh temporary directory, which is the game and base
+// directory, mounted for reading and the write directory, as start-up arranges them; binds
+// FFI::File and FFI::Misc on it. Video (dummy driver, for the clipboard) and joysticks run.
+static mrb_value test_hooks_bind_file_and_misc(mrb_state *mrb, mrb_value)
+{
+    static EngineContext ctx;
+    char dir[] = "/tmp/tessaroven-ffi-file-XXXXXX";
+    if (!mkdtemp(dir)) {
+        mrb_raise(mrb, E_RUNTIME_ERROR, "mkdtemp failed");
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK)) {
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    }
+    if (!PHYSFS_isInit()) {
+        PHYSFS_init(nullptr);
+    }
+    PHYSFS_mount(dir, nullptr, 0);
+    PHYSFS_setWriteDir(dir);
+    SDL_free(ctx.game_dir);
+    ctx.game_dir = SDL_strdup(dir);
+    ctx.base_dir = ctx.game_dir;
+    ctx.mrb = mrb;
+    ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    bind_file(&ctx);
+    bind_misc(&ctx);
+    return mrb_str_new_cstr(mrb, dir);
+}
+
+// TestHooks.remove_dir(path): removes a directory bind_file_and_misc made, with its contents.
+static mrb_value test_hooks_remove_dir(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    if (SDL_strncmp(path, "/tmp/tessaroven-ffi-file-", 25) == 0) {
+        PHYSFS_unmount(path);
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    return mrb_nil_value();
+}
+
+// TestHooks.set_clipboard(text)
+static mrb_value test_hooks_set_clipboard(mrb_state *mrb, mrb_value)
+{
+    const char *text;
+    mrb_get_args(mrb, "z", &text);
+    return mrb_bool_value(SDL_SetClipboardText(text) == 0);
+}
+
+// TestHooks.open_raw_joystick -> the instance id of a new virtual joystick that the engine
+// holds open as a raw joystick, as it does for a device that is not a game controller.
+static mrb_value test_hooks_open_raw_joystick(mrb_state *mrb, mrb_value)
+{
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    SDL_Joystick *joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (!joystick || controller_raw_add(joystick) < 0) {
+        mrb_raisef(mrb, E_RUNTIME_ERROR, "no virtual joystick: %s", SDL_GetError());
+    }
+    return mrb_int_value(mrb, SDL_JoystickInstanceID(joystick));
+}
+
+// TestHooks.joystick_open?(instance id)
+static mrb_value test_hooks_joystick_open(mrb_state *mrb, mrb_value)
+{
+    mrb_int id;
+    mrb_get_args(mrb, "i", &id);
+    return mrb_bool_value(SDL_JoystickFromInstanceID((SDL_JoystickID)id) != nullptr);
+}
+
+// TestHooks.cvar_lock(name)
+static mrb_value test_hooks_cvar_lock(mrb_state *mrb, mrb_value)
+{
+    const char *name;
+    mrb_get_args(mrb, "z", &name);
+    return mrb_bool_value(cvar_lock(name) != 0);
+}
+
 void test_hooks_register(mrb_state *mrb)
 {
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
     mrb_define_module_function(mrb, hooks, "runtime_files", test_hooks_runtime_files, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "bind_file_and_misc", test_hooks_bind_file_and_misc, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "remove_dir", test_hooks_remove_dir, MRB_ARGS_REQ(1));
+    mrb_define_module_function(mrb, hooks, "set_clipboard", test_hooks_set_clipboard, MRB_ARGS_REQ(1));
+    mrb_define_module_function(mrb, hooks, "open_raw_joystick", test_hooks_open_raw_joystick, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "joystick_open?", test_hooks_joystick_open, MRB_ARGS_REQ(1));
+    mrb_define_module_function(mrb, hooks, "cvar_lock", test_hooks_cvar_lock, MRB_ARGS_REQ(1));
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_matrix", test_hooks_bind_matrix, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());

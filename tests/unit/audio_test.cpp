@@ -51,6 +51,15 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
     ASSERT_NE(frame, std::string::npos);
     std::string pcm = make_wav(22050, 6, 16, 400, [](int, int) { return 0.0; });
     put("frames_in_pcm.wav", pcm + mp3.substr(frame, 627) + std::string(4800, '\0'));
+    // One audio frame (the second: the first is the encoder's information frame) as the whole
+    // file, bare, between ID3 tags, and followed by other bytes.
+    std::string lone = mp3.substr(208, 208);
+    ASSERT_EQ(lone.substr(0, 2), "\xFF\xFB");
+    std::string id3v2 = std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, '\0');
+    std::string id3v1 = "TAG" + std::string(125, ' ');
+    put("one_frame.mp3", lone);
+    put("one_frame_tagged.mp3", id3v2 + lone + id3v1);
+    put("one_frame_then_bytes.wav", lone + std::string(300, '\x01'));
 
     struct Case { const char *path; bool ok; uint32_t bits, channels, rate; double length_s; };
     const Case cases[] = {
@@ -66,6 +75,9 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
         { "ogg_named.mp3", true, 16, 1, 44100, 0.5 },
         { "text.wav", false, 0, 0, 0, 0 },
         { "frames_in_pcm.wav", false, 0, 0, 0, 0 },
+        { "one_frame.mp3", true, 32, 1, 44100, 1152.0 / 44100 },
+        { "one_frame_tagged.mp3", true, 32, 1, 44100, 1152.0 / 44100 },
+        { "one_frame_then_bytes.wav", false, 0, 0, 0, 0 },
         { "empty.ogg", false, 0, 0, 0, 0 },
         { "truncated.ogg", false, 0, 0, 0, 0 },
         { "missing.wav", false, 0, 0, 0, 0 },

@@ -49,6 +49,10 @@ class StubRuntime
   def set_resize_occurred(v); record(:set_resize_occurred); end
   def __sdl_tick__(t); record(:__sdl_tick__); end
   def reload_complete; record(:reload_complete); end
+  def file_loaded(p); record(:file_loaded); (@loaded ||= []) << p; end
+  def file_load_failed(p, e); record(:file_load_failed); (@failed ||= []) << [p, e.is_a?(Exception) ? e.message : e]; end
+  def loaded; @loaded || []; end
+  def failed; @failed || []; end
   def pixel_arrays; record(:pixel_arrays); end
   def passes; record(:passes); @passes_answer; end
   def take_screenshot; record(:take_screenshot); false; end
@@ -130,6 +134,13 @@ protected:
         mrb_value v = mrb_load_string(engine.mrb, code.c_str());
         EXPECT_EQ(engine.mrb->exc, nullptr) << code;
         return v;
+    }
+
+    // The value's inspect text.
+    std::string inspect(const std::string &code)
+    {
+        mrb_value v = eval("(" + code + ").inspect");
+        return mrb_string_p(v) ? std::string(RSTRING_PTR(v), (size_t)RSTRING_LEN(v)) : std::string("(not a String)");
     }
 
     std::vector<std::string> calls()
@@ -264,16 +275,25 @@ TEST_F(SimulationTest, ReloadsSourceAndBytecodeAndReportsSyntaxErrors)
     put("app/good.RBC", bytecode);
     put("app/truncated.rbc", bytecode.substr(0, bytecode.size() / 2));
     put("app/not_bytecode.rbc", "puts 'not bytecode'");
-    eval("$stub.reload_list = ['app/missing.rb', 'app/broken.rb', :'app/good.rb', 'app/good.RBC',"
+    put("app/raises.rb", "$before_raise = 1\nraise 'raised at load'\n");
+    eval("$stub.reload_list = ['app/missing.rb', 'app/broken.rb', 'app/raises.rb', :'app/good.rb', 'app/good.RBC',"
          " 'app/truncated.rbc', 'app/not_bytecode.rbc']");
     ASSERT_EQ(simulation_tick(), 1);
     std::vector<std::string> c = calls();
     ASSERT_GE(c.size(), 2u);
     EXPECT_NE(std::find(c.begin(), c.end(), "reload_complete"), c.end());
-    EXPECT_EQ(mrb_integer(eval("$good_rb")), 1);
+    EXPECT_EQ(mrb_integer(eval("$good_rb")), 1) << "a file after one that raised still loads";
     EXPECT_EQ(mrb_integer(eval("$good_rbc")), 2) << ".rbc in any case is bytecode";
-    ASSERT_EQ(logged.size(), 1u) << "only the syntax error is reported";
+    ASSERT_EQ(logged.size(), 1u) << "only the syntax error is logged here; the runtime reports all failures";
     EXPECT_EQ(logged[0].rfind("* Failed to reload app/broken.rb\nline ", 0), 0u) << logged[0];
+    // Each file's outcome reaches the runtime: what failed (with the parser's report or the
+    // exception), and what ran.
+    EXPECT_EQ(inspect("$stub.loaded"), "[\"app/good.rb\", \"app/good.RBC\"]");
+    EXPECT_EQ(inspect("$stub.failed.map { |f| f[0] }"),
+              "[\"app/missing.rb\", \"app/broken.rb\", \"app/raises.rb\", \"app/truncated.rbc\", \"app/not_bytecode.rbc\"]");
+    EXPECT_EQ(inspect("$stub.failed[1][1].start_with?('line 2:')"), "true") << inspect("$stub.failed[1][1]");
+    EXPECT_EQ(inspect("$stub.failed[2][1]"), "\"raised at load\"");
+    EXPECT_EQ(inspect("$stub.failed[0][1]"), "\"File not found.\"");
 
     // An empty list leads to no reload_complete.
     simulation_tick();

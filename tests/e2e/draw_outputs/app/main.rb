@@ -19,6 +19,10 @@ def tick args
   o.sprites << { x: 200, y: 400, w: 40, h: 20, path: "sprites/pair.png", flip_horizontally: true }
   o.sprites << { x: 300, y: 400, w: 20, h: 20, r: 0, g: 255, b: 0 }
   o.sprites << Drawn.new
+  # A corner without a size takes the rest of the image: the right half, the top half.
+  o.sprites << { x: 700, y: 400, w: 20, h: 40, path: "sprites/quad.png", tile_x: 2 }
+  o.sprites << { x: 800, y: 400, w: 20, h: 40, path: "sprites/quad.png", source_x: 2 }
+  o.sprites << { x: 900, y: 400, w: 40, h: 20, path: "sprites/quad.png", source_y: 2 }
   o.static_sprites << { x: 500, y: 400, w: 20, h: 20, r: 255, g: 0, b: 255 } if args.state.tick_count == 0
   rt = o[:rt]
   rt.w = 40

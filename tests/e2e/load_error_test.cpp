@@ -1,0 +1,113 @@
+// A game file that raises or doesn't parse while it loads (the first load of app/main.rb, a
+// required file) reaches the author as a tick's exception does: the report in
+// logs/exceptions, a paused game, no "reloaded" line for it, the rest of the files still
+// loaded; fixing the file on disk resumes the game.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <fstream>
+#include <ostream>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+const char *const TICK = "def tick args\n  $vyr.ffi_file.write('ticked.txt', 'yes')\nend\n";
+
+struct LoadErrorCase
+{
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string broken;        // the file that fails, relative to the game directory
+    std::string fixed;         // its content once mended
+    std::string report_holds;  // a text the exception report must hold
+    std::string loaded_anyway; // a file of the same list that must still load, or ""
+};
+
+void PrintTo(const LoadErrorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Writes the file and dates it ahead, so a modification time counted in seconds changes.
+void write_later(const std::string &path, const std::string &content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+    struct timeval later[2];
+    gettimeofday(&later[0], nullptr);
+    later[0].tv_sec += 30;
+    later[1] = later[0];
+    utimes(path.c_str(), later);
+}
+
+} // namespace
+
+class LoadErrorTest : public ::testing::TestWithParam<LoadErrorCase>
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+};
+
+TEST_P(LoadErrorTest, IsReportedPausesAndResumesOnceFixed)
+{
+    const LoadErrorCase &c = GetParam();
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.files = c.files;
+    bool reported = false, ticked_while_broken = true, resumed = false;
+    std::string log_while_broken;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        reported = e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "", 20000);
+        if (reported) {
+            // Over a second, so the file watcher has seen the broken file's time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ticked_while_broken = e2e_file_exists(r.game_dir + "/ticked.txt");
+            log_while_broken = e2e_read_file(r.install_dir + "/logs/hello-SDL.log");
+            write_later(r.game_dir + "/" + c.broken, c.fixed);
+            resumed = e2e_wait_for(r.game_dir + "/ticked.txt", "yes", 20000);
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    ASSERT_TRUE(reported) << "no exception report";
+    std::string report = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+    EXPECT_NE(report.find(c.report_holds), std::string::npos) << report;
+    EXPECT_NE(report.find("Game State:"), std::string::npos);
+    EXPECT_FALSE(ticked_while_broken) << "the game must pause";
+    EXPECT_EQ(log_while_broken.find("=" + c.broken + "= reloaded"), std::string::npos) << log_while_broken;
+    if (!c.loaded_anyway.empty()) {
+        EXPECT_NE(log_while_broken.find("=" + c.loaded_anyway + "= reloaded"), std::string::npos) << log_while_broken;
+        EXPECT_TRUE(e2e_file_exists(run.game_dir + "/b_loaded.txt"));
+    }
+    EXPECT_TRUE(resumed) << "fixing the file must resume the game";
+    EXPECT_NE(e2e_read_file(run.install_dir + "/logs/hello-SDL.log").find("=" + c.broken + "= reloaded"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadErrorTest,
+    ::testing::Values(
+        LoadErrorCase{ "MainRaisesAtTopLevel",
+                       { { "app/main.rb", std::string(TICK) + "raise 'boom at load time'\n" } },
+                       "app/main.rb", TICK, "boom at load time", "" },
+        LoadErrorCase{ "MainDoesNotParse",
+                       { { "app/main.rb", std::string(TICK) + "def broken(\n" } },
+                       "app/main.rb", TICK, "Failed to reload app/main.rb", "" },
+        LoadErrorCase{ "RequiredFileRaisesInAClassBody",
+                       { { "app/main.rb", std::string("require 'app/a.rb'\nrequire 'app/b.rb'\n") + TICK },
+                         { "app/a.rb", "class Broken\n  not_defined_anywhere\nend\n" },
+                         { "app/b.rb", "$vyr.ffi_file.write('b_loaded.txt', 'yes')\n" } },
+                       "app/a.rb", "class Broken\nend\n", "not_defined_anywhere", "app/b.rb" }),
+    [](const ::testing::TestParamInfo<LoadErrorCase> &info) { return std::string(info.param.name); });
