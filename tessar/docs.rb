@@ -276,6 +276,8 @@ module Docs
         current = ""
       else
         parse_log << "- paragraph text"
+        # A list item's line carries no trailing blank; its next line must not run into it.
+        current += " " unless current.empty? || current.end_with?(" ")
         current = current + line.rstrip + " "
       end
     end

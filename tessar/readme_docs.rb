@@ -36,6 +36,7 @@ A game directory holds:
 - ~app/main.rb~: the game's code, with its ~tick~ method.
 - ~metadata/game_metadata.txt~: ~devid~, ~devtitle~, ~gameid~, ~gametitle~ and ~version~.
 - ~sprites/~: the pictures the game draws.
+
 Copy ~mygame~ to start a new one.
 S
     end

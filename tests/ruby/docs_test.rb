@@ -25,6 +25,7 @@ HTML_CASES = [
    ["<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<p>\nafter\n</p>"], []],
   ["ordered list", "1. first\n2. second\n10. tenth\n\n** After",
    ["<ol>\n<li>first</li>\n<li>second</li>\n<li>tenth</li>\n</ol>\n<h2"], ["<ul>\n<li>first"]],
+  ["list item continued on the next line", "- one\ntwo", ["<li>one two</li>"], []],
   ["list open at the end", "- last", ["<ul>\n<li>last</li>\n</ul>\n</div>"], []],
   ["code block", "#+begin_src\n  x = a < b && c\n  s = <<~T\n#+end_src",
    ["<pre><code class='language-ruby'>x = a &lt; b &amp;&amp; c\ns = &lt;&lt;~T\n</code></pre>"],
