@@ -229,4 +229,15 @@ assert "the per-class export writes the class's topics to its own file" do
   assert_true $fake_root["docs/Vyr_Mouse.txt"].start_with?("* DOCS: ~Vyr::Mouse~")
 end
 
+assert "a conversion that fails writes its log and raises the error report" do
+  $fake_root.clear
+  bad = Object.new
+  def bad.to_s
+    raise "unreadable"
+  end
+  e = assert_raise(RuntimeError) { Kernel.__docs_to_html__(bad) }
+  assert_equal "* ERROR in Docs::__docs_to_html__. unreadable", e.message
+  assert_equal "", $fake_root["docs/parse_log.txt"]
+end
+
 __test_report
