@@ -53,8 +53,8 @@ S
     def docs_deployment_mobile
       <<-S
 * DOCS: ~Deployment To Phones~
-Phone builds are made by the publishing wizards from the console: ~$wizards.ios.start~.
-The wizard asks for what it needs by putting the next command into the console's prompt.
+Phone builds are made by the publishing wizards (~$wizards~) from the console. A wizard
+asks for what it needs by putting the next command into the console's prompt.
 S
     end
 
