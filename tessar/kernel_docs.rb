@@ -1,5 +1,5 @@
-# kernel_docs.rb - Kernel's own documentation texts, and export_docs!, which writes every
-# documented class's texts to docs/ once the documentation system is loaded.
+# kernel_docs.rb - Kernel's own documentation texts. Kernel.export_docs! (from Docs) writes
+# every documented class's texts to docs/.
 module KernelDocs
   def docs_method_sort_order
     [:docs_class, :docs_tick_count, :docs_global_tick_count]
@@ -27,26 +27,9 @@ module KernelDocs
     "* DOCS: ~Kernel::export_docs!~\n" \
     "Exports all of Tessaroven's documentation to =docs/docs.txt= and =docs/docs.html=.\n"
   end
-
-  def export_docs!
-    DocsOrganizer.sort_docs_classes!
-    text = ""
-    ($docs_classes || []).each do |klass|
-      log("* INFO: Retrieving docs for #{klass.name}.")
-      text << klass.docs_all
-    end
-    text << "\n"
-    text << ($vyr.read_file("docs/source.txt") || "").to_s
-    html = __docs_to_html__(text)
-    $vyr.write_file_root("docs/docs.txt", text)
-    $vyr.write_file_root("docs/docs.html", html[:html])
-    $vyr.write_file_root("docs/parse_log.txt", html[:parse_log].join("\n"))
-    log("* INFO: All docs have been exported to docs/docs.txt.")
-    log("* INFO: All docs have been exported to docs/docs.html.")
-    nil
-  end
 end
 
 module Kernel
+  extend Docs
   extend KernelDocs
 end

@@ -1,0 +1,466 @@
+# docs.rb - the runtime's manual machinery: a class extends Docs and a module of docs_ methods
+# to become documented; each docs_ method answers one topic in the outline markup. From here
+# topics are listed, searched, exported to docs/ and turned into one HTML page. Every text is
+# HTML-escaped before markup is applied: topics carry code with < and &, and a game's
+# docs/source.txt is outside input to a page served next to the evaluation route.
+$docs_classes ||= []
+
+module DocsOrganizer
+  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs",
+                      "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry"].freeze
+  RESERVED_METHODS = [:docs_export_docs!, :docs_all, :docs_method_sort_order, :docs_classes,
+                      :docs_search].freeze
+  UNSORTED = 50000
+
+  def self.reserved_methods
+    RESERVED_METHODS
+  end
+
+  # Class names rather than classes: the order is read before every documented class is loaded.
+  def self.class_sort_order
+    CLASS_SORT_ORDER
+  end
+
+  def self.class_position(klass)
+    CLASS_SORT_ORDER.index(klass.name.to_s) || UNSORTED
+  end
+
+  # Registration order breaks ties, so unlisted classes keep the order they arrived in.
+  def self.sort_docs_classes!
+    $docs_classes ||= []
+    indexed = $docs_classes.each_with_index.map { |klass, i| [class_position(klass), i, klass] }
+    $docs_classes = indexed.sort { |l, r| (l[0] <=> r[0]).nonzero? || (l[1] <=> r[1]) }.map { |e| e[2] }
+  end
+
+  def self.check_class_sort_order
+    missing = ($docs_classes || []).reject { |klass| CLASS_SORT_ORDER.include?(klass.name.to_s) }
+    missing.each do |klass|
+      puts "* WARNING: #{klass.name} is not included in DocsOrganizer::class_sort_order. Please place this\nmodule in its correct topological order.\n"
+    end
+    puts "* INFO: Success. All documented classes have a sort order associated with them.\n" if missing.empty?
+    nil
+  end
+
+  def self.method_position(m, order)
+    return -1 if m == :docs_class
+    order.index(m) || UNSORTED
+  end
+
+  def self.sort_method_delegate(l, r, order)
+    (method_position(l, order) <=> method_position(r, order)).nonzero? || (l.to_s <=> r.to_s)
+  end
+
+  def self.find_methods_with_docs(klass)
+    order = klass.respond_to?(:docs_method_sort_order) ? (klass.docs_method_sort_order || []) : []
+    # Singleton methods only: a docs_ method defined on Object must not become every class's topic.
+    found = klass.singleton_methods.map(&:to_sym).uniq.select do |m|
+      m.to_s.start_with?("docs_") && !RESERVED_METHODS.include?(m)
+    end
+    found.sort { |l, r| sort_method_delegate(l, r, order) }
+  end
+end
+
+module Docs
+  HEADING_MARKERS = ["***** ", "**** ", "*** ", "** ", "* "].freeze
+  ID_CHARACTERS = ["*", "~", "[", "]", ":", " ", ".", ",", "?"].freeze
+
+  def self.extended(klass)
+    $docs_classes ||= []
+    $docs_classes << klass unless $docs_classes.include?(klass)
+  end
+
+  def self.escape_html(text)
+    text.to_s.gsub("&", "&amp;").gsub("<", "&lt;").gsub(">", "&gt;").gsub("\"", "&quot;").gsub("'", "&#39;")
+  end
+
+  def docs_method_sort_order
+    []
+  end
+
+  def docs_classes
+    DocsOrganizer.sort_docs_classes!
+    text = "\n* DOCS:\nHere are the classes that have documentation. You can call the .docs method\non any of these classes:\n"
+    $docs_classes.each { |klass| text << "** #{klass.name}.docs\n" }
+    text << "\n"
+    text
+  end
+
+  def docs_all
+    DocsOrganizer.find_methods_with_docs(self).map { |m| send(m).to_s }.join("\n") + "\n"
+  end
+
+  def docs
+    lines = DocsOrganizer.find_methods_with_docs(self).map { |m| "** #{name}.#{m}" }
+    lines << "** #{name}.docs_classes"
+    return "\n* DOCS: #{name}\n" + lines.join("\n") unless equal?(Kernel)
+    "\n* DOCS: How To Use The Docs\n" \
+    "Every documented class answers ~docs~ with the list of its topics; call a topic to read\n" \
+    "it, for example ~Array.docs_map~. A topic is named after what it documents:\n" \
+    "~Kernel.docs_tick_count~ documents ~Kernel.tick_count~.\n" \
+    "~Kernel.docs_classes~ lists the documented classes.\n" \
+    "~export_docs!~ writes every topic to docs/docs.txt and docs/docs.html.\n" \
+    "~docs_search \"WORDS\"~ searches every topic; ~docs_search { |entry| ... }~ selects\n" \
+    "entries with a block.\n" \
+    "* DOCS: Kernel\n" + lines.join("\n") + "\n" \
+    "** NOTE: Topics are plain methods: ~puts Array.docs_map~ prints one in the log.\n" \
+    "** NOTE: The development server shows the exported page at /docs.html.\n"
+  end
+
+  def __docs_search_help_text__
+    "* DOCS: How To Search The Docs\n" \
+    "Search with words (only words longer than three letters count):\n" \
+    "#+begin_src\n" \
+    "  docs_search \"sprite render target\"\n" \
+    "#+end_src\n" \
+    "Or select entries with a block, which gets each entry's text and, when it takes a second\n" \
+    "parameter, a Hash whose ~m~ is the topic's name:\n" \
+    "#+begin_src\n" \
+    "  docs_search { |entry| entry.include? \"mouse\" }\n" \
+    "  docs_search { |entry, info| info[:m].to_s.include? \"file\" }\n" \
+    "#+end_src\n"
+  end
+
+  def __docs_search_results__(words = nil, &block)
+    words = nil if words && words.to_s.strip.empty?
+    return [__docs_search_help_text__] if words.nil? && block.nil?
+    search_words = words.to_s.split(" ").select { |w| w.length > 3 }.map(&:downcase)
+    selector = block || lambda do |entry, info|
+      text = entry.downcase
+      search_words.all? { |w| text.include?(w) } ||
+        search_words.any? { |w| info[:m].to_s.downcase.include?(w) }
+    end
+    two_parameters = block.nil? || block.arity == 2 || block.arity < -2
+    classes = equal?(Kernel) ? (DocsOrganizer.sort_docs_classes! && $docs_classes) : [self]
+    results = []
+    classes.each do |klass|
+      DocsOrganizer.find_methods_with_docs(klass).each do |m|
+        lines = klass.send(m).to_s.split("\n").select { |l| l.start_with?("*") }
+        entry = lines.map { |l| l.start_with?("* ") ? "#{l} [[#{klass.name}.#{m}]]" : l }.join("\n").strip
+        selected = two_parameters ? selector.call(entry, { m: m }) : selector.call(entry)
+        results << entry if selected
+      end
+    end
+    results
+  end
+
+  def docs_search(words = nil, &block)
+    words = nil if words && words.to_s.strip.empty?
+    return "\n" + __docs_search_help_text__ if words.nil? && block.nil?
+    text = __docs_search_results__(words, &block).join("\n")
+    no_results = text.empty?
+    text = "* DOCS: No results found." if no_results
+    $vyr.write_file_root("docs/search_results.txt", text) if $vyr
+    text += "\n* INFO: Search results have been written to docs/search_results.txt." unless no_results
+    "\n" + text
+  end
+
+  def export_docs!(opts = {})
+    return __export_all_docs__ if equal?(Kernel)
+    __export_docs__!(opts)
+  end
+
+  def __export_docs__!(opts = {})
+    DocsOrganizer.sort_docs_classes!
+    opts = { methods: [:all] }.merge(opts || {})
+    methods = Array(opts[:methods])
+    if methods.include?(:all)
+      methods = DocsOrganizer.find_methods_with_docs(self).reject { |m| m == :docs_classes }
+    end
+    texts = methods.map do |m|
+      puts "* INFO: Getting docs for #{m}."
+      send(m).to_s.lstrip + "\n"
+    end
+    # The file system refuses ":" in names, so Vyr::Mouse is written as Vyr_Mouse.
+    path = "docs/#{name.to_s.gsub('::', '_')}.txt"
+    $vyr.write_file_root(path, texts.join) if $vyr
+    puts "* INFO: Documentation for #{name} has been exported to #{path}."
+    $console.set_system_command(path) if $console && $console.respond_to?(:set_system_command)
+    nil
+  end
+
+  def __export_all_docs__
+    DocsOrganizer.sort_docs_classes!
+    text = ""
+    $docs_classes.each do |klass|
+      log "* INFO: Retrieving docs for #{klass.name}."
+      text << klass.docs_all
+    end
+    text << "\n"
+    source = begin
+      $vyr ? $vyr.read_file("docs/source.txt") : nil
+    rescue StandardError
+      nil
+    end
+    text << source.to_s
+    html = __docs_to_html__(text)
+    if $vyr
+      $vyr.write_file_root("docs/docs.txt", text)
+      $vyr.write_file_root("docs/docs.html", html[:html])
+      $vyr.write_file_root("docs/parse_log.txt", html[:parse_log].join("\n"))
+    end
+    log "* INFO: All docs have been exported to docs/docs.txt."
+    log "* INFO: All docs have been exported to docs/docs.html."
+    nil
+  end
+
+  def __docs_append_true_line__(lines, line, parse_log)
+    line = line.rstrip
+    parse_log << "*** True Line Result\n#{line}"
+    lines << line
+  end
+
+  # The first pass: joins paragraph lines into one logical line each and keeps code, quote,
+  # heading and list lines as they are.
+  def __docs_logical_lines__(text, parse_log)
+    lines = []
+    current = ""
+    in_src = false
+    in_ul = false
+    in_ol = false
+    # A list line met inside a code block is emitted before the next code line clears it.
+    pending_in_src = false
+    text.strip.split("\n").each do |raw|
+      line = raw.chomp("\r")
+      parse_log << "** Processing line: ~#{line}~"
+      if line.start_with?("#+begin_src")
+        parse_log << "- source block begins"
+        in_src = true
+        pending_in_src = false
+        __docs_append_true_line__(lines, current, parse_log)
+        __docs_append_true_line__(lines, line, parse_log)
+      elsif line.start_with?("#+end_src")
+        parse_log << "- source block ends"
+        in_src = false
+        __docs_append_true_line__(lines, current, parse_log) if pending_in_src
+        pending_in_src = false
+        __docs_append_true_line__(lines, line, parse_log)
+        current = ""
+      elsif line.start_with?("#+")
+        parse_log << "- literal line"
+        __docs_append_true_line__(lines, current, parse_log)
+        __docs_append_true_line__(lines, line, parse_log)
+        current = ""
+      elsif line.start_with?("- ")
+        parse_log << "- unordered list item"
+        in_ul = true
+        __docs_append_true_line__(lines, current, parse_log)
+        current = line
+        pending_in_src = in_src
+      elsif line.start_with?("1. ")
+        parse_log << "- ordered list begins"
+        in_ol = true
+        __docs_append_true_line__(lines, current, parse_log)
+        current = line
+        pending_in_src = in_src
+      elsif in_ol && __docs_numbered__(line)
+        parse_log << "- ordered list item"
+        __docs_append_true_line__(lines, current, parse_log)
+        current = line
+        pending_in_src = in_src
+      elsif in_src
+        parse_log << "- source line"
+        __docs_append_true_line__(lines, current, parse_log) if pending_in_src
+        pending_in_src = false
+        __docs_append_true_line__(lines, line, parse_log)
+        current = ""
+      elsif line.strip.empty?
+        parse_log << "- blank line ends the paragraph and lists"
+        in_ul = false
+        in_ol = false
+        __docs_append_true_line__(lines, current, parse_log)
+        current = ""
+      elsif HEADING_MARKERS.any? { |h| line.start_with?(h) }
+        parse_log << "- heading"
+        __docs_append_true_line__(lines, current, parse_log)
+        __docs_append_true_line__(lines, line, parse_log)
+        current = ""
+      else
+        parse_log << "- paragraph text"
+        # A list item's line carries no trailing blank; its next line must not run into it.
+        current += " " unless current.empty? || current.end_with?(" ")
+        current = current + line.rstrip + " "
+      end
+    end
+    __docs_append_true_line__(lines, current, parse_log) unless current.strip.empty?
+    lines.shift if !lines.empty? && lines[0].strip.empty?
+    lines
+  end
+
+  # A line with "." at its second, third or fourth character, as "12. " is.
+  def __docs_numbered__(line)
+    dot = line.index(".")
+    !dot.nil? && dot >= 1 && dot <= 3
+  end
+
+  def __docs_heading_id__(line)
+    id = line.strip.downcase
+    ID_CHARACTERS.each { |c| id = id.gsub(c, "-") }
+    Docs.escape_html(id)
+  end
+
+  # Only web and relative addresses become links: a javascript: address would run script.
+  def __docs_safe_address__(address)
+    colon = address.index(":")
+    slash = address.index("/")
+    return true if colon.nil? || (slash && slash < colon)
+    lower = address.downcase
+    lower.start_with?("http:") || lower.start_with?("https:") || lower.start_with?("mailto:")
+  end
+
+  def __docs_links_to_html__(line)
+    out = ""
+    rest = line
+    while (open = rest.index("[[")) && (close = rest.index("]]", open + 2))
+      address = rest[(open + 2)...close]
+      out << rest[0...open]
+      plain = address.gsub("&amp;", "&").gsub("&#39;", "'").gsub("&quot;", "\"")
+      if !__docs_safe_address__(plain)
+        out << "[" + address + "]"
+      elsif address.end_with?(".gif")
+        out << "<img src='#{address}'></img>"
+      else
+        out << "<a href='#{address}'>#{address}</a>"
+      end
+      rest = rest[(close + 2)..-1] || ""
+    end
+    out + rest
+  end
+
+  def __docs_line_to_html__(line, parse_log)
+    text = line
+    marker = HEADING_MARKERS.find { |h| text.start_with?(h) }
+    text = text.gsub(marker, "") if marker
+    text = Docs.escape_html(text)
+    tildes = text.count("~")
+    if tildes > 0 && tildes.even?
+      parts = text.split("~", -1)
+      text = ""
+      parts.each_with_index do |part, i|
+        text << part
+        text << (i.even? ? "<code>" : "</code>") if i < parts.length - 1
+      end
+      parse_log << "- code markup for #{tildes} tildes"
+    end
+    if text.include?("[[") && text.include?("]]")
+      text = __docs_links_to_html__(text)
+      parse_log << "- links"
+    end
+    text
+  rescue StandardError => e
+    parse_log << "* ERROR: Failed to parse line: ~#{line}~, #{e}"
+    Docs.escape_html(line.rstrip)
+  end
+
+  def __docs_close_lists__(state, html)
+    if state[:ul]
+      html << "</ul>\n"
+    elsif state[:ol]
+      html << "</ol>\n"
+    end
+    state[:ul] = false
+    state[:ol] = false
+  end
+
+  def __docs_to_html__(text)
+    parse_log = []
+    begin
+      lines = __docs_logical_lines__(text.to_s, parse_log)
+      html = ""
+      toc = ""
+      state = { ul: false, ol: false, code: false }
+      lines.each do |line|
+        parse_log << "** HTML for: ~#{line}~"
+        level = ["* ", "** ", "*** "].index { |h| line.start_with?(h) }
+        if level
+          __docs_close_lists__(state, html)
+          id = __docs_heading_id__(line)
+          formatted = __docs_line_to_html__(line, parse_log)
+          entry = "<li><a class='header-#{level + 1}' href='##{id}'>#{formatted}</a></li>"
+          toc << entry + "\n" if level == 0
+          toc << "<ul>#{entry}</ul>" if level == 1
+          toc << "<ul><ul>#{entry}</ul></ul>" if level == 2
+          html << "<h#{level + 1} id='#{id}'>#{formatted}</h#{level + 1}>\n"
+          parse_log << "- h#{level + 1} with id #{id}"
+        elsif line.start_with?("**** ") || line.start_with?("***** ")
+          __docs_close_lists__(state, html)
+          tag = line.start_with?("**** ") ? "h4" : "h5"
+          html << "<#{tag}>#{__docs_line_to_html__(line, parse_log)}</#{tag}>\n"
+          parse_log << "- #{tag}"
+        elsif line.strip.empty? && !state[:code]
+          parse_log << "- blank line"
+        elsif line.start_with?("#+begin_src")
+          __docs_close_lists__(state, html)
+          state[:code] = true
+          html << "<pre><code class='language-ruby'>"
+          parse_log << "- code block begins"
+        elsif line.start_with?("#+end_src")
+          state[:code] = false
+          html << "</code></pre>\n"
+          parse_log << "- code block ends"
+        elsif line.start_with?("#+begin_quote")
+          __docs_close_lists__(state, html)
+          html << "<blockquote>\n"
+          parse_log << "- quote begins"
+        elsif line.start_with?("#+end_quote")
+          html << "</blockquote>\n"
+          parse_log << "- quote ends"
+        elsif (line.start_with?("1. ") && !state[:ol]) || (state[:ol] && __docs_numbered__(line))
+          unless state[:ol]
+            html << "<ol>\n"
+            state[:ol] = true
+          end
+          dot = line.index(". ")
+          item = dot ? line[(dot + 2)..-1].to_s : line[(line.index(".") + 1)..-1].to_s
+          html << "<li>#{__docs_line_to_html__(item, parse_log)}</li>\n"
+          parse_log << "- ordered list item"
+        elsif line.start_with?("- ")
+          unless state[:ul]
+            html << "<ul>\n"
+            state[:ul] = true
+          end
+          html << "<li>#{__docs_line_to_html__(line[2..-1].to_s, parse_log)}</li>\n"
+          parse_log << "- unordered list item"
+        else
+          if state[:ul]
+            html << "</ul>\n"
+            state[:ul] = false
+          end
+          if state[:ol]
+            html << "</ol>\n"
+            state[:ol] = false
+          end
+          if state[:code]
+            html << Docs.escape_html(line.rstrip[2..-1].to_s) + "\n"
+            parse_log << "- code line"
+          else
+            html << "<p>\n#{__docs_line_to_html__(line, parse_log)}\n</p>\n"
+            parse_log << "- paragraph"
+          end
+        end
+      end
+      # What the text left open is closed, so the page's structure holds.
+      __docs_close_lists__(state, html)
+      html << "</code></pre>\n" if state[:code]
+      page = "<!DOCTYPE html>\n" \
+             "<html lang='en'>\n" \
+             "<head>\n" \
+             "<meta charset='UTF-8'>\n" \
+             "<title>Tessaroven Documentation</title>\n" \
+             "<link rel='icon' href='favicon.ico'>\n" \
+             "<link href='docs.css?ver=#{Time.now.to_i}' rel='stylesheet' type='text/css' media='all'>\n" \
+             "</head>\n" \
+             "<body>\n" \
+             "<div id='table-of-contents'>\n" \
+             "<h1>Table Of Contents</h1>\n" \
+             "<ul>\n#{toc}</ul>\n" \
+             "</div>\n" \
+             "<div id='content'>\n#{html}</div>\n" \
+             "</body>\n" \
+             "</html>\n"
+      { original: text, html: page, parse_log: parse_log }
+    rescue StandardError => e
+      $vyr.write_file_root("docs/parse_log.txt", parse_log.join("\n")) if $vyr
+      raise "* ERROR in Docs::__docs_to_html__. #{e}"
+    end
+  end
+end
