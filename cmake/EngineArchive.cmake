@@ -1,19 +1,22 @@
 # EngineArchive.cmake - the files every game can count on, carried inside the executable: a ZIP
 # archive appended to the linked binary, which the virtual file system mounts behind the game
 # and installation directories. It holds the default font.ttf (DejaVu Sans from Debian's
-# fonts-dejavu-core, taken at build time).
+# fonts-dejavu-core, taken at build time) and console-logo.png (engine_files/, drawn by
+# tools/make_console_logo.py).
 set(ENGINE_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 if(NOT EXISTS ${ENGINE_FONT})
     message(FATAL_ERROR "${ENGINE_FONT} is missing: install fonts-dejavu-core (tools/setup.sh does)")
 endif()
+set(ENGINE_LOGO ${CMAKE_SOURCE_DIR}/engine_files/console-logo.png)
 set(ENGINE_ARCHIVE_DIR ${CMAKE_BINARY_DIR}/engine_archive)
 set(ENGINE_ARCHIVE ${CMAKE_BINARY_DIR}/engine_archive.zip)
 add_custom_command(OUTPUT ${ENGINE_ARCHIVE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ENGINE_ARCHIVE_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ENGINE_ARCHIVE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_FONT} ${ENGINE_ARCHIVE_DIR}/font.ttf
-    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf
-    DEPENDS ${ENGINE_FONT}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_LOGO} ${ENGINE_ARCHIVE_DIR}/console-logo.png
+    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf console-logo.png
+    DEPENDS ${ENGINE_FONT} ${ENGINE_LOGO}
     COMMENT "Packing the engine's own files")
 add_custom_target(engine_archive DEPENDS ${ENGINE_ARCHIVE})
 add_dependencies(tessaroven engine_archive)
