@@ -1,7 +1,8 @@
 # EngineArchive.cmake - the files every game can count on, carried inside the executable: a ZIP
 # archive appended to the linked binary, which the virtual file system mounts behind the game
 # and installation directories. It holds the default font.ttf (DejaVu Sans from Debian's
-# fonts-dejavu-core, taken at build time) and the exported manual's style sheet and pictures
+# fonts-dejavu-core, taken at build time), console-logo.png (engine_files/, drawn by
+# tools/make_console_logo.py) and the exported manual's style sheet and pictures
 # (engine_files/docs, the pictures drawn by tools/make_docs_images.py).
 set(ENGINE_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 if(NOT EXISTS ${ENGINE_FONT})
@@ -9,16 +10,18 @@ if(NOT EXISTS ${ENGINE_FONT})
 endif()
 set(ENGINE_DOCS_FILES ${CMAKE_SOURCE_DIR}/engine_files/docs/docs.css
     ${CMAKE_SOURCE_DIR}/engine_files/docs/docs_search.gif ${CMAKE_SOURCE_DIR}/engine_files/docs/favicon.ico)
+set(ENGINE_LOGO ${CMAKE_SOURCE_DIR}/engine_files/console-logo.png)
 set(ENGINE_ARCHIVE_DIR ${CMAKE_BINARY_DIR}/engine_archive)
 set(ENGINE_ARCHIVE ${CMAKE_BINARY_DIR}/engine_archive.zip)
 add_custom_command(OUTPUT ${ENGINE_ARCHIVE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ENGINE_ARCHIVE_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ENGINE_ARCHIVE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_FONT} ${ENGINE_ARCHIVE_DIR}/font.ttf
+    COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_LOGO} ${ENGINE_ARCHIVE_DIR}/console-logo.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ENGINE_ARCHIVE_DIR}/docs
     COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_DOCS_FILES} ${ENGINE_ARCHIVE_DIR}/docs
-    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf docs
-    DEPENDS ${ENGINE_FONT} ${ENGINE_DOCS_FILES}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf console-logo.png docs
+    DEPENDS ${ENGINE_FONT} ${ENGINE_LOGO} ${ENGINE_DOCS_FILES}
     COMMENT "Packing the engine's own files")
 add_custom_target(engine_archive DEPENDS ${ENGINE_ARCHIVE})
 add_dependencies(tessaroven engine_archive)

@@ -234,20 +234,5 @@ module Vyr
       @console.add_text("* NOTIFY: #{message}") unless message.strip.empty?
       nil
     end
-
-    # The strip itself is drawn with the notifications' own component; the step keeps the
-    # notification's lifetime.
-    def tick_notification
-      @notification_message = nil if @console.visible?
-      return unless @notification_message
-      if Kernel.global_tick_count - @global_notification_at >= @notification_duration
-        @notification_message = nil
-      end
-    end
-
-    # Replays are not available yet, so there is no replayed mouse to mark.
-    def render_replay_mouse
-      nil
-    end
   end
 end
