@@ -75,9 +75,9 @@ TEST_F(HotloadTest, RequiredFilesLoadOnceEachInOrderBeforeBoot)
     EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"),
               "b_const=42 status=ready\n"
               "main=1 a=1 b=1\n"
-              "app/main.rb:reload_queued,processing,reload_completed\n"
-              "app/a.rb:reload_queued,processing,reload_completed\n"
-              "app/b.rb:reload_queued,processing,reload_completed");
+              "app/main.rb:reload_queued,processing,loaded,reload_completed\n"
+              "app/a.rb:reload_queued,processing,loaded,reload_completed\n"
+              "app/b.rb:reload_queued,processing,loaded,reload_completed");
 }
 
 TEST_F(HotloadTest, SavesWithinOneSecondAreBothSeenAndASyntaxErrorPausesUntilFixed)

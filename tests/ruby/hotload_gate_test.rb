@@ -40,11 +40,11 @@ assert 'after the first load a file that does not parse pauses the game, is not 
   assert_equal 2, rt.reload_history["app/main.rb"][:history].count { |e| e[:event] == :reload_completed }
 end
 
-assert 'a syntax error during the first load still queues the file and is raised at the first tick' do
+assert 'a syntax error during the first load is reported as the engine loads it and pauses the game' do
   rt = fake_runtime("/opt/tessaroven mygame", { "app/main.rb" => "BROKEN" })
   ms = fake_boot(rt)
   4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
-  assert_equal :ready, rt.load_status
+  assert_false rt.load_status == :ready, "the main file has not run"
   assert_true rt.paused?
   assert_include $fake_root["logs/exceptions/current.txt"], "** Failed to reload app/main.rb."
   assert_false $fake_root["logs/exceptions/current.txt"].include?("\0")

@@ -13,8 +13,9 @@ assert 'a changed game file is queued once a second and loads on the next engine
   end
   # The first engine tick after loading still has tick count -1, which polls nothing.
   assert_equal 61, ticks
-  assert_equal ["app/main.rb"], rt.get_ruby_reload_list
-  rt.file_loaded(rt.get_ruby_reload_list.shift)
+  handed = rt.get_ruby_reload_list
+  assert_equal ["app/main.rb"], handed
+  rt.file_loaded(handed.shift) # the engine takes each path as it loads it
   rt.reload_complete
   assert_equal :reload_completed, rt.most_recent_reload_history("app/main.rb")[:event]
   assert_true log_texts.any? { |t| t.start_with?("* INFO: =app/main.rb= reloaded.") }

@@ -142,7 +142,12 @@ end
 def fake_engine_tick(rt, ms)
   list = rt.get_ruby_reload_list
   loaded = list.length
-  rt.file_loaded(list.shift) until list.empty?
+  # Like the engine: a file that doesn't parse is reported, the others run.
+  until list.empty?
+    path = list.shift
+    report = rt.hotload_syntax_report($fake_files[path] || "")
+    report ? rt.file_load_failed(path, report) : rt.file_loaded(path)
+  end
   rt.__sdl_tick__(ms)
   rt.reload_complete if loaded > 0
   ms
