@@ -1,4 +1,4 @@
-// file.cpp - file_read_all and file_read_lines through PhysicsFS, file_save_native on disk.
+// file.cpp - file_open_read, file_read_all and file_read_lines through PhysicsFS, file_save_native on disk.
 #include "base/file.h"
 
 #include <SDL.h>
