@@ -16,7 +16,7 @@ MRUBY_VERSION=3.1.0
 
 # What the engine's build needs, then what only the tests and benchmarks need.
 PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblodepng-dev
-libmpg123-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
+libmpg123-dev libvorbis-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
 fonts-dejavu-core dpkg-dev xz-utils patch"
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool"
 if [ "${1:-}" = --tests ]; then

@@ -1,14 +1,10 @@
 // audio_decode.cpp - whole-file decoding of sound files into OpenAL-ready sample blocks. The
 // decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file
-// system), then Ogg Vorbis (stb_vorbis, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
+// system), then Ogg Vorbis (libvorbisfile, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
 // that refuses the bytes hands over to the next. No OpenAL calls and no locks here.
 #include <SDL.h>
 #include <climits>
-#include <cstdlib> // for free: stb_vorbis allocates with malloc
 #include <mpg123.h>
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
 
 #include "audio/audio_internal.h"
 #include "base/file.h"
@@ -61,35 +57,6 @@ static int decode_wav(const char *path, AudioDecoded *out)
     *out = AudioDecoded{ samples, size - size % frame_bytes, bits, spec.channels, (uint32_t)spec.freq,
                          format,  AUDIO_SAMPLES_SDL_WAV };
     audio_trace("Loaded a .wav file");
-    return 0;
-}
-
-static int decode_ogg(const char *path, AudioDecoded *out)
-{
-    size_t len = 0;
-    char *data = file_read_all(path, &len);
-    if (!data) {
-        return -1;
-    }
-    int channels = 0, rate = 0;
-    short *samples = nullptr;
-    int frames = len <= INT_MAX
-                     ? stb_vorbis_decode_memory((const unsigned char *)data, (int)len, &channels, &rate, &samples)
-                     : -1;
-    SDL_free(data);
-    uint64_t size = frames > 0 ? (uint64_t)frames * (uint64_t)channels * 2 : 0;
-    if (frames <= 0 || !accepted_channels(channels) || rate <= 0 || size > INT_MAX) {
-        free(samples);
-        return -1;
-    }
-    *out = AudioDecoded{ samples,
-                         (uint32_t)size,
-                         16,
-                         (uint32_t)channels,
-                         (uint32_t)rate,
-                         channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                         AUDIO_SAMPLES_LIBC };
-    audio_trace("Loaded an .ogg file");
     return 0;
 }
 
@@ -277,7 +244,7 @@ static int decode_mp3(const char *path, AudioDecoded *out)
 
 int audio_decode_file(const char *path, AudioDecoded *out)
 {
-    if (decode_wav(path, out) == 0 || decode_ogg(path, out) == 0 || decode_mp3(path, out) == 0) {
+    if (decode_wav(path, out) == 0 || audio_decode_ogg(path, out) == 0 || decode_mp3(path, out) == 0) {
         return 0;
     }
     return SDL_SetError("Unsupported or corrupted audio file.");
@@ -288,9 +255,6 @@ void audio_decoded_free(AudioDecoded *decoded)
     switch (decoded->owner) {
     case AUDIO_SAMPLES_SDL_WAV:
         SDL_FreeWAV((Uint8 *)decoded->samples);
-        break;
-    case AUDIO_SAMPLES_LIBC:
-        free(decoded->samples);
         break;
     case AUDIO_SAMPLES_SDL:
         SDL_free(decoded->samples);

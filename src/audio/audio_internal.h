@@ -64,7 +64,6 @@ inline void audio_trace(const char *text)
 enum AudioSampleOwner
 {
     AUDIO_SAMPLES_SDL_WAV, // SDL_FreeWAV
-    AUDIO_SAMPLES_LIBC,    // free(): stb_vorbis allocates with malloc
     AUDIO_SAMPLES_SDL,     // SDL_free
 };
 
@@ -84,6 +83,8 @@ struct AudioDecoded
 // 0, or -1 when no decoder accepts the file.
 int audio_decode_file(const char *path, AudioDecoded *out);
 void audio_decoded_free(AudioDecoded *decoded);
+// The Ogg Vorbis decoder alone (audio_vorbis.cpp): 0, or -1 when the file isn't one it takes.
+int audio_decode_ogg(const char *path, AudioDecoded *out);
 
 // The cache step for file sources: the entry for path, decoding and uploading it on first use.
 // NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.

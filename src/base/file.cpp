@@ -1,4 +1,4 @@
-// file.cpp - file_read_all and file_read_lines through PhysicsFS, file_save_native on disk.
+// file.cpp - file_open_read, file_read_all and file_read_lines through PhysicsFS, file_save_native on disk.
 #include "base/file.h"
 
 #include <SDL.h>
@@ -17,6 +17,20 @@ static const char *physfs_error()
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
+PHYSFS_File *file_open_read(const char *path)
+{
+    PHYSFS_Stat st;
+    // PhysicsFS crashes rather than fail when it is not initialised.
+    if (!PHYSFS_isInit() || !path || !PHYSFS_stat(path, &st)) {
+        return nullptr;
+    }
+    if (st.filetype != PHYSFS_FILETYPE_REGULAR) {
+        PHYSFS_setErrorCode(PHYSFS_ERR_NOT_FOUND);
+        return nullptr;
+    }
+    return PHYSFS_openRead(path);
+}
+
 char *file_read_all(const char *path, size_t *out_len)
 {
     if (out_len) {
@@ -26,6 +40,11 @@ char *file_read_all(const char *path, size_t *out_len)
     // PhysicsFS crashes rather than fail when it is not initialised.
     if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
         SDL_SetError("can't stat %s: %s", path, physfs_error());
+        return nullptr;
+    }
+    if (st.filetype != PHYSFS_FILETYPE_REGULAR) {
+        PHYSFS_setErrorCode(PHYSFS_ERR_NOT_FOUND);
+        SDL_SetError("can't open %s: %s", path, physfs_error());
         return nullptr;
     }
     if (st.filesize < 0 || (uint64_t)st.filesize >= SIZE_MAX) {
@@ -38,7 +57,7 @@ char *file_read_all(const char *path, size_t *out_len)
         SDL_OutOfMemory();
         return nullptr;
     }
-    PHYSFS_File *f = PHYSFS_openRead(path);
+    PHYSFS_File *f = file_open_read(path);
     if (!f) {
         SDL_SetError("can't open %s: %s", path, physfs_error());
         SDL_free(data);

@@ -6,8 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PHYSFS_File;
+
+// Opens a regular file of the virtual file system for reading. Anything else (a directory, a
+// FIFO, which would block the open, a device, a symbolic link) counts as missing: NULL with
+// PHYSFS_ERR_NOT_FOUND in PhysicsFS's error slot. Every read of a game's file opens through it.
+PHYSFS_File *file_open_read(const char *path);
+
 // The whole file plus a NUL after it; out_len (optional) is set to its size. NULL when it
-// can't be stat'ed, its size is unknown, allocation fails or fewer bytes arrive.
+// isn't a regular file, can't be stat'ed, its size is unknown, allocation fails or fewer bytes arrive.
 char *file_read_all(const char *path, size_t *out_len);
 
 // Writes (append false) or appends size bytes to the native file "<directory>/<name>",

@@ -3,6 +3,8 @@
 
 #include <physfs.h>
 
+#include "base/file.h"
+
 static PHYSFS_File *handle(SDL_RWops *rw)
 {
     return (PHYSFS_File *)rw->hidden.unknown.data1;
@@ -104,7 +106,7 @@ static int physfs_rwops_close(SDL_RWops *rw)
 
 SDL_RWops *physfs_rwops_open_read(const char *path)
 {
-    PHYSFS_File *f = PHYSFS_openRead(path);
+    PHYSFS_File *f = file_open_read(path);
     if (!f) {
         physfs_error("PhysicsFS error: %s");
         return nullptr;

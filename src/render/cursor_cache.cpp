@@ -46,7 +46,7 @@ SDL_Cursor *cursor_from_image(RenderContext *ctx, const char *path, int hot_x, i
             return entry->cursor;
         }
         int w = 0, h = 0;
-        uint8_t *pixels = image_load(path, &w, &h);
+        uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &w, &h, nullptr);
         if (pixels) {
             SDL_Surface *surface =
                 SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);

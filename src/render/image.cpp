@@ -9,6 +9,8 @@
 
 #include <cstdlib> // for free: lodepng allocates with the C library
 
+#include "base/file.h"
+
 static const stbi_io_callbacks image_callbacks = { image_io_read, image_io_skip, image_io_eof };
 
 int image_io_read(void *handle, char *buffer, int size)
@@ -34,23 +36,54 @@ int image_io_eof(void *handle)
     return PHYSFS_eof((PHYSFS_File *)handle);
 }
 
-uint8_t *image_load(const char *path, int *width, int *height)
+bool image_size_within(int w, int h, int max_side)
 {
+    return w > 0 && h > 0 && w <= max_side && h <= max_side && (int64_t)w * h <= IMAGE_MAX_PIXELS;
+}
+
+// max_side 0: no limit. *too_large (optional) is set when the limit refused the image.
+static uint8_t *image_load_limited(const char *path, int max_side, int *width, int *height, bool *too_large)
+{
+    if (too_large) {
+        *too_large = false;
+    }
     if (!path) {
         SDL_InvalidParamError("path");
         return nullptr;
     }
-    PHYSFS_File *file = PHYSFS_openRead(path);
+    PHYSFS_File *file = file_open_read(path);
     if (!file) {
         SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;
+    if (max_side > 0) {
+        if (stbi_info_from_callbacks(&image_callbacks, file, &w, &h, &channels) && !image_size_within(w, h, max_side)) {
+            PHYSFS_close(file);
+            if (width) {
+                *width = w;
+            }
+            if (height) {
+                *height = h;
+            }
+            if (too_large) {
+                *too_large = true;
+            }
+            SDL_SetError("%s is %d x %d pixels", path, w, h);
+            return nullptr;
+        }
+        PHYSFS_seek(file, 0); // a file that fails the header read fails the decode too
+    }
     // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
     stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, file, &w, &h, &channels, 4);
     PHYSFS_close(file);
     if (!decoded) {
         SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+        return nullptr;
+    }
+    if (max_side > 0 && !image_size_within(w, h, max_side)) {
+        stbi_image_free(decoded); // the header said otherwise
+        SDL_SetError("can't decode %s: its size differs from its header's", path);
         return nullptr;
     }
     // stb_image allocates with the C library; callers free with SDL's allocator.
@@ -72,12 +105,22 @@ uint8_t *image_load(const char *path, int *width, int *height)
     return pixels;
 }
 
+uint8_t *image_load(const char *path, int *width, int *height)
+{
+    return image_load_limited(path, 0, width, height, nullptr);
+}
+
+uint8_t *image_load_within(const char *path, int max_side, int *width, int *height, bool *too_large)
+{
+    return image_load_limited(path, max_side > 0 ? max_side : 1, width, height, too_large);
+}
+
 int image_query_size(const char *path, int *width, int *height)
 {
     if (!path) {
         return SDL_InvalidParamError("path");
     }
-    PHYSFS_File *file = PHYSFS_openRead(path);
+    PHYSFS_File *file = file_open_read(path);
     if (!file) {
         return SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
     }

@@ -11,6 +11,18 @@
 // success. NULL when the file can't be opened or decoded, or memory runs out.
 uint8_t *image_load(const char *path, int *width, int *height);
 
+// The most pixels an image to be drawn may hold: 8192 x 8192, 256 MB decoded. Larger ones
+// would take seconds and a gigabyte to decode on the render thread.
+constexpr int64_t IMAGE_MAX_PIXELS = (int64_t)64 * 1024 * 1024;
+
+// image_load for pictures the renderer is to hold: an image wider or taller than max_side or
+// of more than IMAGE_MAX_PIXELS is refused from its header, before anything is decoded. Then
+// NULL with *too_large (optional) true and width and height holding the header's size; on any other
+// failure *too_large is false.
+uint8_t *image_load_within(const char *path, int max_side, int *width, int *height, bool *too_large);
+// True when an image of w x h passes image_load_within's limits.
+bool image_size_within(int w, int h, int max_side);
+
 // Reads only the image's header; -1 when the file can't be opened or isn't an image.
 int image_query_size(const char *path, int *width, int *height);
 

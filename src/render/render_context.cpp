@@ -365,7 +365,7 @@ static void window_set_icon(SDL_Window *window, const char *path)
         return;
     }
     int w = 0, h = 0;
-    uint8_t *pixels = image_load(path, &w, &h);
+    uint8_t *pixels = image_load_within(path, RENDER_MAX_TEXTURE_SIZE_CAP, &w, &h, nullptr);
     if (!pixels) {
         return;
     }

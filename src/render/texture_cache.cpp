@@ -3,6 +3,7 @@
 // be loaded. See texture_cache.h for the thread rules.
 #include "render/texture_cache.h"
 
+#include "base/log.h"
 #include "render/image.h"
 #include "render/render_context.h"
 
@@ -104,10 +105,21 @@ SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int
     return texture;
 }
 
-static SDL_Texture *texture_from_file(RenderContext *ctx, const char *path)
+// An image larger than the renderer holds is refused from its header: decoding it could take
+// a gigabyte and seconds, and the software renderer crashes on drawing it scaled.
+static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *entry, const char *path)
 {
+    static uint32_t size_warnings;
     int w = 0, h = 0;
-    uint8_t *pixels = image_load(path, &w, &h);
+    bool too_large = false;
+    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &w, &h, &too_large);
+    if (too_large && !entry->size_refused) {
+        entry->size_refused = 1;
+        log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                        "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
+                        "%lld pixels in all",
+                        path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+    }
     if (!pixels) {
         return nullptr;
     }
@@ -126,7 +138,7 @@ TextureRef texture_load(RenderContext *ctx, const char *path)
     if (entry->texture) {
         return TextureRef{ entry->is_render_target, entry->texture, entry };
     }
-    SDL_Texture *texture = texture_from_file(ctx, path);
+    SDL_Texture *texture = texture_from_file(ctx, entry, path);
     texture_cache_set(ctx, entry, texture, 0);
     if (!texture) {
         return placeholder;
@@ -149,8 +161,9 @@ int texture_size_get(RenderContext *ctx, const char *path, int *width, int *heig
         known = true;
     }
     SDL_UnlockMutex(ctx->cache_lock);
-    // Not loaded yet: the file's header tells the size the render thread will load.
-    if (!known && image_query_size(path, &w, &h) < 0) {
+    // Not loaded yet: the file's header tells the size the render thread will load, unless
+    // that is too large to load.
+    if (!known && (image_query_size(path, &w, &h) < 0 || !image_size_within(w, h, ctx->max_texture_size))) {
         w = h = RENDER_PLACEHOLDER_SIZE;
     }
     if (width) {

@@ -21,6 +21,7 @@ struct TextureCacheEntry
     int32_t is_render_target;
     int32_t warned;        // the sprite boundary warning was logged for this texture
     int32_t width, height; // the texture's size in pixels; 0 without a texture
+    int32_t size_refused;  // the file was refused for its size, and that was logged
     TextureCacheEntry *next;
 };
 

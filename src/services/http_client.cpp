@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <physfs.h>
 
+#include "base/file.h"
 #include "base/log.h"
 #include "base/metadata.h"
 #include "base/text.h"
@@ -182,7 +183,7 @@ static bool send_request(int32_t kind, const char *url, const char *const *heade
         ok = false;
     } else if (kind == HTTP_KIND_PUT) {
         const char *path = (const char *)body;
-        request->upload_file = path ? PHYSFS_openRead(path) : nullptr;
+        request->upload_file = path ? file_open_read(path) : nullptr;
         PHYSFS_sint64 length = request->upload_file ? PHYSFS_fileLength(request->upload_file) : -1;
         if (length < 0) {
             log_error(HTTP_LOG, "[%p] Can't read '%s' for PUT: %s", (void *)request, path ? path : "(null)",

@@ -86,6 +86,11 @@ E2eRun e2e_run(const E2eOptions &options)
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
     }
+    for (const std::string &path : options.fifos) {
+        fs::path p = fs::path(run.game_dir) / path;
+        fs::create_directories(p.parent_path());
+        mkfifo(p.c_str(), 0644);
+    }
     std::string exe = run.install_dir + "/tessaroven";
     fs::copy_file(TESSAROVEN_EXE, exe, fs::copy_options::overwrite_existing);
 

@@ -38,6 +38,8 @@ struct E2eOptions
     std::string install_dir_name = "install"; // root/<this> holds the executable's copy
     // Extra files written into the game directory before the run: path, content.
     std::vector<std::pair<std::string, std::string>> files;
+    // Named pipes made in the game directory before the run; nothing ever writes to them.
+    std::vector<std::string> fifos;
     // Called once the process runs, with its pid, while the harness waits for it.
     std::function<void(pid_t, const E2eRun &)> while_running;
 };

@@ -45,6 +45,9 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
     put("empty.ogg", "");
     std::string truncated_ogg = fixture("tone.ogg");
     put("truncated.ogg", truncated_ogg.substr(0, 200));
+    // Ogg files that crashed a decoder that trusts its input.
+    put("abort_vorbis.ogg", fixture("../hostile/abort_vorbis.ogg"));
+    put("segv_vorbis_setup.ogg", fixture("../hostile/segv_vorbis_setup.ogg"));
     // PCM data can hold a few bytes that pass for MP3 frames; libmpg123 alone decodes them.
     std::string mp3 = fixture("mp3_named.wav");
     size_t frame = mp3.find("\xFF\xFB", 4);
@@ -80,6 +83,8 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
         { "one_frame_then_bytes.wav", false, 0, 0, 0, 0 },
         { "empty.ogg", false, 0, 0, 0, 0 },
         { "truncated.ogg", false, 0, 0, 0, 0 },
+        { "abort_vorbis.ogg", false, 0, 0, 0, 0 },
+        { "segv_vorbis_setup.ogg", false, 0, 0, 0, 0 },
         { "missing.wav", false, 0, 0, 0, 0 },
     };
     for (const Case &c : cases) {

@@ -1,11 +1,13 @@
 // file_read_all, file_read_lines, file_save_native, file_mtime and file_exists.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "base/file.h"
+#include "base/physfs_rwops.h"
 #include "unit/vfs_fixture.h"
 
 using FileTest = VfsTest;
@@ -110,6 +112,27 @@ TEST_F(FileTest, MtimeAndExistsSeeMountedFiles)
     EXPECT_EQ(file_mtime("nope.txt"), -1);
     EXPECT_TRUE(file_exists("m.txt"));
     EXPECT_FALSE(file_exists("nope.txt"));
+}
+
+// A FIFO blocks whoever opens it until a writer comes; a directory holds no bytes. Every
+// reader of a game's files must take both as missing, at once.
+TEST_F(FileTest, OnlyRegularFilesOpenAndFifosAndDirectoriesCountAsMissing)
+{
+    put("sprites/real.png", "x");
+    ASSERT_EQ(mkfifo((dir / "sprites/x.png").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "sprites/dir.png");
+    PHYSFS_File *file = file_open_read("sprites/real.png");
+    EXPECT_NE(file, nullptr);
+    PHYSFS_close(file);
+    for (const char *path : { "sprites/x.png", "sprites/dir.png", "sprites/none.png" }) {
+        EXPECT_EQ(file_open_read(path), nullptr) << path;
+        EXPECT_EQ(PHYSFS_getLastErrorCode(), PHYSFS_ERR_NOT_FOUND) << path;
+        size_t len = 7;
+        EXPECT_EQ(file_read_all(path, &len), nullptr) << path;
+        EXPECT_EQ(len, 0u) << path;
+        EXPECT_EQ(file_read_lines(path, nullptr), nullptr) << path;
+        EXPECT_EQ(physfs_rwops_open_read(path), nullptr) << path;
+    }
 }
 
 TEST(LocalDatetime, FieldsAreInRangeAndOutputsMayBeNull)

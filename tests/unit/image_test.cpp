@@ -73,6 +73,60 @@ TEST_F(ImageTest, MissingOrCorruptFilesGiveNullAndLeaveTheOutputsAlone)
     EXPECT_EQ(image_load(nullptr, nullptr, nullptr), nullptr);
 }
 
+// A PNG of the signature and an IHDR chunk alone: its header claims w x h, and decoding it
+// fails. stb_image skips chunk checksums.
+static std::string png_header_only(uint32_t w, uint32_t h)
+{
+    auto be32 = [](uint32_t v) {
+        return std::string { (char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v };
+    };
+    std::string ihdr = be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + ihdr + be32(0);
+}
+
+TEST_F(ImageTest, ImagesLargerThanTheLimitsAreRefusedFromTheirHeader)
+{
+    struct Case
+    {
+        uint32_t w, h;
+        int max_side;
+        bool too_large;
+    } cases[] = {
+        { 24, 32769, 16384, true },   // taller than a texture
+        { 32769, 24, 16384, true },   // wider
+        { 16384, 16384, 16384, true }, // each side fits, the pixels don't
+        { 8193, 8192, 16384, true },  // just above 64 megapixels
+        { 8192, 8192, 16384, false }, // exactly 64: decoded (and the decode fails)
+        { 100, 65, 64, true },
+        { 64, 64, 64, false },
+    };
+    for (const Case &c : cases) {
+        std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        put(name, png_header_only(c.w, c.h));
+        int w = -7, h = -7;
+        bool too_large = !c.too_large;
+        EXPECT_EQ(image_load_within(name.c_str(), c.max_side, &w, &h, &too_large), nullptr) << name;
+        EXPECT_EQ(too_large, c.too_large) << name;
+        EXPECT_EQ(image_size_within((int)c.w, (int)c.h, c.max_side), !c.too_large) << name;
+        if (c.too_large) {
+            EXPECT_EQ(w, (int)c.w) << name << ": the refusal tells the header's size";
+            EXPECT_EQ(h, (int)c.h) << name;
+        }
+    }
+    put("small.png", encode(std::vector<unsigned char>(4 * 4 * 4, 9), 4, 4, LCT_RGBA, 8));
+    int w = 0, h = 0;
+    bool too_large = true;
+    uint8_t *px = image_load_within("small.png", 4, &w, &h, &too_large);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    EXPECT_FALSE(too_large);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(px[63], 9);
+    image_free(px);
+    EXPECT_EQ(image_load_within("small.png", 3, &w, &h, nullptr), nullptr);
+    EXPECT_EQ(image_load_within("missing.png", 3, &w, &h, &too_large), nullptr);
+    EXPECT_FALSE(too_large);
+}
+
 TEST(ImageEncode, PngRoundTripsAndScalesOnlyWhenBothSizesDiffer)
 {
     std::vector<uint8_t> px(4 * 3 * 4);

@@ -1,0 +1,27 @@
+# Plays the sounds and draws the sprites named in inputs.txt (one path a line), logs what
+# became of each at tick 5, and quits at tick 30. tests/e2e/hostile_files_test.cpp gives it
+# files an engine must refuse without crashing or hanging.
+def tick args
+  t = Kernel.tick_count
+  inputs = args.state.inputs ||= $vyr.ffi_file.read('inputs.txt').split("\n")
+  inputs.each_with_index do |path, i|
+    if path.start_with?('sounds/')
+      args.audio[:"sound#{i}"] = { input: path } if t == 0
+    else
+      args.outputs.sprites << { x: 10 + 110 * i, y: 10, w: 100, h: 100, path: path }
+    end
+  end
+  if t == 5
+    inputs.each_with_index do |path, i|
+      if path.start_with?('sounds/')
+        puts "sound #{path}: #{args.audio[:"sound#{i}"] ? 'playing' : 'refused'}"
+      else
+        puts "sprite #{path}: #{$vyr.calcspritebox(path).inspect}"
+      end
+    end
+  end
+  if t == 30
+    puts "quit tick"
+    $vyr.request_quit
+  end
+end

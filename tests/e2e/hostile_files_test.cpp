@@ -1,0 +1,107 @@
+// Files a game ships are hostile input: sounds that crash a careless decoder, an image taller
+// than any texture, a FIFO or a directory where a sprite or a sound should be. The real
+// executable plays or draws each, refuses it, and runs on to its quit tick.
+#include <gtest/gtest.h>
+
+#include <lodepng.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+static std::string data_file(const char *name)
+{
+    return e2e_read_file(std::string(TESSAROVEN_E2E_FIXTURES) + "/../data/" + name);
+}
+
+// A valid one-colour PNG of w x h.
+static std::string png_of(unsigned w, unsigned h)
+{
+    std::vector<unsigned char> pixels((size_t)w * h * 4, 0x80);
+    unsigned char *png = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(lodepng_encode32(&png, &size, pixels.data(), w, h), 0u);
+    std::string bytes((const char *)png, size);
+    free(png);
+    return bytes;
+}
+
+class HostileFilesTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+        }
+    }
+};
+
+TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
+{
+    struct Case
+    {
+        const char *what;
+        const char *input; // the path the game plays or draws
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> fifos;
+        std::vector<std::string> logged; // lines the log must hold
+    };
+    const Case cases[] = {
+        { "an Ogg file that aborts a decoder", "sounds/abort.ogg",
+          { { "sounds/abort.ogg", data_file("hostile/abort_vorbis.ogg") } }, {},
+          { "sound sounds/abort.ogg: refused" } },
+        { "an Ogg file whose setup header overruns a decoder", "sounds/setup.ogg",
+          { { "sounds/setup.ogg", data_file("hostile/segv_vorbis_setup.ogg") } }, {},
+          { "sound sounds/setup.ogg: refused" } },
+        { "a PNG taller than any texture", "sprites/tall.png", { { "sprites/tall.png", png_of(24, 32769) } }, {},
+          { "Image 'sprites/tall.png' of 24 x 32769 is not drawn", "sprite sprites/tall.png: [256, 256]" } },
+        { "a FIFO named like a sprite", "sprites/x.png", {}, { "sprites/x.png" },
+          { "sprite sprites/x.png: [256, 256]" } },
+        { "a FIFO named like a sound", "sounds/x.ogg", {}, { "sounds/x.ogg" }, { "sound sounds/x.ogg: refused" } },
+        { "a directory named like a sprite", "sprites/dir.png", { { "sprites/dir.png/inside.png", png_of(4, 4) } },
+          {}, { "sprite sprites/dir.png: [256, 256]" } },
+        { "a directory named like a sound", "sounds/dir.wav", { { "sounds/dir.wav/inside.wav", "" } }, {},
+          { "sound sounds/dir.wav: refused" } },
+    };
+    for (const Case &c : cases) {
+        E2eOptions o;
+        o.fixture = "hostile_files";
+        o.args = { "{game}" };
+        o.files = c.files;
+        o.files.push_back({ "inputs.txt", std::string(c.input) + "\n" });
+        o.fifos = c.fifos;
+        o.timeout_s = 30;
+        run = e2e_run(o);
+        EXPECT_FALSE(run.timed_out) << c.what;
+        EXPECT_EQ(run.signal, 0) << c.what;
+        EXPECT_EQ(run.exit_code, 0) << c.what;
+        std::string log = e2e_read_file(run.install_dir + "/logs/hostilefiles.log");
+        EXPECT_NE(log.find("quit tick"), std::string::npos) << c.what << "\n" << log;
+        for (const std::string &line : c.logged) {
+            EXPECT_NE(log.find(line), std::string::npos) << c.what << ": " << line << "\n" << log;
+        }
+        if (HasFailure()) {
+            return;
+        }
+        e2e_cleanup(run);
+    }
+}
+
+TEST_F(HostileFilesTest, AnImageWithinTheLimitsIsDrawnAndNothingIsLoggedForIt)
+{
+    E2eOptions o;
+    o.fixture = "hostile_files";
+    o.args = { "{game}" };
+    o.files = { { "sprites/wide.png", png_of(4000, 24) }, { "inputs.txt", "sprites/wide.png\n" } };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    std::string log = e2e_read_file(run.install_dir + "/logs/hostilefiles.log");
+    EXPECT_NE(log.find("sprite sprites/wide.png: [4000, 24]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is not drawn"), std::string::npos) << log;
+}
