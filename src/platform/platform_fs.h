@@ -6,3 +6,6 @@
 int platform_mkdir(const char *path);
 // Breaks the local wall-clock time of now into its fields (month 1-12). Any thread.
 void platform_local_time(int *year, int *month, int *day, int *hour, int *minute, int *second);
+// True when both UTF-8 paths name the same existing file (a hard link or another spelling
+// included). Any thread.
+bool platform_same_file(const char *a, const char *b);
