@@ -20,9 +20,20 @@ fi
 "$ROOT/tools/setup.sh" --tests
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAROVEN_TESTS=ON -DTESSAROVEN_BENCH=ON >/dev/null
 cmake --build "$ROOT/build" -j"$(nproc)"
-LOG="$ROOT/build/ctest.log"
+# The fuzz targets, built with clang and run briefly from their seeds, when clang is there.
 status=0
+fuzz_summary=""
+if command -v clang++-14 >/dev/null 2>&1; then
+    CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTESSAROVEN_TESTS=OFF -DTESSAROVEN_BENCH=OFF \
+        "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
+    cmake --build "$ROOT/build-fuzz" -j"$(nproc)" --target image_fuzz font_fuzz cmdbuf_fuzz wav_fuzz ogg_fuzz \
+        mp3_fuzz config_fuzz xml_fuzz >/dev/null
+    "$ROOT/fuzz/run_short.sh" "$ROOT/build-fuzz" || { status=1; fuzz_summary="fuzz: a target failed (see above)"; }
+fi
+LOG="$ROOT/build/ctest.log"
 (cd "$ROOT/build" && ctest -j"$(nproc)" --output-on-failure) >"$LOG" 2>&1 || status=$?
+[ -n "$fuzz_summary" ] && echo "$fuzz_summary"
 # Everything but the passing tests' lines, then the summary as the last line.
 grep -v -e '^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed ' -e '^ *Start *[0-9]*:' -e '^[0-9]*% tests passed' "$LOG" || true
 summary=$(grep -E '^[0-9]+% tests passed' "$LOG" || echo "tests: ctest did not finish (status $status)")

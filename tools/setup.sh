@@ -18,7 +18,7 @@ MRUBY_VERSION=3.1.0
 PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblodepng-dev
 libmpg123-dev libvorbis-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
 fonts-dejavu-core dpkg-dev xz-utils patch"
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev"
 if [ "${1:-}" = --tests ]; then
     PACKAGES="$PACKAGES $TEST_PACKAGES"
 fi

@@ -19,6 +19,7 @@
 #include "base/frame_sync.h"
 #include "base/janitor.h"
 #include "base/log.h"
+#include "base/quit_watch.h"
 #include "base/metadata.h"
 #include "base/physfs_rwops.h"
 #include "base/text.h"
@@ -151,15 +152,24 @@ static void mount_search_path(const CommandLine &cl, char *base_path, char **out
     }
 }
 
+// Metadata text is the game's: control characters in it are escaped before they reach a
+// terminal.
+static void log_fact(const char *label, const char *text)
+{
+    char *safe = text_escape_controls(text);
+    log_info("Engine", "%s: %s", label, safe ? safe : "(out of memory)");
+    SDL_free(safe);
+}
+
 static void log_game_facts(const char *game_dir)
 {
     log_info("Engine", "Game Dir: %s", game_dir ? game_dir : "(null)");
-    log_info("Engine", "Game ID: %s", game_metadata.gameid);
-    log_info("Engine", "Game Title: %s", game_metadata.gametitle);
-    log_info("Engine", "Game Version: %s", game_metadata.version);
-    log_info("Engine", "Game Package ID: %s", game_metadata.packageid);
-    log_info("Engine", "Game Developer ID: %s", game_metadata.devid);
-    log_info("Engine", "Game Developer Title: %s", game_metadata.devtitle);
+    log_fact("Game ID", game_metadata.gameid);
+    log_fact("Game Title", game_metadata.gametitle);
+    log_fact("Game Version", game_metadata.version);
+    log_fact("Game Package ID", game_metadata.packageid);
+    log_fact("Game Developer ID", game_metadata.devid);
+    log_fact("Game Developer Title", game_metadata.devtitle);
     log_info("Engine", "Production Build: %s", production_build() ? "yes" : "no");
     log_info("Engine", "Remote Hotload: %s", cvar_read_bool(&game_metadata.remote_hotload) ? "yes" : "no");
 }
@@ -229,6 +239,9 @@ void engine_start(int argc, char **argv)
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         startup_failure("SDL_Init(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
+    }
+    if (!quit_watch_start()) {
+        startup_failure("Couldn't create the quit watch thread: %s", SDL_GetError());
     }
     events_init();
     if (!cmdbuf_pool_init()) {

@@ -13,6 +13,7 @@
 #include "base/frame_sync.h"
 #include "base/janitor.h"
 #include "base/log.h"
+#include "base/quit_watch.h"
 #include "base/sim_clock.h"
 #include "devtools/httpd.h"
 #include "input/controller.h"
@@ -84,6 +85,7 @@ void run_threads()
         }
     }
     SDL_WaitThread(simulation, nullptr);
+    quit_watch_stop();
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;

@@ -39,10 +39,17 @@ struct PendingCvar
     char *value;
     PendingCvar *prev;
     PendingCvar *next;
+    PendingCvar *bucket_next; // next in its hash bucket
+    uint32_t hash;
 };
 
-static Cvar *cvars;           // newest first
-static PendingCvar *pendings; // newest first
+static Cvar *cvars;             // newest first
+static PendingCvar *pendings;   // newest first
+// Pending names are also hashed: a cvar file may hold any number of unknown names, and each
+// line looks its name up.
+static PendingCvar **pending_buckets;
+static size_t pending_bucket_count; // a power of two, or 0
+static size_t pending_count;
 static CvarRegistrationHook hook;
 static void *hook_user;
 
@@ -58,18 +65,76 @@ static char *copy_text(const char *text)
     return copy;
 }
 
+static uint32_t name_hash(const char *name)
+{
+    uint32_t h = 2166136261u; // FNV-1a
+    for (const unsigned char *p = (const unsigned char *)name; *p; p++) {
+        h = (h ^ *p) * 16777619u;
+    }
+    return h;
+}
+
 static PendingCvar *find_pending(const char *name)
 {
-    for (PendingCvar *p = pendings; p; p = p->next) {
-        if (SDL_strcmp(p->name, name) == 0) {
+    if (pending_bucket_count == 0) {
+        return nullptr;
+    }
+    uint32_t h = name_hash(name);
+    for (PendingCvar *p = pending_buckets[h & (pending_bucket_count - 1)]; p; p = p->bucket_next) {
+        if (p->hash == h && SDL_strcmp(p->name, name) == 0) {
             return p;
         }
     }
     return nullptr;
 }
 
+// False (out of memory) leaves the index as it was.
+static bool grow_buckets()
+{
+    size_t count = pending_bucket_count ? pending_bucket_count * 2 : 64;
+    PendingCvar **buckets = (PendingCvar **)SDL_calloc(count, sizeof(PendingCvar *));
+    if (!buckets) {
+        SDL_OutOfMemory();
+        return false;
+    }
+    for (PendingCvar *p = pendings; p; p = p->next) {
+        PendingCvar **slot = &buckets[p->hash & (count - 1)];
+        p->bucket_next = *slot;
+        *slot = p;
+    }
+    SDL_free(pending_buckets);
+    pending_buckets = buckets;
+    pending_bucket_count = count;
+    return true;
+}
+
+// Links a filled-in record into the list and the index. False when out of memory.
+static bool link_pending(PendingCvar *pending)
+{
+    if (pending_count + 1 > pending_bucket_count && !grow_buckets() && pending_bucket_count == 0) {
+        return false;
+    }
+    pending->hash = name_hash(pending->name);
+    PendingCvar **slot = &pending_buckets[pending->hash & (pending_bucket_count - 1)];
+    pending->bucket_next = *slot;
+    *slot = pending;
+    pending->prev = nullptr;
+    pending->next = pendings;
+    if (pendings) {
+        pendings->prev = pending;
+    }
+    pendings = pending;
+    pending_count++;
+    return true;
+}
+
 static void unlink_pending(PendingCvar *p)
 {
+    PendingCvar **slot = &pending_buckets[p->hash & (pending_bucket_count - 1)];
+    while (*slot != p) {
+        slot = &(*slot)->bucket_next;
+    }
+    *slot = p->bucket_next;
     if (p->prev) {
         p->prev->next = p->next;
     } else {
@@ -78,6 +143,7 @@ static void unlink_pending(PendingCvar *p)
     if (p->next) {
         p->next->prev = p->prev;
     }
+    pending_count--;
     SDL_free(p->name);
     SDL_free(p->value);
     SDL_free(p);
@@ -302,17 +368,12 @@ int cvar_set_by_name(const char *name, const char *text)
         }
         pending->name = copy_text(name);
         pending->value = copy_text(text);
-        if (!pending->name || !pending->value) {
+        if (!pending->name || !pending->value || !link_pending(pending)) {
             SDL_free(pending->name);
             SDL_free(pending->value);
             SDL_free(pending);
             return 0;
         }
-        pending->next = pendings;
-        if (pendings) {
-            pendings->prev = pending;
-        }
-        pendings = pending;
     }
     log_spam("Engine", "Marked unregistered cvar '%s' (value '%s') as pending.", name, text);
     return 1;
@@ -397,6 +458,9 @@ void cvar_shutdown()
     while (pendings) {
         unlink_pending(pendings);
     }
+    SDL_free(pending_buckets);
+    pending_buckets = nullptr;
+    pending_bucket_count = 0;
     hook = nullptr;
     hook_user = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "platform/platform_fs.h"
+#include "platform/platform_process.h"
 
 constexpr int FILE_LINES_INITIAL = 1024;
 
@@ -128,9 +129,28 @@ bool file_path_confined(const char *path)
     }
 }
 
+bool file_delete_allowed(const char *write_dir, const char *name)
+{
+    if (!write_dir || !file_path_confined(name)) {
+        return false;
+    }
+    char *exe = platform_executable_path();
+    char *path = alloc_printf("%s/%s", write_dir, name);
+    const char *slash = SDL_strchr(name, '/');
+    size_t first = slash ? (size_t)(slash - name) : SDL_strlen(name);
+    const char *exe_name = exe ? SDL_strrchr(exe, '/') : nullptr;
+    exe_name = exe_name ? exe_name + 1 : exe;
+    // By name too: a missing executable (replaced while running) is still the engine's.
+    bool engine_file = !exe || !path || platform_same_file(path, exe) ||
+                       (SDL_strlen(exe_name) == first && SDL_strncmp(name, exe_name, first) == 0);
+    SDL_free(exe);
+    SDL_free(path);
+    return !engine_file;
+}
+
 int file_delete_native(const char *directory, const char *name)
 {
-    if (!directory || !file_path_confined(name)) {
+    if (!directory || !file_delete_allowed(directory, name)) {
         return PHYSFS_ERR_BAD_FILENAME;
     }
     char *path = alloc_printf("%s/%s", directory, name);
@@ -204,6 +224,11 @@ char **file_read_lines(const char *path, int *out_count)
     if (!text) {
         SDL_free(lines);
         return nullptr;
+    }
+    // A UTF-8 byte-order mark some editors put first is not part of the first line.
+    if (len >= 3 && SDL_memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        len -= 3;
+        SDL_memmove(text, text + 3, len + 1);
     }
     int count = 0;
     push_line(&lines, &count, &cap, text);

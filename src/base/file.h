@@ -26,6 +26,9 @@ bool file_append_native(const char *directory, const char *name, const void *dat
 // True when the path stays below any directory it is joined to: not empty, not absolute, no
 // backslash and no ".." segment. Scripts' write, delete and screenshot paths pass this first.
 bool file_path_confined(const char *path);
+// True when a script may delete name in the write directory write_dir: name passes
+// file_path_confined, and neither it nor its first segment is the running executable.
+bool file_delete_allowed(const char *write_dir, const char *name);
 // Removes the native file or empty directory "<directory>/<name>". 0 on success, otherwise the
 // PhysicsFS error code nearest the system's reason (PHYSFS_ERR_NOT_FOUND, _PERMISSION,
 // _DIR_NOT_EMPTY, _BAD_FILENAME for a name that fails file_path_confined, else _OS_ERROR).
@@ -38,6 +41,7 @@ bool file_exists(const char *path);
 
 // The file's lines, split at LF, CRLF and CR: element 0 is the single allocation holding
 // the text, elements up to count - 1 point into it, element count is NULL. NULL on failure.
+// A UTF-8 byte-order mark at the start is dropped.
 char **file_read_lines(const char *path, int *out_count);
 void file_free_lines(char **lines); // accepts NULL
 

@@ -342,8 +342,15 @@ static void filter_pending()
     }
 }
 
+// A closed standard output (piped into a program that has exited) stops the stdout copy; the
+// log file and the exit status are unaffected.
+static bool stdout_failed = false;
+
 static void write_stdout(const char *line, LogLevel level)
 {
+    if (stdout_failed) {
+        return;
+    }
     FILE *out = state.stdout_stream ? state.stdout_stream : stdout;
     int color = log_level_color(level);
     if (cvar_read_bool(&cvar_stdout_color) && color) {
@@ -351,7 +358,10 @@ static void write_stdout(const char *line, LogLevel level)
     } else {
         fprintf(out, "%s\n", line);
     }
-    fflush(out);
+    if (fflush(out) != 0 || ferror(out)) {
+        clearerr(out);
+        stdout_failed = true;
+    }
 }
 
 // Output lock held.
@@ -466,6 +476,23 @@ void log_shutdown()
     state.output_mutex = nullptr;
     free_ignored();
     state.threshold.store(LOG_DEBUG);
+}
+
+void log_shutdown_for_exit()
+{
+    if (!state.enabled.load()) {
+        return;
+    }
+    log_unfiltered("Engine", "Logging shutting down");
+    LogEntry *rest = log_take_pending();
+    log_write_entries(rest);
+    log_free_entries(rest);
+    // The output lock stays held: nothing another thread logs can follow the last line.
+    SDL_LockMutex(state.output_mutex);
+    if (state.file) {
+        PHYSFS_close(state.file);
+        state.file = nullptr;
+    }
 }
 
 void log_finish()

@@ -38,6 +38,10 @@ bool log_configure();
 // Main thread, after the workers have stopped: logs "Logging shutting down", writes and frees
 // what is pending and closes the file.
 void log_shutdown();
+// Any thread, right before the process ends while other threads still run: logs "Logging
+// shutting down", writes what is pending, closes the file and keeps the output lock so nothing
+// is written after. Frees nothing else.
+void log_shutdown_for_exit();
 void log_finish(); // configures when not yet configured, then shuts down
 
 // Any thread. Filtered levels return before formatting.

@@ -148,3 +148,36 @@ uint32_t utf8_next_codepoint(const char **cursor)
     *cursor += continuations_ok(s, extra) ? extra + 1 : 1;
     return UTF8_INVALID;
 }
+
+char *text_escape_controls(const char *text)
+{
+    if (!text) {
+        text = "(null)";
+    }
+    size_t len = 0;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        len += (*p < 0x20 || *p == 0x7f) ? 4 : *p == '\\' ? 2 : 1;
+    }
+    char *out = (char *)SDL_malloc(len + 1);
+    if (!out) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    char *w = out;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        if (*p < 0x20 || *p == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            *w++ = '\\';
+            *w++ = 'x';
+            *w++ = hex[*p >> 4];
+            *w++ = hex[*p & 15];
+        } else if (*p == '\\') {
+            *w++ = '\\';
+            *w++ = '\\';
+        } else {
+            *w++ = (char)*p;
+        }
+    }
+    *w = '\0';
+    return out;
+}

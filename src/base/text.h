@@ -22,3 +22,9 @@ constexpr uint32_t UTF8_INVALID = 0xFFFFFFFFu;
 // Decodes the character at *cursor and advances it; 0 at the terminator (no advance),
 // UTF8_INVALID for a malformed or refused sequence (advancing past what was examined).
 uint32_t utf8_next_codepoint(const char **cursor);
+
+// Copies text into a fresh allocation (caller frees with SDL_free) with control characters
+// (below 0x20, and 0x7f) written as \xNN and backslashes doubled, so text from a game's files
+// can't move the cursor, recolour or retitle the terminal it is printed to. NULL when
+// allocation fails; "(null)" for NULL.
+char *text_escape_controls(const char *text);

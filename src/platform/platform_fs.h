@@ -15,3 +15,6 @@ void platform_local_time(int *year, int *month, int *day, int *hour, int *minute
 constexpr int PLATFORM_STAT_MISSING = -2;
 constexpr int PLATFORM_STAT_THROUGH_FILE = -3;
 int platform_stat_ns(const char *path, int64_t *mtime_ns, int64_t *size);
+// True when both UTF-8 paths name the same existing file (a hard link or another spelling
+// included). Any thread.
+bool platform_same_file(const char *a, const char *b);

@@ -31,3 +31,9 @@ void platform_local_time(int *year, int *month, int *day, int *hour, int *minute
     *minute = t.tm_min;
     *second = t.tm_sec;
 }
+
+bool platform_same_file(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return a && b && stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}

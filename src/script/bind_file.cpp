@@ -182,11 +182,16 @@ static const char *const physfs_error_names[] = {
     "PHYSFS_ERR_APP_CALLBACK",
 };
 
-// FFI::File#delete(path) -> nil, or raises
+// FFI::File#delete(path) -> nil, false when the path leaves the write directory or names the
+// engine's own executable, or raises
 static mrb_value ffi_file_delete(mrb_state *mrb, mrb_value)
 {
     const char *path;
     mrb_get_args(mrb, "z", &path);
+    if (!file_delete_allowed(PHYSFS_getWriteDir(), path)) {
+        log_warn("Engine", "Refused to delete '%s': outside the write directory or the engine's own file", path);
+        return mrb_false_value();
+    }
     if (PHYSFS_delete(path)) {
         return mrb_nil_value();
     }

@@ -292,3 +292,24 @@ TEST_F(CvarFileTest, MissingFileIsSkippedSilently)
     cvar_load_file("user_cvars.txt");
     EXPECT_TRUE(log_drain().empty());
 }
+
+TEST_F(CvarFileTest, ManyUnknownNamesLoadInLinearTimeAfterAByteOrderMark)
+{
+    // Looking each name up in a list made 100,000 unknown names take minutes.
+    std::string text = "\xEF\xBB\xBF" "first = 1\n";
+    for (int i = 0; i < 100000; i++) {
+        text += "unknown." + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    text += "unknown.5 = again\n";
+    put("cvars.txt", text);
+    cvar_load_file("cvars.txt");
+    log_drain();
+    ASSERT_EQ(cvar_create("first", CVAR_INT, "d", nullptr, "0"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("first", nullptr, nullptr)), 1) << "the mark is not part of the name";
+    ASSERT_EQ(cvar_create("unknown.99999", CVAR_INT, "d", nullptr, "0"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("unknown.99999", nullptr, nullptr)), 99999);
+    ASSERT_EQ(cvar_create("unknown.5", CVAR_STRING, "d", nullptr, "d"), 1);
+    EXPECT_STREQ(*(char **)cvar_find("unknown.5", nullptr, nullptr), "again");
+    ASSERT_EQ(cvar_create("unknown.0", CVAR_INT, "d", nullptr, "7"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("unknown.0", nullptr, nullptr)), 0);
+}

@@ -8,6 +8,7 @@
 
 #include "base/file.h"
 #include "base/physfs_rwops.h"
+#include "platform/platform_process.h"
 #include "unit/vfs_fixture.h"
 
 using FileTest = VfsTest;
@@ -42,6 +43,16 @@ TEST_F(FileTest, ReadAllReturnsTheBytesWithATrailingNul)
     EXPECT_EQ(len, 0u);
 }
 
+TEST_F(FileTest, ReadAllAndReadLinesRefuseADirectory)
+{
+    put("dir/inner.txt", "x");
+    size_t len = 5;
+    EXPECT_EQ(file_read_all("dir", &len), nullptr);
+    EXPECT_EQ(len, 0u);
+    int count = 3;
+    EXPECT_EQ(file_read_lines("dir", &count), nullptr);
+}
+
 TEST_F(FileTest, ReadLinesSplitsAtLfCrlfAndCr)
 {
     struct Case { const char *name; std::string text; std::vector<std::string> lines; } cases[] = {
@@ -51,6 +62,9 @@ TEST_F(FileTest, ReadLinesSplitsAtLfCrlfAndCr)
         { "mixed", "a\r\n\r\nb", { "a", "", "b" } },
         { "cr_only", "a\rb\rc", { "a", "b", "c" } },
         { "empty", "", { "" } },
+        { "bom", "\xEF\xBB\xBF" "a\nb", { "a", "b" } },
+        { "bom_only", "\xEF\xBB\xBF", { "" } },
+        { "bom_later", "a\n\xEF\xBB\xBF" "b", { "a", "\xEF\xBB\xBF" "b" } },
     };
     for (const Case &c : cases) {
         put(c.name, c.text);
@@ -153,4 +167,29 @@ TEST(FileWithoutVfs, ReadsFailCleanlyBeforeTheVirtualFileSystemIsUp)
     EXPECT_EQ(file_read_all("anything", &len), nullptr);
     EXPECT_EQ(file_mtime("anything"), -1);
     EXPECT_FALSE(file_exists("anything"));
+}
+
+TEST(FileDeleteAllowed, RefusesEscapesAndTheRunningExecutable)
+{
+    char *exe = platform_executable_path();
+    ASSERT_NE(exe, nullptr);
+    std::filesystem::path path(exe);
+    SDL_free(exe);
+    std::string dir = path.parent_path().string();
+    std::string name = path.filename().string();
+    struct Case { std::string name; bool allowed; } cases[] = {
+        { name, false },
+        { name + "/inner", false },
+        { "./" + name, false }, // the same file by another spelling
+        { "../x", false },
+        { "a/../../x", false },
+        { "/tmp/x", false },
+        { "", false },
+        { name + ".txt", true },
+        { "logs/game.log", true },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(file_delete_allowed(dir.c_str(), c.name.c_str()), c.allowed) << c.name;
+    }
+    EXPECT_FALSE(file_delete_allowed(nullptr, "x"));
 }

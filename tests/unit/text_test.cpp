@@ -86,3 +86,24 @@ TEST(Utf8, DecodesOrRefusesEachLeadByteAndAdvancesTheCursor)
         EXPECT_EQ(p - c.bytes, c.advance);
     }
 }
+
+TEST(TextEscapeControls, EscapesControlCharactersAndBackslashes)
+{
+    struct Case { const char *in, *out; } cases[] = {
+        { "mygame", "mygame" },
+        { "\x1b]0;owned\x07id", "\\x1b]0;owned\\x07id" },
+        { "a\nb\tc\x7f", "a\\x0ab\\x09c\\x7f" },
+        { "back\\slash", "back\\\\slash" },
+        { "caf\xC3\xA9", "caf\xC3\xA9" },
+        { "", "" },
+    };
+    for (const Case &c : cases) {
+        char *escaped = text_escape_controls(c.in);
+        ASSERT_NE(escaped, nullptr);
+        EXPECT_STREQ(escaped, c.out) << c.in;
+        SDL_free(escaped);
+    }
+    char *null_text = text_escape_controls(nullptr);
+    EXPECT_STREQ(null_text, "(null)");
+    SDL_free(null_text);
+}

@@ -1,0 +1,28 @@
+// audio_fuzz - libFuzzer target for sound files, built as wav_fuzz, ogg_fuzz and mp3_fuzz with
+// a seed corpus of that format each: the audio layer's decode entry picks the decoder by
+// content, so each corpus steers the fuzzer into one decoder. Whatever decodes must be whole
+// sample frames of a channel count and rate the sound path accepts.
+#include <cstdlib>
+
+#include "audio/audio_internal.h"
+#include "fuzz_vfs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const char *path = fuzz_vfs_put(data, size);
+    AudioDecoded decoded{};
+    if (audio_decode_file(path, &decoded) != 0) {
+        return 0;
+    }
+    {
+        if (decoded.channels < 1 || decoded.channels > 2 || decoded.rate == 0) abort();
+        uint32_t frame = decoded.channels * decoded.bits / 8;
+        if (frame == 0 || decoded.size_bytes % frame != 0) abort();
+        if (decoded.size_bytes) {
+            volatile uint8_t last = ((uint8_t *)decoded.samples)[decoded.size_bytes - 1];
+            (void)last;
+        }
+    }
+    audio_decoded_free(&decoded);
+    return 0;
+}

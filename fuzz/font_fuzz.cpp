@@ -1,0 +1,44 @@
+// font_fuzz - libFuzzer target for font files: the engine's table check, then what glyph
+// rendering does with a checked font (metrics, the outline check, rasterising) for a few
+// characters.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "render/font_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FontTables tables;
+    if (font_check_file(data, size, &tables) < 0) {
+        return 0;
+    }
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, data, 0)) {
+        return 0;
+    }
+    font_check_adopt(&tables, &info);
+    const float scale = stbtt_ScaleForPixelHeight(&info, 24.0f);
+    for (uint32_t codepoint : { 0x41u, 0x67u, 0x20u, 0x263Au, 0x1F600u }) {
+        uint32_t index = font_check_glyph_index(&tables, codepoint);
+        if (index == 0) {
+            continue;
+        }
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&info, (int)index, &advance, &bearing);
+        if (!font_check_outline(&tables, index)) {
+            continue;
+        }
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&info, (int)index, scale, scale, &x0, &y0, &x1, &y1);
+        int64_t w = (int64_t)x1 - x0, h = (int64_t)y1 - y0;
+        if (w <= 0 || h <= 0 || w > 256 || h > 256) {
+            continue; // the engine skips what no glyph page holds
+        }
+        uint8_t *coverage = (uint8_t *)malloc((size_t)(w * h));
+        stbtt_MakeGlyphBitmap(&info, coverage, (int)w, (int)h, (int)w, scale, scale, (int)index);
+        free(coverage);
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// image_fuzz - libFuzzer target for image files: the header read that sizes a picture and the
+// full decode must answer cleanly for any bytes.
+#include <cstdlib>
+
+#include "fuzz_vfs.h"
+#include "render/image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const char *path = fuzz_vfs_put(data, size);
+    int qw = 0, qh = 0;
+    image_query_size(path, &qw, &qh);
+    int w = 0, h = 0;
+    uint8_t *pixels = image_load(path, &w, &h);
+    if (pixels) {
+        if (w < 0 || h < 0) abort();
+        if (w > 0 && h > 0) {
+            volatile uint8_t last = pixels[(size_t)w * (size_t)h * 4 - 1]; // the whole block is there
+            (void)last;
+        }
+    }
+    image_free(pixels);
+    return 0;
+}

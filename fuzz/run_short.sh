@@ -1,0 +1,30 @@
+#!/bin/sh
+# run_short.sh BUILD_DIR - runs every fuzz target for a fixed number of runs from its seed
+# corpus (the corpus is copied: nothing is added to the repository's seeds) and prints the
+# executions each made. Non-zero status when a target finds a crash, a leak or a hang.
+set -u
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$1
+WORK=$(mktemp -d /tmp/tessaroven-fuzz-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+# Allocations a hostile header asks for beyond 1 GB fail as they would on a small machine,
+# instead of counting as a crash of the target.
+export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
+status=0
+for spec in image:3000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000; do
+    name=${spec%%:*}
+    runs=${spec#*:}
+    extra=""
+    # stb_vorbis leaks on some damaged streams; the leak check stays on for every other target.
+    [ "$name" = ogg ] && extra="-detect_leaks=0"
+    mkdir -p "$WORK/$name"
+    if "$BUILD/fuzz/${name}_fuzz" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=4096 $extra \
+        -artifact_prefix="$WORK/" "$WORK/$name" "$ROOT/fuzz/corpus/$name" >"$WORK/$name.log" 2>&1; then
+        echo "fuzz: ${name}_fuzz: $(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$WORK/$name.log" | sed 's/ second/ s/')"
+    else
+        echo "fuzz: ${name}_fuzz FAILED:"
+        grep -E 'ERROR|SUMMARY|#[0-9]+ .* in ' "$WORK/$name.log" | head -20
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,112 @@
+// quit_watch.cpp - the quit watchdog (see quit_watch.h). The signal handler only counts; the
+// watching thread turns the first signal into SDL_QUIT and ends the process when the quit is
+// overdue, since nothing else runs while the simulation thread is stuck in a script.
+#include "base/quit_watch.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "base/log.h"
+
+static const uint32_t QUIT_GRACE_MS = 5000;
+
+static volatile sig_atomic_t signals_seen = 0;
+static volatile sig_atomic_t last_signal = 0;
+static SDL_atomic_t quit_requested_ms; // SDL_GetTicks() of the first quit, 0 while none
+static SDL_atomic_t stopping;
+static SDL_Thread *watcher = nullptr;
+
+static void on_signal(int sig)
+{
+    last_signal = sig;
+    signals_seen = signals_seen + 1;
+}
+
+static int SDLCALL on_event(void *, SDL_Event *event)
+{
+    if (event->type == SDL_QUIT) {
+        uint32_t now = SDL_GetTicks();
+        SDL_AtomicCAS(&quit_requested_ms, 0, (int)(now ? now : 1));
+    }
+    return 1;
+}
+
+const char *quit_watch_reason(int signal_number)
+{
+    switch (signal_number) {
+    case 0:
+        return "Quitting: the game's tick did not return within 5 seconds.";
+    case SIGINT:
+        return "Quitting: a second SIGINT arrived before the game's tick returned.";
+    case SIGTERM:
+        return "Quitting: a second SIGTERM arrived before the game's tick returned.";
+    default:
+        return "Quitting: a second signal arrived before the game's tick returned.";
+    }
+}
+
+bool quit_watch_overdue(uint32_t requested_ms, uint32_t now_ms)
+{
+    return requested_ms != 0 && now_ms - requested_ms >= QUIT_GRACE_MS;
+}
+
+[[noreturn]] static void quit_now(int signal_number)
+{
+    log_unfiltered("Engine", "%s", quit_watch_reason(signal_number));
+    log_shutdown_for_exit();
+    fflush(stdout);
+    _exit(1);
+}
+
+static int SDLCALL watch_main(void *)
+{
+    int handled = 0;
+    while (SDL_AtomicGet(&stopping) == 0) {
+        int seen = signals_seen;
+        if (seen >= 2) {
+            quit_now(last_signal);
+        }
+        if (seen == 1 && handled == 0) {
+            handled = 1;
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            quit.quit.timestamp = SDL_GetTicks();
+            SDL_PushEvent(&quit); // the event watch notes the time
+        }
+        if (quit_watch_overdue((uint32_t)SDL_AtomicGet(&quit_requested_ms), SDL_GetTicks())) {
+            quit_now(0);
+        }
+        SDL_Delay(20);
+    }
+    return 0;
+}
+
+bool quit_watch_start()
+{
+    SDL_AtomicSet(&quit_requested_ms, 0);
+    SDL_AtomicSet(&stopping, 0);
+    // A closed standard output must not end the process: writes to it fail instead.
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction action = {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    SDL_AddEventWatch(on_event, nullptr);
+    watcher = SDL_CreateThread(watch_main, "quit watch", nullptr);
+    return watcher != nullptr;
+}
+
+void quit_watch_stop()
+{
+    if (!watcher) {
+        return;
+    }
+    SDL_AtomicSet(&stopping, 1);
+    SDL_WaitThread(watcher, nullptr);
+    watcher = nullptr;
+    SDL_DelEventWatch(on_event, nullptr);
+}

@@ -1,0 +1,125 @@
+// A game that misbehaves can't keep the engine from quitting or delete the engine: a tick that
+// never returns still ends on SIGTERM, and FFI::File#delete stays inside the write directory.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace
+{
+
+class HostileTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override
+    {
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        } else {
+            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
+        }
+    }
+};
+
+// The log's lines, without the CRLF endings.
+std::vector<std::string> log_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+struct StuckCase
+{
+    const char *name;
+    bool slow;           // the tick ends after 2.5 s instead of never
+    int signals;         // SIGTERMs sent, 100 ms apart
+    int exit_code;
+    const char *last_but_one; // "" when the quit is clean
+    double max_seconds;  // from the first signal to the exit
+};
+
+TEST_F(HostileTest, AStuckTickStillQuits)
+{
+    const StuckCase cases[] = {
+        { "never returns", false, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 7.0 },
+        { "second signal", false, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 2.0 },
+        { "long but finite", true, 1, 0, "", 5.0 },
+    };
+    for (const StuckCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eOptions o;
+        o.fixture = "stuck_tick";
+        o.args = { "{game}" };
+        o.timeout_s = 30;
+        if (c.slow) {
+            o.files = { { "slow.txt", "yes" } };
+        }
+        std::chrono::steady_clock::time_point signalled{};
+        int signals = c.signals;
+        o.while_running = [&signalled, signals](pid_t pid, const E2eRun &r) {
+            if (!e2e_wait_for(r.game_dir + "/running.txt", "yes", 20000)) {
+                return;
+            }
+            usleep(200 * 1000); // well inside the tick
+            signalled = std::chrono::steady_clock::now();
+            for (int i = 0; i < signals; i++) {
+                kill(pid, SIGTERM);
+                usleep(100 * 1000);
+            }
+        };
+        run = e2e_run(o);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        ASSERT_NE(signalled.time_since_epoch().count(), 0) << "the tick never ran";
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_LT(seconds, c.max_seconds);
+        std::vector<std::string> lines = log_lines(e2e_read_file(run.install_dir + "/logs/stuck_tick.log"));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines.back().find("Logging shutting down"), std::string::npos) << lines.back();
+        if (*c.last_but_one) {
+            EXPECT_NE(lines[lines.size() - 2].find(c.last_but_one), std::string::npos) << lines[lines.size() - 2];
+        }
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
+}
+
+TEST_F(HostileTest, DeleteStaysInsideTheWriteDirectory)
+{
+    E2eOptions o;
+    o.fixture = "delete_confine";
+    o.args = { "{game}" };
+    o.game_dir_name = "x"; // what "../x" would reach from the write directory
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/answers.txt"),
+              "tessaroven false\n"
+              "../x false\n"
+              "/tmp/tessaroven-e2e-delete false\n"
+              "logs/../../x false\n"
+              "tessaroven/a false\n"
+              "scratch.txt nil");
+    EXPECT_TRUE(e2e_file_exists(run.install_dir + "/tessaroven"));
+    EXPECT_TRUE(e2e_file_exists(run.root + "/x/app/main.rb"));
+    EXPECT_FALSE(e2e_file_exists(run.install_dir + "/scratch.txt"));
+}
+
+} // namespace

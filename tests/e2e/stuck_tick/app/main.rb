@@ -1,0 +1,13 @@
+# Marks that it runs, then never returns from its tick; with slow.txt present its tick spins
+# for two and a half seconds once instead, and it quits when asked.
+def tick args
+  return unless Kernel.tick_count == 5
+  $vyr.ffi_file.write("running.txt", "yes")
+  if $vyr.ffi_file.read("slow.txt")
+    start = Time.now.to_f
+    while Time.now.to_f - start < 2.5
+    end
+  else
+    loop {}
+  end
+end
