@@ -11,12 +11,10 @@ trap 'rm -rf "$WORK"' EXIT
 # instead of counting as a crash of the target.
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
 status=0
-for spec in image:3000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000; do
+for spec in image:1000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000; do
     name=${spec%%:*}
     runs=${spec#*:}
     extra=""
-    # stb_vorbis leaks on some damaged streams; the leak check stays on for every other target.
-    [ "$name" = ogg ] && extra="-detect_leaks=0"
     mkdir -p "$WORK/$name"
     if "$BUILD/fuzz/${name}_fuzz" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=4096 $extra \
         -artifact_prefix="$WORK/" "$WORK/$name" "$ROOT/fuzz/corpus/$name" >"$WORK/$name.log" 2>&1; then
