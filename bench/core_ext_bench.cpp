@@ -5,11 +5,11 @@
 // (an inlined + and >) so that the loops, not the blocks, are what is compared.
 #include <benchmark/benchmark.h>
 
-#include <mruby.h>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <mruby.h>
 #include <mruby/compile.h>
+#include <vector>
 
 #include "script/bridge_tessar.h"
 
@@ -64,22 +64,38 @@ static void BM_MapIndexLoop(benchmark::State &state)
 {
     run_code(state, "$bench_data.map { |x| x + 1 }");
 }
-BENCHMARK(BM_MapIndexLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapIndexLoop)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 static void BM_MapOriginal(benchmark::State &state)
 {
     run_code(state, "$bench_data.__original_map__ { |x| x + 1 }");
 }
-BENCHMARK(BM_MapOriginal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapOriginal)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 static void BM_RejectIndexLoop(benchmark::State &state)
 {
     run_code(state, "$bench_data.reject { |x| x > 4999 }");
 }
-BENCHMARK(BM_RejectIndexLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RejectIndexLoop)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);
 
 static void BM_RejectOriginal(benchmark::State &state)
 {
     run_code(state, "$bench_data.__original_reject__ { |x| x > 4999 }");
 }
-BENCHMARK(BM_RejectOriginal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RejectOriginal)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->ReportAggregatesOnly(true);

@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "math/geometry.h"
+#include "script/bind_geometry.h"
 #include "script/bridge_tessar.h"
 #include "script/engine_context.h"
-#include "script/bind_geometry.h"
-#include "math/geometry.h"
 
 constexpr int BENCH_RECTS = 10000;
 constexpr int BENCH_QUERIES = 1000;

@@ -47,10 +47,9 @@ static void BM_PollTwoHundredFiles(benchmark::State &state)
     ffi_register_methods(&engine, nullptr);
     bind_draw(&engine);
     runtime_create(&engine, 1, argv, 1280, 720, true);
-    mrb_load_string(engine.mrb,
-                    "200.times { |i| $vyr.required_files << \"app/file_#{i}.rb\" };"
-                    "$vyr.hotload_init;"
-                    "def __bench_poll__; $vyr.files_to_reload.each { |f| $vyr.reload_if_needed(f) }; end");
+    mrb_load_string(engine.mrb, "200.times { |i| $vyr.required_files << \"app/file_#{i}.rb\" };"
+                                "$vyr.hotload_init;"
+                                "def __bench_poll__; $vyr.files_to_reload.each { |f| $vyr.reload_if_needed(f) }; end");
     bridge_check_exception(engine.mrb);
     mrb_state *mrb = engine.mrb;
     mrb_sym poll = mrb_intern_lit(mrb, "__bench_poll__");

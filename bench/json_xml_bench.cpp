@@ -12,14 +12,15 @@
 #include <functional>
 #include <string>
 
-#include "script/engine_context.h"
 #include "script/bind_parse.h"
+#include "script/engine_context.h"
 
 static std::string json_document()
 {
     std::string doc = "[";
     for (int n = 0; doc.size() < 1000000; n++) {
-        if (n) doc += ",";
+        if (n)
+            doc += ",";
         doc += "{\"id\":" + std::to_string(n) + ",\"x\":12,\"y\":34.5,\"kind\":\"grass\",\"solid\":false}";
     }
     return doc + "]";
@@ -34,7 +35,8 @@ static std::string tile_document()
     return doc + "</map>\n";
 }
 
-struct Interp {
+struct Interp
+{
     mrb_state *mrb;
     mrb_value misc;
 };
@@ -72,17 +74,24 @@ static void run_method(benchmark::State &state, const char *method, const std::s
         int ai = mrb_gc_arena_save(in.mrb);
         mrb_value v = xml ? mrb_funcall(in.mrb, in.misc, method, 2, text, mrb_true_value())
                           : mrb_funcall(in.mrb, in.misc, method, 1, text);
-        if (mrb_nil_p(v) || in.mrb->exc) state.SkipWithError("parse failed");
+        if (mrb_nil_p(v) || in.mrb->exc)
+            state.SkipWithError("parse failed");
         mrb_gc_arena_restore(in.mrb, ai);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
     mrb_close(in.mrb);
 }
 
-static void BM_ParseJson(benchmark::State &state) { run_method(state, "parse_json", json_document(), false); }
+static void BM_ParseJson(benchmark::State &state)
+{
+    run_method(state, "parse_json", json_document(), false);
+}
 BENCHMARK(BM_ParseJson)->Unit(benchmark::kMillisecond);
 
-static void BM_ParseXmlTiles(benchmark::State &state) { run_method(state, "parse_xml", tile_document(), true); }
+static void BM_ParseXmlTiles(benchmark::State &state)
+{
+    run_method(state, "parse_xml", tile_document(), true);
+}
 BENCHMARK(BM_ParseXmlTiles)->Unit(benchmark::kMillisecond);
 
 static double seconds_of(const std::function<void()> &f)

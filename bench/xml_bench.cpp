@@ -6,7 +6,10 @@
 
 #include "services/xml.h"
 
-static int go_on(XmlParseContext *) { return 1; }
+static int go_on(XmlParseContext *)
+{
+    return 1;
+}
 
 static std::string tile_document()
 {
@@ -20,7 +23,8 @@ static std::string tile_document()
 static std::string text_document()
 {
     std::string doc = "<text>";
-    for (int n = 0; doc.size() < 4000000; n++) doc += "the quick brown fox jumps over the lazy dog ";
+    for (int n = 0; doc.size() < 4000000; n++)
+        doc += "the quick brown fox jumps over the lazy dog ";
     return doc + "</text>";
 }
 
@@ -30,13 +34,20 @@ static void run(benchmark::State &state, const std::string &doc)
     ctx.begin = ctx.finish = ctx.element_start = ctx.content = go_on;
     ctx.attribute = ctx.element_end = ctx.processing_instruction = go_on;
     for (auto _ : state) {
-        if (!xml_parse(doc.data(), doc.size(), &ctx)) state.SkipWithError(ctx.message);
+        if (!xml_parse(doc.data(), doc.size(), &ctx))
+            state.SkipWithError(ctx.message);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.size());
 }
 
-static void BM_TileDocument1MB(benchmark::State &state) { run(state, tile_document()); }
+static void BM_TileDocument1MB(benchmark::State &state)
+{
+    run(state, tile_document());
+}
 BENCHMARK(BM_TileDocument1MB)->Unit(benchmark::kMillisecond);
 
-static void BM_TextNode4MB(benchmark::State &state) { run(state, text_document()); }
+static void BM_TextNode4MB(benchmark::State &state)
+{
+    run(state, text_document());
+}
 BENCHMARK(BM_TextNode4MB)->Unit(benchmark::kMillisecond);

@@ -15,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     {
-        if (decoded.channels < 1 || decoded.channels > 2 || decoded.rate == 0) abort();
+        if (decoded.channels < 1 || decoded.channels > 2 || decoded.rate == 0)
+            abort();
         uint32_t frame = decoded.channels * decoded.bits / 8;
-        if (frame == 0 || decoded.size_bytes % frame != 0) abort();
+        if (frame == 0 || decoded.size_bytes % frame != 0)
+            abort();
         if (decoded.size_bytes) {
             volatile uint8_t last = ((uint8_t *)decoded.samples)[decoded.size_bytes - 1];
             (void)last;

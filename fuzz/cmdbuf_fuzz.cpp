@@ -16,12 +16,14 @@ static RenderContext *context()
     static RenderContext *ctx = nullptr;
     if (!ctx) {
         fuzz_vfs_put(nullptr, 0); // sprite paths in the stream reach the file system
-        if (!cmdbuf_pool_init()) abort();
+        if (!cmdbuf_pool_init())
+            abort();
         SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 36, 32, SDL_PIXELFORMAT_ABGR8888);
         SDL_Renderer *renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         RenderSettings settings{};
         ctx = renderer ? render_context_create_offscreen(renderer, 1, &settings) : nullptr;
-        if (!ctx) abort();
+        if (!ctx)
+            abort();
     }
     return ctx;
 }
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     RenderContext *ctx = context();
     CommandBuffer *buf = cmdbuf_acquire();
-    if (!buf || !cmdbuf_reserve(buf, size)) abort();
+    if (!buf || !cmdbuf_reserve(buf, size))
+        abort();
     if (size) {
         memcpy(buf->data + buf->len, data, size);
     }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int w = 0, h = 0;
     uint8_t *pixels = image_load(path, &w, &h);
     if (pixels) {
-        if (w < 0 || h < 0) abort();
+        if (w < 0 || h < 0)
+            abort();
         if (w > 0 && h > 0) {
             volatile uint8_t last = pixels[(size_t)w * (size_t)h * 4 - 1]; // the whole block is there
             (void)last;

@@ -114,8 +114,13 @@ int audio_decode_ogg(const char *path, AudioDecoded *out)
         size_t size = 0;
         uint8_t *samples = vorbis_read_all(&vf, &format, &size);
         if (samples) {
-            *out = AudioDecoded { samples, (uint32_t)size, 16, (uint32_t)format.channels, (uint32_t)format.rate,
-                                  format.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, AUDIO_SAMPLES_SDL };
+            *out = AudioDecoded{ samples,
+                                 (uint32_t)size,
+                                 16,
+                                 (uint32_t)format.channels,
+                                 (uint32_t)format.rate,
+                                 format.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                                 AUDIO_SAMPLES_SDL };
             result = 0;
         }
     }

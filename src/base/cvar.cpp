@@ -43,8 +43,8 @@ struct PendingCvar
     uint32_t hash;
 };
 
-static Cvar *cvars;             // newest first
-static PendingCvar *pendings;   // newest first
+static Cvar *cvars;           // newest first
+static PendingCvar *pendings; // newest first
 // Pending names are also hashed: a cvar file may hold any number of unknown names, and each
 // line looks its name up.
 static PendingCvar **pending_buckets;

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288;    // bytes of head and body
-constexpr uint32_t HTTPD_READ_GROWTH = 1024;        // the read buffer grows by this much
-constexpr int32_t HTTPD_STALL_MS = 60000;           // a connection that moves no byte this long is dropped
-constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;      // open at once; more are closed at accept
-constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;         // how long shutdown lets connections finish
+constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288; // bytes of head and body
+constexpr uint32_t HTTPD_READ_GROWTH = 1024;     // the read buffer grows by this much
+constexpr int32_t HTTPD_STALL_MS = 60000;        // a connection that moves no byte this long is dropped
+constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;   // open at once; more are closed at accept
+constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;      // how long shutdown lets connections finish
 
 struct HttpServerConnection; // the server's; opaque
 
@@ -19,15 +19,15 @@ struct HttpServerConnection; // the server's; opaque
 // until it is answered; the record belongs to whoever answers it.
 struct HttpServerRequest
 {
-    const char *remote;      // the peer's numeric address
-    const char *method;      // "GET", "POST", "HEAD" ...
-    const char *uri;         // path and query, undecoded
-    const char **headers;    // header lines as received, without line ends
+    const char *remote;   // the peer's numeric address
+    const char *method;   // "GET", "POST", "HEAD" ...
+    const char *uri;      // path and query, undecoded
+    const char **headers; // header lines as received, without line ends
     uint32_t header_count;
-    const char *body;        // body_length bytes, then a zero byte
-    uint64_t body_length;    // the Content-Length value, 0 without one
+    const char *body;                 // body_length bytes, then a zero byte
+    uint64_t body_length;             // the Content-Length value, 0 without one
     HttpServerConnection *connection; // NULL once the connection is gone
-    HttpServerRequest *next; // the next request of the same poll
+    HttpServerRequest *next;          // the next request of the same poll
 };
 
 // Registers httpd.listen_all_interfaces and httpd.port. False (SDL_GetError) when a cvar can't
@@ -44,8 +44,8 @@ HttpServerRequest *httpd_poll();
 // Queues the response on a connection waiting for one; on any other connection (or NULL) does
 // nothing. Header lines are "Name: value" without line ends. The body is copied. Simulation
 // thread.
-void httpd_respond(HttpServerConnection *connection, int status, const char *const *header_lines,
-                   uint32_t header_count, const void *body, uint64_t body_length);
+void httpd_respond(HttpServerConnection *connection, int status, const char *const *header_lines, uint32_t header_count,
+                   const void *body, uint64_t body_length);
 // httpd_respond on the request's connection, then frees the request record.
 void httpd_request_respond(HttpServerRequest *request, int status, const char *const *header_lines,
                            uint32_t header_count, const void *body, uint64_t body_length);

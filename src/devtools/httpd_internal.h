@@ -35,7 +35,7 @@ struct HttpServerConnection
     char remote[64];
     uint8_t peer[PLATFORM_SOCKET_ADDRESS_CAP];
     uint32_t peer_len;
-    bool ready;               // this poll's readiness check found bytes (or room, or an error)
+    bool ready;                 // this poll's readiness check found bytes (or room, or an error)
     HttpServerRequest *request; // the unanswered request naming this connection
     HttpServerConnection *next;
 };

@@ -205,8 +205,7 @@ static uint64_t format_response(char *out, HttpServerConnection *c, int status, 
                          "HTTP/1.0 %d %s\r\nServer: tessaroven-httpd/%s\r\n%sContent-Length: %llu\r\n"
                          "Connection: close\r\n",
                          status, status < 400 ? "happy face" : "sad face", httpd_build_id(),
-                         own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n",
-                         (unsigned long long)body_length);
+                         own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n", (unsigned long long)body_length);
     uint64_t total = (uint64_t)n;
     if (out) {
         memcpy(out, head, (size_t)n);

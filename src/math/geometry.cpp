@@ -20,7 +20,7 @@ constexpr int32_t GEOMETRY_NODES_INITIAL = 256;
 struct GeometryNode
 {
     float x, y, w, h;
-    int32_t children;         // index of child 0; the four children are contiguous; -1 until made
+    int32_t children; // index of child 0; the four children are contiguous; -1 until made
     // While inserting: the items stored here in insertion order, -1 when none. Once packed:
     // the first slot and the count.
     int32_t first_item, last_item;
@@ -30,10 +30,10 @@ struct GeometryTree
 {
     GeometryNode *nodes;
     int32_t count, cap;
-    int32_t *next_item; // per item: the next item stored at the same node, -1 at the end
+    int32_t *next_item;   // per item: the next item stored at the same node, -1 at the end
     GeometryRect *packed; // the items node by node (see pack)
     uint64_t *packed_ids;
-    int32_t *order;       // per packed slot: the item's input index
+    int32_t *order; // per packed slot: the item's input index
 };
 
 // Appends four nodes for the children of parent; -1 when memory runs out.
@@ -148,8 +148,7 @@ static int64_t search(const GeometryTree *t, const GeometryRect *r, uint64_t id)
     stack[sp++] = 0;
     while (sp > 0) {
         const GeometryNode *node = &t->nodes[stack[--sp]];
-        if (r->x > node->x + node->w || node->x > r->x + r->w || r->y > node->y + node->h ||
-            node->y > r->y + r->h) {
+        if (r->x > node->x + node->w || node->x > r->x + r->w || r->y > node->y + node->h || node->y > r->y + r->h) {
             continue;
         }
         const GeometryRect *items = t->packed + node->first_item;
@@ -222,8 +221,13 @@ int geometry_find_collisions(const GeometryRect *rects, const uint64_t *ids, int
     } else {
         t.cap = GEOMETRY_NODES_INITIAL;
         t.count = 1;
-        t.nodes[0] = { min_x, min_y, math_narrow_float(std::fabs((double)min_x) + std::fabs((double)max_right)),
-                       math_narrow_float(std::fabs((double)min_y) + std::fabs((double)max_top)), -1, -1, -1 };
+        t.nodes[0] = { min_x,
+                       min_y,
+                       math_narrow_float(std::fabs((double)min_x) + std::fabs((double)max_right)),
+                       math_narrow_float(std::fabs((double)min_y) + std::fabs((double)max_top)),
+                       -1,
+                       -1,
+                       -1 };
         for (int32_t i = 0; i < (int32_t)count && status == 0; i++) {
             t.next_item[i] = -1;
             status = insert(&t, &rects[i], i);

@@ -46,8 +46,8 @@ PlatformHttp *platform_http_open(const char *user_agent);
 // Hands a request to the transfer thread. Answers the transfer's id (never 0), or 0 with the
 // reason in SDL_GetError() when the URL is not a valid http or https URL or memory runs out;
 // then no event is ever called. Same thread as platform_http_open.
-uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request,
-                            const PlatformHttpEvents *events, void *user);
+uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request, const PlatformHttpEvents *events,
+                            void *user);
 // Ends a transfer early (its done event reports failure). Ids of finished transfers are ignored.
 void platform_http_cancel(PlatformHttp *http, uint64_t id);
 // Wakes and joins the transfer thread, which drops live transfers without calling any event.

@@ -20,8 +20,8 @@ constexpr size_t HTTP_MAX_HEAD_BYTES = 1 << 20;
 struct HttpTransfer
 {
     uint64_t id;
-    CURL *easy;           // transfer thread only; NULL until started
-    curl_slist *headers;  // the caller's lines plus our removals of curl's defaults
+    CURL *easy;          // transfer thread only; NULL until started
+    curl_slist *headers; // the caller's lines plus our removals of curl's defaults
     char *url;
     char method[8];
     const void *body;
@@ -43,8 +43,8 @@ struct PlatformHttp
     SDL_Thread *thread;
     char *user_agent;
     SDL_atomic_t quit;
-    SDL_mutex *cmd_mutex;    // guards pending, cancels, cancel_count, cancel_cap, next_id
-    HttpTransfer *pending;   // handed over, not yet added (newest first)
+    SDL_mutex *cmd_mutex;  // guards pending, cancels, cancel_count, cancel_cap, next_id
+    HttpTransfer *pending; // handed over, not yet added (newest first)
     uint64_t *cancels;
     int cancel_count, cancel_cap;
     uint64_t next_id;
@@ -277,8 +277,7 @@ static void complete(PlatformHttp *http, HttpTransfer *t, CURLcode result)
         finish(http, t, t->error);
     } else if (result != CURLE_OK) {
         // The error buffer has the detail; it names hosts and ports, never credentials.
-        SDL_snprintf(text, sizeof text, "%s (%s)", curl_easy_strerror(result),
-                     t->error[0] ? t->error : "no detail");
+        SDL_snprintf(text, sizeof text, "%s (%s)", curl_easy_strerror(result), t->error[0] ? t->error : "no detail");
         finish(http, t, text);
     } else {
         finish(http, t, nullptr);
@@ -395,8 +394,8 @@ PlatformHttp *platform_http_open(const char *user_agent)
     return http;
 }
 
-uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request,
-                            const PlatformHttpEvents *events, void *user)
+uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request, const PlatformHttpEvents *events,
+                            void *user)
 {
     if (!http || !request || !request->url || !events) {
         SDL_InvalidParamError("request");

@@ -14,8 +14,7 @@
 // The receiver is called with the element, then the index when with_index is set. The
 // result Array of the map forms (map set) is made before the first call and
 // answered with length n even when the walk stopped early.
-static mrb_value walk(mrb_state *mrb, mrb_value ary, mrb_value recv, mrb_sym method, bool with_index,
-                      bool map)
+static mrb_value walk(mrb_state *mrb, mrb_value ary, mrb_value recv, mrb_sym method, bool with_index, bool map)
 {
     mrb_int n = RARRAY_LEN(ary);
     mrb_value result = map ? mrb_ary_new_capa(mrb, n) : mrb_nil_value();
@@ -26,7 +25,7 @@ static mrb_value walk(mrb_state *mrb, mrb_value ary, mrb_value recv, mrb_sym met
     // drops the temporaries of its call.
     int ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = 0; i < n && i < RARRAY_LEN(ary); i++) {
-        mrb_value argv[2] = {RARRAY_PTR(ary)[i], mrb_int_value(mrb, i)};
+        mrb_value argv[2] = { RARRAY_PTR(ary)[i], mrb_int_value(mrb, i) };
         mrb_value v = mrb_funcall_argv(mrb, recv, method, with_index ? 2 : 1, argv);
         if (map) {
             mrb_ary_set(mrb, result, i, v);

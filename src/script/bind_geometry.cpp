@@ -17,10 +17,10 @@
 
 #include <cstring>
 
-#include "script/bridge.h"
-#include "script/engine_context.h"
 #include "math/geometry.h"
 #include "math/math_narrow.h"
+#include "script/bridge.h"
+#include "script/engine_context.h"
 
 // Deeper script trees than this are refused: only a node that contains itself gets there, and
 // the walk would otherwise recurse until the stack overflows.
@@ -32,8 +32,8 @@ constexpr float GEOMETRY_DEFAULT_TOLERANCE = 0.1f;
 struct GeometryBindState
 {
     EngineContext *ctx;
-    mrb_sym rect_names[4];  // x, y, w, h: method names and Hash keys alike
-    mrb_sym child_keys[4];  // top_left, top_right, bottom_left, bottom_right
+    mrb_sym rect_names[4]; // x, y, w, h: method names and Hash keys alike
+    mrb_sym child_keys[4]; // top_left, top_right, bottom_left, bottom_right
     mrb_sym bounding_box, rects;
     // The methods a plain Hash answers x, y, w, h, key? and [] with, as the runtime library
     // defined them: while a Hash's class still has these, find_collisions reads its keys itself.
@@ -199,8 +199,8 @@ static bool search_quad_tree(mrb_state *mrb, mrb_value node, mrb_value rect, mrb
     mrb_value rects = mrb_hash_get(mrb, node, mrb_symbol_value(state.rects));
     if (!mrb_nil_p(rects)) {
         if (!mrb_array_p(rects)) {
-            mrb_raisef(mrb, E_TYPE_ERROR, "find_intersect_rect_quad_tree: a node's rects must be an Array or nil, not %T",
-                       rects);
+            mrb_raisef(mrb, E_TYPE_ERROR,
+                       "find_intersect_rect_quad_tree: a node's rects must be an Array or nil, not %T", rects);
         }
         mrb_gc_protect(mrb, rects);
         int element_ai = mrb_gc_arena_save(mrb);
@@ -259,13 +259,13 @@ static bool hash_reads_plainly(mrb_state *mrb, RClass *c)
 // media layer's allocator, which the caller frees whether or not the body raised.
 struct CollisionJob
 {
-    mrb_value list;   // a private copy of the input: scripts can neither change nor free it
+    mrb_value list; // a private copy of the input: scripts can neither change nor free it
     mrb_int count;
     GeometryRect *rects;
     uint64_t *ids;
     int64_t *found;
     mrb_value result; // made once the pairs are counted
-    bool failed; // the native search ran out of memory
+    bool failed;      // the native search ran out of memory
 };
 
 // Identity, as equal? sees it: heap objects by address, immediates by value (tagged apart).

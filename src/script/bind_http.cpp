@@ -14,8 +14,8 @@
 
 #include <cstdio>
 
-#include "script/engine_context.h"
 #include "script/bridge.h"
+#include "script/engine_context.h"
 #include "services/http_client.h"
 
 // The client's record with the owner's part after it, so one SDL_free releases both.
@@ -45,10 +45,14 @@ static void refresh(ScriptHttpRequest *s)
     mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "complete")), mrb_bool_value(r->complete));
     mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "http_response_code")),
                  mrb_int_value(mrb, r->http_response_code));
-    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "request_written")), counter(mrb, r->request_written));
-    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "request_total")), counter(mrb, r->request_total));
-    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "response_read")), counter(mrb, r->response_read));
-    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "response_total")), counter(mrb, r->response_total));
+    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "request_written")),
+                 counter(mrb, r->request_written));
+    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "request_total")),
+                 counter(mrb, r->request_total));
+    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "response_read")),
+                 counter(mrb, r->response_read));
+    mrb_hash_set(mrb, s->progress, mrb_symbol_value(mrb_intern_lit(mrb, "response_total")),
+                 counter(mrb, r->response_total));
 }
 
 // --- receiver calls (from the drain) --------------------------------------------------------

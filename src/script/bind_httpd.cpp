@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-#include "script/engine_context.h"
 #include "devtools/httpd.h"
 #include "script/bridge_cptr.h"
+#include "script/engine_context.h"
 
 constexpr mrb_int HEADER_LINES_ON_STACK = 32;
 
@@ -61,8 +61,8 @@ static mrb_value ffi_misc_http_respond(mrb_state *mrb, mrb_value)
     }
     mrb_int count = RARRAY_LEN(lines);
     const char *stack_lines[HEADER_LINES_ON_STACK];
-    const char **texts = count <= HEADER_LINES_ON_STACK ? stack_lines
-                                                       : (const char **)SDL_malloc((size_t)count * sizeof(char *));
+    const char **texts =
+        count <= HEADER_LINES_ON_STACK ? stack_lines : (const char **)SDL_malloc((size_t)count * sizeof(char *));
     if (!texts) {
         return mrb_nil_value(); // the request stays unanswered; the runtime rejects it later
     }

@@ -11,10 +11,10 @@
 #include <mruby/class.h>
 #include <mruby/hash.h>
 
-#include "script/bridge.h"
-#include "script/engine_context.h"
 #include "math/math_narrow.h"
 #include "math/matrix.h"
+#include "script/bridge.h"
+#include "script/engine_context.h"
 
 enum MatrixKind
 {
@@ -80,12 +80,18 @@ static MatrixKind kind_of_value(mrb_state *mrb, mrb_value v)
         return KIND_OTHER; // every instance of a Hash subclass is a Hash underneath
     }
     EngineContext *ctx = state.ctx;
-    if (kind_of(mrb, v, ctx->vec2_class)) return KIND_VEC2;
-    if (kind_of(mrb, v, ctx->vec3_class)) return KIND_VEC3;
-    if (kind_of(mrb, v, ctx->vec4_class)) return KIND_VEC4;
-    if (kind_of(mrb, v, ctx->mat2_class)) return KIND_MAT2;
-    if (kind_of(mrb, v, ctx->mat3_class)) return KIND_MAT3;
-    if (kind_of(mrb, v, ctx->mat4_class)) return KIND_MAT4;
+    if (kind_of(mrb, v, ctx->vec2_class))
+        return KIND_VEC2;
+    if (kind_of(mrb, v, ctx->vec3_class))
+        return KIND_VEC3;
+    if (kind_of(mrb, v, ctx->vec4_class))
+        return KIND_VEC4;
+    if (kind_of(mrb, v, ctx->mat2_class))
+        return KIND_MAT2;
+    if (kind_of(mrb, v, ctx->mat3_class))
+        return KIND_MAT3;
+    if (kind_of(mrb, v, ctx->mat4_class))
+        return KIND_MAT4;
     return KIND_OTHER;
 }
 

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "script/engine_context.h"
 #include "base/file.h"
+#include "script/engine_context.h"
 #include "services/xml.h"
 
 // cJSON refuses deeper documents, so the conversion never recurses further than this.
@@ -49,8 +49,9 @@ static mrb_value frozen_key(mrb_state *mrb, const char *text, size_t len)
 constexpr uint32_t KEY_SLOTS = 256;
 constexpr uint32_t KEY_MAX = 24;
 
-struct KeyCache {
-    mrb_value keys; // Array of KEY_SLOTS entries
+struct KeyCache
+{
+    mrb_value keys;          // Array of KEY_SLOTS entries
     uint32_t len[KEY_SLOTS]; // length + 1; 0 marks an empty slot
     char bytes[KEY_SLOTS][KEY_MAX];
 };
@@ -64,9 +65,11 @@ static void key_cache_init(mrb_state *mrb, KeyCache *cache)
 
 static mrb_value cached_key(mrb_state *mrb, KeyCache *cache, const char *key, size_t len)
 {
-    if (len > KEY_MAX) return frozen_key(mrb, key, len);
+    if (len > KEY_MAX)
+        return frozen_key(mrb, key, len);
     uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < len; i++) hash = (hash ^ (uint8_t)key[i]) * 16777619u;
+    for (size_t i = 0; i < len; i++)
+        hash = (hash ^ (uint8_t)key[i]) * 16777619u;
     uint32_t slot = hash % KEY_SLOTS;
     for (uint32_t probe = 0; probe < 4; probe++) { // a few neighbours, so two keys can't thrash
         uint32_t at = (slot + probe) % KEY_SLOTS;
@@ -89,10 +92,18 @@ static mrb_value cached_key(mrb_state *mrb, KeyCache *cache, const char *key, si
 static bool json_convert(mrb_state *mrb, KeyCache *cache, const cJSON *node, int depth, mrb_value *out)
 {
     switch (node->type & 0xFF) {
-    case cJSON_False: *out = mrb_false_value(); return true;
-    case cJSON_True: *out = mrb_true_value(); return true;
-    case cJSON_NULL: *out = mrb_nil_value(); return true;
-    case cJSON_Number: *out = json_number(mrb, node->valuedouble); return true;
+    case cJSON_False:
+        *out = mrb_false_value();
+        return true;
+    case cJSON_True:
+        *out = mrb_true_value();
+        return true;
+    case cJSON_NULL:
+        *out = mrb_nil_value();
+        return true;
+    case cJSON_Number:
+        *out = json_number(mrb, node->valuedouble);
+        return true;
     case cJSON_String:
     case cJSON_Raw:
         *out = node->valuestring ? mrb_str_new_cstr(mrb, node->valuestring) : mrb_str_new(mrb, "", 0);
@@ -101,10 +112,12 @@ static bool json_convert(mrb_state *mrb, KeyCache *cache, const cJSON *node, int
     case cJSON_Object: {
         bool array = (node->type & 0xFF) == cJSON_Array;
         mrb_int count = 0;
-        for (const cJSON *child = node->child; child; child = child->next) count++;
+        for (const cJSON *child = node->child; child; child = child->next)
+            count++;
         mrb_value container = array ? mrb_ary_new_capa(mrb, count) : mrb_hash_new_capa(mrb, count);
         *out = container;
-        if (depth >= JSON_MAX_DEPTH) return true;
+        if (depth >= JSON_MAX_DEPTH)
+            return true;
         int ai = mrb_gc_arena_save(mrb);
         for (const cJSON *child = node->child; child; child = child->next) {
             mrb_value value;
@@ -133,7 +146,8 @@ mrb_value json_to_value(mrb_state *mrb, const cJSON *node)
     KeyCache cache; // on the stack: nothing to free should the interpreter raise
     key_cache_init(mrb, &cache);
     mrb_value value = mrb_nil_value();
-    if (!json_convert(mrb, &cache, node, 0, &value)) return mrb_nil_value();
+    if (!json_convert(mrb, &cache, node, 0, &value))
+        return mrb_nil_value();
     return value;
 }
 
@@ -144,7 +158,8 @@ mrb_value json_to_value(mrb_state *mrb, const cJSON *node)
 constexpr size_t JSON_BLOCK_SIZE = 256 * 1024;
 constexpr size_t JSON_BLOCK_HEADER = 16; // the link to the previous block, kept aligned
 
-struct JsonArena {
+struct JsonArena
+{
     char *block; // newest block; its first word links to the one before
     size_t used, cap;
 };
@@ -154,12 +169,14 @@ static thread_local JsonArena *json_arena;
 static void *json_alloc(size_t size)
 {
     JsonArena *a = json_arena;
-    if (!a) return malloc(size);
+    if (!a)
+        return malloc(size);
     size = (size + 15) & ~(size_t)15;
     if (!a->block || size > a->cap - a->used) {
         size_t cap = size + JSON_BLOCK_HEADER > JSON_BLOCK_SIZE ? size + JSON_BLOCK_HEADER : JSON_BLOCK_SIZE;
         char *block = (char *)SDL_malloc(cap);
-        if (!block) return nullptr; // cJSON then refuses the text
+        if (!block)
+            return nullptr; // cJSON then refuses the text
         memcpy(block, &a->block, sizeof a->block);
         a->block = block;
         a->used = JSON_BLOCK_HEADER;
@@ -172,7 +189,8 @@ static void *json_alloc(size_t size)
 
 static void json_free(void *p)
 {
-    if (!json_arena) free(p); // inside a parse everything goes with the arena
+    if (!json_arena)
+        free(p); // inside a parse everything goes with the arena
 }
 
 static void json_arena_release(JsonArena *a)
@@ -213,7 +231,8 @@ static mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value)
     mrb_get_args(mrb, "z", &path);
     size_t len = 0;
     char *text = file_read_all(path, &len);
-    if (!text) return mrb_nil_value();
+    if (!text)
+        return mrb_nil_value();
     mrb_value value = json_parse_text(mrb, text, len);
     SDL_free(text);
     return value;
@@ -224,7 +243,8 @@ static mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value)
 // The user state of the XML callbacks. root and stack sit in the GC arena below the index
 // each callback restores to, and current is always root or inside its tree, so all three
 // stay alive between callbacks although only this record holds them.
-struct XmlHashBuilder {
+struct XmlHashBuilder
+{
     mrb_state *mrb;
     bool strip;
     mrb_value root, current, stack;
@@ -249,9 +269,11 @@ static mrb_value xml_element(XmlHashBuilder *b, mrb_value name)
 
 static void xml_append(XmlHashBuilder *b, mrb_value node)
 {
-    if (!mrb_hash_p(b->current)) return;
+    if (!mrb_hash_p(b->current))
+        return;
     mrb_value children = mrb_hash_get(b->mrb, b->current, mrb_symbol_value(b->children));
-    if (mrb_array_p(children)) mrb_ary_push(b->mrb, children, node);
+    if (mrb_array_p(children))
+        mrb_ary_push(b->mrb, children, node);
 }
 
 static int xml_begin(XmlParseContext *ctx)
@@ -290,7 +312,8 @@ static void strip_slice(const char **text, uint32_t *len)
         p++;
         n--;
     }
-    while (n > 0 && (is_strip_space(p[n - 1]) || p[n - 1] == 0)) n--;
+    while (n > 0 && (is_strip_space(p[n - 1]) || p[n - 1] == 0))
+        n--;
     *text = p;
     *len = n;
 }
@@ -300,8 +323,10 @@ static int xml_content(XmlParseContext *ctx)
     XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
     const char *text = ctx->data;
     uint32_t len = ctx->data_len;
-    if (b->strip) strip_slice(&text, &len);
-    if (len == 0) return 1;
+    if (b->strip)
+        strip_slice(&text, &len);
+    if (len == 0)
+        return 1;
     int ai = mrb_gc_arena_save(b->mrb);
     mrb_value node = mrb_hash_new_capa(b->mrb, 2);
     mrb_hash_set(b->mrb, node, mrb_symbol_value(b->type), mrb_symbol_value(b->content));
@@ -314,7 +339,8 @@ static int xml_content(XmlParseContext *ctx)
 static int xml_attribute(XmlParseContext *ctx)
 {
     XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
-    if (!mrb_hash_p(b->current)) return 1;
+    if (!mrb_hash_p(b->current))
+        return 1;
     mrb_state *mrb = b->mrb;
     int ai = mrb_gc_arena_save(mrb);
     mrb_value attrs = mrb_hash_get(mrb, b->current, mrb_symbol_value(b->attributes));
@@ -354,7 +380,8 @@ static int xml_finish(XmlParseContext *ctx)
     XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
     b->current = mrb_nil_value();
     b->stack = mrb_nil_value();
-    if (ctx->message) b->root = mrb_nil_value();
+    if (ctx->message)
+        b->root = mrb_nil_value();
     return 1;
 }
 

@@ -59,8 +59,7 @@ static bool run_bytecode(mrb_state *mrb, const char *data, size_t len)
 
 // Parses and runs the text. Answers false when it doesn't parse; errors then holds the
 // parser's report, one "line L:C: message" line per error.
-static bool run_source(mrb_state *mrb, const char *path, const char *text, size_t len, char *errors,
-                       size_t errors_size)
+static bool run_source(mrb_state *mrb, const char *path, const char *text, size_t len, char *errors, size_t errors_size)
 {
     errors[0] = '\0';
     mrbc_context *cxt = mrbc_context_new(mrb);

@@ -9,11 +9,11 @@
 
 #include <cstring>
 
-#include "script/bridge.h"
-#include "script/engine_context.h"
 #include "devtools/httpd.h"
+#include "script/bridge.h"
 #include "script/bridge_cptr.h"
 #include "script/bridge_methods.h"
+#include "script/engine_context.h"
 #include "script/script.h"
 
 static mrb_value text_value(mrb_state *mrb, const char *text)

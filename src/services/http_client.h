@@ -49,11 +49,11 @@ struct HttpClientRequest
     int32_t kind; // HttpRequestKind
 
     // The client's own, from start to done.
-    uint64_t transfer;          // the platform transfer id; 0 once closed or aborted
-    char *body;                 // a POST body, kept until done
-    PHYSFS_File *upload_file;   // a PUT's source; read on the transfer thread
-    uint64_t upload_remaining;  // transfer thread only
-    uint64_t upload_reported;   // transfer thread only
+    uint64_t transfer;                  // the platform transfer id; 0 once closed or aborted
+    char *body;                         // a POST body, kept until done
+    PHYSFS_File *upload_file;           // a PUT's source; read on the transfer thread
+    uint64_t upload_remaining;          // transfer thread only
+    uint64_t upload_reported;           // transfer thread only
     struct CommandBuffer *done_message; // reserved at start, so done is always delivered
     HttpClientRequest *next_live;       // simulation thread only
 
@@ -66,8 +66,8 @@ struct HttpClientRequest
 // ("Name: value"), NULL-terminated, may be NULL. Body: kind 1 a NULL-terminated list of
 // alternating field names and values; kind 2 body_len bytes; kind 3 the virtual-file-system
 // path of the file to upload; ignored otherwise. Simulation thread only.
-int http_request_start(int32_t kind, const char *label, const char *url, const char *const *headers,
-                       const void *body, uint64_t body_len, HttpClientRequest *request);
+int http_request_start(int32_t kind, const char *label, const char *url, const char *const *headers, const void *body,
+                       uint64_t body_len, HttpClientRequest *request);
 int http_request_get(const char *url, const char *const *headers, HttpClientRequest *request);
 int http_request_head(const char *url, const char *const *headers, HttpClientRequest *request);
 int http_request_post(const char *url, const char *const *headers, const char *const *fields,

@@ -22,9 +22,9 @@ enum HttpMessageKind : int32_t
 
 struct HttpClient
 {
-    PlatformHttp *http;        // NULL until the first request
-    CommandQueue *queue;       // "threadstream": events push, the drain pops
-    HttpClientRequest *live;   // started and not yet done; simulation thread only
+    PlatformHttp *http;      // NULL until the first request
+    CommandQueue *queue;     // "threadstream": events push, the drain pops
+    HttpClientRequest *live; // started and not yet done; simulation thread only
 };
 
 extern HttpClient http_client;

@@ -10,7 +10,8 @@
 
 // Answers of xml_tokenizer_feed. Data tokens (content, attribute value, PI content) offer
 // the tokenizer's data piece; the start tokens offer the name they just read.
-enum XmlToken : int {
+enum XmlToken : int
+{
     XML_TOKEN_NONE = 0,
     XML_TOKEN_ELEMENT_START = 1,
     XML_TOKEN_CONTENT = 2,
@@ -36,7 +37,8 @@ typedef int (*XmlCallback)(XmlParseContext *ctx); // non-zero to go on
 // Set user and the callbacks (any may be NULL, meaning "go on"); xml_parse sets the rest.
 // name and data are slices (not NUL-terminated) that stay valid only during the callback,
 // except an element name, which stays valid until that element ends.
-struct XmlParseContext {
+struct XmlParseContext
+{
     int32_t status;      // 0 while running, 1 when the document was complete, -1 on failure
     const char *message; // reason of a failure (static text), NULL on success
     uint32_t line;       // from 1
@@ -48,36 +50,37 @@ struct XmlParseContext {
     uint32_t name_len;
     void *user;
     XmlCallback begin;
-    XmlCallback finish; // runs once per xml_parse, on success and on every failure; answer ignored
-    XmlCallback element_start;          // data: the element name
-    XmlCallback content;                // data: one run of character data between markup
-    XmlCallback attribute;              // name: attribute name, data: its value
+    XmlCallback finish;        // runs once per xml_parse, on success and on every failure; answer ignored
+    XmlCallback element_start; // data: the element name
+    XmlCallback content;       // data: one run of character data between markup
+    XmlCallback attribute;     // name: attribute name, data: its value
     XmlCallback element_end;
     XmlCallback processing_instruction; // name: the target, data: the text
 };
 
-struct XmlTokenizer {
-    char *element;         // current element name in the stack, NULL outside the root
-    char data[8];          // latest data piece (NUL-terminated); also a reference's body
+struct XmlTokenizer
+{
+    char *element; // current element name in the stack, NULL outside the root
+    char data[8];  // latest data piece (NUL-terminated); also a reference's body
     uint32_t data_len;
-    char *attribute;       // current attribute name in the stack
-    char *pi_target;       // current processing-instruction target in the stack
-    uint32_t name_len;     // length of the name offered by the latest start token
-    uint64_t column;       // bytes since the last line end
-    uint64_t total;        // bytes fed
+    char *attribute;   // current attribute name in the stack
+    char *pi_target;   // current processing-instruction target in the stack
+    uint32_t name_len; // length of the name offered by the latest start token
+    uint64_t column;   // bytes since the last line end
+    uint64_t total;    // bytes fed
     uint32_t line;
     int state;
-    char *stack;           // NUL, then each open name NUL-terminated
+    char *stack; // NUL, then each open name NUL-terminated
     uint32_t stack_size;
     uint32_t stack_len;
-    uint32_t ref_len;      // bytes of the reference body gathered so far
-    uint32_t match;        // bytes of the current element name matched by an end tag
-    uint8_t quote;         // quote byte of the current quoted value
-    uint8_t ignore;        // byte to drop next (LF right after a CR)
-    uint8_t decl_allowed;  // no markup seen yet, so an XML declaration may come
-    int return_state;      // state after a reference, comment or processing instruction
-    int literal_next;      // state after the literal being matched
-    const char *literal;   // rest of the literal being matched
+    uint32_t ref_len;     // bytes of the reference body gathered so far
+    uint32_t match;       // bytes of the current element name matched by an end tag
+    uint8_t quote;        // quote byte of the current quoted value
+    uint8_t ignore;       // byte to drop next (LF right after a CR)
+    uint8_t decl_allowed; // no markup seen yet, so an XML declaration may come
+    int return_state;     // state after a reference, comment or processing instruction
+    int literal_next;     // state after the literal being matched
+    const char *literal;  // rest of the literal being matched
 };
 
 // Prepares tok to read a new document using stack (stack_size bytes, at least 2).
