@@ -97,17 +97,32 @@ assert 'the overlay is a translucent solid and five white labels from the top' d
                [prims[1], prims[5]].map { |p| [p[:x], p[:y], p[:g], p[:size_enum], p[:primitive_marker]] }
 end
 
+# Runs the block with Time.now reading clock[0]: a callable advances it to say how long it
+# takes, so the benchmark's figures don't depend on what the machine is doing.
+def with_test_clock(clock)
+  class << Time
+    alias_method :__real_now__, :now
+  end
+  Time.define_singleton_method(:now) { Time.at(clock[0]) }
+  yield
+ensure
+  class << Time
+    alias_method :now, :__real_now__
+  end
+end
+
 assert 'benchmark of one callable logs its time; of two too fast to measure, inconclusive' do
   rt = fake_runtime
   fake_boot(rt)
   $fake_log.clear
-  result = rt.benchmark(iterations: 3, only: -> { })
+  clock = [1_000_000.0]
+  result = with_test_clock(clock) { rt.benchmark(iterations: 3, only: -> { }) }
   assert_equal "\n* BENCHMARK RESULT: only completed in 0ms.\n", log_texts[0]
   assert_equal result[:first_place], result[:second_place]
   assert_equal [3, :only, 1], [result[:iterations], result[:first_place][:name], result[:times].length]
 
   $fake_log.clear
-  result = rt.benchmark(iterations: 1000, a: -> { }, b: -> { }, note: "not callable")
+  result = with_test_clock(clock) { rt.benchmark(iterations: 1000, a: -> { }, b: -> { }, note: "not callable") }
   assert_true result[:too_small_to_measure]
   assert_equal [0, 0, 2], [result[:difference_percentage], result[:difference_time], result[:times].length]
   assert_include log_texts[0], "\n* BENCHMARK RESULT: inconclusive\n"
@@ -118,8 +133,10 @@ assert 'benchmark ranks measurable callables and gives margins against the faste
   rt = fake_runtime
   fake_boot(rt)
   $fake_log.clear
-  slow = -> { t = Time.now; nil while Time.now - t < 0.002 }
-  result = rt.benchmark(iterations: 10, slow: slow, fast: -> { })
+  # Each slow call takes 2 ms of the test's clock and the fast one none.
+  clock = [1_000_000.0]
+  slow = -> { clock[0] += 0.002 }
+  result = with_test_clock(clock) { rt.benchmark(iterations: 10, slow: slow, fast: -> { }) }
   assert_equal [:fast, :slow], [result[:first_place][:name], result[:second_place][:name]]
   assert_false result[:too_small_to_measure]
   assert_equal 100, result[:difference_percentage]
