@@ -16,6 +16,21 @@ module Vyr
       end
     end
 
+    # Fills refs with key => first key for every group of keys (pairs of key and value, in
+    # key order) whose values are one and the same object; Symbols, Integers, Floats and
+    # Strings are left out. Both kinds of entity save shared properties this way.
+    def self.fill_keys_by_ref(refs, pairs)
+      groups = {}
+      pairs.each do |k, v|
+        next if v.is_a?(Symbol) || v.is_a?(Integer) || v.is_a?(Float) || v.is_a?(String)
+        (groups[v.object_id] ||= []) << k
+      end
+      groups.each_value do |keys|
+        keys[1..-1].each { |k| refs[k] = keys[0] } if keys.length > 1
+      end
+      refs
+    end
+
     def self.id!
       @id = (@id || 0) + 1
     end

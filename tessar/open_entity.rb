@@ -86,15 +86,7 @@ module Vyr
     def update_entity_keys_by_ref
       refs = {}
       @hash[:entity_keys_by_ref] = refs
-      groups = {}
-      @hash.each do |k, v|
-        next if v.is_a?(Symbol) || v.is_a?(Integer) || v.is_a?(Float) || v.is_a?(String)
-        (groups[v.object_id] ||= []) << k
-      end
-      groups.each_value do |keys|
-        keys[1..-1].each { |k| refs[k] = keys[0] } if keys.length > 1
-      end
-      refs
+      Entity.fill_keys_by_ref(refs, @hash)
     end
 
     def created_at_elapsed

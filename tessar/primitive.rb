@@ -5,27 +5,7 @@
 # methods below: each marks the Array as the kind the method implies, then answers through
 # the kind's module. A module mixed in later is asked first, and none is mixed in twice.
 class Object
-  # Kept when the runtime's own Object extensions already define them.
-  unless method_defined?(:better_class_hierarchy_information)
-    # The object's class and the modules that shape it, without the runtime's own plumbing.
-    def better_class_hierarchy_information
-      return [NilClass] if nil?
-      return [Kernel] if equal?(Kernel)
-      list = if is_a?(Module)
-               [self] + ancestors
-             else
-               begin
-                 [singleton_class] + singleton_class.ancestors
-               rescue TypeError
-                 [self.class] + self.class.ancestors
-               end
-             end
-      noise = ["Vyr::", "Deprecated", "Kernel", "Object", "BasicObject"]
-      rest = list.reject { |c| text = c.to_s; noise.any? { |n| text.include?(n) } }
-      ([self.class] + rest).uniq
-    end
-  end
-
+  # better_class_hierarchy_information comes from method_missing.rb, which loads first.
   unless method_defined?(:raise_immediately)
     # Re-raises e naming the value, method and arguments that led to it.
     def raise_immediately(e, method, *args)

@@ -48,16 +48,8 @@ module Vyr
     def update_entity_keys_by_ref
       refs = {}
       @entity_keys_by_ref = refs
-      groups = {}
-      instance_variables.each do |iv|
-        v = instance_variable_get(iv)
-        next if v.is_a?(Symbol) || v.is_a?(Integer) || v.is_a?(Float) || v.is_a?(String)
-        (groups[v.object_id] ||= []) << iv.to_s[1..-1].to_sym
-      end
-      groups.each_value do |keys|
-        keys[1..-1].each { |k| refs[k] = keys[0] } if keys.length > 1
-      end
-      refs
+      pairs = instance_variables.map { |iv| [iv.to_s[1..-1].to_sym, instance_variable_get(iv)] }
+      Entity.fill_keys_by_ref(refs, pairs)
     end
 
     def serialize

@@ -23,19 +23,7 @@ static std::string tone_wav(double seconds, int rate = 44100)
            u32(rate * 2) + u16(2) + u16(16) + "data" + u32((uint32_t)pcm.size()) + pcm;
 }
 
-class AudioTest : public ::testing::Test
-{
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-        }
-    }
-};
+using AudioTest = E2eTest;
 
 TEST_F(AudioTest, EntriesPlayReportAndLeaveWhenDoneEvenWithAnUnusableDriver)
 {

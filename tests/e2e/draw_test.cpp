@@ -8,20 +8,10 @@
 
 #include "harness.h"
 
-class DrawTest : public ::testing::Test
+class DrawTest : public E2eTest
 {
 protected:
-    E2eRun run;
     E2ePng shot;
-
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
-        }
-    }
 
     // Runs a fixture game that takes shot.png and quits; checks it ran cleanly. Under hd the
     // shot has the output's own size, so the caller checks it (logical_size false).

@@ -10,19 +10,7 @@
 
 namespace fs = std::filesystem;
 
-class FileConfineTest : public ::testing::Test
-{
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
-        }
-    }
-};
+using FileConfineTest = E2eTest;
 
 static std::string find_file(const std::string &root, const std::string &name)
 {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -236,4 +237,13 @@ int e2e_http(const std::string &method, const std::string &url, const std::strin
     }
     curl_easy_cleanup(curl);
     return (int)status;
+}
+
+void E2eTest::TearDown()
+{
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
+    }
 }

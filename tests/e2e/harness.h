@@ -7,6 +7,7 @@
 // copy of the fixture as the game directory, and an empty HOME and XDG_DATA_HOME.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -65,3 +66,12 @@ uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y);
 
 // A GET or POST to a local URL; answers the status (0 when no answer) and fills body.
 int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body);
+
+// A test that runs the engine: its run's directory is removed when the test passed, and kept
+// with the run's standard streams printed when it failed, to be looked at.
+class E2eTest : public ::testing::Test
+{
+protected:
+    E2eRun run;
+    void TearDown() override;
+};

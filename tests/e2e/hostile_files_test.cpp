@@ -28,19 +28,7 @@ static std::string png_of(unsigned w, unsigned h)
     return bytes;
 }
 
-class HostileFilesTest : public ::testing::Test
-{
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-        }
-    }
-};
+using HostileFilesTest = E2eTest;
 
 TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
 {

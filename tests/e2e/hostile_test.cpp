@@ -14,19 +14,7 @@
 namespace
 {
 
-class HostileTest : public ::testing::Test
-{
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
-        }
-    }
-};
+using HostileTest = E2eTest;
 
 // The log's lines, without the CRLF endings.
 std::vector<std::string> log_lines(const std::string &text)

@@ -49,19 +49,10 @@ bool all_digits(const std::string &s)
 
 } // namespace
 
-class HotloadTest : public ::testing::Test
+class HotloadTest : public E2eTest
 {
 protected:
-    E2eRun run;
     std::string failure; // what while_running saw go wrong
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-        }
-    }
 };
 
 TEST_F(HotloadTest, RequiredFilesLoadOnceEachInOrderBeforeBoot)

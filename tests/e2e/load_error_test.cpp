@@ -46,18 +46,8 @@ void write_later(const std::string &path, const std::string &content)
 
 } // namespace
 
-class LoadErrorTest : public ::testing::TestWithParam<LoadErrorCase>
+class LoadErrorTest : public E2eTest, public ::testing::WithParamInterface<LoadErrorCase>
 {
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-        }
-    }
 };
 
 TEST_P(LoadErrorTest, IsReportedPausesAndResumesOnceFixed)

@@ -9,19 +9,9 @@
 
 #include "harness.h"
 
-class ObjectReportTest : public ::testing::Test
+class ObjectReportTest : public E2eTest
 {
 protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-        }
-    }
-
     // Runs main.rb until logs/exceptions/current.txt appears, then a little longer.
     void run_until_exception(const std::string &main_rb)
     {

@@ -7,19 +7,7 @@
 
 #include "harness.h"
 
-class StartupTest : public ::testing::Test
-{
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", run.root.c_str(), run.out.c_str(), run.err.c_str());
-        }
-    }
-};
+using StartupTest = E2eTest;
 
 static std::string failure_text(const std::string &reason)
 {

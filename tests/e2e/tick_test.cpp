@@ -8,19 +8,7 @@
 
 #include "harness.h"
 
-class TickTest : public ::testing::Test
-{
-protected:
-    E2eRun run;
-    void TearDown() override
-    {
-        if (!HasFailure()) {
-            e2e_cleanup(run);
-        } else {
-            fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-        }
-    }
-};
+using TickTest = E2eTest;
 
 TEST_F(TickTest, AnExceptionIsExportedAndPausesTheGameWhileTheEngineRuns)
 {
