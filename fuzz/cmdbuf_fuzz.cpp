@@ -24,6 +24,10 @@ static RenderContext *context()
         ctx = renderer ? render_context_create_offscreen(renderer, 1, &settings) : nullptr;
         if (!ctx)
             abort();
+        // The software renderer takes any size; a render target of 16384 pixels a side would
+        // spend the whole time limit clearing a gigabyte. A small device's limit keeps every
+        // run about the stream, and the refusal path is what large sizes exercise.
+        ctx->max_texture_size = 1024;
     }
     return ctx;
 }
