@@ -90,7 +90,7 @@ module Vyr
             next
           end
           break unless target.respond_to?(:as_hash)
-          target = target.as_hash[name.to_sym]
+          target = autocomplete_value_at(target.as_hash, name)
         end
         if target.respond_to?(:as_hash)
           autocomplete_filter_methods(target.as_hash.keys)
@@ -99,6 +99,13 @@ module Vyr
         else
           []
         end
+      end
+
+      # The value under the key named name; keys are compared as text so that names from a
+      # request never become new Symbols.
+      def autocomplete_value_at(hash, name)
+        hash.each { |k, v| return v if k.to_s == name }
+        nil
       end
 
       def autocomplete_fixed_object(dot)
