@@ -18,6 +18,10 @@ unless Vyr.const_defined?(:ConsoleEvaluator)
     def self.state
       $vyr.args.state
     end
+
+    def self.locals
+      @locals ||= {}
+    end
   end
 end
 
@@ -83,9 +87,11 @@ assert 'Tab lists the state members once, then cycles through them, wrapping' do
   assert_equal [], printed, "later Tabs print nothing"
 end
 
-assert 'Tab completes by the remembered prefix, a setter with its blanks, and without a dot from the evaluator' do
-  _, prompt = completion_runtime({ apple: 1, avocado: 2, banana: 3 })
+assert 'Tab completes by the remembered prefix, on a local of earlier commands, a setter with its blanks, and without a dot' do
+  rt, prompt = completion_runtime({ apple: 1, avocado: 2, banana: 3 })
+  Vyr::ConsoleEvaluator.locals[:fruit] = rt.args.state
   [["args.state.a", ["args.state.apple", "args.state.avocado", "args.state.apple"]],
+   ["x = fruit.b", ["x = fruit.banana", "x = fruit.banana"]],
    ["CompletionTarget.x", ["CompletionTarget.x = ", "CompletionTarget.x = "]],
    ["ar", ["args", "args"]]].each do |input, inputs|
     prompt.current_input_str = input
