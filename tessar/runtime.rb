@@ -14,6 +14,7 @@ module Vyr
     include Draw
     include DrawVR
     include AsyncRequire
+    include Autocomplete
     include SoundQueue
     include TextureAtlas
     include SaveStateLoadState

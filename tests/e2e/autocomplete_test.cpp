@@ -1,0 +1,69 @@
+// Suggestions through the development server in the real executable: the autocomplete
+// route answers the names after "args.state." one per line, and nothing inside a comment.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+static int free_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, (sockaddr *)&a, sizeof a);
+    getsockname(s, (sockaddr *)&a, &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+class AutocompleteE2e : public E2eTest
+{
+};
+
+// Needs the development server's route table (the autocomplete route calls the runtime's
+// suggest_autocompletion); enable once the routes are in.
+TEST_F(AutocompleteE2e, DISABLED_TheRouteAnswersTheStateMembersAndNothingInAComment)
+{
+    int port = free_port();
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/tessar/autocomplete/";
+    struct Case
+    {
+        const char *json;
+        int status;
+        std::string body;
+    } cases[] = {
+        // The autocomplete page's own example: index 27 is just after "args.state.".
+        { R"({"index": 27, "text": "def tick args\n  args.state.\nend"})", 200,
+          "tick_count\nplayer\nscore\nplayer.x\nplayer.y" },
+        { R"({"index": 29, "text": "def tick args\n  # args.state.\nend"})", 200, "" },
+    };
+    std::string bodies[2];
+    int statuses[2] = { 0, 0 };
+    E2eOptions o;
+    o.fixture = "autocomplete_game";
+    o.args = { "{game}" };
+    o.files = { { "port.txt", std::to_string(port) } };
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (e2e_wait_for(r.game_dir + "/ready.txt", "ready", 30000)) {
+            for (int i = 0; i < 2; i++) {
+                statuses[i] = e2e_http("POST", url, cases[i].json, &bodies[i]);
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(statuses[i], cases[i].status) << cases[i].json;
+        EXPECT_EQ(bodies[i], cases[i].body) << cases[i].json;
+    }
+}
