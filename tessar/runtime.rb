@@ -77,8 +77,9 @@ module Vyr
       @y_offset = y_offset
 
       $vyr.log_warn("WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE.", "Engine") unless @rcb_release_mode
-      # The remote hot-load client comes with its own component.
-      @remote_hotload_client_wrapper = nil
+      @remote_hotload_client_wrapper = RemoteHotloadClientWrapper.new(self)
+      # A development build never follows another machine, whatever markers it carries.
+      @remote_hotload_client_wrapper.start if @remote_hotload_enabled && @production
       @api = Api.new
       hotload_init
       framerate_init
@@ -399,6 +400,33 @@ module Vyr
                      "A primitive must respond to :primitive_marker, and then subsequently\n" \
                      "respond to ALL the methods required for that specific marker:\n\n" \
                      "#{Help.primitive_contract(name)}\n#{e}\n"
+    end
+  end
+end
+
+module Vyr
+  # Makes the remote hot-load client once, with the address the build's marker file holds,
+  # and ticks it every step with the runtime's args.
+  class RemoteHotloadClientWrapper
+    MARKER = "metadata/TESSAROVEN_REMOTE_HOTLOAD".freeze
+
+    attr_reader :remote_hotload_client
+
+    def initialize(runtime)
+      @runtime = runtime
+    end
+
+    def start
+      return @remote_hotload_client if @started
+      @started = true
+      address = (@runtime.read_file(MARKER) || "").strip
+      @remote_hotload_client = RemoteHotloadClient.new(address)
+    end
+
+    def tick
+      return unless @remote_hotload_client
+      @remote_hotload_client.args = @runtime.args
+      @remote_hotload_client.tick
     end
   end
 end

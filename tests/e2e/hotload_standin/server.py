@@ -1,0 +1,59 @@
+# server.py - a stand-in for a developer machine's development server, for the remote hot-load
+# tests: answers GETs on 127.0.0.1 from a JSON table of path -> list of [status, body] (the
+# answers in turn, the last one repeating; other paths get 404) and appends every request's
+# path to a log file, so a test can tell which requests were made and that none was.
+# Usage: server.py PORT TABLE.json REQUESTS.log   (writes REQUESTS.log.ready once listening)
+import http.server
+import json
+import socketserver
+import sys
+import threading
+import time
+
+port, table_path, log_path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+with open(table_path) as f:
+    table = json.load(f)
+served = {}
+lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with lock:
+            with open(log_path, "a") as log:
+                log.write(self.path + "\n")
+            answers = table.get(self.path)
+            if answers:
+                n = served.get(self.path, 0)
+                served[self.path] = n + 1
+                status, body = answers[min(n, len(answers) - 1)]
+            else:
+                status, body = 404, "not here\n"
+        data = body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def log_message(self, *args):
+        pass
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+
+
+# Another test may still hold the port for a moment.
+deadline = time.time() + 20
+while True:
+    try:
+        server = Server(("127.0.0.1", port), Handler)
+        break
+    except OSError:
+        if time.time() > deadline:
+            raise
+        time.sleep(0.2)
+open(log_path + ".ready", "w").close()
+server.serve_forever()

@@ -1,0 +1,1 @@
+def value_a; "a1"; end

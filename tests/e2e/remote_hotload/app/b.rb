@@ -1,0 +1,1 @@
+def value_b; "b1"; end

@@ -1,0 +1,408 @@
+// Remote hot load on the real executable: a production build follows a development build, or
+// a stand-in for its server, on 127.0.0.1:9001; it fetches only source files under app/,
+// retries a download that failed, and makes no request at all unless it is a production build
+// whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char NEW_A[] = "def value_a; \"a#{20 + 22}\"; end\n";
+const char NEW_B[] = "def value_b; \"b#{6 * 7}\"; end\n";
+
+// The stand-in server (hotload_standin/server.py) run by the system's python3.
+struct Standin
+{
+    pid_t pid = -1;
+    std::string dir, log;
+};
+
+std::string json_text(const std::string &s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// routes: path -> the answers in turn, each {status, body}.
+using Routes = std::vector<std::pair<std::string, std::vector<std::pair<int, std::string>>>>;
+
+Standin standin_start(const Routes &routes)
+{
+    Standin s;
+    char pattern[] = "/tmp/tessaroven-standin-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        return s;
+    }
+    s.dir = pattern;
+    s.log = s.dir + "/requests.log";
+    std::string table = "{";
+    for (size_t i = 0; i < routes.size(); i++) {
+        table += (i ? ", " : "") + json_text(routes[i].first) + ": [";
+        for (size_t j = 0; j < routes[i].second.size(); j++) {
+            table += (j ? ", [" : "[") + std::to_string(routes[i].second[j].first) + ", " +
+                     json_text(routes[i].second[j].second) + "]";
+        }
+        table += "]";
+    }
+    table += "}";
+    std::ofstream(s.dir + "/table.json") << table;
+    std::string script = std::string(TESSAROVEN_E2E_FIXTURES) + "/hotload_standin/server.py";
+    std::string table_path = s.dir + "/table.json";
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/usr/bin/python3", "python3", script.c_str(), "9001", table_path.c_str(), s.log.c_str(),
+              (char *)nullptr);
+        _exit(127);
+    }
+    s.pid = pid;
+    if (!e2e_wait_for(s.log + ".ready", "", 25000)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        s.pid = -1;
+    }
+    return s;
+}
+
+void standin_stop(Standin &s)
+{
+    if (s.pid > 0) {
+        kill(s.pid, SIGTERM);
+        waitpid(s.pid, nullptr, 0);
+        s.pid = -1;
+    }
+    std::error_code ec;
+    fs::remove_all(s.dir, ec);
+}
+
+std::vector<std::string> standin_requests(const Standin &s)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(e2e_read_file(s.log));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The first file of that name below dir, or "".
+std::string find_file(const std::string &dir, const std::string &name)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == name) {
+            return it->path().string();
+        }
+    }
+    return "";
+}
+
+// A production build writes below HOME, in its per-user directory.
+std::string production_dir(const E2eRun &r)
+{
+    std::string result = find_file(r.home, "result.txt");
+    return result.empty() ? "" : fs::path(result).parent_path().string();
+}
+
+std::string engine_log(const E2eRun &r, bool production)
+{
+    std::string dir = production ? production_dir(r) : r.install_dir;
+    return e2e_read_file(dir + "/logs/follower.log");
+}
+
+bool wait_until(const std::function<bool()> &done, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The result the game wrote last: in the game directory during development, in the per-user
+// directory in a production build.
+std::string result_of(const E2eRun &r, bool production)
+{
+    if (!production) {
+        return e2e_read_file(r.game_dir + "/result.txt");
+    }
+    std::string dir = production_dir(r);
+    return dir.empty() ? "" : e2e_read_file(dir + "/result.txt");
+}
+
+// Runs several engines at once; each test says when each one stops. Runs of a passing test
+// are removed, those of a failing one kept and their streams printed.
+class RemoteHotloadTest : public ::testing::Test
+{
+protected:
+    std::vector<E2eRun> runs;
+    Standin standin;
+
+    void TearDown() override
+    {
+        for (const E2eRun &r : runs) {
+            if (!HasFailure()) {
+                e2e_cleanup(r);
+            } else {
+                fprintf(stderr, "kept %s\nstdout:\n%s\nstderr:\n%s\n", r.root.c_str(), r.out.c_str(), r.err.c_str());
+            }
+        }
+        if (HasFailure() && !standin.log.empty()) {
+            fprintf(stderr, "stand-in requests:\n%s\n", e2e_read_file(standin.log).c_str());
+        }
+        standin_stop(standin);
+    }
+};
+
+E2eOptions production_options(const std::string &marker, bool with_marker = true)
+{
+    E2eOptions o;
+    o.fixture = "remote_hotload";
+    o.args = { "{game}", "--production" };
+    o.timeout_s = 120;
+    if (with_marker) {
+        o.files = { { "metadata/TESSAROVEN_REMOTE_HOTLOAD", marker } };
+    }
+    return o;
+}
+
+} // namespace
+
+TEST_F(RemoteHotloadTest, OnlyTheGoodLineIsFetchedAndItArrivesAfterThreeFailedAnswers)
+{
+    const std::string list = "tmp/src_backup/src_backup_x.rb, 2000, ../../x.rb\n"
+                             "tmp/src_backup/src_backup_x.rb, 2000, /x.rb\n"
+                             "tmp/src_backup/src_backup_x.rb, 2000, app/../x.rb\n"
+                             "tmp/src_backup/sub/src_backup_app_b.rb, 2000, app/b.rb\n"
+                             "tmp/src_backup/src_backup_app_a.rb, 2000, app/a.rb\n";
+    standin = standin_start({
+        { "/tessar/boot/", { { 200, "1000\n" } } },
+        { "/tessar/changes/", { { 200, list } } },
+        { "/tessar/src_backup_app_a.rb", { { 500, "no" }, { 500, "no" }, { 500, "no" }, { 200, NEW_A } } },
+        { "/tessar/src_backup_x.rb", { { 200, "def value_a; 'x'; end\n" } } },
+        { "/tessar/sub/src_backup_app_b.rb", { { 200, "def value_b; 'sub'; end\n" } } },
+    });
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    std::string failure;
+    E2eOptions o = production_options("127.0.0.1\n");
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!wait_until([&] { return result_of(r, true) == "a42-b1"; }, 60000)) {
+            failure = "the new app/a.rb never ran; the game wrote '" + result_of(r, true) + "'";
+        }
+        kill(pid, SIGTERM);
+    };
+    runs.push_back(e2e_run(o));
+    const E2eRun &run = runs.back();
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(run.exit_code, 0);
+    std::string dir = production_dir(run);
+    EXPECT_EQ(e2e_read_file(dir + "/app/a.rb"), NEW_A);
+    EXPECT_FALSE(e2e_file_exists(dir + "/app/b.rb"));
+    EXPECT_EQ(find_file(run.root, "x.rb"), "");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/app/a.rb"), "def value_a; \"a1\"; end\n") << "the game's own copy stays";
+
+    std::vector<std::string> requests = standin_requests(standin);
+    int downloads = 0;
+    for (const std::string &path : requests) {
+        EXPECT_TRUE(path == "/tessar/boot/" || path == "/tessar/changes/" || path == "/tessar/src_backup_app_a.rb")
+            << path;
+        downloads += path == "/tessar/src_backup_app_a.rb";
+    }
+    EXPECT_EQ(downloads, 4);
+
+    std::string log = engine_log(run, true);
+    for (const char *text : {
+             "* INFO: Remote Hotload Client server_available? true",
+             "* REMOTE HOTLOAD INFO: Attempting http_get of http://127.0.0.1:9001/tessar/boot/",
+             "* REMOTE HOTLOAD INFO: HTTP GET for local_state. boot.txt succeeded.",
+             "* REMOTE HOTLOAD INFO: Looking for changes after: 1000.",
+             "* REMOTE HOTLOAD INFO: Attempting http_get of http://127.0.0.1:9001/tessar/changes/",
+             "* REMOTE HOTLOAD INFO: Queueing file src_backup_app_a.rb for update.",
+             "* REMOTE HOTLOAD INFO: Getting new version of src_backup_app_a.rb "
+             "(http://127.0.0.1:9001/tessar/src_backup_app_a.rb).",
+             "* REMOTE HOTLOAD INFO: Loading app/a.rb: src_backup_app_a.rb",
+             "* REMOTE HOTLOAD INFO: writing file app/a.rb",
+             "must never be published",
+             "skips the change list line \"tmp/src_backup/src_backup_x.rb, 2000, ../../x.rb\"",
+             "skips the change list line \"tmp/src_backup/src_backup_x.rb, 2000, /x.rb\"",
+             "skips the change list line \"tmp/src_backup/src_backup_x.rb, 2000, app/../x.rb\"",
+             "skips the change list line \"tmp/src_backup/sub/src_backup_app_b.rb, 2000, app/b.rb\"",
+         }) {
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(RemoteHotloadTest, NoRequestUnlessAProductionBuildOptsInWithAValidAddress)
+{
+    standin = standin_start({
+        { "/tessar/boot/", { { 200, "1000\n" } } },
+        { "/tessar/changes/", { { 200, "tmp/src_backup/src_backup_app_a.rb, 2000, app/a.rb\n" } } },
+        { "/tessar/src_backup_app_a.rb", { { 200, NEW_A } } },
+    });
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    struct Case
+    {
+        const char *name;
+        bool production, with_marker;
+        const char *marker;
+    } cases[] = {
+        { "a marker holding a command", true, true, "1.2.3.4; rm -rf x\n" },
+        { "an empty marker", true, true, "" },
+        { "a production build without the marker", true, false, "" },
+        { "a development build with the marker", false, true, "127.0.0.1\n" },
+    };
+    std::vector<std::string> failures(std::size(cases));
+    runs.resize(std::size(cases));
+    std::vector<std::thread> threads;
+    // One start at a time: a child forked while another thread still writes its executable's
+    // copy would keep that file open for writing, and its exec would fail.
+    std::atomic<size_t> started{ 0 };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        wait_until([&] { return started.load() == i; }, 30000);
+        threads.emplace_back([&, i] {
+            const Case &c = cases[i];
+            E2eOptions o = production_options(c.marker, c.with_marker);
+            if (!c.production) {
+                o.args = { "{game}" };
+            }
+            o.while_running = [&](pid_t pid, const E2eRun &r) {
+                started++;
+                if (!wait_until([&] { return result_of(r, c.production) == "a1-b1"; }, 60000)) {
+                    failures[i] = "never ticked";
+                }
+                // Past the first boot request a client would make, and into its first poll.
+                std::this_thread::sleep_for(std::chrono::seconds(7));
+                kill(pid, SIGTERM);
+            };
+            runs[i] = e2e_run(o);
+        });
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(standin_requests(standin), std::vector<std::string>{});
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case &c = cases[i];
+        EXPECT_EQ(failures[i], "") << c.name;
+        EXPECT_EQ(result_of(runs[i], c.production), "a1-b1") << c.name;
+        std::string log = engine_log(runs[i], c.production);
+        EXPECT_NE(log.find("Remote Hotload: "), std::string::npos) << c.name << ": no log found";
+        bool client_made = log.find("Remote Hotload Client server_available?") != std::string::npos;
+        EXPECT_EQ(client_made, c.production && c.with_marker) << c.name;
+        EXPECT_EQ(log.find("server_available? true"), std::string::npos) << c.name;
+        EXPECT_EQ(log.find("* REMOTE HOTLOAD INFO:"), std::string::npos) << c.name;
+    }
+    std::string refused = engine_log(runs[0], true);
+    EXPECT_NE(refused.find("* ERROR: Remote hot load stays off"), std::string::npos);
+    EXPECT_NE(refused.find("\"1.2.3.4; rm -rf x\""), std::string::npos);
+}
+
+// Needs the development server's remote routes (/tessar/boot/, /tessar/changes/ and the backup
+// copies) served by a development build; enable once they are in.
+TEST_F(RemoteHotloadTest, DISABLED_AProductionBuildFollowsADevelopmentBuildOnLoopback)
+{
+    std::mutex seen_lock;
+    E2eRun dev_seen, prod_seen; // the runs' directories, known once each process runs
+    std::atomic<bool> stop{ false };
+    runs.resize(2);
+    auto start = [&](size_t i, E2eOptions o, E2eRun *out) {
+        o.timeout_s = 150;
+        o.while_running = [&, out](pid_t pid, const E2eRun &r) {
+            {
+                std::lock_guard<std::mutex> hold(seen_lock);
+                *out = r;
+            }
+            wait_until([&] { return stop.load(); }, 140000);
+            kill(pid, SIGTERM);
+        };
+        return std::thread([&, i, o] { runs[i] = e2e_run(o); });
+    };
+    auto seen = [&](const E2eRun &r) {
+        std::lock_guard<std::mutex> hold(seen_lock);
+        return r;
+    };
+    E2eOptions dev_options;
+    dev_options.fixture = "remote_hotload";
+    dev_options.args = { "{game}" };
+    std::thread dev = start(0, dev_options, &dev_seen);
+    bool dev_up = wait_until(
+        [&] {
+            E2eRun r = seen(dev_seen);
+            return !r.root.empty() && e2e_file_exists(r.install_dir + "/tmp/src_backup/boot.txt") &&
+                   result_of(r, false) == "a1-b1";
+        },
+        60000);
+    std::thread prod = start(1, production_options("127.0.0.1\n"), &prod_seen);
+    bool prod_up = dev_up && wait_until([&] { return result_of(seen(prod_seen), true) == "a1-b1"; }, 60000);
+
+    // Both files saved at once: the development side backs them up within the same second.
+    E2eRun d = seen(dev_seen), p = seen(prod_seen);
+    auto saved_at = std::chrono::steady_clock::now();
+    if (prod_up) {
+        std::ofstream(d.game_dir + "/app/a.rb", std::ios::trunc) << NEW_A;
+        std::ofstream(d.game_dir + "/app/b.rb", std::ios::trunc) << NEW_B;
+    }
+    bool copied = prod_up && wait_until(
+                                 [&] {
+                                     std::string dir = production_dir(p);
+                                     return e2e_read_file(dir + "/app/a.rb") == NEW_A &&
+                                            e2e_read_file(dir + "/app/b.rb") == NEW_B;
+                                 },
+                                 10000);
+    auto copied_after = std::chrono::steady_clock::now() - saved_at;
+    bool ran = copied && wait_until([&] { return result_of(p, true) == "a42-b42"; }, 10000);
+    std::string changes = e2e_read_file(d.install_dir + "/tmp/src_backup/src_backup_changes.txt");
+    stop = true;
+    dev.join();
+    prod.join();
+
+    ASSERT_TRUE(dev_up) << "the development side never booted";
+    ASSERT_TRUE(prod_up) << "the production side never ran its game";
+    EXPECT_TRUE(copied) << "the per-user copies weren't equal to the new files within 10 s";
+    EXPECT_LE(copied_after, std::chrono::seconds(10));
+    EXPECT_TRUE(ran) << "the production game wrote '" << result_of(p, true) << "'";
+    EXPECT_EQ(e2e_read_file(p.game_dir + "/app/a.rb"), "def value_a; \"a1\"; end\n") << "the game's own copy stays";
+    std::string log = engine_log(runs[1], true);
+    EXPECT_NE(log.find("* REMOTE HOTLOAD INFO: writing file app/a.rb"), std::string::npos);
+    EXPECT_NE(log.find("* REMOTE HOTLOAD INFO: writing file app/b.rb"), std::string::npos);
+    // Both lines of the development side's change list carry the same second.
+    std::istringstream in(changes);
+    std::vector<std::string> times;
+    for (std::string line; std::getline(in, line);) {
+        size_t a = line.find(", "), b = line.find(", ", a + 2);
+        if (a != std::string::npos && b != std::string::npos && line.find("app/main.rb") == std::string::npos) {
+            times.push_back(line.substr(a + 2, b - a - 2));
+        }
+    }
+    ASSERT_EQ(times.size(), 2u) << changes;
+    EXPECT_EQ(times[0], times[1]) << changes;
+}
