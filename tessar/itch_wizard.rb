@@ -101,7 +101,9 @@ class ItchWizard < Wizard
     nil
   rescue Exception => e
     log "Step #{step} failed."
-    log_error "#{e}\n#{e.__backtrace_to_org__}".strip
+    log_error e.to_s
+    trace = e.__backtrace_to_org__
+    log trace unless trace.empty?
     wizard_set_command "$wizards.itch.start"
     nil
   end

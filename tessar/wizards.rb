@@ -129,6 +129,9 @@ class Wizard
     else
       console.log.clear if console.respond_to?(:log) && console.log
       console.archived_log.clear if console.respond_to?(:archived_log) && console.archived_log
+      # A console without clear still remembers its last lines; the first rule would then
+      # count as a repeat of the previous run's last rule.
+      console.instance_variable_set(:@last_lines, nil)
     end
     rule = "=" * wizard_rule_width(console)
     console.add_text(rule)
