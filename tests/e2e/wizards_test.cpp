@@ -164,8 +164,12 @@ TEST_F(WizardsTest, ThePhoneWizardChecksTheEnvironmentThenSaysLinuxCannotBuildAn
                            "** This Linux build of Tessaroven cannot build, sign or install iOS apps, and it has run "
                            "nothing.\n"
                            "** Copy the game to a Mac with Xcode and run the same command in Tessaroven there.\n" +
-                           rule + "\nprompt $wizards.ios.start env: :dev\n";
+                           rule + "\nprompt $wizards.ios.start env: :dev\n" +
+                           // set_app_id's own line came before the instructions and was cleared with the
+                           // console; it stays in the log file.
+                           "run 4\n" + environment;
     EXPECT_EQ(r, expected);
+    EXPECT_NE(game_log().find("* INFO: App Id set to: com.example.rocks"), std::string::npos);
     EXPECT_FALSE(e2e_file_exists(bin + "/called.txt")) << e2e_read_file(bin + "/called.txt");
     for (const char *made : { "/metadata/ios_metadata.txt", "/profiles", "/tmp/ios" }) {
         EXPECT_FALSE(e2e_file_exists(game + made)) << made;
