@@ -120,12 +120,13 @@ class ItchWizard < Wizard
   end
 
   # The six key lines in place, each the wizard's value or the field's commented default;
-  # every other line of the file is kept.
+  # every other line of the file is kept. A line break in a value would start a line of its
+  # own, so it is left out.
   def write_metadata
     lines = {}
     METADATA_KEYS.each do |field, key|
       value = instance_variable_get("@#{field}")
-      lines[field] = value.nil? ? DEFAULT_METADATA[field] : "#{key}=#{value}"
+      lines[field] = value.nil? ? DEFAULT_METADATA[field] : "#{key}=#{value.to_s.delete("\r\n")}"
     end
     existing = $vyr.read_file(metadata_file_path) || ""
     $vyr.write_file(metadata_file_path, Wizard.metadata_text_with(existing, lines))
@@ -140,7 +141,7 @@ class ItchWizard < Wizard
     add_missing_metadata_keys(text)
     log "* INFO: Contents of #{metadata_file_path}:"
     log "#+begin_src txt"
-    text.split("\n").each { |line| log "  #{line}" }
+    text.split("\n").each { |line| log "  #{line.chomp("\r")}" }
     log "#+end_src"
     values = get_metadata
     METADATA_KEYS.each do |field, _|

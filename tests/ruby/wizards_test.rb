@@ -123,6 +123,10 @@ assert 'the store wizard asks for one field per run, offering the file value, un
   at = texts.index("#+begin_src")
   assert_equal ["#+begin_src", "packaged 3 files\n", "#+end_src"], texts[at, 3]
 
+  itch.set_version("2.0\nhd=true")
+  itch.write_metadata
+  assert_true $fake_files[METADATA].include?("\nversion=2.0hd=true\n"), "a line break in a value starts no line"
+
   console_run { itch.restart }
   assert_nil itch.dev_id
   assert_equal '$wizards.itch.set_dev_id "me"', $console.prompt.current_input_str
