@@ -55,6 +55,9 @@ S
 * DOCS: ~Deployment To Phones~
 Phone builds are made by the publishing wizards (~$wizards~) from the console. A wizard
 asks for what it needs by putting the next command into the console's prompt.
+iOS apps are built, signed and installed on macOS only: on Linux ~$wizards.ios.start~
+checks its options and says so. ~$wizards.itch.start~ packages the game for the store on
+every platform with the installation's ~tessaroven-publish~.
 S
     end
 

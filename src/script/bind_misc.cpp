@@ -19,6 +19,7 @@
 #include "render/window_title.h"
 #include "script/bind_http.h"
 #include "script/bind_parse.h"
+#include "script/bind_process.h"
 #include "script/bridge_controller.h"
 #include "script/engine_context.h"
 
@@ -286,4 +287,5 @@ void bind_misc(EngineContext *ctx)
     mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
     bind_http(ctx, c);
     bind_parse(ctx);
+    bind_process(mrb, c);
 }
