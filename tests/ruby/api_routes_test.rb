@@ -111,9 +111,14 @@ assert 'routes answer pages, files and actions with their content types' do
    ["/favicon.ico", "", "image/x-icon"], ["/src_backup_index.txt", "", "text/plain"]].each do |uri, body, type|
     assert_equal [200, body, ["Content-Type: #{type}"]], serve_one(rt, ms += 16, "GET", uri), uri
   end
+  assert_equal [200, "ok", ["Content-Type: text/plain"]], serve_one(rt, ms += 16, "POST", "/tessar/log", {}, "from a page")
+  assert_true log_texts.any? { |t| t.include?("from a page") }
   $fake_cvars["log.filename"] = "mine.txt"
   $fake_files["logs/mine.txt"] = "my log"
   assert_equal "my log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
+  $fake_cvars["log.filename"] = "elsewhere/game.log"
+  $fake_files["elsewhere/game.log"] = "moved log"
+  assert_equal "moved log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
 end
 
 assert 'the eval page and the editor show outside text escaped' do
