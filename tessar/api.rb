@@ -1,21 +1,15 @@
 # api.rb - the script side of the development HTTP server: the requests the engine hands to
 # the runtime wait in its pending list, are offered to the game in args.inputs.http_requests,
 # routed by Vyr::Api after the game's tick, and answered through FFI::Misc#http_respond.
-# A request nobody answers is rejected after 1,800 ticks. The route table comes with the
-# server's pages; until then no route answers.
+# A request nobody answers is rejected after 1,800 ticks. The routes live in api_routes.rb.
 module Vyr
-  class Api
-    def tick(args)
-      nil
-    end
-  end
-
   class Runtime
     class HTTPRequest
       attr_reader :id, :address, :method, :uri, :headers, :body, :ignore_tick_count, :raw_body
 
       def initialize(runtime, address, method, uri, headers, body, reqcptr)
-        @id = "#{Time.now.to_i}-#{rand(100000) + 100000}-#{rand(100000) + 100000}-#{rand(100000) + 100000}"
+        ids = HTTPRequest.id_random
+        @id = "#{Time.now.to_i}-#{ids.rand(100000) + 100000}-#{ids.rand(100000) + 100000}-#{ids.rand(100000) + 100000}"
         @runtime = runtime
         @ignore_tick_count = Kernel.tick_count + 1800
         @address = address
@@ -46,6 +40,22 @@ module Vyr
         serialize.to_s
       end
 
+      def to_s
+        text = "* HTTPRequest\n"
+        [["id", @id], ["uri", @uri], ["address", @address], ["method", @method]].each do |name, value|
+          text << "** #{name}\n#{value}\n"
+        end
+        text << "** headers\n"
+        (@headers || {}).each { |name, value| text << "*** #{name}\n#{value}\n" }
+        text << "** raw_body\n#{@raw_body}\n** body\n#{@body}\n"
+      end
+
+      # Ids come from a generator of their own: server traffic must not move the game's rand
+      # sequence, or a recording made while a browser polls would not replay.
+      def self.id_random
+        @id_random ||= Random.new(Time.now.to_i ^ (Time.now.usec << 12))
+      end
+
       private
 
       # A one-part form upload: drop its boundary and disposition lines.
@@ -72,9 +82,20 @@ module Vyr
       @http_requests
     end
 
-    # The development server starts with its own component; until then there is nothing to
-    # start.
+    # Called at the end of every step; starts the server once the game has loaded. A game that
+    # wants another port or the server in a production build calls it first, in its first tick.
+    # A server that failed to listen is not tried again.
     def start_server!(opts = {})
+      return nil if @load_status != :ready
+      return nil if @server_started
+      port = opts[:port] || 9001
+      if @production
+        return nil unless opts[:enable_in_prod]
+        log_warn("* WARNING: The development server is on in this production build (port #{port}): " \
+                 "programs on this machine can run code in the game through it.", "HTTPServer")
+      end
+      @server_started = true
+      @ffi_misc.httpserver_init(port.to_i)
       nil
     end
   end

@@ -2,8 +2,11 @@
 #include "harness.h"
 
 #include <curl/curl.h>
+#include <arpa/inet.h>
 #include <lodepng.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +28,43 @@ static std::string replace_all(std::string s, const std::string &from, const std
         s.replace(at, from.size(), to);
     }
     return s;
+}
+
+// A port the system has just called free, or 0.
+static int free_loopback_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (s >= 0 && bind(s, (sockaddr *)&a, sizeof a) == 0 && getsockname(s, (sockaddr *)&a, &len) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    if (s >= 0) {
+        close(s);
+    }
+    return port;
+}
+
+// Every game starts the development server once loaded; runs in parallel must not all ask
+// for port 9001, or a test that talks to its own game's server could reach another's. A run
+// that names httpd.port, or brings its own user_cvars.txt, keeps its choice.
+static void give_server_own_port(const E2eOptions &options, const E2eRun &run)
+{
+    for (const std::string &a : options.args) {
+        if (a.find("httpd.port") != std::string::npos) {
+            return;
+        }
+    }
+    std::string cvars = run.install_dir + "/user_cvars.txt";
+    if (fs::exists(cvars) || fs::exists(run.game_dir + "/user_cvars.txt")) {
+        return;
+    }
+    if (int port = free_loopback_port()) {
+        std::ofstream(cvars) << "httpd.port = " << port << "\n";
+    }
 }
 
 static std::string make_root()
@@ -92,6 +132,7 @@ E2eRun e2e_run(const E2eOptions &options)
         fs::create_directories(p.parent_path());
         mkfifo(p.c_str(), 0644);
     }
+    give_server_own_port(options, run);
     std::string exe = run.install_dir + "/tessaroven";
     fs::copy_file(TESSAROVEN_EXE, exe, fs::copy_options::overwrite_existing);
 

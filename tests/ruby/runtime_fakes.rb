@@ -61,6 +61,11 @@ module FFI
       true
     end
 
+    def httpserver_init(port)
+      $fake_server_ports << port
+      nil
+    end
+
     def cvar_register(name, desc, type, deflt)
       [name, desc, type, deflt]
     end
@@ -122,6 +127,7 @@ def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# 
   $fake_mtimes = {}
   $fake_log = []
   $fake_responses = []
+  $fake_server_ports = []
   $fake_draw = []
   $fake_closed_joysticks = []
   $game_tick = nil

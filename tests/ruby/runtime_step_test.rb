@@ -172,6 +172,8 @@ end
 assert 'a request nobody answers is rejected after 1,800 game ticks' do
   rt = fake_runtime
   ms = fake_boot(rt)
+  # No route answers it either.
+  rt.instance_variable_get(:@api).define_singleton_method(:tick) { |_args| nil }
   fake_engine_tick(rt, ms)
   rt.new_http_request("127.0.0.1", "GET", "/x", {}, "", :req)
   Kernel.tick_count = 1799

@@ -1,0 +1,83 @@
+# api_guard.rb - who may use the development server and which files its routes may touch.
+# The server evaluates code and writes source files, so: another machine may only read what
+# remote hot load needs (the boot time, the change list and the backup copies); a browser on
+# this machine is refused when the page that sent the request came through another host name
+# (DNS rebinding); and file names from a request must be plain relative paths.
+module Vyr
+  module ApiGuard
+    LOOPBACK_PEERS = ["127.0.0.1", "::1"].freeze
+    LOCAL_HOST_NAMES = ["localhost", "127.0.0.1", "[::1]"].freeze
+    REMOTE_HANDLERS = [:get_src_backup, :get_api_changes].freeze
+    REMOTE_STATIC_URIS = ["/tessar/boot/"].freeze
+    REFUSED_TEXT = "This request was refused, sorry.\n".freeze
+
+    def loopback_peer?(req)
+      LOOPBACK_PEERS.include?(req.address.to_s)
+    end
+
+    # A Host that names this machine, with any port; a request without Host is accepted.
+    def local_host_header?(req)
+      (req.headers || {}).all? do |name, value|
+        name.to_s.downcase != "host" || local_host_name?(value.to_s.strip.downcase)
+      end
+    end
+
+    def local_host_name?(text)
+      host = text
+      port = nil
+      if text.start_with?("[")
+        close = text.index("]")
+        return false unless close
+        host = text[0..close]
+        rest = text[(close + 1)..-1]
+        return false unless rest.empty? || rest.start_with?(":")
+        port = rest[1..-1] unless rest.empty?
+      elsif text.include?(":")
+        host, port = text.split(":", 2)
+      end
+      return false unless LOCAL_HOST_NAMES.include?(host)
+      port.nil? || (!port.empty? && port.each_char.all? { |c| c >= "0" && c <= "9" })
+    end
+
+    # Whether the matched route (nil for none) may answer this request at all.
+    def request_allowed?(req, route, candidate)
+      unless loopback_peer?(req)
+        return false unless route && candidate[:method] == :get
+        return REMOTE_HANDLERS.include?(route[:handler]) || REMOTE_STATIC_URIS.include?(candidate[:uri])
+      end
+      local_host_header?(req)
+    end
+
+    def refuse(req)
+      req.respond(403, REFUSED_TEXT, "Content-Type" => "text/plain; charset=utf-8")
+    end
+
+    # A relative path ending in ".rb", without "..", "." or empty segments, backslashes, colons
+    # or NUL bytes; with under_app, inside app/ as well.
+    def safe_source_path?(path, under_app)
+      return false unless path.is_a?(String) && path.end_with?(".rb")
+      return false if path.include?("\\") || path.include?(":") || path.include?("\0")
+      segments = path.split("/", -1)
+      return false if segments.any? { |s| s.empty? || s == ".." || s == "." }
+      !under_app || (segments.length > 1 && segments[0] == "app")
+    end
+
+    # Every %XX escape of a query value, byte by byte ("+" stays "+"): the pages encode the file
+    # names they link to, so a name with blanks or "&" reaches the editor whole.
+    def percent_decode(text)
+      out = ""
+      i = 0
+      while i < text.length
+        hex = text[i + 1, 2].to_s
+        if text[i] == "%" && hex.length == 2 && hex.each_char.all? { |c| "0123456789abcdefABCDEF".include?(c) }
+          out << hex.to_i(16).chr
+          i += 3
+        else
+          out << text[i]
+          i += 1
+        end
+      end
+      out
+    end
+  end
+end

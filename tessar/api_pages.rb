@@ -1,0 +1,126 @@
+# api_pages.rb - the development server's HTML pages: index, eval, control panel, code list,
+# editor and autocomplete. Every text a page takes from outside (file contents, file names,
+# paths) is HTML-escaped here, and the scripts put answers into the page as text, never as
+# markup: a page served next to the eval route must not run what a file or an answer holds.
+module Vyr
+  module ApiPages
+    DOCS_TITLE = "Tessaroven Documentation".freeze
+
+    LINKS = [["Home", "/"], ["Docs", "/docs.html"], ["Source Code Backup", "/src_backup_changes.html"],
+             ["Control Panel", "/tessar/control_panel/"], ["Console", "/tessar/eval/"],
+             ["Logs", "/tessar/log/"], ["Code", "/tessar/code/"]].freeze
+
+    # Posts JSON and shows the answer (or a fixed note for a while) as the element's text.
+    POST_SCRIPT = <<~JS.freeze
+      <script>
+        function postJson(url, value, target, note) {
+          var shown = document.getElementById(target);
+          return fetch(url, {
+            method: "POST",
+            headers: { "Content-Type": "application/json" },
+            body: JSON.stringify(value)
+          }).then(function (response) { return response.text(); }).then(function (text) {
+            if (note) {
+              shown.textContent = note;
+              setTimeout(function () { shown.textContent = ""; }, 3000);
+            } else {
+              shown.textContent = text;
+            }
+            return false;
+          });
+        }
+      </script>
+    JS
+
+    def html_escape(text)
+      text.to_s.gsub("&", "&amp;").gsub("<", "&lt;").gsub(">", "&gt;").gsub("\"", "&quot;").gsub("'", "&#39;")
+    end
+
+    # Escapes every byte outside the unreserved set and "/", so a path survives as one query value.
+    def url_encode_path(text)
+      out = ""
+      text.to_s.each_byte do |b|
+        c = b.chr
+        if (b >= 48 && b <= 57) || (b >= 65 && b <= 90) || (b >= 97 && b <= 122) || "-_./~".include?(c)
+          out << c
+        else
+          out << "%" << format("%02X", b)
+        end
+      end
+      out
+    end
+
+    def links
+      items = LINKS.map { |label, href| "<li><a href=\"#{href}\">#{label}</a></li>" }
+      "<ul>\n#{items.join("\n")}\n</ul>\n"
+    end
+
+    def source_code_links(args)
+      history = args.vyr.respond_to?(:reload_list_history) ? args.vyr.reload_list_history : nil
+      items = (history || {}).keys.map do |path|
+        "<li><a href=\"/tessar/code/edit/?file=#{html_escape(url_encode_path(path))}\">#{html_escape(path)}</a></li>"
+      end
+      "<ul>\n#{items.join("\n")}\n</ul>\n"
+    end
+
+    def page(title, body, script = "")
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" \
+      "<title>#{html_escape(title)}</title>\n#{script}</head>\n<body>\n#{body}#{links}</body>\n</html>\n"
+    end
+
+    def index_view
+      page(DOCS_TITLE, "")
+    end
+
+    def code_view(args)
+      page(DOCS_TITLE, "<h1>Code</h1>\n#{source_code_links(args)}")
+    end
+
+    def code_edit_view(args, file)
+      text = args.vyr.read_file(file) || ""
+      # The line end after the opening tag is dropped by browsers, so a file's own first line
+      # end survives an update.
+      url = "/tessar/code/update/?file=#{url_encode_path(file)}"
+      body = "<h1>#{html_escape(file)}</h1>\n" \
+             "<textarea id=\"code\" rows=\"30\" cols=\"80\">\n#{html_escape(text)}</textarea>\n" \
+             "<p><button onclick=\"postJson('#{html_escape(url)}', { code: document.getElementById('code').value }, " \
+             "'status', 'update successful');\">Update</button> <span id=\"status\"></span></p>\n" \
+             "#{source_code_links(args)}"
+      page(DOCS_TITLE, body, POST_SCRIPT)
+    end
+
+    def eval_view
+      body = "<h1>Eval</h1>\n" \
+             "<textarea id=\"code\" rows=\"10\" cols=\"80\"># write your code here\n$vyr.args.state</textarea>\n" \
+             "<p><button onclick=\"postJson('/tessar/eval/', { code: document.getElementById('code').value }, " \
+             "'result');\">submit</button></p>\n" \
+             "<h2>Eval Result:</h2>\n<pre id=\"result\"></pre>\n" \
+             "<p>From a terminal: <code>curl -X POST -H &quot;Content-Type: application/json&quot; " \
+             "-d &#39;{&quot;code&quot;: &quot;$vyr.args.state&quot;}&#39; " \
+             "http://localhost:9001/tessar/eval/</code></p>\n"
+      page("Eval", body, POST_SCRIPT)
+    end
+
+    CONTROL_PANEL_BUTTONS = [["Show Console", "/tessar/show_console/"], ["Reset Game", "/tessar/reset/"],
+                             ["Record Gameplay", "/tessar/record/"], ["Stop Recording", "/tessar/record_stop/"],
+                             ["Replay Recording", "/tessar/replay/"]].freeze
+
+    def control_panel_view
+      buttons = CONTROL_PANEL_BUTTONS.map do |label, url|
+        "<p><button onclick=\"postJson('#{url}', {}, 'status', 'successful');\">#{label}</button></p>"
+      end
+      body = "<h1>Control Panel</h1>\n#{buttons.join("\n")}\n<p id=\"status\"></p>\n"
+      page("console", body, POST_SCRIPT)
+    end
+
+    def autocomplete_view
+      body = "<h1>Autocomplete</h1>\n" \
+             "<p>index: <input id=\"index\" type=\"text\" value=\"27\"></p>\n" \
+             "<textarea id=\"code\" rows=\"30\" cols=\"80\">def tick args\n  args.state.\nend</textarea>\n" \
+             "<p><button onclick=\"postJson('/tessar/autocomplete/', " \
+             "{ index: document.getElementById('index').value, text: document.getElementById('code').value }, " \
+             "'result');\">Get Suggestions</button></p>\n<pre id=\"result\"></pre>\n"
+      page(DOCS_TITLE, body, POST_SCRIPT)
+    end
+  end
+end

@@ -1,0 +1,315 @@
+# api_routes.rb - Vyr::Api, the development server's route table. After each step's game
+# tick every request the game was offered is matched against the routes in order; the first
+# match answers it with a page, a file or the result of an action. A handler's exception is
+# answered as text, so a bad request never pauses the game.
+module Vyr
+  class Api
+    include ApiPages
+    include ApiGuard
+
+    STATIC_FILES = {
+      "/tessar/boot/" => ["tmp/src_backup/boot.txt", "text/plain", false],
+      "/docs.html" => ["docs/docs.html", "text/html", false],
+      "/docs.css" => ["docs/docs.css", "text/css", true],
+      "/docs_search.gif" => ["docs/docs_search.gif", "image/gif", true],
+      "/src_backup_index.html" => ["tmp/src_backup/src_backup_index.html", "text/html", false],
+      "/src_backup_index.txt" => ["tmp/src_backup/src_backup_index.txt", "text/plain", false],
+      "/src_backup_changes.html" => ["tmp/src_backup/src_backup_changes.html", "text/html", false],
+      "/src_backup_changes.txt" => ["tmp/src_backup/src_backup_changes.txt", "text/plain", false],
+      "/src_backup.css" => ["tmp/src_backup/src_backup.css", "text/css", true],
+      "/favicon.ico" => ["docs/favicon.ico", "image/x-icon", true]
+    }.freeze
+
+    FILE_EXTENSIONS = [".html", ".css", ".gif", ".txt", ".ico", ".rb"].freeze
+
+    def initialize
+      @static_file_cache = {}
+    end
+
+    def tick(args)
+      args.inputs.http_requests.each { |req| route_request(args, req) }
+      nil
+    end
+
+    def routes
+      [
+        route(:get, "/", :get_index),
+        route(:get, "/tessar/", :get_index),
+        route(:get, "/tessar/log/", :get_api_log),
+        route(:post, "/tessar/log/", :post_api_log),
+        route(:get, "/tessar/eval/", :get_api_eval),
+        route(:post, "/tessar/eval/", :post_api_eval),
+        route(:get, "/tessar/control_panel/", :get_api_control_panel),
+        route(:post, "/tessar/reset/", :post_api_reset),
+        route(:post, "/tessar/record/", :post_api_record),
+        route(:post, "/tessar/record_stop/", :post_api_record_stop),
+        route(:post, "/tessar/replay/", :post_api_replay),
+        route(:post, "/tessar/show_console/", :post_api_show_console),
+        route(:get, "/tessar/code/", :get_api_code),
+        route(:get, "/tessar/autocomplete/", :get_api_autocomplete),
+        route(:post, "/tessar/autocomplete/", :post_api_autocomplete),
+        { match_criteria: { method: :get, uri: "/tessar/code/edit/", has_query_string: true },
+          handler: :get_api_code_edit },
+        { match_criteria: { method: :post, uri: "/tessar/code/update/", has_query_string: true },
+          handler: :post_api_code_update },
+        { match_criteria: { method: :get, end_with_rb: true }, handler: :get_src_backup },
+        route(:get, "/tessar/changes/", :get_api_changes)
+      ] + static_file_routes
+    end
+
+    def static_file_routes
+      STATIC_FILES.map do |uri, (_, _, cached)|
+        route(:get, uri, cached ? :get_cached_static_file : :get_static_file)
+      end
+    end
+
+    def file_extensions
+      FILE_EXTENSIONS
+    end
+
+    # The fields a route's criteria are compared with.
+    def match_candidate(req)
+      path, query = get_uri_and_query_string(req)
+      extension = file_extensions.find { |e| path.include?(e) }
+      trailing = path.end_with?("/")
+      { method: req.method.to_s.downcase.to_sym,
+        uri: extension || trailing ? path : "#{path}/",
+        query_string: query,
+        has_query_string: !query.nil?,
+        end_with_rb: path.end_with?(".rb"),
+        has_file_extension: extension,
+        has_trailing_slash: trailing }
+    end
+
+    def process!(routes:, context:)
+      routes.each do |r|
+        return r if process_single!(route: r, context: context)
+      end
+      nil
+    end
+
+    # Calls the route's handler when its criteria all hold; answers whether it did.
+    def process_single!(route:, context:)
+      return false unless route_matches?(route, context[:candidate])
+      send(route[:handler], context[:args], context[:req])
+      true
+    end
+
+    def get_uri_and_query_string(req)
+      path, query = req.uri.to_s.split("?", 2)
+      [path || "", query]
+    end
+
+    def get_query_params(req)
+      _, query = get_uri_and_query_string(req)
+      params = {}
+      return params if query.nil?
+      query.split("&").each do |pair|
+        key, value = pair.split("=", 2)
+        params[key] = value
+      end
+      params
+    end
+
+    # HTTP header names ignore case; the value must be exactly the JSON type.
+    def json?(req)
+      (req.headers || {}).any? do |name, value|
+        name.to_s.downcase == "content-type" && value.to_s.strip == "application/json"
+      end
+    end
+
+    URL_ESCAPES = ["+", " ", "%27", "'", "%22", "\"", "%0D%0A", "\n", "%3D", "=", "%3B", ";", "%7C", "|",
+                   "%28", "(", "%29", ")", "%7B", "{", "%7D", "}", "%2C", ",", "%3A", ":", "%5B", "[",
+                   "%5D", "]", "%23", "#", "%21", "!", "%3C", "<", "%3E", ">", "%2B", "+", "%2F", "/",
+                   "%40", "@", "%3F", "?", "%26", "&", "%24", "$", "%5C", "\\", "%60", "`", "%7E", "~",
+                   "%C2%B2", "²", "%5E", "^", "%C2%BA", "º", "%C2%A7", "§", "%20", " ", "%0A", "\n",
+                   "%25", "%", "%2A", "*"].freeze
+
+    def url_decode(args, text)
+      Vyr::Fn.gsub(text.to_s, *URL_ESCAPES)
+    end
+
+    def get_index(args, req)
+      req.respond(200, index_view, html_type)
+    end
+
+    def get_api_log(args, req)
+      req.respond(200, args.vyr.read_file(log_file_path(args)) || "", text_type)
+    end
+
+    def post_api_log(args, req)
+      log(req.body.to_s)
+      req.respond(200, "ok", text_type)
+    end
+
+    def get_api_eval(args, req)
+      req.respond(200, eval_view, html_type)
+    end
+
+    def post_api_eval(args, req)
+      answer = json?(req) ? evaluate(json_body(args, req)["code"]) : ""
+      req.respond(200, answer, text_type)
+    end
+
+    def get_api_control_panel(args, req)
+      req.respond(200, control_panel_view, html_type)
+    end
+
+    def post_api_reset(args, req)
+      $vyr.reset if json?(req)
+      respond_control_panel(req)
+    end
+
+    def post_api_record(args, req)
+      $recording.start(100) if json?(req) && $recording.respond_to?(:start)
+      respond_control_panel(req)
+    end
+
+    def post_api_record_stop(args, req)
+      $recording.stop("replay.txt") if json?(req) && $recording.respond_to?(:stop)
+      respond_control_panel(req)
+    end
+
+    def post_api_replay(args, req)
+      $replay.start("replay.txt") if json?(req) && $replay.respond_to?(:start)
+      respond_control_panel(req)
+    end
+
+    def post_api_show_console(args, req)
+      console = $vyr.console
+      console.show if json?(req) && console.respond_to?(:show)
+      respond_control_panel(req)
+    end
+
+    def get_api_code(args, req)
+      req.respond(200, code_view(args), html_type)
+    end
+
+    def get_api_autocomplete(args, req)
+      req.respond(200, autocomplete_view, html_type)
+    end
+
+    def post_api_autocomplete(args, req)
+      json = json_body(args, req)
+      suggestions = []
+      if args.vyr.respond_to?(:suggest_autocompletion)
+        suggestions = args.vyr.suggest_autocompletion(index: json["index"].to_i, text: json["text"]) || []
+      end
+      req.respond(200, suggestions.join("\n"), text_type)
+    end
+
+    def get_api_code_edit(args, req)
+      file = query_file(req)
+      return req.reject unless safe_source_path?(file, false)
+      req.respond(200, code_edit_view(args, file), html_type)
+    end
+
+    def post_api_code_update(args, req)
+      file = query_file(req)
+      return req.reject unless safe_source_path?(file, true)
+      if json?(req)
+        code = json_body(args, req)["code"]
+        raise "* ERROR:\nThe JSON body of ~POST /tessar/code/update/~ needs the String \"code\"." unless code.is_a?(String)
+        args.vyr.write_file(file, code)
+      end
+      req.respond(200, code_edit_view(args, file), html_type)
+    end
+
+    # Backup copies: the path with every "/tessar/" removed, below the backup folder.
+    def get_src_backup(args, req)
+      path, _ = get_uri_and_query_string(req)
+      file = path.gsub("/tessar/", "")
+      file = file[1..-1] while file.start_with?("/")
+      return req.reject unless safe_source_path?(file, false)
+      req.respond(200, args.vyr.read_file("tmp/src_backup/#{file}") || "", text_type)
+    end
+
+    def get_api_changes(args, req)
+      req.respond(200, args.vyr.read_file("tmp/src_backup/src_backup_changes.txt") || "", text_type)
+    end
+
+    def get_static_file(args, req)
+      source, type, _ = STATIC_FILES[match_candidate(req)[:uri]]
+      req.respond(200, args.vyr.read_file(source) || "", "Content-Type" => type)
+    end
+
+    # A file that can't be read yet is not cached: the docs may be exported later.
+    def get_cached_static_file(args, req)
+      uri = match_candidate(req)[:uri]
+      source, type, _ = STATIC_FILES[uri]
+      text = @static_file_cache[uri]
+      unless text
+        text = args.vyr.read_file(source)
+        @static_file_cache[uri] = text if text
+      end
+      req.respond(200, text || "", "Content-Type" => type)
+    end
+
+    def get_not_found(args, req)
+      puts "METHOD: #{req.method}"
+      puts "URI: #{req.uri}"
+      puts "HEADERS:"
+      (req.headers || {}).each { |name, value| puts "  #{name}: #{value}" }
+      req.respond(404, "not found: #{req.uri}")
+    end
+
+    private
+
+    def route(method, uri, handler)
+      { match_criteria: { method: method, uri: uri }, handler: handler }
+    end
+
+    def route_matches?(route, candidate)
+      route[:match_criteria].all? { |field, value| candidate[field] == value }
+    end
+
+    # Refused requests run nothing; a failing handler is answered with its message and
+    # backtrace instead of stopping the game.
+    def route_request(args, req)
+      candidate = match_candidate(req)
+      matched = routes.find { |r| route_matches?(r, candidate) }
+      return refuse(req) unless request_allowed?(req, matched, candidate)
+      return get_not_found(args, req) unless matched
+      process_single!(route: matched, context: { args: args, req: req, candidate: candidate })
+    rescue Exception => e
+      req.respond(200, "#{e.message}\n#{e.__backtrace_to_org__}", text_type)
+    end
+
+    def html_type
+      { "Content-Type" => "text/html" }
+    end
+
+    def text_type
+      { "Content-Type" => "text/plain" }
+    end
+
+    def respond_control_panel(req)
+      req.respond(200, control_panel_view, html_type)
+    end
+
+    def json_body(args, req)
+      json = args.vyr.parse_json(req.body.to_s)
+      raise "* ERROR:\nThe body of ~#{req.method} #{req.uri}~ is not a JSON object." unless json.is_a?(Hash)
+      json
+    end
+
+    # The value as text, or the message of whatever it raised; on a plain object, so the code
+    # can't reach the server's own state through self.
+    def evaluate(code)
+      Object.new.instance_eval { Kernel.eval(code) }.to_s
+    rescue Exception => e
+      e.message
+    end
+
+    def query_file(req)
+      value = get_query_params(req)["file"]
+      value && percent_decode(value)
+    end
+
+    def log_file_path(args)
+      name = args.vyr.ffi_misc.cvar_get("log.filename").to_s.strip
+      return "logs/#{args.vyr.get_game_id}.log" if name.empty?
+      name.include?("/") ? name : "logs/#{name}"
+    end
+  end
+end

