@@ -29,9 +29,7 @@ class AutocompleteE2e : public E2eTest
 {
 };
 
-// Needs the development server's route table (the autocomplete route calls the runtime's
-// suggest_autocompletion); enable once the routes are in.
-TEST_F(AutocompleteE2e, DISABLED_TheRouteAnswersTheStateMembersAndNothingInAComment)
+TEST_F(AutocompleteE2e, TheRouteAnswersTheStateMembersAndNothingInAComment)
 {
     int port = free_port();
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/tessar/autocomplete/";
@@ -50,7 +48,8 @@ TEST_F(AutocompleteE2e, DISABLED_TheRouteAnswersTheStateMembersAndNothingInAComm
     int statuses[2] = { 0, 0 };
     E2eOptions o;
     o.fixture = "autocomplete_game";
-    o.args = { "{game}" };
+    // The setting names the port the server listens on, whatever the game asks.
+    o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
     o.files = { { "port.txt", std::to_string(port) } };
     o.while_running = [&](pid_t pid, const E2eRun &r) {
         if (e2e_wait_for(r.game_dir + "/ready.txt", "ready", 30000)) {

@@ -326,9 +326,8 @@ TEST_F(RemoteHotloadTest, NoRequestUnlessAProductionBuildOptsInWithAValidAddress
     EXPECT_NE(refused.find("\"1.2.3.4; rm -rf x\""), std::string::npos);
 }
 
-// Needs the development server's remote routes (/tessar/boot/, /tessar/changes/ and the backup
-// copies) served by a development build; enable once they are in.
-TEST_F(RemoteHotloadTest, DISABLED_AProductionBuildFollowsADevelopmentBuildOnLoopback)
+// The development side serves its backups on 9001, the port the client asks.
+TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
 {
     std::mutex seen_lock;
     E2eRun dev_seen, prod_seen; // the runs' directories, known once each process runs
@@ -352,7 +351,7 @@ TEST_F(RemoteHotloadTest, DISABLED_AProductionBuildFollowsADevelopmentBuildOnLoo
     };
     E2eOptions dev_options;
     dev_options.fixture = "remote_hotload";
-    dev_options.args = { "{game}" };
+    dev_options.args = { "{game}", "--set", "httpd.port", "9001" };
     std::thread dev = start(0, dev_options, &dev_seen);
     bool dev_up = wait_until(
         [&] {

@@ -137,10 +137,18 @@ assert 'docs lists the documented classes; a button whose feature is missing say
   menu_tick(rt, menu)
   $fake_log.clear
   menu_tick(rt, menu, click_on(menu, "itch wizard"))
+  assert_include log_texts, "* INFO: Exiting wizard. :need_dev_id"
+  $fake_log.clear
+  wizards, $wizards = $wizards, Object.new
+  begin
+    menu_tick(rt, menu, click_on(menu, "itch wizard"))
+  ensure
+    $wizards = wizards
+  end
   assert_true log_texts.any? { |t| t.include?("itch wizard") && t.include?("not available yet") }, log_texts.inspect
   $fake_log.clear
   menu_tick(rt, menu, click_on(menu, "docs"))
   assert_true log_texts.any? { |t| t.include?("Here are the classes that have documentation.") }, log_texts.inspect
-  assert_equal [:scroll_to_bottom, :scroll_to_bottom], console.calls
+  assert_equal [:scroll_to_bottom] * 3, console.calls
   assert_equal({ not_supported: menu.to_s }, menu.serialize)
 end
