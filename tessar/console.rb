@@ -189,6 +189,10 @@ module Vyr
       loglevel = -1 if loglevel < -1
       loglevel = 5 if loglevel > 5
       text = obj.to_s
+      if @silent_echo && text == @silent_echo
+        @silent_echo = nil
+        return nil
+      end
       loglevel = 2 if loglevel == -1 && text.start_with?("!c!")
       marker = loglevel == -1 ? "" : "!c!#{loglevel}"
       lines = String.wrapped_lines(text, console_text_width).map { |l| "#{marker}#{l.chomp}" }

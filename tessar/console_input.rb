@@ -109,6 +109,7 @@ module Vyr
       return if cmd.empty?
       scroll_to_bottom
       @prompt.clear
+      @silent_echo = nil
       @command_history.pop while @command_history.length >= MAX_HISTORY
       @command_history.unshift(cmd)
       @command_history_index = -1
@@ -137,11 +138,13 @@ module Vyr
       nil
     end
 
+    # A silent command shows nothing, not even its echo, which reaches the log through the
+    # engine after the command has run (and cleared the log, say).
     def print_eval_result(cmd, result)
       if result.nil?
         puts "=> nil"
       elsif result == :console_silent_eval
-        nil
+        @silent_echo = "-> #{cmd}"
       elsif cmd.include?("docs") && result.is_a?(String) && result.start_with?("* ")
         puts "=>\n#{result}"
       else

@@ -11,7 +11,8 @@ module Vyr
                             "[", "]", "{", "}", "|", ";", ":", "'", "\"", ",", ".", "<", ">", "/",
                             "?", "_", " ", "\t", "\n", "\0"].freeze
 
-      attr_accessor :font_style, :console_text_width, :last_input_str, :last_input_str_changed
+      attr_accessor :font_style, :last_input_str, :last_input_str_changed
+      attr_writer :console_text_width
       attr_reader :current_input_str, :cursor_position, :text_color, :cursor_color
 
       def initialize(font_style: nil, text_color: nil, console_text_width: nil)
@@ -27,6 +28,11 @@ module Vyr
         @last_input_str_changed = false
         @input_changed_at = nil
         reset_autocomplete
+      end
+
+      # Characters per line: the console's, once there is one to ask.
+      def console_text_width
+        @console_text_width ||= $vyr && $vyr.console ? $vyr.console.console_text_width : nil
       end
 
       def reset_autocomplete

@@ -358,7 +358,11 @@ assert 'commands: quit, publish guard, colon commands, answers and exceptions' d
   run.call(":scroll-to-bottom")
   assert_equal 0, console.log_offset
   assert_equal [], run.call("$vyr.console.clear").drop(1)
-  assert_equal [], console.log
+  rt.new_log_entry(2, 0, "Game", "-> $vyr.console.clear")
+  assert_equal [], console.log, "the echo of a silent command arrives after it ran, and is dropped"
+  rt.new_log_entry(2, 0, "Game", "-> $vyr.console.clear")
+  assert_equal ["!c!2-> $vyr.console.clear"], console.log, "once"
+  console.log.clear
   assert_equal ["-> nil", "=> nil"], run.call("nil")
   assert_equal ["-> 'x'", "=> x"], run.call("'x'")
   assert_equal ["-> docs_x = '* DOCS: x'", "=>\n* DOCS: x"], run.call("docs_x = '* DOCS: x'")
