@@ -66,8 +66,10 @@ module Vyr
       @unfiltered_color = Color.new([0, 255, 255])
     end
 
+    TOGGLE_KEYS = [:backtick!, :tilde!, :superscript_two!, :section_sign!, :ordinal_indicator!, :circumflex!].freeze
+
     def console_toggle_keys
-      [:backtick!, :tilde!, :superscript_two!, :section_sign!, :ordinal_indicator!, :circumflex!]
+      TOGGLE_KEYS
     end
 
     # Sizes ------------------------------------------------------------------------------------
@@ -392,7 +394,7 @@ module Vyr
       return if @disabled
       render(args)
       process_inputs(args)
-      if @toggled_at && slide_progress != 0 && !@disabled && @visible
+      if @visible && !@disabled && @toggled_at && slide_progress != 0
         calc
         @prompt.tick
         @menu.tick(args) if @menu

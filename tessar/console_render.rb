@@ -12,6 +12,8 @@ module Vyr
 
     def render(args)
       return unless @toggled_at
+      # Closed and slid away: the usual case, kept cheap.
+      return if !@visible && Kernel.global_tick_count - @toggled_at >= @animation_duration
       p = slide_progress
       return if p == 0
       reserved = args.outputs.reserved
