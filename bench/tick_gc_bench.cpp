@@ -1,6 +1,8 @@
 // tick_gc_bench - the cost of the runtime's step, which starts every engine tick with a full
 // garbage collection: an empty game, and a game holding 100,000 objects in args.state.
-// Drives Vyr::Runtime#__sdl_tick__ directly (16 ms apart, so every call is a step).
+// Drives Vyr::Runtime#__sdl_tick__ directly (16 ms apart, so every call is a step). Also the
+// cost of the developer console drawn over the game, with 1,000 lines in its log, against the
+// same game with the console closed.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -63,3 +65,23 @@ static void BM_StepWith100kObjectsInState(benchmark::State &state)
                      "def tick(args); args.state.items.size; end");
 }
 BENCHMARK(BM_StepWith100kObjectsInState)->Unit(benchmark::kMicrosecond);
+
+// 1,000 log lines of the kinds the console colours differently.
+#define CONSOLE_GAME                                                                                                   \
+    "$vyr.instance_variable_set(:@load_status, :ready);"                                                               \
+    "1000.times { |i| $vyr.console.add_text(['* INFO: line #{i} reloaded', '** part #{i}', "                           \
+    "'plain text number #{i} with a few words', 'x = #{i} failed'][i % 4], i % 3) };"                                  \
+    "def tick(args); end;"
+
+static void BM_StepConsoleClosedOver1000Lines(benchmark::State &state)
+{
+    run_steps(state, CONSOLE_GAME);
+}
+BENCHMARK(BM_StepConsoleClosedOver1000Lines)->Unit(benchmark::kMicrosecond);
+
+// Opened long ago, so every measured step draws the panel fully slid down.
+static void BM_StepConsoleOpenOver1000Lines(benchmark::State &state)
+{
+    run_steps(state, CONSOLE_GAME "$vyr.console.show; $vyr.console.instance_variable_set(:@toggled_at, -1000);");
+}
+BENCHMARK(BM_StepConsoleOpenOver1000Lines)->Unit(benchmark::kMicrosecond);

@@ -177,7 +177,7 @@ module Vyr
 
     def post_api_show_console(args, req)
       console = $vyr.console
-      console.show if json?(req) && console.respond_to?(:show)
+      console.show if json?(req) && console
       respond_control_panel(req)
     end
 
@@ -191,10 +191,7 @@ module Vyr
 
     def post_api_autocomplete(args, req)
       json = json_body(args, req)
-      suggestions = []
-      if args.vyr.respond_to?(:suggest_autocompletion)
-        suggestions = args.vyr.suggest_autocompletion(index: json["index"].to_i, text: json["text"]) || []
-      end
+      suggestions = args.vyr.suggest_autocompletion(index: json["index"].to_i, text: json["text"]) || []
       req.respond(200, suggestions.join("\n"), text_type)
     end
 

@@ -124,15 +124,7 @@ class Wizard
     $vyr.flush_log if $vyr.respond_to?(:flush_log)
     console = $console
     return unless console
-    if console.respond_to?(:clear)
-      console.clear
-    else
-      console.log.clear if console.respond_to?(:log) && console.log
-      console.archived_log.clear if console.respond_to?(:archived_log) && console.archived_log
-      # A console without clear still remembers its last lines; the first rule would then
-      # count as a repeat of the previous run's last rule.
-      console.instance_variable_set(:@last_lines, nil)
-    end
+    console.clear
     rule = "=" * wizard_rule_width(console)
     console.add_text(rule)
     (exception.console_primitives || []).each { |primitive| wizard_add_primitive(console, primitive) }
@@ -140,17 +132,12 @@ class Wizard
   end
 
   def wizard_rule_width(console)
-    width = console.respond_to?(:console_text_width) ? console.console_text_width.to_i : 0
+    width = console.console_text_width.to_i
     width > 0 ? width : 80
   end
 
   def wizard_add_primitive(console, primitive)
-    return console.add_primitive(primitive) if console.respond_to?(:add_primitive)
-    if primitive.is_a?(Hash)
-      console.add_sprite(primitive) if console.respond_to?(:add_sprite)
-    else
-      console.add_text(primitive)
-    end
+    console.add_primitive(primitive)
   end
 
   def wizard_set_command(command)

@@ -77,7 +77,9 @@ TEST_F(ObjectReportTest, LogOnceNotifiesOnlyOutsideRecordedRuns)
                       "  $ticks = ($ticks || 0) + 1\n"
                       "  log_once(:e2e, 'shown once') if $ticks == 2\n"
                       "  if $ticks == 5\n"
-                      "    notes = $vyr.console.log.select { |l| l.include?('NOTIFY') && l.include?('[:e2e]') }\n"
+                      "    log = $vyr.console.log\n"
+                      // The console wraps the notice: its id may be on the next line.
+                      "    notes = log.each_index.select { |i| log[i].include?('NOTIFY') && \"#{log[i]} #{log[i + 1]}\".include?('[:e2e]') }\n"
                       "    $vyr.ffi_file.write('notes.txt', notes.length.to_s)\n"
                       "    $vyr.request_quit\n"
                       "  end\n"

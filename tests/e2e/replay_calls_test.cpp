@@ -21,9 +21,13 @@ struct CallCase
     bool unaffected;        // the game goes on without a reset, replay or recording
 };
 
-static std::string first_line(const std::string &text)
+// The history file lists commands oldest first: the last line is the newest.
+static std::string last_line(std::string text)
 {
-    return text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
 }
 
 TEST(ReplayCallsE2e, RefusedCallsLogWhyAndSuggestTheNextCommand)
@@ -79,7 +83,7 @@ TEST(ReplayCallsE2e, RefusedCallsLogWhyAndSuggestTheNextCommand)
         std::string after = e2e_read_file(run.game_dir + "/after.txt");
         EXPECT_EQ(run.exit_code, 0) << c.code << "\n" << run.err;
         EXPECT_NE(log.find(c.log_text), std::string::npos) << c.code << ": no\n" << c.log_text << "\nin\n" << log;
-        EXPECT_EQ(first_line(history), c.suggestion ? c.suggestion : "") << c.code;
+        EXPECT_EQ(last_line(history), c.suggestion ? c.suggestion : "") << c.code;
         if (c.unaffected) {
             EXPECT_EQ(after, "ticks=60 replaying=false recording=false\n") << c.code;
         } else {

@@ -138,7 +138,7 @@ assert 'recording and replay refuse what they cannot do, say why and suggest a c
     $console.command_history.clear
     call.call
     assert_equal text, log_texts.last
-    assert_equal command, $console.command_history.last if command
+    assert_equal command, $console.command_history.first if command
     $recording.cancel if $recording.is_recording?
     $replay.stop if $recording.is_replaying?
   end

@@ -44,6 +44,10 @@ module FFI
     def stat(path)
       nil
     end
+
+    def get_base_dir
+      "/opt/tessaroven"
+    end
   end
 
   class Misc
@@ -73,6 +77,15 @@ module FFI
     def close_raw_joystick(jid)
       $fake_closed_joysticks << jid
       nil
+    end
+
+    # A fixed-width font: every character 51 wide and 120 high at the measured size.
+    def calcstringbox(text, size_enum, font)
+      [text.length * 51.0, 120.0]
+    end
+
+    def getclipboard
+      $fake_clipboard || ""
     end
   end
 

@@ -1,0 +1,76 @@
+// The console under real keys: an X server of its own (Xvfb) and xdotool typing into the
+// window. Backtick opens it, a typed command and Enter put its answer in the log, Up recalls
+// the command and Escape clears it; the game sees none of those keys. Skipped when Xvfb or
+// xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+#include "x_display.h"
+
+TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
+{
+    if (!x_display_installed("Xvfb") || !x_display_installed("xdotool")) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
+    }
+    XDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+    E2eOptions o;
+    o.fixture = "console_keys";
+    o.args = { "{game}" };
+    o.env = { "DISPLAY=:" + std::to_string(x.display), "SDL_VIDEODRIVER=x11" };
+    o.timeout_s = 90;
+    std::string driven, stage;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        std::string console = r.game_dir + "/console.txt";
+        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+            stage = "the game never got ready";
+            return;
+        }
+        std::string window = x_display_xdotool(x.display, "search --sync --onlyvisible --name '^Console Keys Test$'");
+        window = window.substr(0, window.find('\n'));
+        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
+        // Each key is held a while: a press released within the same tick never shows as
+        // pressed.
+        driven += x_display_xdotool(x.display, "keydown grave sleep 0.2 keyup grave");
+        if (!e2e_wait_for(console, "visible=true", 10000)) {
+            stage = "backtick did not open the console";
+            return;
+        }
+        // Enter acts only once the panel has slid more than half way down.
+        driven += x_display_xdotool(x.display, "sleep 1.2 type --delay 120 '1+1'");
+        if (!e2e_wait_for(console, "PROMPT=1+1\n", 10000)) {
+            stage = "the typed command did not reach the prompt";
+            return;
+        }
+        driven += x_display_xdotool(x.display, "keydown Return sleep 0.2 keyup Return");
+        if (!e2e_wait_for(console, "=> 2", 10000)) {
+            stage = "Enter put no answer in the log";
+            return;
+        }
+        driven += x_display_xdotool(x.display, "keydown Up sleep 0.2 keyup Up");
+        if (!e2e_wait_for(console, "PROMPT=1+1\n", 10000)) {
+            stage = "Up did not recall the command";
+            return;
+        }
+        driven += x_display_xdotool(x.display, "keydown Escape sleep 0.2 keyup Escape");
+        if (!e2e_wait_for(console, "PROMPT=\n", 10000)) {
+            stage = "Escape did not clear the prompt";
+            return;
+        }
+        stage = "done";
+    };
+    E2eRun run = e2e_run(o);
+    std::string console = e2e_read_file(run.game_dir + "/console.txt");
+    EXPECT_EQ(stage, "done") << console << driven;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(console.find("-> 1+1"), std::string::npos) << console;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/keys.txt"), "") << "the game saw keys meant for the console";
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+    }
+}

@@ -1,0 +1,474 @@
+# The developer console: its log (repeats, wrapping, the size cap, sprites), colours, toasts,
+# history, commands set by tools, keys, running commands, drawing and its own faults. The
+# fakes' font is fixed-width: 10 x 22 at the console's size, so 126 characters a line and a
+# line height of 24.2.
+eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
+
+def fresh_console
+  rt = fake_runtime
+  Kernel.global_tick_count = 100
+  [rt, rt.console]
+end
+
+# Presses keys (key names, plus :control_up and the like for key_up) for one console tick.
+def press(rt, *names, up: [])
+  kb = rt.args.inputs.keyboard
+  kb.key_down.set(names) unless names.empty?
+  kb.key_up.set(up) unless up.empty?
+  rt.console.process_inputs(rt.args)
+end
+
+def open_console(rt, ticks_later = 60)
+  rt.console.show
+  Kernel.global_tick_count += ticks_later
+end
+
+def drawn(rt)
+  reserved = rt.args.outputs.reserved
+  reserved.clear
+  rt.console.render(rt.args)
+  reserved.to_a
+end
+
+assert 'add_text: repeats count up, wrapped lines, sprites, clear and hide break a repeat' do
+  long = (["word"] * 40).join(" ") # 199 characters: two lines of at most 126
+  [
+    ["one line three times", -> (c) { 3.times { c.add_text("hi") } }, ["hi (3)"]],
+    ["three lines twice", -> (c) { 2.times { c.add_text("a\nb\nc") } }, ["a", "b", "c (2)"]],
+    ["a sprite in between", -> (c) { c.add_text("hi"); c.add_sprite({ path: "p.png", id: :s }); c.add_text("hi") },
+     ["hi", { path: "p.png", id: :s }, "hi"]],
+    ["after clear", -> (c) { c.add_text("hi"); c.clear; c.add_text("hi") }, ["hi"]],
+    ["after a line of its own", -> (c) { c.add_text("hi"); c.log << "x"; c.add_text("hi") }, ["hi", "x", "hi"]],
+    ["a level marks each line", -> (c) { c.add_text("a\nb", 3); c.add_text("a\nb", 3) }, ["!c!3a", "!c!3b (2)"]],
+    ["a marked text at level -1 is info", -> (c) { c.add_text("!c!x") }, ["!c!2!c!x"]],
+    ["levels clamp to 5", -> (c) { c.add_text("u", 2147483646) }, ["!c!5u"]],
+    ["a long line wraps at words", -> (c) { c.add_text(long) }, [(["word"] * 25).join(" "), (["word"] * 15).join(" ")]],
+    ["nothing for empty text", -> (c) { c.add_text(""); c.add_text("") }, []]
+  ].each do |name, steps, expected|
+    _, console = fresh_console
+    console.log.clear
+    steps.call(console)
+    assert_equal expected, console.log, name
+  end
+end
+
+assert 'the log keeps at most 1,001 entries, the newest' do
+  _, console = fresh_console
+  1500.times { |i| console.add_text("line #{i}") }
+  assert_equal 1001, console.log.length
+  assert_equal "line 1499", console.log.last
+  assert_equal "line 499", console.log.first
+end
+
+assert 'a sprite with the id of the last one replaces it; without an id it gets one' do
+  _, console = fresh_console
+  console.log.clear
+  console.add_sprite({ path: "a.png", id: :pic, w: 1 })
+  console.add_sprite({ path: "a.png", id: :pic, w: 2 })
+  assert_equal [{ path: "a.png", id: :pic, w: 2 }], console.log
+  sprite = { path: "b.png" }
+  console.add_primitive(sprite)
+  assert_true sprite[:id].to_s.start_with?("id_b.png_")
+  assert_nil console.add_primitive("text")
+  assert_equal "text", console.log.last
+end
+
+assert 'hiding archives the log; showing again starts a new one' do
+  rt, console = fresh_console
+  console.show
+  console.add_text("first")
+  console.hide
+  assert_equal ["Console ready.", "first"], console.archived_log
+  assert_equal [], console.log
+  console.add_text("first")
+  assert_equal ["first"], console.log, "no repeat count across a hide"
+  assert_equal :console_silent_eval, console.clear
+  assert_equal [[], []], [console.archived_log, console.log]
+end
+
+assert 'log colours: levels, then one rule each for plain text' do
+  _, c = fresh_console
+  half = c.text_color.mult_alpha(0.5).to_a
+  [
+    ["!c!0x", c.spam_color], ["!c!1x", c.debug_color], ["!c!3x", c.warn_color],
+    ["!c!4x", c.error_color], ["!c!5x", c.unfiltered_color],
+    ["!c!2** :scroll_to_bottom", c.code_color], [":hide", c.code_color], ["  #+begin_src ruby", c.code_color],
+    [":a => 1", c.text_color],
+    ["  # a comment", c.comment_color], ["| table |", c.text_color],
+    ["* EXCEPTION: boom", c.error_color], ["syntax error, unexpected end", c.error_color],
+    ["Vyr::OutputsDeprecated loaded", c.text_color], ["Foo::Error: not an error word", c.text_color],
+    ["* INFO: app/main.rb reloaded", half], ["* INFO: tests ~require~d", half],
+    ["* INFO: Hello", c.header_color], ["* see app/main.rb", c.text_color],
+    ["** Details", c.header_2_color], ["==== part", c.header_color], ["plain", c.text_color]
+  ].each do |entry, color|
+    assert_equal color.to_a, c.log_entry_color(entry).to_a, entry
+  end
+  assert_equal "x", c.log_entry_text("!c!4x")
+end
+
+assert 'Color appends alpha, scales it and prints itself' do
+  color = Vyr::Console::Color.new([1, 2, 3])
+  assert_equal [1, 2, 3, 255], color.to_a
+  assert_equal({ r: 1, g: 2, b: 3, a: 127 }, color.mult_alpha(0.5).to_h)
+  assert_equal "Vyr::Console::Color #{{ r: 1, g: 2, b: 3, a: 255 }}", color.to_s
+end
+
+assert 'toasts: two one-line messages stay 420 ticks; an id shows once until files reload' do
+  rt, console = fresh_console
+  console.toast(:hello, "a", "b")
+  assert_equal [true, :toast, "$vyr.console.hide"], [console.visible?, console.show_reason, console.prompt.current_input_str]
+  assert_equal ["* toast :hello", "** a", "** b"], console.log.last(3)
+  assert_include log_texts, "* TOAST: :hello"
+  Kernel.global_tick_count = 519
+  console.calc
+  assert_true console.visible?, "still up at 419 ticks"
+  Kernel.global_tick_count = 520
+  console.calc
+  assert_true console.hidden?, "gone at 420 ticks"
+  console.toast(:hello, "again")
+  assert_true console.hidden?, "an id toasts once"
+  console.show
+  rt.files_reloaded << "app/main.rb"
+  console.calc
+  rt.files_reloaded.clear
+  console.hide
+  console.toast(:hello, "again")
+  assert_true console.visible?, "a reload forgets the ids"
+  console.toast(:other, "x")
+  assert_equal false, console.toast_ids.include?(:other), "nothing while a toast shows"
+end
+
+assert 'a toast id must be a Symbol; perma_toast alone makes its own id' do
+  _, console = fresh_console
+  e = assert_raise(RuntimeError) { console.toast("hello", 1) }
+  assert_equal "* ERROR:\nargs.vyr.console.toast has the following signature:\n\n  def toast id, *messages\n  end\n\n" \
+               "The id property uniquely defines the message and must be\na symbol.\n\n" \
+               "After that, you can provide all the objects you want to\nlook at.\n\nExample:\n\n" \
+               "  args.vyr.console.toast :say_hello,\n#{' ' * 28}\"Hello world.\",\n#{' ' * 28}args.state.tick_count\n\n" \
+               "Toast messages autohide after 5 seconds.\n\nIf you need to look at something for longer, use\n" \
+               "args.vyr.console.perma_toast instead (which you can manually dismiss).\n\n", e.message
+  console.perma_toast("look")
+  assert_equal 1, console.toast_ids.length
+  assert_equal "** look", console.log.last
+  Kernel.global_tick_count += 35_999
+  console.calc
+  assert_true console.visible?
+end
+
+assert 'history: 1,500 commands round trip as the newest 1,000, each once' do
+  _, console = fresh_console
+  1500.times { |i| console.command_history.unshift("cmd #{i}") }
+  console.save_history
+  text = $fake_root["logs/console_history.txt"]
+  assert_equal 1000, text.split("\n").length
+  assert_equal "cmd 500", text.split("\n").first
+  $fake_files["logs/console_history.txt"] = "old\r\n\n" + text + "cmd 1499\r\n"
+  console.load_history
+  assert_equal 999, console.command_history.length, "1,000 lines, one a duplicate"
+  assert_equal ["cmd 1499", "cmd 1498"], console.command_history.first(2)
+  assert_equal "cmd 501", console.command_history.last
+  $fake_files.delete("logs/console_history.txt")
+  console.load_history
+  assert_equal [], console.command_history
+end
+
+assert 'set_command: one per global tick reaches the prompt, each lands newest in the history' do
+  _, console = fresh_console
+  console.set_command("first")
+  console.set_command_silent("second")
+  assert_equal "first", console.prompt.current_input_str
+  assert_equal ["second", "first"], console.command_history.first(2)
+  console.set_command_extended(command: "forced", force: true)
+  assert_equal "forced", console.prompt.current_input_str
+  Kernel.global_tick_count += 1
+  console.set_command_with_history("next", ["h1", "h2"], :wizard)
+  assert_equal ["next", "h2", "h1", "forced"], console.command_history.first(4)
+  assert_equal [true, :wizard, "next"], [console.visible?, console.show_reason, console.prompt.current_input_str]
+  assert_include $fake_root["logs/console_history.txt"], "h1\nh2\nnext\n"
+end
+
+assert 'set_system_command opens an absolute, encoded file URL on Linux, start or open elsewhere' do
+  rt, console = fresh_console
+  console.set_system_command("docs/a b$(touch x).txt")
+  assert_equal "xdg-open", console.system_command
+  assert_equal "$vyr.openurl(\"file:///opt/tessaroven/docs/a%20b%24%28touch%20x%29.txt\")", console.prompt.current_input_str
+  assert_true console.hidden?
+  rt.instance_variable_set(:@platform, "Windows")
+  Kernel.global_tick_count += 1
+  console.set_system_command("docs\\x.txt")
+  assert_equal "$vyr.system(\"start docs\\\\x.txt\")", console.prompt.current_input_str
+  rt.instance_variable_set(:@platform, "Mac OS X")
+  assert_equal "open", console.system_command
+end
+
+assert 'the evaluator keeps locals and _ between commands, also after a raise' do
+  ev = Vyr::ConsoleEvaluator
+  ev.locals.clear
+  assert_equal 5, ev.evaluate("a = 5")
+  assert_equal 6, ev.evaluate("a + 1")
+  assert_equal 12, ev.evaluate("_ * 2")
+  assert_raise(RuntimeError) { ev.evaluate("b = 3; raise 'no'") }
+  assert_equal [5, 3, 12], ev.evaluate("[a, b, _]")
+  assert_equal [$args, $vyr, $state], ev.evaluate("[args, vyr, state]")
+  assert_equal false, ev.locals.keys.any? { |k| k.to_s.start_with?("__console") }
+  assert_equal 1, ev.evaluate("locals = 1")
+  assert_equal 6, ev.evaluate("a + 1"), "a local named locals can't break the next command"
+  assert_raise(SyntaxError) { ev.evaluate("1 +") }
+  assert_equal 2, ev.evaluate("1 + 1")
+end
+
+# Each row: input, cursor, action, input after, cursor after.
+assert 'prompt editing and word motion' do
+  prompt = Vyr::Console::Prompt.new
+  [
+    ["ac", 1, -> (p) { p << "b" }, "abc", 2],
+    ["abc", 0, :backspace, "abc", 0],
+    ["abc", 2, :backspace, "ac", 1],
+    ["abc", 1, :delete, "ac", 1],
+    ["abc", 3, :delete, "abc", 3],
+    ["", 0, :backspace, "", 0],
+    ["abc", 1, :clear, "", 0],
+    ["abc", 1, :move_cursor_home, "abc", 0],
+    ["abc", 1, :move_cursor_end, "abc", 3],
+    ["abc", 0, :move_cursor_left, "abc", 0],
+    ["abc", 3, :move_cursor_right, "abc", 3],
+    ["abc def", 7, :move_cursor_left_word, "abc def", 4],
+    ["abc def", 4, :move_cursor_left_word, "abc def", 3],
+    ["abc def", 3, :move_cursor_left_word, "abc def", 0],
+    ["abc def", 0, :move_cursor_left_word, "abc def", 0],
+    ["$vyr.args.state", 15, :move_cursor_left_word, "$vyr.args.state", 10],
+    ["abc def", 0, :move_cursor_right_word, "abc def", 3],
+    ["abc def", 3, :move_cursor_right_word, "abc def", 7],
+    ["abc  def", 3, :move_cursor_right_word, "abc  def", 5],
+    ["abc def", 4, :move_cursor_right_word, "abc def", 7],
+    ["abc def", 7, :move_cursor_right_word, "abc def", 7]
+  ].each do |input, cursor, action, after, cursor_after|
+    prompt.current_input_str = input
+    prompt.move_cursor_home
+    cursor.times { prompt.move_cursor_right }
+    action.is_a?(Symbol) ? prompt.send(action) : action.call(prompt)
+    assert_equal [after, cursor_after], [prompt.current_input_str, prompt.cursor_position], "#{input.inspect} at #{cursor}, #{action}"
+  end
+end
+
+assert 'every edit resets completion and re-measures the cursor' do
+  _, console = fresh_console
+  prompt = console.prompt
+  prompt.current_input_str = "ab"
+  assert_equal 46, prompt.cursor_position_px, "\"-> ab\": 5 characters of 9.2, rounded up"
+  prompt.instance_variable_set(:@last_autocomplete_prefix, "a")
+  prompt.instance_variable_set(:@next_candidate_index, 3)
+  prompt.backspace
+  assert_equal [nil, 0], [prompt.instance_variable_get(:@last_autocomplete_prefix), prompt.instance_variable_get(:@next_candidate_index)]
+  assert_equal 37, prompt.cursor_position_px
+end
+
+assert 'keys: typing, Enter only once slid in, history, Escape, and the game sees none' do
+  rt, console = fresh_console
+  inputs = rt.args.inputs
+  console.show
+  Kernel.global_tick_count += 1
+  inputs.text << "1+1"
+  press(rt, :enter)
+  assert_equal "1+1", console.prompt.current_input_str, "Enter while sliding in does nothing"
+  assert_equal [], inputs.text
+  assert_equal [], inputs.keyboard.key_down.truthy_keys, "the game sees no keys"
+  Kernel.global_tick_count += 59
+  press(rt, :enter)
+  assert_equal ["-> 1+1", "=> 2"], log_texts.last(2)
+  assert_equal "", console.prompt.current_input_str
+  inputs.text << "typed"
+  press(rt)
+  press(rt, :up)
+  assert_equal "1+1", console.prompt.current_input_str
+  press(rt, :up)
+  assert_equal "1+1", console.prompt.current_input_str, "no older command"
+  press(rt, :down)
+  assert_equal "typed", console.prompt.current_input_str, "Down brings back what was typed"
+  press(rt, :escape)
+  assert_equal "", console.prompt.current_input_str
+  inputs.text << "abc"
+  press(rt)
+  press(rt, :left, :control)
+  assert_equal 0, console.prompt.cursor_position
+  $fake_clipboard = "XY"
+  press(rt, :v, :control)
+  assert_equal "XYabc", console.prompt.current_input_str
+end
+
+assert 'keys: scrolling by page, half page and wheel; typing b never scrolls' do
+  rt, console = fresh_console
+  open_console(rt)
+  100.times { |i| console.add_text("line #{i}") }
+  page = console.lines_on_one_page
+  assert_equal 29, page
+  press(rt, up: [:b])
+  assert_equal 0, console.log_offset, "b released alone"
+  press(rt, up: [:b, :control])
+  assert_equal page, console.log_offset
+  press(rt, up: [:f, :control])
+  assert_equal 0, console.log_offset
+  press(rt, :pageup)
+  press(rt, :u, :control)
+  assert_equal page + page.idiv(2), console.log_offset
+  press(rt, :d, :control)
+  press(rt, :pagedown)
+  press(rt, :pagedown)
+  assert_equal 0, console.log_offset, "never below 0"
+  rt.args.inputs.mouse.wheel = { x: 0, y: 1 }
+  press(rt)
+  rt.args.inputs.mouse.wheel = nil
+  20.times { press(rt) }
+  assert_equal 13, console.log_offset, "one notch scrolls 13 lines"
+  console.log_offset = 5000
+  assert_equal console.log.length, console.log_offset
+end
+
+assert 'the toggle key opens and closes it and is taken from the game' do
+  rt, console = fresh_console
+  kb = rt.args.inputs.keyboard
+  rt.args.inputs.text << "`"
+  press(rt, :backtick)
+  assert_true console.visible?
+  assert_equal [], rt.args.inputs.text
+  kb.key_held.set([:a])
+  press(rt, :tilde)
+  assert_true console.hidden?
+  assert_equal [], kb.key_held.truthy_keys
+  kb.key_down.set([:a])
+  console.process_inputs(rt.args)
+  assert_equal [:a], kb.key_down.truthy_keys, "a hidden console leaves keys alone"
+end
+
+assert 'commands: quit, publish guard, colon commands, answers and exceptions' do
+  rt, console = fresh_console
+  run = lambda do |cmd|
+    $fake_log.clear
+    console.prompt.current_input_str = cmd
+    console.eval_the_set_command
+    log_texts
+  end
+  run.call(":q")
+  assert_true rt.quit_requested?
+  assert_equal ["-> ./tessaroven-publish --platforms=linux", Vyr::Console::PUBLISH_TEXT], run.call("./tessaroven-publish --platforms=linux")
+  console.show
+  console.log_offset = 1
+  console.log << "x"
+  console.log_offset = 2
+  run.call(":scroll-to-bottom")
+  assert_equal 0, console.log_offset
+  assert_equal [], run.call("$vyr.console.clear").drop(1)
+  rt.new_log_entry(2, 0, "Game", "-> $vyr.console.clear")
+  assert_equal [], console.log, "the echo of a silent command arrives after it ran, and is dropped"
+  rt.new_log_entry(2, 0, "Game", "-> $vyr.console.clear")
+  assert_equal ["!c!2-> $vyr.console.clear"], console.log, "once"
+  console.log.clear
+  assert_equal ["-> nil", "=> nil"], run.call("nil")
+  assert_equal ["-> 'x'", "=> x"], run.call("'x'")
+  assert_equal ["-> docs_x = '* DOCS: x'", "=>\n* DOCS: x"], run.call("docs_x = '* DOCS: x'")
+  assert_equal false, console.last_command_errored
+  assert_equal ["-> raise 'boom'", "* EXCEPTION: boom"], run.call("raise 'boom'")
+  assert_true console.last_command_errored
+  texts = run.call("$vyr.console.toast('not a symbol')")
+  assert_true texts[1].start_with?("* EXCEPTION: * ERROR:\nargs.vyr.console.toast"), texts[1]
+  assert_include texts[1], "** Backtrace:", "raised outside the command: the backtrace follows"
+  assert_equal ["-> [].first(1, 2)", "* EXCEPTION: wrong number of arguments (given 2, expected 0..1)"], run.call("[].first(1, 2)")
+  assert_true run.call(":no-such-command")[0].start_with?("* EXCEPTION: ")
+  assert_equal ":no-such-command", console.command_history.first
+  console.hide
+  run.call(":show")
+  assert_true console.visible?
+end
+
+assert 'old method names raise their rename errors' do
+  _, console = fresh_console
+  assert_equal "* ERROR: ~Console#addtext~ has been renamed to Console#add_text.\n", assert_raise(RuntimeError) { console.addtext("x") }.message
+  assert_equal "* ERROR: ~Console#addsprite~ has been renamed to Console#add_sprite.\n", assert_raise(RuntimeError) { console.addsprite({}) }.message
+end
+
+assert 'drawing: nothing before the first toggle; the panel, logo, prompt and newest lines up to the top' do
+  rt, console = fresh_console
+  assert_equal [], drawn(rt)
+  console.show
+  assert_equal [], drawn(rt), "progress 0 in the tick it opens"
+  Kernel.global_tick_count += 60
+  console.log.clear
+  console.archived_log.concat(["old"])
+  1000.times { |i| console.add_text("line #{i}", i == 999 ? 4 : -1) }
+  prims = drawn(rt)
+  bg, logo, prompt_label, cursor1, cursor2, rule = prims
+  assert_equal [0, 0.0, 1280, 720, 0, 255, :solid], [bg[:x], bg[:y], bg[:w], bg[:h], bg[:r], bg[:a], bg[:primitive_marker]]
+  assert_equal [20, 597.0, 100, 100, "console-logo.png", 80], [logo[:x], logo[:y], logo[:w], logo[:h], logo[:path], logo[:a]]
+  assert_equal ["-> ", 10], [prompt_label[:text], prompt_label[:x]]
+  assert_in_delta 26.2, prompt_label[:y]
+  assert_equal [38.5, 7.0, 38.5, 28.0, 187], [cursor1[:x], cursor1[:y], cursor1[:x2], cursor1[:y2], cursor1[:r]]
+  assert_equal 39, cursor2[:x]
+  assert_in_delta 38.3, rule[:y]
+  labels = prims.select { |p| p[:primitive_marker] == :label && p[:text].start_with?("line") }
+  assert_equal "line 999", labels[0][:text]
+  assert_equal [255, 80, 80], [labels[0][:r], labels[0][:g], labels[0][:b]]
+  assert_equal 28, labels.length, "from y 50.4 a line every 24.2 up to the top"
+  assert_in_delta 50.4 + 24.2, labels[0][:y]
+  hint = prims.last
+  assert_equal [Vyr::Console::HINT_TEXT, 1270, 10.0, 2, 0, 80], [hint[:text], hint[:x], hint[:y], hint[:alignment_enum], hint[:vertical_alignment_enum], hint[:r]]
+  console.log_offset = 3
+  prims = drawn(rt)
+  assert_equal "line 996", prims.find { |p| p[:primitive_marker] == :label && p[:text].start_with?("line") }[:text]
+  indicator = prims[-2]
+  assert_equal ["[3/1000]", 1275, 2], [indicator[:text], indicator[:x], indicator[:alignment_enum]]
+  assert_in_delta 715, indicator[:y]
+end
+
+assert 'drawing: archived lines at half alpha below a dimmed rule; sprites take their height' do
+  rt, console = fresh_console
+  console.show
+  console.add_text("old")
+  console.hide
+  console.show
+  Kernel.global_tick_count += 60
+  console.add_sprite({ path: "pic.png", w: 30, h: 40 })
+  prims = drawn(rt)
+  sprite = prims.find { |p| p[:path] == "pic.png" }
+  assert_equal [10, 30, 40], [sprite[:x], sprite[:w], sprite[:h]]
+  assert_in_delta 55.4, sprite[:y]
+  rules = prims.select { |p| p[:primitive_marker] == :line && p[:x2] == 1280 }
+  assert_equal [255, 63], rules.map { |l| l[:a] }
+  assert_in_delta 100.4 + 12.1, rules[1][:y]
+  old = prims.find { |p| p[:text] == "old" }
+  assert_equal 127, old[:a]
+  assert_in_delta 100.4 + 24.2, old[:y] - 24.2
+end
+
+assert 'a fault of its own disables the console and says so; hot reload enables it again' do
+  rt, console = fresh_console
+  console.show
+  Kernel.global_tick_count += 60
+  def console.render(_args)
+    raise "drawing broke"
+  end
+  TestHooks.capture_stdout_begin
+  console.tick(rt.args)
+  out = TestHooks.capture_stdout_end
+  assert_true console.disabled?
+  assert_include log_texts, "drawing broke"
+  assert_include log_texts, Vyr::Console::FATAL_TEXT
+  assert_include out, Vyr::Console::FATAL_TEXT
+  $fake_log.clear
+  console.tick(rt.args)
+  assert_equal [], log_texts, "a disabled console does nothing"
+  rt.instance_variable_set(:@hotload_if_needed, 59)
+  rt.hotload_source_files
+  assert_false console.disabled?
+end
+
+assert 'an exception console goes once the game runs again' do
+  rt, console = fresh_console
+  console.show(:exception)
+  rt.pause!
+  Kernel.global_tick_count += 60
+  console.tick(rt.args)
+  assert_true console.visible?
+  rt.instance_variable_set(:@paused, false)
+  console.tick(rt.args)
+  assert_true console.hidden?
+end
