@@ -7,7 +7,20 @@ $commands = []
   $commands << start
   $commands << lambda do
     $results << "run #{i}"
-    $results.concat(console_lines)
+    $results.concat(wizard_lines)
     $results << "prompt #{prompt}"
+  end
+end
+
+# The console wraps long lines at its width and also shows the engine's own start-up lines
+# (the server's "Listening on ..."), which arrive whenever they do: the check is about the
+# wizard's lines as written, each of which starts with "*" or "=".
+def wizard_lines
+  console_lines.reject { |l| l.start_with?("Listening on") }.each_with_object([]) do |l, lines|
+    if lines.empty? || l.start_with?("*") || l.start_with?("=")
+      lines << l
+    else
+      lines[-1] = "#{lines[-1]} #{l}"
+    end
   end
 end
