@@ -41,6 +41,20 @@ static mrb_value virtual_pad_set(mrb_state *mrb, mrb_value)
     return mrb_bool_value(done == 0);
 }
 
+// VirtualPad.get(kind, index) -> the value SDL's joystick state holds, as events reported it
+static mrb_value virtual_pad_get(mrb_state *mrb, mrb_value)
+{
+    mrb_int kind, index;
+    mrb_get_args(mrb, "ii", &kind, &index);
+    if (!pad) {
+        return mrb_nil_value();
+    }
+    int value = kind == 0   ? SDL_JoystickGetButton(pad, (int)index)
+                : kind == 1 ? SDL_JoystickGetAxis(pad, (int)index)
+                            : SDL_JoystickGetHat(pad, (int)index);
+    return mrb_int_value(mrb, value);
+}
+
 // VirtualPad.key(keycode, down) pushes a key event as the window would.
 static mrb_value virtual_pad_key(mrb_state *mrb, mrb_value)
 {
@@ -59,5 +73,6 @@ extern "C" void vyr_ext_init(mrb_state *mrb)
     RClass *m = mrb_define_module(mrb, "VirtualPad");
     mrb_define_module_function(mrb, m, "attach", virtual_pad_attach, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, m, "set", virtual_pad_set, MRB_ARGS_REQ(3));
+    mrb_define_module_function(mrb, m, "get", virtual_pad_get, MRB_ARGS_REQ(2));
     mrb_define_module_function(mrb, m, "key", virtual_pad_key, MRB_ARGS_REQ(2));
 }

@@ -57,13 +57,20 @@ class Driver
     plan = [->(_args, c) { c.target && c.instance_variable_get(:@fading) == 0 && (@steady_steps = (@steady_steps || 0) + 1) > 5 },
             ->(args, _c) { args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: "steady.png", a: 255 } }]
     part = 0
-    # Each value is set once SDL has delivered the one before: a press and release that
+    # Each value is set once the screen has seen the one before: a press and release that
     # fell between two polls would never be seen.
     bind = lambda do |inputs|
       expected = part += 1
       inputs.each do |kind, index, value|
+        waited = 0
         plan << ->(_a, _c) { VirtualPad.set(kind, index, value) }
-        plan << ->(_a, c) { seen?(c, kind, index, value) }
+        plan << lambda do |_a, c|
+          next true if seen?(c, kind, index, value)
+          waited += 1
+          $vyr.ffi_file.write("progress.txt", "waiting for #{[kind, index, value]}; SDL reports " \
+                                              "#{VirtualPad.get(kind, index)}") if waited == 60
+          false
+        end
       end
       plan << ->(_a, c) { c.current_part >= expected || c.playing_around? }
     end
@@ -90,17 +97,21 @@ $game_ticks = 0
 
 def tick(args)
   $game_ticks += 1
-  if $game_ticks == 1
+  # Plugged in after a few ticks: outputs.screenshots is only emptied once the game has
+  # ticked more than once, and the game doesn't tick while the screen is open.
+  if $game_ticks == 3
     $driver = Driver.new(!$vyr.ffi_file.read("second.txt").nil?)
     $vyr.ffi_misc.vyr_dlopen("pad.so")
     $driver.report << "attached #{VirtualPad.attach}"
   end
   pad = args.inputs.controller_one
-  if pad.connected && !args.state.pressed_at
+  if $driver && pad.connected && !args.state.pressed_at
     args.state.pressed_at = $game_ticks
     VirtualPad.set(0, 0, 1)
   end
-  if pad.key_down.a && !args.state.saw_a
+  # Held counts too: a key that went down in an engine tick without a step is held when
+  # the game next looks.
+  if (pad.key_down.a || pad.key_held.a) && !args.state.saw_a
     args.state.saw_a = true
     VirtualPad.set(0, 0, 0)
     r = $driver.report
