@@ -18,10 +18,11 @@ add_custom_command(OUTPUT ${ENGINE_ARCHIVE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ENGINE_ARCHIVE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_FONT} ${ENGINE_ARCHIVE_DIR}/font.ttf
     COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_LOGO} ${ENGINE_ARCHIVE_DIR}/console-logo.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/engine_files/tessaroven-controller.png ${ENGINE_ARCHIVE_DIR}/tessaroven-controller.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ENGINE_ARCHIVE_DIR}/docs
     COMMAND ${CMAKE_COMMAND} -E copy ${ENGINE_DOCS_FILES} ${ENGINE_ARCHIVE_DIR}/docs
-    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf console-logo.png docs
-    DEPENDS ${ENGINE_FONT} ${ENGINE_LOGO} ${ENGINE_DOCS_FILES}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${ENGINE_ARCHIVE_DIR} ${CMAKE_COMMAND} -E tar cf ${ENGINE_ARCHIVE} --format=zip font.ttf console-logo.png tessaroven-controller.png docs
+    DEPENDS ${ENGINE_FONT} ${ENGINE_LOGO} ${CMAKE_SOURCE_DIR}/engine_files/tessaroven-controller.png ${ENGINE_DOCS_FILES}
     COMMENT "Packing the engine's own files")
 add_custom_target(engine_archive DEPENDS ${ENGINE_ARCHIVE})
 add_dependencies(tessaroven engine_archive)

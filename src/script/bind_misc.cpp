@@ -6,12 +6,14 @@
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/string.h>
+#include <physfs.h>
 
 #include "base/cvar.h"
 #include "base/file.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "input/controller.h"
+#include "input/controller_mapping.h"
 #include "platform/platform_library.h"
 #include "render/font.h"
 #include "render/render_context.h"
@@ -163,16 +165,16 @@ static mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
-// FFI::Misc#add_controller_config(mapping) -> nil
+// FFI::Misc#add_controller_config(mapping) -> nil. The line goes to the write directory (the
+// per-user directory of a production build), which start-up searches first; a line that
+// can't be kept is logged, never raised.
 static mrb_value ffi_misc_add_controller_config(mrb_state *mrb, mrb_value)
 {
     const char *mapping;
-    mrb_get_args(mrb, "z", &mapping);
-    SDL_GameControllerAddMapping(mapping);
-    size_t len = SDL_strlen(mapping);
-    if (misc_ctx->base_dir) {
-        file_append_native(misc_ctx->base_dir, "user_controller_mappings.txt", mapping, len);
-        file_append_native(misc_ctx->base_dir, "user_controller_mappings.txt", "\r\n", 2);
+    mrb_int len;
+    mrb_get_args(mrb, "s", &mapping, &len);
+    if (controller_mapping_add(PHYSFS_getWriteDir(), mapping, (size_t)len) < 0) {
+        log_warn("Engine", "Controller mapping not saved: %s", SDL_GetError());
     }
     return mrb_nil_value();
 }

@@ -94,4 +94,14 @@ assert 'a raw joystick is closed once; unknown and out-of-range ids do nothing' 
   end
 end
 
+assert 'a controller mapping is appended to the write directory as one line; breaks and NUL are refused' do
+  good = "0300000012ab000034cd000001000000,Pad,platform:Linux,a:b0"
+  assert_nil MISC.add_controller_config(good)
+  ["#{good}\n#{good}", "#{good}\r", "#{good}\0,b:b1"].each do |bad|
+    assert_nil MISC.add_controller_config(bad), bad.inspect
+  end
+  assert_equal "#{good}\n", FILES.read("user_controller_mappings.txt")
+  assert_raise(TypeError) { MISC.add_controller_config(nil) }
+end
+
 TestHooks.remove_dir(DIR)

@@ -1,0 +1,108 @@
+// The user's mapping file: a line with a line break or NUL is refused whole, a good line is
+// added to SDL and appended ending in "\n" (also after a last line without one), and what is
+// written reads back at the next start with its last pair intact.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "input/controller_mapping.h"
+
+static const char GUID[] = "0300000012ab000034cd000001000000";
+
+class ControllerMappingTest : public ::testing::Test
+{
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessaroven-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    }
+
+    void TearDown() override
+    {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); // forgets every mapping added
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string file() const
+    {
+        std::ifstream in(dir + "/" + CONTROLLER_USER_MAPPINGS, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // The mapping SDL holds for GUID, or "" for none.
+    static std::string held()
+    {
+        char *m = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(GUID));
+        std::string text = m ? m : "";
+        SDL_free(m);
+        return text;
+    }
+};
+
+TEST_F(ControllerMappingTest, ALineWithABreakOrNulIsRefusedWhole)
+{
+    std::string base = std::string(GUID) + ",Pad,platform:Linux,a:b0";
+    const std::string bad[] = { base + "\n", base + "\r", base + "\nother,line", base + std::string("\0,b:b1", 6) };
+    for (const std::string &line : bad) {
+        EXPECT_EQ(controller_mapping_add(dir.c_str(), line.data(), line.size()), -1);
+        EXPECT_NE(std::string(SDL_GetError()).find("one line"), std::string::npos) << SDL_GetError();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/" + CONTROLLER_USER_MAPPINGS));
+    EXPECT_EQ(held(), "");
+}
+
+TEST_F(ControllerMappingTest, LinesAreAppendedEndingInANewlineAfterWhatTheFileHeld)
+{
+    struct Case { const char *before; const char *after; } cases[] = {
+        { nullptr, "" },
+        { "", "" },
+        { "# mine\r\n", "# mine\r\n" },
+        { "# mine", "# mine\n" }, // a last line without a newline keeps its own line
+    };
+    std::string line = std::string(GUID) + ",Pad,platform:Linux,a:b0,start:b9";
+    for (const Case &c : cases) {
+        std::filesystem::remove(dir + "/" + CONTROLLER_USER_MAPPINGS);
+        if (c.before) {
+            std::ofstream(dir + "/" + CONTROLLER_USER_MAPPINGS, std::ios::binary) << c.before;
+        }
+        EXPECT_EQ(controller_mapping_add(dir.c_str(), line.data(), line.size()), 0) << SDL_GetError();
+        EXPECT_EQ(file(), std::string(c.after) + line + "\n") << (c.before ? c.before : "(no file)");
+    }
+    EXPECT_NE(held().find("start:b9"), std::string::npos) << held();
+}
+
+TEST_F(ControllerMappingTest, WithoutAWriteDirectoryTheMappingStillHoldsForThisRun)
+{
+    std::string line = std::string(GUID) + ",Pad,platform:Linux,a:b0";
+    EXPECT_EQ(controller_mapping_add(nullptr, line.data(), line.size()), -1);
+    EXPECT_NE(held().find("a:b0"), std::string::npos);
+}
+
+TEST_F(ControllerMappingTest, TheSavedLineReadsBackAtTheNextStartWithItsLastPairIntact)
+{
+    std::string line = std::string(GUID) + ",Pad,platform:Linux,a:b0,start:b9";
+    ASSERT_EQ(controller_mapping_add(dir.c_str(), line.data(), line.size()), 0);
+    std::string second = std::string(GUID).replace(0, 2, "05") + ",Pad Two,platform:Linux,a:b1,back:b7";
+    ASSERT_EQ(controller_mapping_add(dir.c_str(), second.data(), second.size()), 0);
+
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+    ASSERT_EQ(held(), "") << "a new start knows nothing yet";
+    std::string path = dir + "/" + CONTROLLER_USER_MAPPINGS;
+    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 2) << SDL_GetError();
+    std::string mapping = held();
+    EXPECT_EQ(mapping.substr(mapping.size() - 9), ",start:b9") << "no stray \\r in the last pair: " << mapping;
+}
