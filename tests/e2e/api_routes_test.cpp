@@ -16,19 +16,6 @@
 
 namespace fs = std::filesystem;
 
-static int free_port()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, (sockaddr *)&a, sizeof a);
-    getsockname(s, (sockaddr *)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 static std::string exchange(const std::string &host, int port, const std::string &request)
 {
     int s = client_connect(host.c_str(), (uint16_t)port);
@@ -164,7 +151,7 @@ static std::vector<std::string> files_named(const std::string &root, const std::
 class ApiRoutesE2e : public E2eTest
 {
 protected:
-    int port = free_port();
+    int port = e2e_free_port();
     E2eOptions options()
     {
         E2eOptions o;

@@ -12,26 +12,13 @@
 
 #include "harness.h"
 
-static int free_port()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, (sockaddr *)&a, sizeof a);
-    getsockname(s, (sockaddr *)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 class AutocompleteE2e : public E2eTest
 {
 };
 
 TEST_F(AutocompleteE2e, TheRouteAnswersTheStateMembersAndNothingInAComment)
 {
-    int port = free_port();
+    int port = e2e_free_port();
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/tessar/autocomplete/";
     struct Case
     {

@@ -30,8 +30,7 @@ static std::string replace_all(std::string s, const std::string &from, const std
     return s;
 }
 
-// A port the system has just called free, or 0.
-static int free_loopback_port()
+int e2e_free_port()
 {
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = {};
@@ -62,7 +61,7 @@ static void give_server_own_port(const E2eOptions &options, const E2eRun &run)
     if (fs::exists(cvars) || fs::exists(run.game_dir + "/user_cvars.txt")) {
         return;
     }
-    if (int port = free_loopback_port()) {
+    if (int port = e2e_free_port()) {
         std::ofstream(cvars) << "httpd.port = " << port << "\n";
     }
 }

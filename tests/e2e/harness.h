@@ -64,6 +64,9 @@ E2ePng e2e_load_png(const std::string &path);
 // The pixel at (x, y) from the top-left, as 0xRRGGBBAA.
 uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y);
 
+// A loopback port the system has just called free, or 0.
+int e2e_free_port();
+
 // A GET or POST to a local URL; answers the status (0 when no answer) and fills body.
 int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body);
 

@@ -17,19 +17,6 @@
 
 #include "harness.h"
 
-static int free_port()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, (sockaddr *)&a, sizeof a);
-    getsockname(s, (sockaddr *)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 static int connect_to(int port)
 {
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -93,7 +80,7 @@ class HttpdE2e : public ::testing::Test
 {
 protected:
     E2eRun run;
-    int port = free_port();
+    int port = e2e_free_port();
     E2eOptions options()
     {
         E2eOptions o;
