@@ -13,6 +13,25 @@
 #include "render/render_commands.h"
 #include "render/render_context.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The GL driver keeps memory it never frees, some of it reachable only from its own leaked
+// blocks, so the leak check is off while it is loaded: this test is about pixels. The
+// context's own memory is checked by the tests on the software renderer.
+static void leak_check(bool on)
+{
+    if (on) {
+        __lsan_enable();
+    } else {
+        __lsan_disable();
+    }
+}
+#else
+static void leak_check(bool)
+{
+}
+#endif
+
 class SpriteBatchTest : public ::testing::Test
 {
 protected:
@@ -22,6 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(cmdbuf_pool_init());
+        leak_check(false);
         if (SDL_VideoInit("offscreen") < 0) {
             GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
         }
@@ -46,6 +66,7 @@ protected:
             SDL_DestroyWindow(window);
         }
         SDL_VideoQuit();
+        leak_check(true);
         cmdbuf_pool_shutdown();
     }
 
