@@ -18,6 +18,8 @@
 #include "services/http_client.h"
 
 static FpsCounter simulation_fps;
+// The size of the last frame's stream: the next frame asks the pool for a buffer that holds it.
+static uint64_t last_frame_len;
 static uint32_t fps_log_deadline_ms = 1000;
 
 struct FrameRates
@@ -41,6 +43,7 @@ static void hand_over_frame()
         cmdbuf_release(current_cmdbuf);
     } else {
         draw_set_header_time(current_cmdbuf, (int32_t)(SDL_GetTicks() - start_ticks_get()));
+        last_frame_len = current_cmdbuf->len;
         cmdqueue_push(engine_render_context->frames, current_cmdbuf);
     }
     current_cmdbuf = nullptr;
@@ -60,7 +63,7 @@ int simulation_tick()
     if (SDL_AtomicGet(&frame_sync.background_paused)) {
         return 1;
     }
-    current_cmdbuf = cmdbuf_acquire();
+    current_cmdbuf = cmdbuf_acquire_fit(last_frame_len);
     if (!current_cmdbuf) {
         return 0;
     }

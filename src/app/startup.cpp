@@ -40,6 +40,7 @@ static const char *const controller_mapping_files[] = {
 
 void startup_failure(const char *format, ...)
 {
+    audio_init_abandon(); // no thread may be in SDL's audio code while it shuts down
     log_finish();
     char reason[256];
     va_list args;
@@ -270,6 +271,9 @@ void engine_start(int argc, char **argv)
     load_controller_mappings();
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_Init(SDL_INIT_GAMECONTROLLER);
+    // The sound device opens beside the interpreter and the window; audio_init below waits
+    // for it, before any script can play a sound.
+    audio_init_begin();
 
     script_open(game_dir, base_path, write_dir, production_build(), startup_failure);
     script_set_args(argc, argv);

@@ -110,12 +110,42 @@ static int finish_init(void)
     return 1;
 }
 
+// Opening the device can take a good part of a second (the media layer tries each sound
+// server and driver in turn, and waits on those that don't answer), so start-up runs the
+// first attempt on a thread of its own beside the window and renderer. The fallback to the
+// dummy driver stays on the main thread: it writes the environment, which other threads read.
+static SDL_Thread *open_thread;
+
+static int SDLCALL open_on_thread(void *)
+{
+    return open_output(false, 0);
+}
+
+void audio_init_begin(void)
+{
+    if (!audio_state.context && !open_thread) {
+        open_thread = SDL_CreateThread(open_on_thread, "audio open", nullptr);
+    }
+}
+
+// The result of the first attempt: the thread's, or one made now when no thread ran.
+static int first_attempt(void)
+{
+    if (!open_thread) {
+        return open_output(false, 0);
+    }
+    int opened = -1;
+    SDL_WaitThread(open_thread, &opened);
+    open_thread = nullptr;
+    return opened;
+}
+
 int audio_init(void)
 {
-    if (audio_state.context) {
+    if (audio_state.context && !open_thread) {
         return 1;
     }
-    if (open_output(false, 0) < 0) {
+    if (first_attempt() < 0) {
         // No usable driver (no sound card, a bad SDL_AUDIODRIVER): play into the dummy driver.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (open_output(false, 0) < 0) {
@@ -123,6 +153,13 @@ int audio_init(void)
         }
     }
     return finish_init();
+}
+
+void audio_init_abandon(void)
+{
+    if (open_thread && first_attempt() == 0) {
+        audio_quit();
+    }
 }
 
 int audio_init_headless(int frequency)

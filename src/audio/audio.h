@@ -67,8 +67,16 @@ struct AudioSource
 
 // Opens the output (an SDL audio device mixing an OpenAL loopback device, on the driver
 // SDL_AUDIODRIVER names); when that fails, sets SDL_AUDIODRIVER to "dummy" and tries once
-// more. 1 on success, 0 when no device and context could be made. Main thread.
+// more. 1 on success, 0 when no device and context could be made. Main thread. After
+// audio_init_begin it finishes what the thread began; nothing plays before it returns.
 int audio_init(void);
+// Start-up: makes the first attempt of audio_init on a thread of its own, so opening the
+// device overlaps with making the window. Call only while no other code uses the audio layer
+// or SDL's audio subsystem, and follow it with audio_init (or audio_init_abandon on a fatal
+// error). Without a thread, audio_init makes the attempt itself. Main thread.
+void audio_init_begin(void);
+// Waits for the attempt audio_init_begin started and closes what it opened. Main thread.
+void audio_init_abandon(void);
 // As audio_init, but on a loopback device with no SDL device at all: nothing is mixed until
 // audio_render asks for it, so tests can advance playback by exact amounts.
 int audio_init_headless(int frequency);

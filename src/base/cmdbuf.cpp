@@ -123,6 +123,43 @@ CommandBuffer *cmdbuf_acquire()
     return buf;
 }
 
+// Whether a pooled buffer of capacity cap suits a request for want bytes better than one of
+// capacity best: one that holds want beats one that doesn't; of two that do, the smaller;
+// of two that don't, the larger.
+static bool fits_better(uint64_t cap, uint64_t best, uint64_t want)
+{
+    if ((cap >= want) != (best >= want)) {
+        return cap >= want;
+    }
+    return cap >= want ? cap < best : cap > best;
+}
+
+CommandBuffer *cmdbuf_acquire_fit(uint64_t want)
+{
+    SDL_LockMutex(pool_mutex);
+    CommandBuffer *head = (CommandBuffer *)SDL_AtomicGetPtr(&pool_head);
+    CommandBuffer *best = head, *best_prev = nullptr;
+    for (CommandBuffer *prev = head, *b = head ? head->next : nullptr; b; prev = b, b = b->next) {
+        if (fits_better(b->cap, best->cap, want)) {
+            best = b;
+            best_prev = prev;
+        }
+    }
+    if (best) {
+        if (best_prev) {
+            best_prev->next = best->next;
+        } else {
+            SDL_AtomicSetPtr(&pool_head, best->next);
+        }
+    }
+    SDL_UnlockMutex(pool_mutex);
+    if (best) {
+        best->next = nullptr;
+        return best;
+    }
+    return cmdbuf_acquire();
+}
+
 void cmdbuf_release(CommandBuffer *buf)
 {
     if (!buf) {

@@ -30,9 +30,13 @@ struct CommandQueue
 };
 
 // Pool (one per process). Any thread may acquire and release.
-bool cmdbuf_pool_init();                      // false when the mutex can't be created
-void cmdbuf_pool_shutdown();                  // frees pooled buffers; buffers held elsewhere are untouched
-CommandBuffer *cmdbuf_acquire();              // empty and healthy, or NULL when out of memory
+bool cmdbuf_pool_init();         // false when the mutex can't be created
+void cmdbuf_pool_shutdown();     // frees pooled buffers; buffers held elsewhere are untouched
+CommandBuffer *cmdbuf_acquire(); // empty and healthy, or NULL when out of memory
+// As cmdbuf_acquire, but the pooled buffer that fits best: the smallest holding want bytes,
+// else the largest. A frame of many sprites then gets a buffer already grown to its size
+// instead of regrowing, copy by copy, whatever small buffer an event batch left on top.
+CommandBuffer *cmdbuf_acquire_fit(uint64_t want);
 void cmdbuf_release(CommandBuffer *buf);      // NULL ignored; clears failed, pos and len
 int cmdbuf_release_frame(CommandBuffer *buf); // as cmdbuf_release; returns 1
 

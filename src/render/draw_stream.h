@@ -12,6 +12,7 @@
 #include <SDL_stdinc.h> // for SDL_memcpy
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/cmdbuf.h"
 
@@ -142,37 +143,70 @@ inline int draw_write_rect(CommandBuffer *buf, DrawOp op, float x, float y, floa
     return cmdbuf_write_int(buf, blend);
 }
 
-// DRAW_OP_SPRITE; path NULL writes the null string.
+// Stores one 4-byte item at p and answers the next position (the room is already reserved).
+template <typename T>
+inline uint8_t *draw_put_word(uint8_t *p, T value)
+{
+    static_assert(sizeof(T) == 4, "stream items are 4 bytes");
+    memcpy(p, &value, 4); // the compiler's own copy: SDL_memcpy is a call per word
+    return p + 4;
+}
+
+// DRAW_OP_SPRITE; path NULL writes the null string. Written for every sprite of every tick:
+// the room for the whole command is made once and the items stored straight into it, so a
+// buffer that can't grow gets none of the command (it is failed, and never queued, either way).
 inline int draw_write_sprite(CommandBuffer *buf, const char *path, uint32_t path_len, const DrawSpriteFields *f)
 {
-    cmdbuf_write_int(buf, DRAW_OP_SPRITE);
-    cmdbuf_write_bytes(buf, path, path_len);
-    cmdbuf_write_float(buf, f->x);
-    cmdbuf_write_float(buf, f->y);
-    cmdbuf_write_float(buf, 0.0f);
-    cmdbuf_write_float(buf, f->w);
-    cmdbuf_write_float(buf, f->h);
-    cmdbuf_write_float(buf, 0.0f);
-    cmdbuf_write_float(buf, 0.0f);
-    cmdbuf_write_float(buf, f->angle);
-    cmdbuf_write_int(buf, f->r);
-    cmdbuf_write_int(buf, f->g);
-    cmdbuf_write_int(buf, f->b);
-    cmdbuf_write_int(buf, f->a);
-    cmdbuf_write_float(buf, f->tile_x);
-    cmdbuf_write_float(buf, f->tile_y);
-    cmdbuf_write_float(buf, f->tile_w);
-    cmdbuf_write_float(buf, f->tile_h);
-    cmdbuf_write_float(buf, f->source_x);
-    cmdbuf_write_float(buf, f->source_y);
-    cmdbuf_write_float(buf, f->source_w);
-    cmdbuf_write_float(buf, f->source_h);
-    cmdbuf_write_int(buf, f->flip_horizontally);
-    cmdbuf_write_int(buf, f->flip_vertically);
-    cmdbuf_write_float(buf, f->angle_anchor_x);
-    cmdbuf_write_float(buf, f->angle_anchor_y);
-    cmdbuf_write_int(buf, f->blend);
-    return cmdbuf_write_int(buf, f->scale_enum);
+    if (!buf || buf->failed) {
+        return 0;
+    }
+    if (path && path_len > (uint32_t)INT32_MAX) {
+        buf->failed = 1; // the count would read back negative
+        return 0;
+    }
+    // The text's count, bytes and NUL, padded to the next multiple of 4 (as cmdbuf_write_bytes).
+    const uint64_t text = path ? ((uint64_t)path_len + 4 + 1 + 3) & ~(uint64_t)3 : 4;
+    const uint64_t size = 4 + text + 26 * 4;
+    if (buf->cap - buf->len < size && !cmdbuf_reserve(buf, size)) {
+        return 0;
+    }
+    uint8_t *p = draw_put_word(buf->data + buf->len, (int32_t)DRAW_OP_SPRITE);
+    if (path) {
+        draw_put_word(p, (int32_t)path_len);
+        memcpy(p + 4, path, path_len);
+        p[4 + path_len] = 0;
+    } else {
+        draw_put_word(p, CMDBUF_NULL_STRING);
+    }
+    p += text;
+    p = draw_put_word(p, f->x);
+    p = draw_put_word(p, f->y);
+    p = draw_put_word(p, 0.0f); // z
+    p = draw_put_word(p, f->w);
+    p = draw_put_word(p, f->h);
+    p = draw_put_word(p, 0.0f); // angle_x
+    p = draw_put_word(p, 0.0f); // angle_y
+    p = draw_put_word(p, f->angle);
+    p = draw_put_word(p, f->r);
+    p = draw_put_word(p, f->g);
+    p = draw_put_word(p, f->b);
+    p = draw_put_word(p, f->a);
+    p = draw_put_word(p, f->tile_x);
+    p = draw_put_word(p, f->tile_y);
+    p = draw_put_word(p, f->tile_w);
+    p = draw_put_word(p, f->tile_h);
+    p = draw_put_word(p, f->source_x);
+    p = draw_put_word(p, f->source_y);
+    p = draw_put_word(p, f->source_w);
+    p = draw_put_word(p, f->source_h);
+    p = draw_put_word(p, f->flip_horizontally);
+    p = draw_put_word(p, f->flip_vertically);
+    p = draw_put_word(p, f->angle_anchor_x);
+    p = draw_put_word(p, f->angle_anchor_y);
+    p = draw_put_word(p, f->blend);
+    draw_put_word(p, f->scale_enum);
+    buf->len += size;
+    return 1;
 }
 
 // The reader of DRAW_OP_SPRITE's operands (after the opcode), the writer's mirror: fills *f

@@ -127,9 +127,15 @@ static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
     CommandBuffer *buf = exec->buf;
     for (;;) {
         if (cmdbuf_at_end(buf)) {
+            sprite_batch_flush(&exec->ctx->sprite_batch, exec->ctx->renderer);
             return PASS_STREAM_END;
         }
-        switch (cmdbuf_read_int(buf)) {
+        int32_t op = cmdbuf_read_int(buf);
+        if (op != DRAW_OP_SPRITE) {
+            // Batched sprites are drawn before anything else draws or the pass ends.
+            sprite_batch_flush(&exec->ctx->sprite_batch, exec->ctx->renderer);
+        }
+        switch (op) {
         case DRAW_OP_SOLID:
             render_exec_rect(exec, true);
             break;

@@ -336,6 +336,8 @@ static int context_finish(RenderContext *ctx)
             max_size = SDL_min(max_size, info.max_texture_height);
         }
         ctx->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0;
+        ctx->batch_sprites = (info.flags & SDL_RENDERER_SOFTWARE) ? 0 : 1;
+        sprite_batch_init(&ctx->sprite_batch, info.name);
     }
     ctx->max_texture_size = max_size;
     SDL_SetRenderDrawBlendMode(ctx->renderer, SDL_BLENDMODE_BLEND);
@@ -470,6 +472,7 @@ void render_context_destroy(RenderContext *ctx)
         return;
     }
     window_title_discard();
+    sprite_batch_free(&ctx->sprite_batch);
     font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);

@@ -16,6 +16,7 @@
 
 #include "base/cmdbuf.h"
 #include "base/fps_counter.h"
+#include "render/sprite_batch.h"
 
 struct TextureCacheEntry;
 struct CursorCacheEntry;
@@ -72,6 +73,10 @@ struct RenderContext
     int32_t landscape;        // 1 landscape, 0 portrait
     int32_t max_texture_size; // renderer pixels, read once at creation; any thread may read it
     int32_t vsync;            // 1 when presenting waits for the display
+    // Sprites go through sprite_batch (see there) on renderers that draw copies as geometry;
+    // the software renderer gets one copy per sprite.
+    int32_t batch_sprites;
+    SpriteBatch sprite_batch;
     RenderSettings settings;
 
     // Render thread's working copy of the sizes; render_sizes_get hands out the published one.

@@ -214,17 +214,24 @@ void render_exec_sprite(RenderExec *exec)
                  path, path, tw_i, th_i, (double)sx, (double)sy, (double)sw, (double)sh);
         ref.entry->warned = 1;
     }
-    SDL_SetTextureColorMod(ref.texture, render_clamp_colour(f->r), render_clamp_colour(f->g),
-                           render_clamp_colour(f->b));
-    SDL_SetTextureAlphaMod(ref.texture, render_clamp_colour(f->a));
-    SDL_SetTextureBlendMode(ref.texture, render_blend_mode(f->blend));
+    SDL_Color colour = { render_clamp_colour(f->r), render_clamp_colour(f->g), render_clamp_colour(f->b),
+                         render_clamp_colour(f->a) };
+    SDL_BlendMode blend = render_blend_mode(f->blend);
     SDL_Rect src = { float_to_int(sx), float_to_int(sy), float_to_int(sw), float_to_int(sh) };
     SDL_FRect frect = { dst.x, dst.y, dw, dh };
     // The game turns counter-clockwise about its anchor (y up); SDL turns clockwise (y down).
     SDL_FPoint centre = { f->angle_anchor_x * dw, (1.0f - f->angle_anchor_y) * dh };
-    int flip = (f->flip_horizontally ? SDL_FLIP_HORIZONTAL : 0) | (f->flip_vertically ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(ctx->renderer, ref.texture, &src, &frect, 360.0 - (double)f->angle, &centre,
-                      (SDL_RendererFlip)flip);
+    SDL_RendererFlip flip = (SDL_RendererFlip)((f->flip_horizontally ? SDL_FLIP_HORIZONTAL : 0) |
+                                               (f->flip_vertically ? SDL_FLIP_VERTICAL : 0));
+    const double angle = 360.0 - (double)f->angle;
+    if (ctx->batch_sprites && sprite_batch_add(&ctx->sprite_batch, ctx->renderer, ref.texture, tw_i, th_i, blend, &src,
+                                               &frect, angle, &centre, flip, colour) == 0) {
+        return;
+    }
+    SDL_SetTextureColorMod(ref.texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(ref.texture, colour.a);
+    SDL_SetTextureBlendMode(ref.texture, blend);
+    SDL_RenderCopyExF(ctx->renderer, ref.texture, &src, &frect, angle, &centre, flip);
 }
 
 // The font module draws the label (the anchor is already in renderer pixels). It draws in

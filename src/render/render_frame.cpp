@@ -38,7 +38,8 @@ static void event_observe(RenderContext *ctx, const SDL_Event *event)
 // the recycled buffer is large enough.
 static void events_collect(RenderContext *ctx)
 {
-    CommandBuffer *batch = cmdbuf_acquire();
+    // The smallest pooled buffer: the large ones are left for the simulation's frames.
+    CommandBuffer *batch = cmdbuf_acquire_fit(0);
     if (!batch) {
         return; // the events wait in SDL's queue for the next frame
     }

@@ -6,28 +6,6 @@
 
 #include "base/convert.h"
 
-int32_t value_to_int32_or(mrb_value value, int32_t fallback)
-{
-    if (mrb_integer_p(value)) {
-        return convert_int64_low32(mrb_integer(value));
-    }
-    if (mrb_float_p(value)) {
-        return convert_double_to_int32(mrb_float(value));
-    }
-    return fallback;
-}
-
-float value_to_float_or(mrb_value value, float fallback)
-{
-    if (mrb_integer_p(value)) {
-        return (float)mrb_integer(value);
-    }
-    if (mrb_float_p(value)) {
-        return convert_double_to_float(mrb_float(value));
-    }
-    return fallback;
-}
-
 int cmdbuf_write_value_int(CommandBuffer *buf, mrb_value value)
 {
     return cmdbuf_write_int(buf, value_to_int32_or(value, 0));

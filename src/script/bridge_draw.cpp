@@ -216,6 +216,99 @@ static mrb_value attr_or_nil(const HashAttrs *h, DrawAttr a)
     return (h->present >> a) & 1 ? h->value[a] : mrb_nil_value();
 }
 
+// The attributes a sprite command carries besides its path, as a mask of DrawAttr bits.
+constexpr uint64_t attr_bit(DrawAttr a)
+{
+    return 1ull << a;
+}
+constexpr uint64_t SPRITE_FIELD_ATTRS =
+    attr_bit(DRAW_ATTR_X) | attr_bit(DRAW_ATTR_Y) | attr_bit(DRAW_ATTR_W) | attr_bit(DRAW_ATTR_H) |
+    attr_bit(DRAW_ATTR_ANGLE) | attr_bit(DRAW_ATTR_R) | attr_bit(DRAW_ATTR_G) | attr_bit(DRAW_ATTR_B) |
+    attr_bit(DRAW_ATTR_A) | attr_bit(DRAW_ATTR_TILE_X) | attr_bit(DRAW_ATTR_TILE_Y) | attr_bit(DRAW_ATTR_TILE_W) |
+    attr_bit(DRAW_ATTR_TILE_H) | attr_bit(DRAW_ATTR_SOURCE_X) | attr_bit(DRAW_ATTR_SOURCE_Y) |
+    attr_bit(DRAW_ATTR_SOURCE_W) | attr_bit(DRAW_ATTR_SOURCE_H) | attr_bit(DRAW_ATTR_FLIP_HORIZONTALLY) |
+    attr_bit(DRAW_ATTR_FLIP_VERTICALLY) | attr_bit(DRAW_ATTR_ANGLE_ANCHOR_X) | attr_bit(DRAW_ATTR_ANGLE_ANCHOR_Y) |
+    attr_bit(DRAW_ATTR_BLENDMODE_ENUM);
+
+// One present attribute into its field, with draw_encode_sprite's conversion and default (a
+// nil value gives the default, as an absent one does).
+static void sprite_field_set(DrawSpriteFields *f, int attr, mrb_value v)
+{
+    switch (attr) {
+    case DRAW_ATTR_X:
+        f->x = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_Y:
+        f->y = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_W:
+        f->w = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_H:
+        f->h = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_ANGLE:
+        f->angle = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_R:
+        f->r = value_to_int32_or(v, 255);
+        break;
+    case DRAW_ATTR_G:
+        f->g = value_to_int32_or(v, 255);
+        break;
+    case DRAW_ATTR_B:
+        f->b = value_to_int32_or(v, 255);
+        break;
+    case DRAW_ATTR_A:
+        f->a = value_to_int32_or(v, 255);
+        break;
+    case DRAW_ATTR_TILE_X:
+        f->tile_x = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_TILE_Y:
+        f->tile_y = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_TILE_W:
+        f->tile_w = value_to_float_or(v, -1.0f);
+        break;
+    case DRAW_ATTR_TILE_H:
+        f->tile_h = value_to_float_or(v, -1.0f);
+        break;
+    case DRAW_ATTR_SOURCE_X:
+        f->source_x = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_SOURCE_Y:
+        f->source_y = value_to_float_or(v, 0.0f);
+        break;
+    case DRAW_ATTR_SOURCE_W:
+        f->source_w = value_to_float_or(v, -1.0f);
+        break;
+    case DRAW_ATTR_SOURCE_H:
+        f->source_h = value_to_float_or(v, -1.0f);
+        break;
+    case DRAW_ATTR_FLIP_HORIZONTALLY:
+        f->flip_horizontally = mrb_test(v) ? 1 : 0;
+        break;
+    case DRAW_ATTR_FLIP_VERTICALLY:
+        f->flip_vertically = mrb_test(v) ? 1 : 0;
+        break;
+    case DRAW_ATTR_ANGLE_ANCHOR_X:
+        f->angle_anchor_x = value_to_float_or(v, 0.5f);
+        break;
+    case DRAW_ATTR_ANGLE_ANCHOR_Y:
+        f->angle_anchor_y = value_to_float_or(v, 0.5f);
+        break;
+    case DRAW_ATTR_BLENDMODE_ENUM:
+        f->blend = value_to_int32_or(v, DRAW_BLEND_ALPHA);
+        break;
+    default:
+        break;
+    }
+}
+
+// The same command draw_encode_sprite writes, built from the Hash's present entries alone: a
+// sprite Hash usually holds a handful of the two dozen attributes, and the rest keep their
+// defaults without being looked at.
 void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash)
 {
     HashAttrs h;
@@ -224,12 +317,18 @@ void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_per
     if (!mrb_nil_p(attr_or_nil(&h, DRAW_ATTR_SOURCE_X3))) {
         return;
     }
-    DrawSpriteValues v;
-    v.x = attr_or_nil(&h, DRAW_ATTR_X);
-    v.y = attr_or_nil(&h, DRAW_ATTR_Y);
-    v.path = attr_or_nil(&h, DRAW_ATTR_PATH);
-    draw_sprite_values_read(&v, [&h](DrawAttr a) { return attr_or_nil(&h, a); });
-    draw_encode_sprite(buf, atlas_lookup(v.path), scale_percentage, mrb, &v);
+    if (!buf || buf->failed || !draw_alpha_allows(attr_or_nil(&h, DRAW_ATTR_A))) {
+        return;
+    }
+    DrawSpriteFields f = draw_sprite_defaults();
+    for (uint64_t bits = h.present & SPRITE_FIELD_ATTRS; bits; bits &= bits - 1) {
+        int a = __builtin_ctzll(bits);
+        sprite_field_set(&f, a, h.value[a]);
+    }
+    mrb_value path = attr_or_nil(&h, DRAW_ATTR_PATH);
+    uint32_t len = 0;
+    const char *text = sprite_path(mrb, path, atlas_lookup(path), scale_percentage, &len, &f.scale_enum);
+    draw_write_sprite(buf, text, len, &f);
 }
 
 void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash)

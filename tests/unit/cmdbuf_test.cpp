@@ -217,6 +217,39 @@ TEST_F(CmdbufTest, PoolReusesLastInFirstOut)
     cmdbuf_release(b);
 }
 
+TEST_F(CmdbufTest, AFittingAcquireTakesTheSmallestThatHoldsElseTheLargest)
+{
+    // Pooled capacities 4096, 1024 and 65536, in the pool's order from the top down.
+    CommandBuffer *grown[3];
+    const uint64_t caps[3] = { 65536, 1024, 4096 };
+    for (int i = 0; i < 3; i++) {
+        grown[i] = cmdbuf_acquire();
+        ASSERT_EQ(cmdbuf_reserve(grown[i], caps[i]), 1);
+    }
+    for (CommandBuffer *b : grown) {
+        cmdbuf_release(b);
+    }
+    struct Case { uint64_t want, cap; } cases[] = {
+        { 0, 1024 }, { 1025, 4096 }, { 4096, 4096 }, { 100000, 65536 },
+    };
+    for (const Case &c : cases) {
+        CommandBuffer *b = cmdbuf_acquire_fit(c.want);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->cap, c.cap) << "want " << c.want;
+        EXPECT_EQ(b->next, nullptr);
+        cmdbuf_release(b);
+    }
+    CommandBuffer *all[3] = { cmdbuf_acquire_fit(0), cmdbuf_acquire_fit(0), cmdbuf_acquire_fit(0) };
+    EXPECT_EQ(all[0]->cap + all[1]->cap + all[2]->cap, 1024u + 4096u + 65536u) << "each taken once";
+    CommandBuffer *fresh = cmdbuf_acquire_fit(1 << 20);
+    ASSERT_NE(fresh, nullptr) << "an empty pool makes a new buffer";
+    EXPECT_EQ(fresh->cap, CMDBUF_INITIAL_CAPACITY);
+    for (CommandBuffer *b : all) {
+        cmdbuf_release(b);
+    }
+    cmdbuf_release(fresh);
+}
+
 TEST_F(CmdbufTest, QueueIsFirstInFirstOutAndCounts)
 {
     CommandQueue *q = cmdqueue_create();

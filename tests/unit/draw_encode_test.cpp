@@ -5,6 +5,7 @@
 
 #include <mruby.h>
 #include <mruby/compile.h>
+#include <mruby/hash.h>
 #include <mruby/string.h>
 
 #include <cmath>
@@ -218,6 +219,46 @@ TEST_F(DrawEncodeTest, HashesAreReadWithoutRunningScriptCode)
     EXPECT_EQ(s.f.x, 4.0f) << "only Symbol keys are attributes";
     EXPECT_EQ(s.f.w, 0.0f);
     EXPECT_EQ(s.f.flip_vertically, 1) << "0 is truthy";
+}
+
+// The Hash reader builds its command from the present entries alone; it must write the very
+// bytes the attribute encoder writes for the same values, whatever their types.
+TEST_F(DrawEncodeTest, AHashSpriteEncodesAsTheAttributeEncoderDoes)
+{
+    const char *hashes[] = {
+        "{ path: 'a.png' }",
+        "{ x: 1, y: 2.5, w: 16, h: 16, path: 'sprites/dot.png', dx: 3, dy: -1 }",
+        "{ x: nil, y: false, w: true, h: :h, path: :target, angle: 45.5 }",
+        "{ r: 1, g: 2.9, b: -3, a: 128.9, blendmode_enum: 2, path: nil }",
+        "{ a: nil, r: 1e300, g: 0.0/0, b: 0x1234567890, angle: -1e40, path: 5 }",
+        "{ tile_x: 1, tile_y: 2, tile_w: 3, tile_h: 4, source_x: 5, source_y: 6, source_w: 7, source_h: 8 }",
+        "{ tile_w: nil, tile_h: 'x', source_w: nil, source_h: [], angle_anchor_x: 0, angle_anchor_y: nil }",
+        "{ flip_horizontally: 0, flip_vertically: nil, path: \"n\\0ul.png\" }",
+        "{ flip_horizontally: false, flip_vertically: 'yes', blendmode_enum: nil, x2: 1, y3: 2 }",
+        "{ source_x3: nil, source_y3: 4, x: 7 }",
+        "{ 'x' => 9, :y => 3, path: 'a.png' }",
+    };
+    for (const char *code : hashes) {
+        mrb_value h = ruby(code);
+        auto get = [&](DrawAttr a) { return mrb_hash_get(mrb, h, mrb_symbol_value(draw_symbols.attr[a])); };
+        DrawSpriteValues v = draw_sprite_values_nil();
+        v.x = get(DRAW_ATTR_X);
+        v.y = get(DRAW_ATTR_Y);
+        v.path = get(DRAW_ATTR_PATH);
+        draw_sprite_values_read(&v, get);
+        CommandBuffer *expected = cmdbuf_acquire();
+        // Both start from the same bytes: the padding after a text is never written.
+        memset(expected->data, 0xA5, expected->cap);
+        memset(buf->data, 0xA5, buf->cap);
+        if (mrb_nil_p(get(DRAW_ATTR_SOURCE_X3))) {
+            draw_encode_sprite(expected, atlas_lookup(v.path), 100, mrb, &v);
+        }
+        draw_sprite_from_hash(mrb, buf, 100, h);
+        ASSERT_EQ(buf->len, expected->len) << code;
+        EXPECT_EQ(memcmp(buf->data, expected->data, buf->len), 0) << code;
+        cmdbuf_release(expected);
+        buf->len = 0;
+    }
 }
 
 TEST_F(DrawEncodeTest, AFailedOrMissingBufferGetsNothing)

@@ -1,0 +1,147 @@
+// sprite_batch.cpp - see sprite_batch.h. The corner arithmetic follows SDL 2's own
+// SDL_RenderCopyF and SDL_RenderCopyExF step for step (including the single-precision sine
+// and cosine), so a batched sprite covers the very pixels a copied one does.
+#include "render/sprite_batch.h"
+
+#include <cmath>
+#include <cstring>
+
+void sprite_batch_init(SpriteBatch *batch, const char *renderer_name)
+{
+    // SDL's GL renderers split a rectangle along the other diagonal from its default.
+    static const int gl_order[6] = { 0, 1, 3, 1, 3, 2 };
+    static const int default_order[6] = { 0, 1, 2, 0, 2, 3 };
+    bool gl =
+        renderer_name && (SDL_strcmp(renderer_name, "opengl") == 0 || SDL_strcmp(renderer_name, "opengles2") == 0);
+    memcpy(batch->index_order, gl ? gl_order : default_order, sizeof batch->index_order);
+    batch->texture = nullptr;
+    batch->count = 0;
+}
+
+void sprite_batch_flush(SpriteBatch *batch, SDL_Renderer *renderer)
+{
+    if (batch->count > 0 && batch->texture) {
+        SDL_SetTextureBlendMode(batch->texture, batch->blend);
+        SDL_RenderGeometry(renderer, batch->texture, batch->vertices, batch->count * 4, batch->indices,
+                           batch->count * 6);
+    }
+    batch->count = 0;
+    batch->texture = nullptr;
+}
+
+static bool reserve(SpriteBatch *batch)
+{
+    if (batch->count < batch->capacity) {
+        return true;
+    }
+    int capacity = batch->capacity ? batch->capacity * 2 : 1024;
+    SDL_Vertex *vertices = (SDL_Vertex *)SDL_realloc(batch->vertices, sizeof(SDL_Vertex) * 4 * (size_t)capacity);
+    if (!vertices) {
+        return false;
+    }
+    batch->vertices = vertices;
+    int *indices = (int *)SDL_realloc(batch->indices, sizeof(int) * 6 * (size_t)capacity);
+    if (!indices) {
+        return false;
+    }
+    batch->indices = indices;
+    batch->capacity = capacity;
+    return true;
+}
+
+// The four corners (x, y pairs) SDL makes for a copy, in its order.
+static void corners(const SDL_FRect *dst, double angle, const SDL_FPoint *centre, SDL_RendererFlip flip, float xy[8])
+{
+    if (flip == SDL_FLIP_NONE && (int)(angle / 360) == angle / 360) {
+        // SDL_RenderCopyF: the rectangle as it is.
+        const float minx = dst->x, miny = dst->y, maxx = dst->x + dst->w, maxy = dst->y + dst->h;
+        const float r[8] = { minx, miny, maxx, miny, maxx, maxy, minx, maxy };
+        memcpy(xy, r, sizeof r);
+        return;
+    }
+    // SDL_RenderCopyExF.
+    const float radian_angle = (float)((M_PI * angle) / 180.0);
+    const float s = SDL_sinf(radian_angle);
+    const float c = SDL_cosf(radian_angle);
+    const float centerx = centre->x + dst->x;
+    const float centery = centre->y + dst->y;
+    float minx, maxx, miny, maxy;
+    if (flip & SDL_FLIP_HORIZONTAL) {
+        minx = dst->x + dst->w;
+        maxx = dst->x;
+    } else {
+        minx = dst->x;
+        maxx = dst->x + dst->w;
+    }
+    if (flip & SDL_FLIP_VERTICAL) {
+        miny = dst->y + dst->h;
+        maxy = dst->y;
+    } else {
+        miny = dst->y;
+        maxy = dst->y + dst->h;
+    }
+    const float s_minx = s * (minx - centerx), s_miny = s * (miny - centery);
+    const float s_maxx = s * (maxx - centerx), s_maxy = s * (maxy - centery);
+    const float c_minx = c * (minx - centerx), c_miny = c * (miny - centery);
+    const float c_maxx = c * (maxx - centerx), c_maxy = c * (maxy - centery);
+    xy[0] = (c_minx - s_miny) + centerx;
+    xy[1] = (s_minx + c_miny) + centery;
+    xy[2] = (c_maxx - s_miny) + centerx;
+    xy[3] = (s_maxx + c_miny) + centery;
+    xy[4] = (c_maxx - s_maxy) + centerx;
+    xy[5] = (s_maxx + c_maxy) + centery;
+    xy[6] = (c_minx - s_maxy) + centerx;
+    xy[7] = (s_minx + c_maxy) + centery;
+}
+
+int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *texture, int tw, int th,
+                     SDL_BlendMode blend, const SDL_Rect *src, const SDL_FRect *dst, double angle,
+                     const SDL_FPoint *centre, SDL_RendererFlip flip, SDL_Color colour)
+{
+    SDL_Rect real_src = { 0, 0, tw, th };
+    if (!SDL_IntersectRect(src, &real_src, &real_src)) {
+        return 0; // SDL draws nothing either
+    }
+    if (batch->count > 0 && (batch->texture != texture || batch->blend != blend)) {
+        sprite_batch_flush(batch, renderer);
+    }
+    if (!reserve(batch)) {
+        sprite_batch_flush(batch, renderer);
+        return SDL_OutOfMemory();
+    }
+    batch->texture = texture;
+    batch->blend = blend;
+    const float minu = (float)real_src.x / (float)tw;
+    const float minv = (float)real_src.y / (float)th;
+    const float maxu = (float)(real_src.x + real_src.w) / (float)tw;
+    const float maxv = (float)(real_src.y + real_src.h) / (float)th;
+    const float uv[8] = { minu, minv, maxu, minv, maxu, maxv, minu, maxv };
+    float xy[8];
+    corners(dst, angle, centre, flip, xy);
+    const int first = batch->count * 4;
+    SDL_Vertex *v = batch->vertices + first;
+    for (int k = 0; k < 4; k++) {
+        v[k].position.x = xy[2 * k];
+        v[k].position.y = xy[2 * k + 1];
+        v[k].color = colour;
+        v[k].tex_coord.x = uv[2 * k];
+        v[k].tex_coord.y = uv[2 * k + 1];
+    }
+    int *index = batch->indices + batch->count * 6;
+    for (int k = 0; k < 6; k++) {
+        index[k] = first + batch->index_order[k];
+    }
+    batch->count++;
+    return 0;
+}
+
+void sprite_batch_free(SpriteBatch *batch)
+{
+    SDL_free(batch->vertices);
+    SDL_free(batch->indices);
+    batch->vertices = nullptr;
+    batch->indices = nullptr;
+    batch->capacity = 0;
+    batch->count = 0;
+    batch->texture = nullptr;
+}

@@ -1,0 +1,36 @@
+// sprite_batch.h - consecutive sprites of one texture and blend mode drawn with one geometry
+// call instead of one copy call each. The vertices are the ones SDL itself makes for a copy
+// (same corners, texture coordinates, colour and triangle order), so the pixels don't change;
+// what goes is SDL's per-call work: a render command, the draw-state calls and their checks.
+// Used only with renderers whose copies SDL turns into geometry anyway (not the software one).
+// Render thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+struct SpriteBatch
+{
+    SDL_Texture *texture; // the batch's texture; NULL while empty
+    SDL_BlendMode blend;
+    SDL_Vertex *vertices; // four per sprite
+    int *indices;         // six per sprite
+    int count;            // sprites in the batch
+    int capacity;         // sprites the arrays hold (kept across frames)
+    int index_order[6];   // the renderer's own order of a rectangle's corners
+};
+
+// Sets the corner order SDL uses for copies on the named renderer.
+void sprite_batch_init(SpriteBatch *batch, const char *renderer_name);
+// What SDL_RenderCopyExF would draw: the texture's (w x h) source rectangle src, the
+// destination dst, turned by angle degrees about centre (relative to dst) and flipped, in
+// colour. Draws what was batched first when the texture or blend mode changes. -1 when memory
+// runs out (the caller then draws the sprite itself).
+int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *texture, int tw, int th,
+                     SDL_BlendMode blend, const SDL_Rect *src, const SDL_FRect *dst, double angle,
+                     const SDL_FPoint *centre, SDL_RendererFlip flip, SDL_Color colour);
+// Draws and empties the batch. Call before anything else draws or the target changes.
+void sprite_batch_flush(SpriteBatch *batch, SDL_Renderer *renderer);
+// Frees the arrays.
+void sprite_batch_free(SpriteBatch *batch);
