@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ std::vector<std::string> log_lines(const std::string &text)
     return lines;
 }
 
+// Waits until no SIGTERM is pending for the process: two sent while the first still waits for
+// a thread to run its handler (a loaded machine) arrive as one, as POSIX merges them.
+void wait_until_delivered(pid_t pid)
+{
+    for (int i = 0; i < 500; i++) {
+        std::string status = e2e_read_file("/proc/" + std::to_string(pid) + "/status");
+        size_t at = status.find("ShdPnd:");
+        if (at == std::string::npos) {
+            return;
+        }
+        unsigned long long pending = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+        if ((pending & (1ull << (SIGTERM - 1))) == 0) {
+            return;
+        }
+        usleep(10 * 1000);
+    }
+}
+
 struct StuckCase
 {
     const char *name;
@@ -45,8 +64,10 @@ struct StuckCase
 TEST_F(HostileTest, AStuckTickStillQuits)
 {
     const StuckCase cases[] = {
-        { "never returns", false, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 7.0 },
-        { "second signal", false, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 2.0 },
+        // The bounds leave room for a loaded machine; the second signal's still ends well before
+        // the 5 seconds of grace, and the log line says which way the engine quit.
+        { "never returns", false, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 10.0 },
+        { "second signal", false, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 4.0 },
         { "long but finite", true, 1, 0, "", 5.0 },
     };
     for (const StuckCase &c : cases) {
@@ -68,6 +89,7 @@ TEST_F(HostileTest, AStuckTickStillQuits)
             signalled = std::chrono::steady_clock::now();
             for (int i = 0; i < signals; i++) {
                 kill(pid, SIGTERM);
+                wait_until_delivered(pid);
                 usleep(100 * 1000);
             }
         };
