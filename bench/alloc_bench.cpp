@@ -27,6 +27,7 @@
 #include "app/engine.h"
 #include "app/simulation.h"
 #include "audio/audio.h"
+#include "bench_engine.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "script/bridge_output_walk.h"
@@ -71,47 +72,6 @@ extern "C" void *realloc(void *p, size_t size)
     return __libc_realloc(p, size);
 }
 
-static void copy_file(const char *from, const char *to)
-{
-    FILE *in = fopen(from, "rb");
-    FILE *out = in ? fopen(to, "wb") : nullptr;
-    char block[65536];
-    size_t n;
-    while (out && (n = fread(block, 1, sizeof block, in)) > 0) {
-        fwrite(block, 1, n, out);
-    }
-    if (in) {
-        fclose(in);
-    }
-    if (out) {
-        fclose(out);
-    }
-}
-
-static void start_engine_once()
-{
-    static bool started;
-    if (started) {
-        return;
-    }
-    started = true;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char *base = SDL_GetBasePath();
-    std::string font = std::string(base ? base : "./") + "font.ttf";
-    SDL_free(base);
-    if (access(font.c_str(), R_OK) != 0) {
-        copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font.c_str());
-    }
-    std::string game = __FILE__;
-    game = game.substr(0, game.rfind('/')) + "/sprites_game";
-    char arg0[] = "tessaroven";
-    char *argv[] = { arg0, game.data(), nullptr };
-    engine_start(2, argv);
-    atexit(audio_quit); // the bench never runs the engine's shutdown
-}
-
 static uint64_t script_allocs_before;
 
 // One simulation step that always steps (the runtime steps only once 15 ms have passed);
@@ -136,7 +96,7 @@ static uint64_t render()
 
 static void BM_AllocationsPerFrame(benchmark::State &state)
 {
-    start_engine_once();
+    bench_start_engine_once();
     mrb_gv_set(engine.mrb, mrb_intern_lit(engine.mrb, "$bench_sprites"), mrb_int_value(engine.mrb, state.range(0)));
     // Settling: the game builds its sprites, buffers and caches reach their size.
     for (int i = 0; i < 30; i++) {

@@ -33,21 +33,12 @@ module Vyr
     JS
 
     def html_escape(text)
-      text.to_s.gsub("&", "&amp;").gsub("<", "&lt;").gsub(">", "&gt;").gsub("\"", "&quot;").gsub("'", "&#39;")
+      Docs.escape_html(text)
     end
 
     # Escapes every byte outside the unreserved set and "/", so a path survives as one query value.
     def url_encode_path(text)
-      out = ""
-      text.to_s.each_byte do |b|
-        c = b.chr
-        if (b >= 48 && b <= 57) || (b >= 65 && b <= 90) || (b >= 97 && b <= 122) || "-_./~".include?(c)
-          out << c
-        else
-          out << "%" << format("%02X", b)
-        end
-      end
-      out
+      Vyr::Runtime.url_encode_path(text.to_s)
     end
 
     def links

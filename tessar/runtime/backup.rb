@@ -89,7 +89,7 @@ module Vyr
       end
 
       def backup_html_escape(text)
-        text.to_s.gsub("&", "&amp;").gsub("<", "&lt;").gsub(">", "&gt;").gsub("\"", "&quot;").gsub("'", "&#39;")
+        Docs.escape_html(text)
       end
 
       def backup_create_index
