@@ -16,6 +16,16 @@ void sprite_batch_init(SpriteBatch *batch, const char *renderer_name)
     memcpy(batch->index_order, gl ? gl_order : default_order, sizeof batch->index_order);
     batch->texture = nullptr;
     batch->count = 0;
+    batch->across = 0;
+    batch->visible_w = 0;
+    batch->visible_h = 0;
+}
+
+void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float w, float h)
+{
+    sprite_batch_flush(batch, renderer);
+    batch->visible_w = w;
+    batch->visible_h = h;
 }
 
 void sprite_batch_flush(SpriteBatch *batch, SDL_Renderer *renderer)
@@ -49,17 +59,56 @@ static bool reserve(SpriteBatch *batch)
     return true;
 }
 
-// The four corners (x, y pairs) SDL makes for a copy, in its order.
-static void corners(const SDL_FRect *dst, double angle, const SDL_FPoint *centre, SDL_RendererFlip flip, float xy[8])
+// One side of an unturned sprite across the edge of the visible region, from a to b with
+// texture coordinates ua to ub, cut to [0, limit]. The cut stays a 256th of a unit inside the
+// edge, where no pixel centre lies, so that the driver's own arithmetic can't put it back
+// outside.
+static void cut_side(float *a, float *b, float *ua, float *ub, float limit)
 {
-    if (flip == SDL_FLIP_NONE && (int)(angle / 360) == angle / 360) {
-        // SDL_RenderCopyF: the rectangle as it is.
-        const float minx = dst->x, miny = dst->y, maxx = dst->x + dst->w, maxy = dst->y + dst->h;
-        const float r[8] = { minx, miny, maxx, miny, maxx, maxy, minx, maxy };
-        memcpy(xy, r, sizeof r);
+    if (SDL_min(*a, *b) >= 0 && SDL_max(*a, *b) <= limit) {
         return;
     }
-    // SDL_RenderCopyExF.
+    const float inset = 1.0f / 256, a0 = *a, span = *b - *a, u0 = *ua, du = *ub - *ua;
+    *a = SDL_clamp(*a, inset, limit - inset);
+    *b = SDL_clamp(*b, inset, limit - inset);
+    *ua = u0 + (*a - a0) / span * du;
+    *ub = u0 + (*b - a0) / span * du;
+}
+
+// Where a sprite's corners lie against the region the target shows.
+enum Placement
+{
+    PLACED_INSIDE,
+    PLACED_ACROSS, // across an edge: the GL driver clips it
+    PLACED_OUTSIDE // covers no pixel of the target
+};
+
+static Placement placement(const SpriteBatch *batch, const float xy[8])
+{
+    if (!(batch->visible_w > 0 && batch->visible_h > 0)) {
+        return PLACED_INSIDE;
+    }
+    float minx = xy[0], maxx = xy[0], miny = xy[1], maxy = xy[1];
+    for (int k = 1; k < 4; k++) {
+        minx = SDL_min(minx, xy[2 * k]);
+        maxx = SDL_max(maxx, xy[2 * k]);
+        miny = SDL_min(miny, xy[2 * k + 1]);
+        maxy = SDL_max(maxy, xy[2 * k + 1]);
+    }
+    if (maxx <= 0 || maxy <= 0 || minx >= batch->visible_w || miny >= batch->visible_h) {
+        return PLACED_OUTSIDE;
+    }
+    if (minx >= 0 && miny >= 0 && maxx <= batch->visible_w && maxy <= batch->visible_h) {
+        return PLACED_INSIDE;
+    }
+    return PLACED_ACROSS;
+}
+
+// The four corners (x, y pairs) SDL_RenderCopyExF makes for a turned or flipped copy, in its
+// order.
+static void turned_corners(const SDL_FRect *dst, double angle, const SDL_FPoint *centre, SDL_RendererFlip flip,
+                           float xy[8])
+{
     const float radian_angle = (float)((M_PI * angle) / 180.0);
     const float s = SDL_sinf(radian_angle);
     const float c = SDL_cosf(radian_angle);
@@ -102,7 +151,38 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
     if (!SDL_IntersectRect(src, &real_src, &real_src)) {
         return 0; // SDL draws nothing either
     }
-    if (batch->count > 0 && (batch->texture != texture || batch->blend != blend)) {
+    float minu = (float)real_src.x / (float)tw;
+    float minv = (float)real_src.y / (float)th;
+    float maxu = (float)(real_src.x + real_src.w) / (float)tw;
+    float maxv = (float)(real_src.y + real_src.h) / (float)th;
+    const bool turned = !(flip == SDL_FLIP_NONE && (int)(angle / 360) == angle / 360);
+    float xy[8];
+    if (turned) {
+        turned_corners(dst, angle, centre, flip, xy);
+    } else {
+        // SDL_RenderCopyF: the rectangle as it is.
+        const float r[8] = { dst->x,          dst->y,          dst->x + dst->w, dst->y,
+                             dst->x + dst->w, dst->y + dst->h, dst->x,          dst->y + dst->h };
+        memcpy(xy, r, sizeof r);
+    }
+    // A single vertex outside the target sends the GL driver's whole draw call down its
+    // clipping path, many times slower than drawing. So a sprite wholly outside is not drawn,
+    // an unturned one across an edge is cut to it (a texel tie under fractional scaling may go
+    // the other way than the driver's clipping would take it), and a turned one across an
+    // edge goes in a batch of its own sort.
+    const Placement placed = placement(batch, xy);
+    if (placed == PLACED_OUTSIDE) {
+        return 0;
+    }
+    int across = placed == PLACED_ACROSS;
+    if (across && !turned) {
+        cut_side(&xy[0], &xy[2], &minu, &maxu, batch->visible_w);
+        cut_side(&xy[1], &xy[5], &minv, &maxv, batch->visible_h);
+        const float r[8] = { xy[0], xy[1], xy[2], xy[1], xy[2], xy[5], xy[0], xy[5] };
+        memcpy(xy, r, sizeof r);
+        across = 0;
+    }
+    if (batch->count > 0 && (batch->texture != texture || batch->blend != blend || batch->across != across)) {
         sprite_batch_flush(batch, renderer);
     }
     if (!reserve(batch)) {
@@ -111,13 +191,8 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
     }
     batch->texture = texture;
     batch->blend = blend;
-    const float minu = (float)real_src.x / (float)tw;
-    const float minv = (float)real_src.y / (float)th;
-    const float maxu = (float)(real_src.x + real_src.w) / (float)tw;
-    const float maxv = (float)(real_src.y + real_src.h) / (float)th;
+    batch->across = across;
     const float uv[8] = { minu, minv, maxu, minv, maxu, maxv, minu, maxv };
-    float xy[8];
-    corners(dst, angle, centre, flip, xy);
     const int first = batch->count * 4;
     SDL_Vertex *v = batch->vertices + first;
     for (int k = 0; k < 4; k++) {

@@ -19,17 +19,25 @@ struct SpriteBatch
     int count;            // sprites in the batch
     int capacity;         // sprites the arrays hold (kept across frames)
     int index_order[6];   // the renderer's own order of a rectangle's corners
+    int across;           // the batch holds sprites across the edge of the visible region
+    float visible_w;      // the region the target shows, in vertex units (0: not known)
+    float visible_h;
 };
 
 // Sets the corner order SDL uses for copies on the named renderer.
 void sprite_batch_init(SpriteBatch *batch, const char *renderer_name);
 // What SDL_RenderCopyExF would draw: the texture's (w x h) source rectangle src, the
 // destination dst, turned by angle degrees about centre (relative to dst) and flipped, in
-// colour. Draws what was batched first when the texture or blend mode changes. -1 when memory
-// runs out (the caller then draws the sprite itself).
+// colour. Draws what was batched first when the texture or blend mode changes, or when the
+// sprite lies across the edge of the visible region and the batch's don't (or the other way
+// round). A sprite wholly outside it is not drawn. -1 when memory runs out (the caller then
+// draws the sprite itself).
 int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *texture, int tw, int th,
                      SDL_BlendMode blend, const SDL_Rect *src, const SDL_FRect *dst, double angle,
                      const SDL_FPoint *centre, SDL_RendererFlip flip, SDL_Color colour);
+// The size of the region the current target shows (the renderer's logical size on the screen,
+// the texture's on a render target); 0 when not known. Draws what was batched first.
+void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float w, float h);
 // Draws and empties the batch. Call before anything else draws or the target changes.
 void sprite_batch_flush(SpriteBatch *batch, SDL_Renderer *renderer);
 // Frees the arrays.

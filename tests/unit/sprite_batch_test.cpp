@@ -133,8 +133,42 @@ protected:
             f.x = (float)(n * 5), f.y = (float)(n * 4), f.w = 20, f.h = 20;
             sprite(buf, n % 2 ? "a" : "b", f);
         }
+        // Across the target's edges (it is 64 x 64) and wholly outside it. The batch cuts
+        // unturned sprites at the edge: drawn at whole multiples of their texture's size, no
+        // pixel centre is near a texel boundary, so no tie can go either way.
+        for (int n = 0; n < 8; n++) {
+            DrawSpriteFields f = scene_sprite(n * 3 + 2);
+            f.angle = 0, f.flip_horizontally = f.flip_vertically = 0;
+            f.tile_x = f.tile_y = 0, f.tile_w = f.tile_h = f.source_w = f.source_h = -1;
+            f.x = n % 2 ? -9.0f + (float)n : 52.0f, f.y = n < 4 ? -6.0f : 55.0f;
+            f.w = n % 3 ? 16.0f : 32.0f, f.h = n % 4 ? 16.0f : -32.0f;
+            sprite(buf, "a", f);
+        }
+        for (float x : { -40.0f, 64.0f, 20.0f }) {
+            DrawSpriteFields f = draw_sprite_defaults();
+            f.x = x, f.y = x == 20.0f ? 70.0f : 10.0f, f.w = 30, f.h = 30;
+            sprite(buf, "b", f);
+        }
         draw_write_end_pass(buf);
         draw_write_pass_header(buf, 20, 30, 40, 255, nullptr, 0, 1280, 720, 0, 0);
+        // Across each edge of the window and its corners, tinted each its own way, some
+        // mirrored by a negative size, one turned (the driver clips that one), then some
+        // wholly outside the window.
+        const float edge_x[] = { -9.0f, 600.0f, 1266.0f, -3.0f, 1271.0f, -20.0f, 1275.0f, 640.0f, -10.0f };
+        const float edge_y[] = { 300.0f, -11.0f, 200.0f, -4.0f, 712.0f, 708.0f, -2.0f, 713.0f, 500.0f };
+        for (int n = 0; n < 9; n++) {
+            DrawSpriteFields f = scene_sprite(n * 5 + 3);
+            f.angle = n == 8 ? 30.0f : 0.0f, f.flip_horizontally = f.flip_vertically = 0;
+            f.tile_x = f.tile_y = 0, f.tile_w = f.tile_h = f.source_w = f.source_h = -1;
+            const float size = n % 3 ? 16.0f : 14.0f; // a is 16 x 16, b 7 x 7
+            f.x = edge_x[n], f.y = edge_y[n], f.w = n == 5 ? -2 * size : size, f.h = n == 6 ? -size : size;
+            sprite(buf, n % 3 ? "a" : "b", f);
+        }
+        for (float x : { -50.0f, 1280.0f, 300.0f, 1279.25f }) { // the last shows one column
+            DrawSpriteFields f = draw_sprite_defaults();
+            f.x = x, f.y = x == 300.0f ? 720.0f : 100.0f, f.w = 40, f.h = 40;
+            sprite(buf, "a", f);
+        }
         for (int n = 0; n < 600; n++) {
             sprite(buf, (n / 4) % 3 == 0 ? "b" : "a", scene_sprite(n));
             if (n % 50 == 25) {
