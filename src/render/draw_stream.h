@@ -215,32 +215,35 @@ inline int draw_write_sprite(CommandBuffer *buf, const char *path, uint32_t path
 inline const char *draw_read_sprite(CommandBuffer *buf, DrawSpriteFields *f)
 {
     const char *path = cmdbuf_read_bytes(buf, nullptr);
-    f->x = cmdbuf_read_float(buf);
-    f->y = cmdbuf_read_float(buf);
-    cmdbuf_read_float(buf); // z
-    f->w = cmdbuf_read_float(buf);
-    f->h = cmdbuf_read_float(buf);
-    cmdbuf_read_float(buf); // angle_x
-    cmdbuf_read_float(buf); // angle_y
-    f->angle = cmdbuf_read_float(buf);
-    f->r = cmdbuf_read_int(buf);
-    f->g = cmdbuf_read_int(buf);
-    f->b = cmdbuf_read_int(buf);
-    f->a = cmdbuf_read_int(buf);
-    f->tile_x = cmdbuf_read_float(buf);
-    f->tile_y = cmdbuf_read_float(buf);
-    f->tile_w = cmdbuf_read_float(buf);
-    f->tile_h = cmdbuf_read_float(buf);
-    f->source_x = cmdbuf_read_float(buf);
-    f->source_y = cmdbuf_read_float(buf);
-    f->source_w = cmdbuf_read_float(buf);
-    f->source_h = cmdbuf_read_float(buf);
-    f->flip_horizontally = cmdbuf_read_int(buf);
-    f->flip_vertically = cmdbuf_read_int(buf);
-    f->angle_anchor_x = cmdbuf_read_float(buf);
-    f->angle_anchor_y = cmdbuf_read_float(buf);
-    f->blend = cmdbuf_read_int(buf);
-    f->scale_enum = cmdbuf_read_int(buf);
+    // The 26 words after the path, checked once rather than word by word: the render thread
+    // reads one of these per sprite per frame. A damaged stream goes word by word.
+    enum
+    {
+        WORDS = 26
+    };
+    uint8_t words[WORDS * 4];
+    if (buf && !buf->failed && buf->pos <= buf->len && buf->len - buf->pos >= sizeof words) {
+        memcpy(words, buf->data + buf->pos, sizeof words);
+        buf->pos += sizeof words;
+    } else {
+        for (int i = 0; i < WORDS; i++) {
+            cmdbuf_read_word(buf, words + 4 * i);
+        }
+    }
+    const uint8_t *p = words;
+    auto word = [&p](auto *out) {
+        memcpy(out, p, 4);
+        p += 4;
+    };
+    float ignored;
+    word(&f->x), word(&f->y), word(&ignored), word(&f->w), word(&f->h); // z between y and w
+    word(&ignored), word(&ignored), word(&f->angle);                    // angle_x, angle_y
+    word(&f->r), word(&f->g), word(&f->b), word(&f->a);
+    word(&f->tile_x), word(&f->tile_y), word(&f->tile_w), word(&f->tile_h);
+    word(&f->source_x), word(&f->source_y), word(&f->source_w), word(&f->source_h);
+    word(&f->flip_horizontally), word(&f->flip_vertically);
+    word(&f->angle_anchor_x), word(&f->angle_anchor_y);
+    word(&f->blend), word(&f->scale_enum);
     return path;
 }
 

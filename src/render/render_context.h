@@ -65,6 +65,7 @@ struct RenderContext
 
     CursorCacheEntry **cursor_cache;   // render thread only; 16 buckets, made on first use
     TextureCacheEntry **texture_cache; // 256 buckets; see texture_cache.h for who may touch what
+    TextureCacheEntry *last_loaded;    // the entry texture_load found last (render thread)
     FontRegistry *fonts;               // the font module's registry, under cache_lock
     SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 

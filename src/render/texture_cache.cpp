@@ -131,9 +131,15 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *ent
 TextureRef texture_load(RenderContext *ctx, const char *path)
 {
     TextureRef placeholder = { 0, ctx ? ctx->placeholder : nullptr, nullptr };
-    TextureCacheEntry *entry = texture_cache_lookup(ctx, path);
-    if (!entry) {
-        return placeholder;
+    // Sprites come in runs of one image: the entry found last is checked before the table.
+    // Entries live as long as the table, so the pointer can't dangle.
+    TextureCacheEntry *entry = ctx ? ctx->last_loaded : nullptr;
+    if (!entry || !path || SDL_strcmp(entry->name, path) != 0) {
+        entry = texture_cache_lookup(ctx, path);
+        if (!entry) {
+            return placeholder;
+        }
+        ctx->last_loaded = entry;
     }
     if (entry->texture) {
         return TextureRef{ entry->is_render_target, entry->texture, entry };
