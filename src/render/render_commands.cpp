@@ -377,6 +377,7 @@ void render_run_commands(RenderContext *ctx, CommandBuffer *buf, int skip, int s
     exec.buf = buf;
     exec.skip = skip;
     exec.suppress = suppress;
+    sprite_batch_frame_begin(&ctx->sprite_batch);
     cmdbuf_read_int(buf); // milliseconds since start
     cmdbuf_read_int(buf); // 1
     bool going = !cmdbuf_at_end(buf);

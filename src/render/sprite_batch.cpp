@@ -14,6 +14,8 @@ void sprite_batch_init(SpriteBatch *batch, const char *renderer_name)
     bool gl =
         renderer_name && (SDL_strcmp(renderer_name, "opengl") == 0 || SDL_strcmp(renderer_name, "opengles2") == 0);
     memcpy(batch->index_order, gl ? gl_order : default_order, sizeof batch->index_order);
+    batch->gl_flush = gl ? (void (*)())SDL_GL_GetProcAddress("glFlush") : nullptr;
+    batch->since_flush = 0;
     batch->texture = nullptr;
     batch->count = 0;
     batch->across = 0;
@@ -28,12 +30,25 @@ void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float 
     batch->visible_h = h;
 }
 
+void sprite_batch_frame_begin(SpriteBatch *batch)
+{
+    batch->since_flush = 0;
+}
+
 void sprite_batch_flush(SpriteBatch *batch, SDL_Renderer *renderer)
 {
     if (batch->count > 0 && batch->texture) {
         SDL_SetTextureBlendMode(batch->texture, batch->blend);
         SDL_RenderGeometry(renderer, batch->texture, batch->vertices, batch->count * 4, batch->indices,
                            batch->count * 6);
+        batch->since_flush += batch->count;
+        if (batch->since_flush >= SPRITE_BATCH_FLUSH_EVERY) {
+            if (batch->gl_flush) {
+                SDL_RenderFlush(renderer); // SDL's queue goes to the driver first
+                batch->gl_flush();
+            }
+            batch->since_flush = 0;
+        }
     }
     batch->count = 0;
     batch->texture = nullptr;
@@ -182,7 +197,8 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
         memcpy(xy, r, sizeof r);
         across = 0;
     }
-    if (batch->count > 0 && (batch->texture != texture || batch->blend != blend || batch->across != across)) {
+    if (batch->count > 0 && (batch->texture != texture || batch->blend != blend || batch->across != across ||
+                             batch->since_flush + batch->count >= SPRITE_BATCH_FLUSH_EVERY)) {
         sprite_batch_flush(batch, renderer);
     }
     if (!reserve(batch)) {

@@ -19,12 +19,23 @@ struct SpriteBatch
     int count;            // sprites in the batch
     int capacity;         // sprites the arrays hold (kept across frames)
     int index_order[6];   // the renderer's own order of a rectangle's corners
+    int since_flush;      // sprites drawn this frame since the driver was last told to flush
+    void (*gl_flush)();   // the GL driver's glFlush; NULL on other renderers
     int across;           // the batch holds sprites across the edge of the visible region
     float visible_w;      // the region the target shows, in vertex units (0: not known)
     float visible_h;
 };
 
-// Sets the corner order SDL uses for copies on the named renderer.
+// A software GL driver starts drawing only when a frame is presented (or its queue fills), so a
+// frame of many sprites is sent in parts of this many, each followed by a flush: the driver
+// draws one part while the next is sent.
+enum
+{
+    SPRITE_BATCH_FLUSH_EVERY = 50000
+};
+
+// Sets the corner order SDL uses for copies on the named renderer, and finds the GL driver's
+// flush on GL renderers (their context is current on the calling thread).
 void sprite_batch_init(SpriteBatch *batch, const char *renderer_name);
 // What SDL_RenderCopyExF would draw: the texture's (w x h) source rectangle src, the
 // destination dst, turned by angle degrees about centre (relative to dst) and flipped, in
@@ -38,6 +49,8 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
 // The size of the region the current target shows (the renderer's logical size on the screen,
 // the texture's on a render target); 0 when not known. Draws what was batched first.
 void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float w, float h);
+// A new frame begins: counts toward the next flush from zero.
+void sprite_batch_frame_begin(SpriteBatch *batch);
 // Draws and empties the batch. Call before anything else draws or the target changes.
 void sprite_batch_flush(SpriteBatch *batch, SDL_Renderer *renderer);
 // Frees the arrays.
