@@ -175,6 +175,14 @@ protected:
                 draw_write_rect(buf, DRAW_OP_SOLID, (float)(n % 1200), 100, 40, 40, 0, 200, 0, 128, 1);
             }
         }
+        // More sprites than the batch sends before it flushes the driver, in one run of a
+        // texture, so that the flush falls inside the run.
+        for (int n = 0; n < SPRITE_BATCH_FLUSH_EVERY + 1000; n++) {
+            DrawSpriteFields f = draw_sprite_defaults();
+            f.x = (float)(n % 400) * 3, f.y = 400 + (float)(n / 400) * 2, f.w = f.h = 2;
+            f.r = n % 256, f.g = (n / 256) % 256;
+            sprite(buf, "a", f);
+        }
         DrawSpriteFields big = draw_sprite_defaults();
         big.x = 500, big.y = 300, big.w = 128, big.h = 128, big.angle = 30;
         sprite(buf, "rt", big);
