@@ -274,17 +274,14 @@ void engine_start(int argc, char **argv)
     load_controller_mappings();
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_Init(SDL_INIT_GAMECONTROLLER);
-    // The sound device opens beside the interpreter and the window; audio_init below waits
-    // for it, before any script can play a sound.
+    // The sound device opens beside the interpreter and the window; nothing waits for it
+    // until the game plays its first sound.
     audio_init_begin();
     // The window and renderer stay on this thread; the runtime library loads beside them.
     startup_script_begin(game_dir, base_path, write_dir, production_build(), argc, argv);
     engine_render_context = render_context_create();
     if (!engine_render_context) {
         startup_failure("Couldn't create render context: %s", SDL_GetError());
-    }
-    if (!audio_init()) {
-        startup_failure("Couldn't initialize audio");
     }
     startup_script_finish();
     script_bind(engine_render_context);
@@ -300,6 +297,10 @@ void engine_start(int argc, char **argv)
     draw_write_header(current_cmdbuf);
     script_create_runtime(argc, argv, engine_render_context);
     queue_first_frame();
+    // A device still opening is not waited for; one that has failed already stops start-up.
+    if (audio_init_poll() == 0) {
+        startup_failure("Couldn't initialize audio");
+    }
 
     SDL_free(base_path);
     SDL_free(mygame);

@@ -122,6 +122,8 @@ static void start_stream(AudioSource *s)
 
 AudioSource *audio_play_source(const AudioSource *request)
 {
+    // The first sound waits for an output start-up is still opening rather than be lost.
+    audio_init_wait();
     AudioTraceScope scope("audio_play_source");
     if (!audio_state.context) {
         SDL_SetError("audio is not running");
