@@ -122,7 +122,8 @@ static void start_stream(AudioSource *s)
 
 AudioSource *audio_play_source(const AudioSource *request)
 {
-    // The first sound waits for an output start-up is still opening rather than be lost.
+    // A sound played while the output start-up began is still opening waits for it rather
+    // than be lost.
     audio_init_wait();
     AudioTraceScope scope("audio_play_source");
     if (!audio_state.context) {
