@@ -1,9 +1,11 @@
 // startup.cpp - the start-up sequence: media layer, logging, cvars, command line, the virtual
 // file system's search path and write directory, metadata, the interpreter with the runtime
 // library, the render context, audio, the script bindings, the first frame and the runtime
-// object. Runs once on the main thread before any other engine thread exists; any failure
-// ends the process through startup_failure.
+// object. Runs once on the main thread before the simulation thread exists (the runtime
+// library loads and the sound device opens on threads of their own beside the window); any
+// failure ends the process through startup_failure, on the main thread.
 #include "app/engine.h"
+#include "app/startup_script.h"
 
 #include <SDL.h>
 #include <physfs.h>
@@ -41,6 +43,7 @@ static const char *const controller_mapping_files[] = {
 void startup_failure(const char *format, ...)
 {
     audio_init_abandon(); // no thread may be in SDL's audio code while it shuts down
+    startup_script_abandon();
     log_finish();
     char reason[256];
     va_list args;
@@ -271,19 +274,16 @@ void engine_start(int argc, char **argv)
     load_controller_mappings();
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_Init(SDL_INIT_GAMECONTROLLER);
-    // The sound device opens beside the interpreter and the window; audio_init below waits
-    // for it, before any script can play a sound.
+    // The sound device opens beside the interpreter and the window; nothing waits for it
+    // until the game plays its first sound.
     audio_init_begin();
-
-    script_open(game_dir, base_path, write_dir, production_build(), startup_failure);
-    script_set_args(argc, argv);
+    // The window and renderer stay on this thread; the runtime library loads beside them.
+    startup_script_begin(game_dir, base_path, write_dir, production_build(), argc, argv);
     engine_render_context = render_context_create();
     if (!engine_render_context) {
         startup_failure("Couldn't create render context: %s", SDL_GetError());
     }
-    if (!audio_init()) {
-        startup_failure("Couldn't initialize audio");
-    }
+    startup_script_finish();
     script_bind(engine_render_context);
     if (render_set_screenshot_dir(script_game_dir()) < 0) {
         startup_failure("Out of memory!");
@@ -297,6 +297,10 @@ void engine_start(int argc, char **argv)
     draw_write_header(current_cmdbuf);
     script_create_runtime(argc, argv, engine_render_context);
     queue_first_frame();
+    // A device still opening is not waited for; one that has failed already stops start-up.
+    if (audio_init_poll() == 0) {
+        startup_failure("Couldn't initialize audio");
+    }
 
     SDL_free(base_path);
     SDL_free(mygame);

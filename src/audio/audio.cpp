@@ -75,10 +75,11 @@ static void look_up_trace_hooks(void)
     audio_state.trace = t;
 }
 
-// Device and context; NULL handles and -1 when either can't be made.
-static int open_output(bool headless, int frequency)
+// Device and context; NULL handles and -1 when either can't be made. driver: see
+// platform_audio_open_device.
+static int open_output(bool headless, int frequency, const char *driver)
 {
-    ALCdevice *device = headless ? platform_audio_open_headless(frequency) : platform_audio_open_device();
+    ALCdevice *device = headless ? platform_audio_open_headless(frequency) : platform_audio_open_device(driver);
     if (!device) {
         return -1;
     }
@@ -111,44 +112,61 @@ static int finish_init(void)
 }
 
 // Opening the device can take a good part of a second (the media layer tries each sound
-// server and driver in turn, and waits on those that don't answer), so start-up runs the
-// first attempt on a thread of its own beside the window and renderer. The fallback to the
-// dummy driver stays on the main thread: it writes the environment, which other threads read.
+// server and driver in turn, and waits on those that don't answer), so start-up opens it on a
+// thread of its own and nothing waits for it before a sound is played. The thread owns the
+// audio layer until it is joined; the simulation thread joins it at the first sound.
 static SDL_Thread *open_thread;
+static SDL_atomic_t open_ended; // set by the thread as its last step
 
 static int SDLCALL open_on_thread(void *)
 {
-    return open_output(false, 0);
+    // The fallback names the dummy driver to the media layer: writing SDL_AUDIODRIVER now
+    // would race the other threads, which read the environment.
+    int opened = 0;
+    if (open_output(false, 0, nullptr) == 0 || open_output(false, 0, "dummy") == 0) {
+        opened = finish_init();
+    }
+    SDL_AtomicSet(&open_ended, 1);
+    return opened;
 }
 
 void audio_init_begin(void)
 {
     if (!audio_state.context && !open_thread) {
+        SDL_AtomicSet(&open_ended, 0);
         open_thread = SDL_CreateThread(open_on_thread, "audio open", nullptr);
+        if (!open_thread) {
+            audio_init(); // no thread to be had: open it here, as before any thread existed
+        }
     }
 }
 
-// The result of the first attempt: the thread's, or one made now when no thread ran.
-static int first_attempt(void)
+int audio_init_wait(void)
 {
-    if (!open_thread) {
-        return open_output(false, 0);
+    if (open_thread) {
+        SDL_WaitThread(open_thread, nullptr);
+        open_thread = nullptr;
     }
-    int opened = -1;
-    SDL_WaitThread(open_thread, &opened);
-    open_thread = nullptr;
-    return opened;
+    return audio_state.context ? 1 : 0;
+}
+
+int audio_init_poll(void)
+{
+    if (open_thread && !SDL_AtomicGet(&open_ended)) {
+        return -1;
+    }
+    return audio_init_wait();
 }
 
 int audio_init(void)
 {
-    if (audio_state.context && !open_thread) {
-        return 1;
+    if (open_thread || audio_state.context) {
+        return audio_init_wait();
     }
-    if (first_attempt() < 0) {
+    if (open_output(false, 0, nullptr) < 0) {
         // No usable driver (no sound card, a bad SDL_AUDIODRIVER): play into the dummy driver.
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (open_output(false, 0) < 0) {
+        if (open_output(false, 0, nullptr) < 0) {
             return 0;
         }
     }
@@ -157,7 +175,7 @@ int audio_init(void)
 
 void audio_init_abandon(void)
 {
-    if (open_thread && first_attempt() == 0) {
+    if (open_thread) {
         audio_quit();
     }
 }
@@ -167,7 +185,7 @@ int audio_init_headless(int frequency)
     if (audio_state.context) {
         return 1;
     }
-    if (open_output(true, frequency) < 0) {
+    if (open_output(true, frequency, nullptr) < 0) {
         return 0;
     }
     return finish_init();
@@ -180,6 +198,7 @@ int audio_render(float *out, int frames)
 
 void audio_quit(void)
 {
+    audio_init_wait();
     AudioTraceScope scope("audio_quit");
     if (audio_state.context) {
         audio_lock();

@@ -2,7 +2,8 @@
 // (one OpenAL buffer per path, shared by every source playing it) and the sound sources
 // that play a cached file, a block of float samples or a procedural stream.
 // audio_init and audio_quit run on the main thread; everything else on the simulation
-// thread (the main thread before it starts and after it ends). Functions report failure
+// thread (the main thread before it starts and after it ends), except the opening start-up
+// begins on a thread of its own (audio_init_begin). Functions report failure
 // with 0/-1/NULL and the reason in SDL_GetError(); none of them logs.
 #pragma once
 
@@ -68,14 +69,22 @@ struct AudioSource
 // Opens the output (an SDL audio device mixing an OpenAL loopback device, on the driver
 // SDL_AUDIODRIVER names); when that fails, sets SDL_AUDIODRIVER to "dummy" and tries once
 // more. 1 on success, 0 when no device and context could be made. Main thread. After
-// audio_init_begin it finishes what the thread began; nothing plays before it returns.
+// audio_init_begin it waits for the thread instead (audio_init_wait).
 int audio_init(void);
-// Start-up: makes the first attempt of audio_init on a thread of its own, so opening the
-// device overlaps with making the window. Call only while no other code uses the audio layer
-// or SDL's audio subsystem, and follow it with audio_init (or audio_init_abandon on a fatal
-// error). Without a thread, audio_init makes the attempt itself. Main thread.
+// Start-up: opens the output as audio_init does, on a thread of its own, so that neither the
+// window nor the first frame waits for the device. Its fallback names the dummy driver to the
+// media layer instead of writing SDL_AUDIODRIVER, which other threads read meanwhile. The
+// thread owns the audio layer until audio_init_wait joins it; every function that starts a
+// sound, and audio_quit, joins it first, so the first sound waits rather than be lost. Call
+// only while no other code uses the audio layer or SDL's audio subsystem. Main thread.
 void audio_init_begin(void);
-// Waits for the attempt audio_init_begin started and closes what it opened. Main thread.
+// Joins the thread audio_init_begin started, if any: 1 when the output runs, 0 when no device
+// and context could be made. The thread that uses the audio layer (the simulation thread while
+// it runs, the main thread before and after).
+int audio_init_wait(void);
+// As audio_init_wait, but never waits: -1 while the thread is still opening. Main thread.
+int audio_init_poll(void);
+// Joins the thread audio_init_begin started and closes what it opened. Main thread.
 void audio_init_abandon(void);
 // As audio_init, but on a loopback device with no SDL device at all: nothing is mixed until
 // audio_render asks for it, so tests can advance playback by exact amounts.

@@ -122,6 +122,9 @@ static void start_stream(AudioSource *s)
 
 AudioSource *audio_play_source(const AudioSource *request)
 {
+    // A sound played while the output start-up began is still opening waits for it rather
+    // than be lost.
+    audio_init_wait();
     AudioTraceScope scope("audio_play_source");
     if (!audio_state.context) {
         SDL_SetError("audio is not running");

@@ -4,15 +4,16 @@
 // dummy, disk, pulseaudio, alsa...), and the mixer runs only inside that callback. OpenAL calls
 // made between platform_audio_lock and platform_audio_unlock never overlap a mix.
 // A headless variant has no SDL device at all: the caller renders exact amounts of output.
-// One output at a time; main thread for open and close.
+// One output at a time, opened and closed by the thread that owns the audio layer.
 #pragma once
 
 #include <AL/alc.h>
 
 // Opens SDL's audio subsystem and device (paused) and a loopback device in its output format.
-// NULL with the reason in SDL_GetError() when SDL's driver or device or the loopback device
-// can't be had; then nothing stays open.
-ALCdevice *platform_audio_open_device(void);
+// driver NULL: the driver SDL picks (SDL_AUDIODRIVER may name it); otherwise that driver,
+// whatever the environment says. NULL with the reason in SDL_GetError() when SDL's driver or
+// device or the loopback device can't be had; then nothing stays open.
+ALCdevice *platform_audio_open_device(const char *driver);
 // A loopback device rendering stereo 32-bit float at frequency Hz, with no SDL device: output
 // advances only through platform_audio_render. NULL with SDL_GetError() on failure.
 ALCdevice *platform_audio_open_headless(int frequency);

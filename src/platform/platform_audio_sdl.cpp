@@ -14,6 +14,7 @@ struct PlatformAudio
     ALCdevice *loopback;
     SDL_AudioDeviceID device_id; // 0 for a headless output
     bool audio_subsystem;        // we hold a reference to SDL's audio subsystem
+    bool named_driver;           // we started SDL's audio driver by name (SDL_AudioInit)
     int frequency;
     LPALCRENDERSAMPLESSOFT render_samples;
 };
@@ -54,16 +55,44 @@ static ALCdevice *open_loopback(int frequency)
     return device;
 }
 
-ALCdevice *platform_audio_open_device(void)
+// Starts SDL's audio: the driver the environment names, or the one given.
+static int start_driver(const char *driver)
+{
+    if (!driver) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+            return -1;
+        }
+        output.audio_subsystem = true;
+        return 0;
+    }
+    if (SDL_AudioInit(driver) < 0) {
+        return -1;
+    }
+    output.named_driver = true;
+    return 0;
+}
+
+static void stop_driver()
+{
+    if (output.audio_subsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (output.named_driver) {
+        SDL_AudioQuit();
+    }
+    output.audio_subsystem = false;
+    output.named_driver = false;
+}
+
+ALCdevice *platform_audio_open_device(const char *driver)
 {
     if (output.loopback) {
         SDL_SetError("the audio output is already open");
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+    if (start_driver(driver) < 0) {
         return nullptr;
     }
-    output.audio_subsystem = true;
     SDL_AudioSpec want, have;
     SDL_zero(want);
     want.freq = AUDIO_WANT_FREQUENCY;
@@ -75,8 +104,7 @@ ALCdevice *platform_audio_open_device(void)
     // starts when the context exists (platform_audio_create_context unpauses the device).
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        output.audio_subsystem = false;
+        stop_driver();
         return nullptr;
     }
     ALCdevice *device = open_loopback(have.freq);
@@ -84,8 +112,7 @@ ALCdevice *platform_audio_open_device(void)
         char reason[256];
         SDL_strlcpy(reason, SDL_GetError(), sizeof reason);
         SDL_CloseAudioDevice(id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        output.audio_subsystem = false;
+        stop_driver();
         SDL_SetError("%s", reason);
         return nullptr;
     }
@@ -138,9 +165,7 @@ void platform_audio_close_device(ALCdevice *device)
     if (output.device_id) {
         SDL_CloseAudioDevice(output.device_id); // waits for a running callback to end
     }
-    if (output.audio_subsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    stop_driver();
     alcCloseDevice(device);
     if (device == output.loopback) {
         output = PlatformAudio{};

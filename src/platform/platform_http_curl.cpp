@@ -2,6 +2,10 @@
 // "httpclient", owns the multi handle and every easy handle; other threads only queue new
 // transfers and cancels under cmd_mutex and wake it with curl_multi_wakeup. This is the only
 // file that includes <curl/curl.h>.
+// libcurl is loaded at the first platform_http_open rather than with the executable: it and
+// the libraries under it (TLS, Kerberos, LDAP...) take tens of milliseconds to load and
+// initialise, which every start-up paid before its first frame, and most games never make a
+// request.
 #include "platform/platform_http.h"
 
 #include <SDL.h>
@@ -10,6 +14,50 @@
 
 #include <new>
 #include <string>
+
+#include "platform/platform_library.h"
+
+// The library's soname: its ABI has been 4 since 2006.
+static const char CURL_LIBRARY[] = "libcurl.so.4";
+
+// The libcurl functions this file calls, each typed as <curl/curl.h> declares it.
+#define CURL_FUNCTIONS(X)                                                                                              \
+    X(global_init)                                                                                                     \
+    X(global_cleanup)                                                                                                  \
+    X(easy_init)                                                                                                       \
+    X(easy_cleanup)                                                                                                    \
+    X(easy_setopt)                                                                                                     \
+    X(easy_getinfo)                                                                                                    \
+    X(easy_strerror)                                                                                                   \
+    X(multi_init)                                                                                                      \
+    X(multi_cleanup)                                                                                                   \
+    X(multi_add_handle)                                                                                                \
+    X(multi_remove_handle)                                                                                             \
+    X(multi_perform)                                                                                                   \
+    X(multi_poll)                                                                                                      \
+    X(multi_info_read)                                                                                                 \
+    X(multi_wakeup)                                                                                                    \
+    X(multi_strerror)                                                                                                  \
+    X(slist_append)                                                                                                    \
+    X(slist_free_all)                                                                                                  \
+    X(url)                                                                                                             \
+    X(url_set)                                                                                                         \
+    X(url_get)                                                                                                         \
+    X(url_cleanup)                                                                                                     \
+    X(url_strerror)                                                                                                    \
+    X(free)
+
+struct CurlApi
+{
+#define CURL_FIELD(name) decltype(&curl_##name) name;
+    CURL_FUNCTIONS(CURL_FIELD)
+#undef CURL_FIELD
+};
+
+// Filled once by load_curl and never cleared: the library stays loaded (a transfer thread of
+// a closed client may not have returned from it yet when another opens).
+static CurlApi curl_api;
+static SDL_atomic_t curl_loaded;
 
 constexpr long HTTP_CONNECT_TIMEOUT_S = 60;
 constexpr long HTTP_STALL_TIMEOUT_S = 30; // under 1 byte a second for this long fails
@@ -54,9 +102,9 @@ struct PlatformHttp
 static void transfer_free(HttpTransfer *t)
 {
     if (t->easy) {
-        curl_easy_cleanup(t->easy);
+        curl_api.easy_cleanup(t->easy);
     }
-    curl_slist_free_all(t->headers);
+    curl_api.slist_free_all(t->headers);
     SDL_free(t->url);
     delete t;
 }
@@ -90,8 +138,8 @@ static bool deliver_head(HttpTransfer *t)
     t->head_delivered = true;
     long status = 0;
     curl_off_t length = -1;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_api.easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_api.easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (!t->events.head(t->user, (int)status, length < 0 ? -1 : (int64_t)length)) {
         fail_event(t, "the response head was refused");
         return false;
@@ -175,11 +223,11 @@ static int on_progress(void *arg, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 
 // --- the transfer thread -------------------------------------------------------------------
 
-#define SET(opt, value) ok = ok && curl_easy_setopt(t->easy, opt, value) == CURLE_OK
+#define SET(opt, value) ok = ok && curl_api.easy_setopt(t->easy, opt, value) == CURLE_OK
 
 static bool start_transfer(PlatformHttp *http, HttpTransfer *t)
 {
-    t->easy = curl_easy_init();
+    t->easy = curl_api.easy_init();
     if (!t->easy) {
         SDL_snprintf(t->error, sizeof t->error, "curl_easy_init failed");
         return false;
@@ -225,9 +273,9 @@ static bool start_transfer(PlatformHttp *http, HttpTransfer *t)
         SDL_snprintf(t->error, sizeof t->error, "curl_easy_setopt failed");
         return false;
     }
-    CURLMcode code = curl_multi_add_handle(http->multi, t->easy);
+    CURLMcode code = curl_api.multi_add_handle(http->multi, t->easy);
     if (code != CURLM_OK) {
-        SDL_snprintf(t->error, sizeof t->error, "curl_multi_add_handle: %s", curl_multi_strerror(code));
+        SDL_snprintf(t->error, sizeof t->error, "curl_multi_add_handle: %s", curl_api.multi_strerror(code));
         return false;
     }
     return true;
@@ -249,7 +297,7 @@ static void unlink_live(PlatformHttp *http, HttpTransfer *t)
 static void finish(PlatformHttp *http, HttpTransfer *t, const char *error)
 {
     unlink_live(http, t);
-    curl_multi_remove_handle(http->multi, t->easy);
+    curl_api.multi_remove_handle(http->multi, t->easy);
     PlatformHttpEvents events = t->events;
     void *user = t->user;
     char text[CURL_ERROR_SIZE + 64];
@@ -264,7 +312,7 @@ static void complete(PlatformHttp *http, HttpTransfer *t, CURLcode result)
 {
     if (result == CURLE_OK && t->upload_len >= 0) {
         curl_off_t sent = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        curl_api.easy_getinfo(t->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
         if (!t->events.upload_progress(t->user, (uint64_t)sent)) {
             fail_event(t, "the upload progress was refused");
         }
@@ -277,7 +325,8 @@ static void complete(PlatformHttp *http, HttpTransfer *t, CURLcode result)
         finish(http, t, t->error);
     } else if (result != CURLE_OK) {
         // The error buffer has the detail; it names hosts and ports, never credentials.
-        SDL_snprintf(text, sizeof text, "%s (%s)", curl_easy_strerror(result), t->error[0] ? t->error : "no detail");
+        SDL_snprintf(text, sizeof text, "%s (%s)", curl_api.easy_strerror(result),
+                     t->error[0] ? t->error : "no detail");
         finish(http, t, text);
     } else {
         finish(http, t, nullptr);
@@ -335,23 +384,23 @@ static int transfer_thread(void *arg)
     while (!SDL_AtomicGet(&http->quit)) {
         take_commands(http);
         int running = 0;
-        curl_multi_perform(http->multi, &running);
+        curl_api.multi_perform(http->multi, &running);
         int left = 0;
-        while (CURLMsg *msg = curl_multi_info_read(http->multi, &left)) {
+        while (CURLMsg *msg = curl_api.multi_info_read(http->multi, &left)) {
             if (msg->msg != CURLMSG_DONE) {
                 continue;
             }
             HttpTransfer *t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, (char **)&t);
+            curl_api.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, (char **)&t);
             complete(http, t, msg->data.result);
         }
         if (!SDL_AtomicGet(&http->quit)) {
-            curl_multi_poll(http->multi, nullptr, 0, HTTP_POLL_MS, nullptr);
+            curl_api.multi_poll(http->multi, nullptr, 0, HTTP_POLL_MS, nullptr);
         }
     }
     while (HttpTransfer *t = http->live) {
         http->live = t->next;
-        curl_multi_remove_handle(http->multi, t->easy);
+        curl_api.multi_remove_handle(http->multi, t->easy);
         transfer_free(t);
     }
     return 0;
@@ -359,23 +408,49 @@ static int transfer_thread(void *arg)
 
 // --- public --------------------------------------------------------------------------------
 
+// 0, or -1 with the reason when the library or one of its functions is missing.
+static int load_curl()
+{
+    if (SDL_AtomicGet(&curl_loaded)) {
+        return 0;
+    }
+    void *library = platform_library_open(CURL_LIBRARY);
+    if (!library) {
+        return -1;
+    }
+    CurlApi api;
+#define CURL_LOAD(name)                                                                                                \
+    api.name = (decltype(api.name))platform_library_symbol(library, "curl_" #name);                                    \
+    if (!api.name) {                                                                                                   \
+        return SDL_SetError("%s has no curl_" #name, CURL_LIBRARY);                                                    \
+    }
+    CURL_FUNCTIONS(CURL_LOAD)
+#undef CURL_LOAD
+    curl_api = api;
+    SDL_AtomicSet(&curl_loaded, 1);
+    return 0;
+}
+
 PlatformHttp *platform_http_open(const char *user_agent)
 {
-    CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (load_curl() < 0) {
+        return nullptr;
+    }
+    CURLcode code = curl_api.global_init(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK) {
-        SDL_SetError("curl_global_init: %s", curl_easy_strerror(code));
+        SDL_SetError("curl_global_init: %s", curl_api.easy_strerror(code));
         return nullptr;
     }
     PlatformHttp *http = (PlatformHttp *)SDL_calloc(1, sizeof *http);
     if (!http) {
-        curl_global_cleanup();
+        curl_api.global_cleanup();
         SDL_OutOfMemory();
         return nullptr;
     }
     http->next_id = 1;
     http->user_agent = SDL_strdup(user_agent ? user_agent : "");
     http->cmd_mutex = SDL_CreateMutex();
-    http->multi = curl_multi_init();
+    http->multi = curl_api.multi_init();
     if (!http->user_agent || !http->cmd_mutex || !http->multi) {
         SDL_SetError("can't set up the HTTP transfer thread");
     } else {
@@ -383,12 +458,12 @@ PlatformHttp *platform_http_open(const char *user_agent)
     }
     if (!http->thread) {
         if (http->multi) {
-            curl_multi_cleanup(http->multi);
+            curl_api.multi_cleanup(http->multi);
         }
         SDL_DestroyMutex(http->cmd_mutex);
         SDL_free(http->user_agent);
         SDL_free(http);
-        curl_global_cleanup();
+        curl_api.global_cleanup();
         return nullptr;
     }
     return http;
@@ -402,21 +477,21 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
         return 0;
     }
     // Checked here so that a bad URL fails at once instead of through a done event.
-    CURLU *parsed = curl_url();
+    CURLU *parsed = curl_api.url();
     if (!parsed) {
         SDL_OutOfMemory();
         return 0;
     }
-    CURLUcode bad = curl_url_set(parsed, CURLUPART_URL, request->url, 0);
+    CURLUcode bad = curl_api.url_set(parsed, CURLUPART_URL, request->url, 0);
     char *scheme = nullptr;
     if (bad == CURLUE_OK) {
-        bad = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+        bad = curl_api.url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
     }
     bool web = scheme && (SDL_strcasecmp(scheme, "http") == 0 || SDL_strcasecmp(scheme, "https") == 0);
-    curl_free(scheme);
-    curl_url_cleanup(parsed);
+    curl_api.free(scheme);
+    curl_api.url_cleanup(parsed);
     if (bad != CURLUE_OK) {
-        SDL_SetError("curl_url_set: %s", curl_url_strerror(bad));
+        SDL_SetError("curl_url_set: %s", curl_api.url_strerror(bad));
         return 0;
     }
     if (!web) {
@@ -432,7 +507,7 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
     bool ok = (t->url = SDL_strdup(request->url)) != nullptr;
     SDL_strlcpy(t->method, request->method, sizeof t->method);
     for (int i = 0; ok && request->headers && request->headers[i]; i++) {
-        curl_slist *grown = curl_slist_append(t->headers, request->headers[i]);
+        curl_slist *grown = curl_api.slist_append(t->headers, request->headers[i]);
         ok = grown != nullptr;
         t->headers = grown ? grown : t->headers;
     }
@@ -441,7 +516,7 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
         if (ok && !has_header(request->headers, name)) {
             char line[16];
             SDL_snprintf(line, sizeof line, "%s:", name);
-            curl_slist *grown = curl_slist_append(t->headers, line);
+            curl_slist *grown = curl_api.slist_append(t->headers, line);
             ok = grown != nullptr;
             t->headers = grown ? grown : t->headers;
         }
@@ -463,7 +538,7 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
     http->pending = t;
     uint64_t id = t->id;
     SDL_UnlockMutex(http->cmd_mutex);
-    curl_multi_wakeup(http->multi);
+    curl_api.multi_wakeup(http->multi);
     return id;
 }
 
@@ -488,7 +563,7 @@ void platform_http_cancel(PlatformHttp *http, uint64_t id)
         http->cancels[http->cancel_count++] = id;
     }
     SDL_UnlockMutex(http->cmd_mutex);
-    curl_multi_wakeup(http->multi);
+    curl_api.multi_wakeup(http->multi);
 }
 
 void platform_http_close(PlatformHttp *http)
@@ -497,16 +572,16 @@ void platform_http_close(PlatformHttp *http)
         return;
     }
     SDL_AtomicSet(&http->quit, 1);
-    curl_multi_wakeup(http->multi);
+    curl_api.multi_wakeup(http->multi);
     SDL_WaitThread(http->thread, nullptr);
     while (HttpTransfer *t = http->pending) {
         http->pending = t->next;
         transfer_free(t);
     }
     SDL_free(http->cancels);
-    curl_multi_cleanup(http->multi);
+    curl_api.multi_cleanup(http->multi);
     SDL_DestroyMutex(http->cmd_mutex);
     SDL_free(http->user_agent);
     SDL_free(http);
-    curl_global_cleanup();
+    curl_api.global_cleanup();
 }

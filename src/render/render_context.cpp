@@ -419,6 +419,9 @@ RenderContext *render_context_create()
     window_set_icon(ctx->window, metadata_text(game_metadata.icon));
 
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The engine's textures are all RGBA, which the GL renderer draws without its shader
+    // programs; compiling them at creation delays the first frame by tens of milliseconds.
+    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     ctx->renderer = renderer_create(ctx->window, cvar_read_bool(&renderer_vsync));
     if (!ctx->renderer) {
         render_context_destroy(ctx);

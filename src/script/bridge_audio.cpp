@@ -123,6 +123,12 @@ static void start_sound(mrb_state *mrb, AudioWalk *w, mrb_value key, mrb_value e
     read_attributes(mrb, w, entry, &request);
     AudioSource *s = audio_play_source(&request);
     if (!s) {
+        static bool no_output_logged;
+        if (!audio_is_running() && !no_output_logged) {
+            // The device opens after start-up, so its failure shows here rather than there.
+            no_output_logged = true;
+            log_error("Audio", "Couldn't initialize audio: no sound plays");
+        }
         mrb_hash_delete_key(mrb, w->audio, key);
         return;
     }

@@ -1,6 +1,6 @@
 // bridge_start.cpp - the interpreter's part of start-up: opening it and running the runtime
 // library, the command line and symbols, the bindings, the runtime object, and the runtime's
-// goodbye at shutdown. Main thread; app/startup.cpp calls these in script.h's order.
+// goodbye at shutdown. app/startup.cpp calls these in script.h's order, on the threads it names.
 #include <SDL.h>
 #include <mruby.h>
 #include <mruby/compile.h>

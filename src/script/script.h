@@ -16,10 +16,12 @@ extern RenderContext *engine_render_context;
 // The draw-command stream of the tick in progress; NULL outside a tick (simulation thread).
 extern CommandBuffer *current_cmdbuf;
 
-// How start-up steps report a failure: printf-style, never returns (app's startup_failure).
+// How start-up steps report a failure: printf-style; it may end the process (app's
+// startup_failure) or return, and then the step returns at once.
 typedef void (*ScriptFailure)(const char *format, ...);
 
-// --- start-up: main thread, once, in this order; each failure goes to fail ----------------
+// --- start-up: once, in this order; each failure goes to fail. Main thread, except that
+// script_open and script_set_args may run on another while the main thread makes the window.
 // Opens the interpreter, sets the game and base directories scripts see (the write directory
 // for a production build) and runs the runtime library.
 void script_open(const char *game_dir, const char *base_path, const char *write_dir, bool production,

@@ -382,6 +382,24 @@ TEST_F(AudioTest, QuitStopsEverythingAndCanBeRepeated)
     ASSERT_EQ(audio_init_headless(TEST_MIX_RATE), 1) << "and it starts again";
 }
 
+static std::string read_raw(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The largest magnitude among the float samples the disk driver wrote.
+static float float_peak(const std::string &bytes)
+{
+    std::vector<float> frames(bytes.size() / sizeof(float));
+    std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
+    float peak = 0;
+    for (float v : frames) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
 // The SDL output: the driver SDL_AUDIODRIVER names, falling back to the dummy driver.
 class AudioDeviceTest : public VfsTest
 {
@@ -431,17 +449,58 @@ TEST_F(AudioDeviceTest, TheDiskDriverCapturesTheMixedOutput)
     audio_quit();
     SDL_setenv("SDL_DISKAUDIOFILE", "", 1);
 
-    std::ifstream in(raw, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes = read_raw(raw);
     ASSERT_GE(bytes.size(), (size_t)rate / 5 * 8) << "at least the sound's 0.2 s as stereo floats";
-    std::vector<float> frames(bytes.size() / sizeof(float));
-    std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
-    float peak = 0;
-    for (float v : frames) {
-        peak = std::max(peak, std::fabs(v));
-    }
+    float peak = float_peak(bytes);
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 0.8f);
+}
+
+// Start-up opens the output on a thread and goes on without it: the first sound must wait for
+// the device rather than be lost, and the fallback must not write the environment, which
+// other threads read meanwhile.
+TEST_F(AudioDeviceTest, ASoundStartedWhileTheDeviceOpensInTheBackgroundStillPlays)
+{
+    std::string raw = (dir / "early.raw").string();
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    int rate = 48000;
+    put("tone.wav", make_wav(rate, 1, 16, rate / 5, [rate](int f, int) { return test_tone(f, rate); }));
+    audio_init_begin();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    EXPECT_EQ(audio_init_poll(), 1) << "playing joined the opening thread";
+    for (int i = 0; i < 50 && !s->finished; i++) {
+        SDL_Delay(20);
+        audio_update_source(s);
+    }
+    EXPECT_TRUE(s->finished);
+    audio_quit();
+    SDL_setenv("SDL_DISKAUDIOFILE", "", 1);
+
+    EXPECT_GT(float_peak(read_raw(raw)), 0.2f) << "the tone reached the device";
+}
+
+TEST_F(AudioDeviceTest, TheBackgroundOpenFallsBackToTheDummyDriverWithoutWritingTheEnvironment)
+{
+    SDL_setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    audio_init_begin();
+    ASSERT_EQ(audio_init_wait(), 1) << SDL_GetError();
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_STREQ(SDL_getenv("SDL_AUDIODRIVER"), "no_such_driver");
+    EXPECT_TRUE(audio_has_float());
+    EXPECT_EQ(audio_init_poll(), 1) << "once joined, the answer stays";
+    audio_quit();
+    EXPECT_FALSE(audio_is_running());
+
+    // Shutting down while the thread may still be opening waits for it and closes what it made;
+    // the output can then be opened again.
+    audio_init_begin();
+    audio_quit();
+    EXPECT_FALSE(audio_is_running());
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the named driver was stopped too";
+    ASSERT_EQ(audio_init(), 1) << SDL_GetError();
 }
 
 TEST_F(AudioTest, PastOpenALsSourceLimitASoundFailsToStartInsteadOfDrivingNoSource)
