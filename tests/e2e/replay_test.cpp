@@ -111,12 +111,14 @@ protected:
                 window = x_display_xdotool(x.display, "search --sync --onlyvisible --name '^Replay Test$'");
             }
             window = window.substr(0, window.find('\n'));
-            xdo("mousemove --sync --window " + window + " 300 200");
             xdo("windowfocus --sync " + window);
             if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 60000)) {
                 *driven += "the game never got ready";
                 return;
             }
+            // Nothing moves before the recording runs: an input in the step that starts a late
+            // recording would be recorded without the game noting it.
+            xdo("mousemove --sync --window " + window + " 300 200");
             // Keys are held for a while: pressed and released in one step, a key is only in key_up.
             xdo("keydown a sleep 0.2 keyup a");
             xdo("mousemove --sync --window " + window + " 420 330");
