@@ -39,15 +39,16 @@ static void read_pass_header(CommandBuffer *buf, PassHeader *h)
 static void use_target(RenderExec *exec, SDL_Texture *target, bool screen_origin, int32_t height)
 {
     RenderContext *ctx = exec->ctx;
-    if (target != exec->current_target) {
-        SDL_SetRenderTarget(ctx->renderer, target);
-        exec->current_target = target;
-    }
     int visible_w = ctx->output_width, visible_h = ctx->output_height;
     if (target && SDL_QueryTexture(target, nullptr, nullptr, &visible_w, &visible_h) != 0) {
         visible_w = visible_h = 0;
     }
+    // Before the switch: anything still batched belongs to the old target.
     sprite_batch_set_visible(&ctx->sprite_batch, ctx->renderer, (float)visible_w, (float)visible_h);
+    if (target != exec->current_target) {
+        SDL_SetRenderTarget(ctx->renderer, target);
+        exec->current_target = target;
+    }
     if (screen_origin) {
         ctx->origin_x = ctx->screen_origin_x;
         ctx->origin_y = ctx->screen_origin_y;
