@@ -364,7 +364,16 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
     bool prod_up = dev_up && wait_until([&] { return result_of(seen(prod_seen), true) == "a1-b1"; }, 60000);
 
     // Both files saved at once: the development side backs them up within the same second.
+    // The engine notices each file at its own poll, a few steps apart (more on a loaded
+    // machine), so the files are saved just after a second begins.
     E2eRun d = seen(dev_seen), p = seen(prod_seen);
+    auto into_second = [] {
+        auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000;
+    };
+    while (prod_up && into_second() > 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     auto saved_at = std::chrono::steady_clock::now();
     if (prod_up) {
         std::ofstream(d.game_dir + "/app/a.rb", std::ios::trunc) << NEW_A;

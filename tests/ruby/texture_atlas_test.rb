@@ -115,18 +115,23 @@ def timed_walk(files)
   [atlas, Time.now - started]
 end
 
-# Wall time on a shared machine varies, so the walk's growth is what is checked: 5,000
-# files cost about five times 1,000 (grouping by scanning every record cost 40 times; the
-# bound leaves room for a loaded machine).
-assert 'a walk of 5,000 files, groups and singles mixed, grows linearly' do
+# Wall time on a shared machine varies, so the walk's growth is what is checked: 8,000
+# files cost about ten times 1,000 (grouping by scanning every record cost about a hundred
+# times; the bound leaves room for a loaded machine, and the two sizes take turns so that
+# both meet the same load).
+assert 'a walk of 8,000 files, groups and singles mixed, grows linearly' do
   small_files = mixed_sprite_files(1_000)
-  files = mixed_sprite_files(5_000)
-  # The fastest of three walks each, so one stall of a busy machine doesn't decide.
-  small_s = (1..3).map { timed_walk(small_files)[1] }.min
-  atlas, elapsed_s = timed_walk(files)
-  elapsed_s = [elapsed_s, timed_walk(files)[1], timed_walk(files)[1]].min
+  files = mixed_sprite_files(8_000)
+  small_s = elapsed_s = nil
+  atlas = nil
+  5.times do
+    small = timed_walk(small_files)[1]
+    atlas, big = timed_walk(files)
+    small_s = small if !small_s || small < small_s
+    elapsed_s = big if !elapsed_s || big < elapsed_s
+  end
   assert_equal files.count { |f| f.end_with?("@200.png") }, atlas.length
   assert_equal ["sprites/d8/s8@200.png", 200], textures(atlas["sprites/d8/s8.png"])[6]
-  assert_true elapsed_s < small_s * 20, "1,000 files #{small_s} s, 5,000 files #{elapsed_s} s"
+  assert_true elapsed_s < small_s * 40, "1,000 files #{small_s} s, 8,000 files #{elapsed_s} s"
   assert_true elapsed_s < 10.0, "#{elapsed_s} s"
 end
