@@ -171,14 +171,11 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
     float maxu = (float)(real_src.x + real_src.w) / (float)tw;
     float maxv = (float)(real_src.y + real_src.h) / (float)th;
     const bool turned = !(flip == SDL_FLIP_NONE && (int)(angle / 360) == angle / 360);
-    float xy[8];
+    // SDL_RenderCopyF's corners: the rectangle as it is.
+    float x0 = dst->x, y0 = dst->y, x1 = dst->x + dst->w, y1 = dst->y + dst->h;
+    float xy[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
     if (turned) {
         turned_corners(dst, angle, centre, flip, xy);
-    } else {
-        // SDL_RenderCopyF: the rectangle as it is.
-        const float r[8] = { dst->x,          dst->y,          dst->x + dst->w, dst->y,
-                             dst->x + dst->w, dst->y + dst->h, dst->x,          dst->y + dst->h };
-        memcpy(xy, r, sizeof r);
     }
     // A single vertex outside the target sends the GL driver's whole draw call down its
     // clipping path, many times slower than drawing. So a sprite wholly outside is not drawn,
@@ -189,14 +186,13 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
     if (placed == PLACED_OUTSIDE) {
         return 0;
     }
-    int across = placed == PLACED_ACROSS;
-    if (across && !turned) {
-        cut_side(&xy[0], &xy[2], &minu, &maxu, batch->visible_w);
-        cut_side(&xy[1], &xy[5], &minv, &maxv, batch->visible_h);
-        const float r[8] = { xy[0], xy[1], xy[2], xy[1], xy[2], xy[5], xy[0], xy[5] };
-        memcpy(xy, r, sizeof r);
-        across = 0;
+    if (placed == PLACED_ACROSS && !turned) {
+        cut_side(&x0, &x1, &minu, &maxu, batch->visible_w);
+        cut_side(&y0, &y1, &minv, &maxv, batch->visible_h);
+        const float cut[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
+        memcpy(xy, cut, sizeof cut);
     }
+    const int across = placed == PLACED_ACROSS && turned;
     if (batch->count > 0 && (batch->texture != texture || batch->blend != blend || batch->across != across ||
                              batch->since_flush + batch->count >= SPRITE_BATCH_FLUSH_EVERY)) {
         sprite_batch_flush(batch, renderer);

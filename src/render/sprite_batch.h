@@ -21,7 +21,7 @@ struct SpriteBatch
     int index_order[6];   // the renderer's own order of a rectangle's corners
     int since_flush;      // sprites drawn this frame since the driver was last told to flush
     void (*gl_flush)();   // the GL driver's glFlush; NULL on other renderers
-    int across;           // the batch holds sprites across the edge of the visible region
+    int across;           // the batch holds turned sprites across the edge of the visible region
     float visible_w;      // the region the target shows, in vertex units (0: not known)
     float visible_h;
 };
@@ -39,10 +39,11 @@ enum
 void sprite_batch_init(SpriteBatch *batch, const char *renderer_name);
 // What SDL_RenderCopyExF would draw: the texture's (w x h) source rectangle src, the
 // destination dst, turned by angle degrees about centre (relative to dst) and flipped, in
-// colour. Draws what was batched first when the texture or blend mode changes, or when the
-// sprite lies across the edge of the visible region and the batch's don't (or the other way
-// round). A sprite wholly outside it is not drawn. -1 when memory runs out (the caller then
-// draws the sprite itself).
+// colour. A sprite wholly outside the visible region is not drawn; an unturned one across its
+// edge is cut to it. Draws what was batched first when the texture or blend mode changes, when
+// a turned sprite across the edge meets a batch of others (or the other way round), and when
+// the frame's next flush is due. -1 when memory runs out (the caller then draws the sprite
+// itself).
 int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *texture, int tw, int th,
                      SDL_BlendMode blend, const SDL_Rect *src, const SDL_FRect *dst, double angle,
                      const SDL_FPoint *centre, SDL_RendererFlip flip, SDL_Color colour);

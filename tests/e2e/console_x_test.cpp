@@ -11,7 +11,7 @@
 
 TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
 {
-    if (!x_display_installed("Xvfb") || !x_display_installed("xdotool")) {
+    if (!x_display_tools_installed()) {
         GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
     }
     XDisplay x;
@@ -20,7 +20,7 @@ TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
     E2eOptions o;
     o.fixture = "console_keys";
     o.args = { "{game}" };
-    o.env = { "DISPLAY=:" + std::to_string(x.display), "SDL_VIDEODRIVER=x11" };
+    o.env = x_display_env(x);
     o.timeout_s = 90;
     std::string driven, stage;
     o.while_running = [&](pid_t, const E2eRun &r) {
@@ -29,8 +29,7 @@ TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
             stage = "the game never got ready";
             return;
         }
-        std::string window = x_display_xdotool(x.display, "search --sync --onlyvisible --name '^Console Keys Test$'");
-        window = window.substr(0, window.find('\n'));
+        std::string window = x_display_find_window(x.display, "Console Keys Test");
         driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
         // Each key is held a while: a press released within the same tick never shows as
         // pressed.

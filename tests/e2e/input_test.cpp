@@ -10,7 +10,7 @@
 
 TEST(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
 {
-    if (!x_display_installed("Xvfb") || !x_display_installed("xdotool")) {
+    if (!x_display_tools_installed()) {
         GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
     }
     XDisplay x;
@@ -19,7 +19,7 @@ TEST(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
     E2eOptions o;
     o.fixture = "input";
     o.args = { "{game}" };
-    o.env = { "DISPLAY=:" + std::to_string(x.display), "SDL_VIDEODRIVER=x11" };
+    o.env = x_display_env(x);
     o.timeout_s = 90;
     std::string driven;
     o.while_running = [&](pid_t, const E2eRun &r) {
@@ -27,8 +27,7 @@ TEST(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
             driven = "the game never got ready";
             return;
         }
-        std::string window = x_display_xdotool(x.display, "search --sync --onlyvisible --name '^Input Test$'");
-        window = window.substr(0, window.find('\n'));
+        std::string window = x_display_find_window(x.display, "Input Test");
         // The 1280x720 window sits in the middle of the 1920x1080 screen; no window manager
         // moves it, so window coordinates are canvas coordinates.
         driven += x_display_xdotool(x.display, "mousemove --sync --window " + window + " 300 200");

@@ -75,7 +75,7 @@ protected:
     std::vector<E2eRun> runs;
     void SetUp() override
     {
-        if (!x_display_installed("Xvfb") || !x_display_installed("xdotool")) {
+        if (!x_display_tools_installed()) {
             GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
         }
     }
@@ -102,15 +102,11 @@ protected:
         o.fixture = "replay";
         o.args = { "{game}" };
         o.args.insert(o.args.end(), extra_args.begin(), extra_args.end());
-        o.env = { "DISPLAY=:" + std::to_string(x.display), "SDL_VIDEODRIVER=x11" };
+        o.env = x_display_env(x);
         o.timeout_s = 120;
         o.while_running = [&](pid_t, const E2eRun &r) {
             auto xdo = [&](const std::string &args) { *driven += x_display_xdotool(x.display, args); };
-            std::string window;
-            for (int i = 0; i < 6 && (window.empty() || !isdigit((unsigned char)window[0])); i++) {
-                window = x_display_xdotool(x.display, "search --sync --onlyvisible --name '^Replay Test$'");
-            }
-            window = window.substr(0, window.find('\n'));
+            std::string window = x_display_find_window(x.display, "Replay Test");
             xdo("windowfocus --sync " + window);
             if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 60000)) {
                 *driven += "the game never got ready";

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,11 @@ bool x_display_installed(const char *program)
 {
     std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
     return system(command.c_str()) == 0;
+}
+
+bool x_display_tools_installed()
+{
+    return x_display_installed("Xvfb") && x_display_installed("xdotool");
 }
 
 bool XDisplay::start()
@@ -74,4 +80,19 @@ std::string x_display_xdotool(int display, const std::string &args)
         out.pop_back();
     }
     return out;
+}
+
+std::vector<std::string> x_display_env(const XDisplay &x)
+{
+    return { "DISPLAY=:" + std::to_string(x.display), "SDL_VIDEODRIVER=x11" };
+}
+
+std::string x_display_find_window(int display, const std::string &title)
+{
+    std::string window;
+    for (int i = 0; i < 6 && (window.empty() || !isdigit((unsigned char)window[0])); i++) {
+        window = x_display_xdotool(display, "search --sync --onlyvisible --name '^" + title + "$'");
+    }
+    window = window.substr(0, window.find('\n'));
+    return isdigit((unsigned char)window[0]) ? window : std::string();
 }
