@@ -66,9 +66,15 @@ static std::string head(const std::string &build_id, int status, const std::vect
            "\r\nConnection: close\r\n" + own + "\r\n";
 }
 
+// The game rewrites the file every ten ticks, so a read can fall between the truncation and
+// the write: an empty read is tried again.
 static int ticks_now(const E2eRun &r)
 {
-    return atoi(e2e_read_file(r.game_dir + "/ticks.txt").c_str());
+    std::string text;
+    for (int i = 0; i < 20 && (text = e2e_read_file(r.game_dir + "/ticks.txt")).empty(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return atoi(text.c_str());
 }
 
 static bool wait_for_ticks(const E2eRun &r, int at_least)
