@@ -1,10 +1,13 @@
 // Remote hot load on the real executable: a production build follows a development build, or
 // a stand-in for its server, on 127.0.0.1:9001; it fetches only source files under app/,
 // retries a download that failed, and makes no request at all unless it is a production build
-// whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK).
+// whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK within
+// one CTest run, and a lock file across runs from other checkouts on the same machine).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,19 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// Held while the tests run (not while CTest lists them), released when the process ends.
+struct Port9001Lock : ::testing::Environment
+{
+    void SetUp() override
+    {
+        int fd = open("/tmp/tessaroven-port9001.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            flock(fd, LOCK_EX);
+        }
+    }
+};
+::testing::Environment *const port9001_lock = ::testing::AddGlobalTestEnvironment(new Port9001Lock);
 
 const char NEW_A[] = "def value_a; \"a#{20 + 22}\"; end\n";
 const char NEW_B[] = "def value_b; \"b#{6 * 7}\"; end\n";
