@@ -16,6 +16,10 @@ module FFI
     def get_base_dir
       "/opt/tessaroven/"
     end
+
+    def get_game_dir
+      "/home/me/rocks"
+    end
   end
 
   class Misc
@@ -115,7 +119,7 @@ assert 'the store wizard asks for one field per run, offering the file value, un
   console_run { itch.set_icon("sprites/icon.png") }
   assert_equal "devid=me\ndevtitle=Me Games\ngameid=rocks\ngametitle=Rocks!\nversion=1.0\nicon=sprites/icon.png\n",
                $fake_files[METADATA]
-  assert_equal [[["/opt/tessaroven/tessaroven-publish", "--only-package"], "/opt/tessaroven/"]], $fake_runs
+  assert_equal [[["/opt/tessaroven/tessaroven-publish", "--only-package", "/home/me/rocks"], "/opt/tessaroven/"]], $fake_runs
   assert_equal [[:openurl, ItchWizard::DASHBOARD_URL]], $fake_draw.select { |d| d[0] == :openurl }
   assert_equal :success, itch.wizard_status[:deploy][:result]
   assert_true logged?("packaged 3 files")
@@ -150,8 +154,8 @@ assert 'the packaging tool answers: a failing run and a missing tool stop the wi
 end
 
 assert 'on macOS the builds folder is emptied and shown and the dashboard opens twice; on Windows the folder is shown' do
-  [["Mac OS X", [["rm", "-rf", "./builds"], ["/opt/tessaroven/tessaroven-publish", "--only-package"], ["open", "./builds/"]], 2],
-   ["Windows", [["/opt/tessaroven/tessaroven-publish", "--only-package"], ["powershell", "ii ."]], 1]].each do |platform, runs, opened|
+  [["Mac OS X", [["rm", "-rf", "./builds"], ["/opt/tessaroven/tessaroven-publish", "--only-package", "/home/me/rocks"], ["open", "./builds/"]], 2],
+   ["Windows", [["/opt/tessaroven/tessaroven-publish", "--only-package", "/home/me/rocks"], ["powershell", "ii ."]], 1]].each do |platform, runs, opened|
     wizard_runtime
     $vyr.instance_variable_set(:@platform, platform)
     assert_equal :success, $wizards.itch.deploy
