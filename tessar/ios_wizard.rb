@@ -213,9 +213,12 @@ class IOSWizard < Wizard
     start
   end
 
+  # An unreadable path is offered again in the prompt, to be corrected; inspect keeps it a
+  # String whatever it holds.
   def set_dev_profile(path)
     unless $vyr.read_file(path.to_s)
       log_error "I couldn't find a development profile at #{path}."
+      wizard_set_command "$wizards.ios.set_dev_profile #{path.to_s.inspect}"
       return nil
     end
     @provisioning_profile_path = path

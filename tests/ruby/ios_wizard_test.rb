@@ -398,7 +398,7 @@ assert 'pictures come from the engine archive; a development checkout reads them
   end
 end
 
-assert 'the setters store their values; a development profile that cannot be read starts nothing' do
+assert 'the setters store their values; a development profile that cannot be read is asked for again and starts nothing' do
   ios_runtime({ "profiles/dev.mobileprovision" => "profile" })
   ios = $wizards.ios
   console_run { ios.set_app_id("com.example.rocks") }
@@ -407,11 +407,10 @@ assert 'the setters store their values; a development profile that cannot be rea
   console_run { ios.set_app_name("Rocks") }
   assert_equal "Rocks", ios.app_name
   $console.log.clear
-  before = $console.prompt.current_input_str
-  prompt = console_run { ios.set_dev_profile("profiles/missing.mobileprovision") }
-  assert_include log_texts, "* ERROR: I couldn't find a development profile at profiles/missing.mobileprovision."
-  assert_equal [], $console.log
-  assert_equal before, prompt
+  prompt = console_run { ios.set_dev_profile("profiles/missing\".mobileprovision") }
+  assert_include log_texts, "* ERROR: I couldn't find a development profile at profiles/missing\".mobileprovision."
+  assert_equal [], $console.log, "nothing started"
+  assert_equal '$wizards.ios.set_dev_profile "profiles/missing\\".mobileprovision"', prompt, "asked again"
   console_run { ios.set_dev_profile("profiles/dev.mobileprovision") }
   assert_equal "profiles/dev.mobileprovision", ios.provisioning_profile_path
   console_run { ios.start(env: :dev) }
