@@ -173,7 +173,9 @@ class ItchWizard < Wizard
     log_info "* Running tessaroven-publish: #{tool}"
     $vyr.openurl(DASHBOARD_URL) if $vyr.platform?(:mac)
     $vyr.run_program(["rm", "-rf", "./builds"], dir) if $vyr.platform?(:mac)
-    result = $vyr.run_program([tool, "--only-package"], dir)
+    # The running game goes along by name: the tool alone would take the installation's
+    # default game, which need not be this one.
+    result = $vyr.run_program([tool, "--only-package", File.expand_path($vyr.get_game_dir)], dir)
     if result[:status].nil?
       log_error "The packaging tool #{tool} could not be run: #{result[:error]}"
       return :publish_tool_missing

@@ -55,9 +55,11 @@ S
 * DOCS: ~Deployment To Phones~
 Phone builds are made by the publishing wizards (~$wizards~) from the console. A wizard
 asks for what it needs by putting the next command into the console's prompt.
-iOS apps are built, signed and installed on macOS only: on Linux ~$wizards.ios.start~
-checks its options and says so. ~$wizards.itch.start~ packages the game for the store on
-every platform with the installation's ~tessaroven-publish~.
+iOS apps are built, signed and installed on macOS with Xcode:
+~$wizards.ios.start env: :dev~ (or ~:hotload~, ~:prod~) walks through it, and on a machine
+without Xcode it stops at its first check with the instructions for getting it.
+~$wizards.itch.start~ packages the game for the store with the installation's
+~tessaroven-publish~, which writes ~builds/<gameid>-<version>-linux-amd64.tar.gz~.
 S
     end
 

@@ -131,6 +131,9 @@ E2eRun e2e_run(const E2eOptions &options)
         fs::create_directories(p.parent_path());
         mkfifo(p.c_str(), 0644);
     }
+    for (const std::string &path : options.install_files) {
+        fs::copy_file(path, fs::path(run.install_dir) / fs::path(path).filename(), fs::copy_options::overwrite_existing);
+    }
     give_server_own_port(options, run);
     std::string exe = run.install_dir + "/tessaroven";
     fs::copy_file(TESSAROVEN_EXE, exe, fs::copy_options::overwrite_existing);

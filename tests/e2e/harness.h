@@ -37,6 +37,9 @@ struct E2eOptions
     std::string fixture_subdir;    // or: the fixture goes to install/<fixture_subdir>
     std::string game_dir_name = "game";       // root/<this> is the game directory
     std::string install_dir_name = "install"; // root/<this> holds the executable's copy
+    // Files copied into the installation directory beside the executable, keeping their
+    // permissions (the packaging tool, say).
+    std::vector<std::string> install_files;
     // Extra files written into the game directory before the run: path, content.
     std::vector<std::pair<std::string, std::string>> files;
     // Named pipes made in the game directory before the run; nothing ever writes to them.

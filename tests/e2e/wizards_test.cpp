@@ -1,7 +1,7 @@
 // The publishing wizards in the real engine, driven by --eval files that run one console
 // command per tick: the store wizard from the blank metadata file to a stand-in packaging
-// tool in the installation, prompt commands that stay values, the tool's failures, and the
-// phone wizard's answer on Linux with stand-ins of the vendor's tools on PATH.
+// tool in the installation and to the real one, prompt commands that stay values, the
+// tool's failures, and the phone wizard on Linux, which has no Xcode.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -37,10 +38,15 @@ protected:
         chmod(path.c_str(), 0755);
     }
     // Runs the wizards fixture with the eval file; the fixture is the installation (with the
-    // stand-in tessaroven-publish) unless without_tool, when only its game is copied.
-    void run_eval(const std::string &eval, std::vector<std::string> env = {}, bool without_tool = false)
+    // stand-in tessaroven-publish, or the real one with real_tool) unless without_tool, when
+    // only its game is copied.
+    void run_eval(const std::string &eval, std::vector<std::string> env = {}, bool without_tool = false,
+                  bool real_tool = false)
     {
         E2eOptions o;
+        if (real_tool) {
+            o.install_files = { TESSAROVEN_PUBLISH_TOOL };
+        }
         if (without_tool) {
             o.fixture = "wizards/mygame";
             o.args = { "{game}", "--eval", eval };
@@ -96,12 +102,30 @@ TEST_F(WizardsTest, TheSixAnswersRewriteTheFileKeepItsOtherLinesAndPackageTheGam
     EXPECT_EQ(e2e_read_file(game + "/metadata/game_metadata.txt"),
               "devid=me\ndevtitle=Me Games\ngameid=rocks\ngametitle=Rocks Falling\nversion=1.0\nicon=sprites/icon.png\n"
               "orientation=portrait\n");
-    EXPECT_EQ(e2e_read_file(run.install_dir + "/publish_calls.txt"), "--only-package|" + run.install_dir + "\n");
+    EXPECT_EQ(e2e_read_file(run.install_dir + "/publish_calls.txt"),
+              "--only-package " + run.install_dir + "/mygame|" + run.install_dir + "\n");
     std::string log = game_log();
     EXPECT_NE(log.find("#+begin_src\nPackaged mygame into ./builds\n\n#+end_src\n"), std::string::npos) << log;
     EXPECT_NE(run.out.find(run.install_dir + "/builds"), std::string::npos) << "the builds folder is printed";
     ASSERT_TRUE(e2e_wait_for(bin + "/called.txt", "xdg-open", 5000));
     EXPECT_EQ(e2e_read_file(bin + "/called.txt"), "xdg-open https://itch.io/dashboard\n");
+}
+
+TEST_F(WizardsTest, WithTheRealPackagingToolTheStoreWizardRunsToItsEndAndShowsTheBuildsFolder)
+{
+    run_eval("store_flow.rb", {}, false, true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string r = results();
+    EXPECT_NE(r.find("deploy :success\n"), std::string::npos) << r;
+    std::string archive = run.install_dir + "/builds/rocks-1.0-linux-amd64.tar.gz";
+    EXPECT_TRUE(e2e_file_exists(archive));
+    std::string log = game_log();
+    for (const std::string &line : std::vector<std::string>{
+             "#+begin_src\nPackaged Rocks Falling 1.0 from " + run.install_dir + "/mygame\n",
+             "Wrote " + archive + "\n\n#+end_src\n", "* INFO: Running Itch Wizard Step: ~$wizards.itch.deploy~" }) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    }
+    EXPECT_NE(run.out.find(run.install_dir + "/builds\n"), std::string::npos) << "the builds folder is printed";
 }
 
 TEST_F(WizardsTest, AQuoteInAMetadataValueStaysInsideTheOfferedCommand)
@@ -136,12 +160,8 @@ TEST_F(WizardsTest, AFailingOrMissingPackagingToolStopsTheWizardWithItsOwnAnswer
     EXPECT_FALSE(e2e_file_exists(bin + "/called.txt")) << "no dashboard after a failed package";
 }
 
-TEST_F(WizardsTest, ThePhoneWizardChecksTheEnvironmentThenSaysLinuxCannotBuildAndRunsNothing)
+TEST_F(WizardsTest, OnAMachineWithoutXcodeThePhoneWizardStopsAtItsFirstCheckWithTheInstructions)
 {
-    for (const char *tool : { "xcodebuild", "actool", "codesign", "codesign_allocate", "plutil", "xattr", "brew",
-                              "idevice_id", "ideviceinstaller", "zip", "which", "open", "xdg-open" }) {
-        stand_in(tool);
-    }
     run_eval("ios.rb");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     // The rule is as wide as the console's text.
@@ -156,21 +176,30 @@ TEST_F(WizardsTest, ThePhoneWizardChecksTheEnvironmentThenSaysLinuxCannotBuildAn
                               "** For a development build type: $wizards.ios.start env: :dev\n"
                               "** For production builds type: $wizards.ios.start env: :prod\n" +
                               rule + "\nprompt $wizards.ios.start env: :\n";
-    std::string expected = "run 0\n" + environment + "run 1\n" + environment + "run 2\n" + environment + "run 3\n" + rule +
-                           "\n"
-                           "* $wizards.ios.start env: :dev can't run on this computer.\n"
-                           "** iOS apps are built on macOS: Xcode builds them, codesign signs them and "
-                           "ideviceinstaller installs them.\n"
-                           "** This Linux build of Tessaroven cannot build, sign or install iOS apps, and it has run "
-                           "nothing.\n"
-                           "** Copy the game to a Mac with Xcode and run the same command in Tessaroven there.\n" +
-                           rule + "\nprompt $wizards.ios.start env: :dev\n" +
-                           // set_app_id's own line came before the instructions and was cleared with the
-                           // console; it stays in the log file.
-                           "run 4\n" + environment;
+    std::string pictures = ".tessaroven/sprites/wizards/ios/";
+    std::string expected =
+        "run 0\n" + environment + "run 1\n" + environment + "run 2\n" + environment + "run 3\n" + rule +
+        "\n"
+        "* You need Xcode to use $wizards.ios.start.\n"
+        "picture " +
+        pictures +
+        "xcode.png 75x75\n"
+        "** 1. Go to https://developer.apple.com/register and register as a developer (the free account is enough).\n"
+        "** 2. Download Xcode 11.3 or later from https://developer.apple.com/download/all/.\n"
+        "NOTE: Don't install Xcode from the Mac App Store. Download it from the page above.\n"
+        "picture " +
+        pictures +
+        "xcode-downloads.png 700x359\n"
+        "** 3. After installing. Open up Xcode to accept the EULA.\n" +
+        rule + "\nprompt $wizards.ios.start env: :dev\n" +
+        // set_app_id's own line came before the instructions and was cleared with the
+        // console; it stays in the log file.
+        "run 4\n" + environment;
     EXPECT_EQ(r, expected);
-    EXPECT_NE(game_log().find("* INFO: App Id set to: com.example.rocks"), std::string::npos);
-    EXPECT_FALSE(e2e_file_exists(bin + "/called.txt")) << e2e_read_file(bin + "/called.txt");
+    std::string log = game_log();
+    EXPECT_NE(log.find("* INFO: App Id set to: com.example.rocks"), std::string::npos);
+    EXPECT_EQ(log.find("not found."), std::string::npos) << "the pictures come with the engine:\n" << log;
+    // Nothing past the check ran: no template, no profile folder, no staging.
     for (const char *made : { "/metadata/ios_metadata.txt", "/profiles", "/tmp/ios" }) {
         EXPECT_FALSE(e2e_file_exists(game + made)) << made;
         EXPECT_FALSE(e2e_file_exists(run.install_dir + made)) << made;

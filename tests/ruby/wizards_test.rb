@@ -1,7 +1,7 @@
 # The publishing wizards over recording stand-ins of the engine: the game metadata file read
 # and rewritten by key, the store wizard's runs from the first question to the packaging
-# tool, prompt commands that stay values, instructions shown in order, and the phone wizard's
-# answer on this platform.
+# tool, prompt commands that stay values and instructions shown in order. The phone wizard has
+# its own file, ios_wizard_test.rb.
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
 
 module FFI
@@ -15,6 +15,10 @@ module FFI
   class File
     def get_base_dir
       "/opt/tessaroven/"
+    end
+
+    def get_game_dir
+      "/home/me/rocks"
     end
   end
 
@@ -115,7 +119,7 @@ assert 'the store wizard asks for one field per run, offering the file value, un
   console_run { itch.set_icon("sprites/icon.png") }
   assert_equal "devid=me\ndevtitle=Me Games\ngameid=rocks\ngametitle=Rocks!\nversion=1.0\nicon=sprites/icon.png\n",
                $fake_files[METADATA]
-  assert_equal [[["/opt/tessaroven/tessaroven-publish", "--only-package"], "/opt/tessaroven/"]], $fake_runs
+  assert_equal [[["/opt/tessaroven/tessaroven-publish", "--only-package", "/home/me/rocks"], "/opt/tessaroven/"]], $fake_runs
   assert_equal [[:openurl, ItchWizard::DASHBOARD_URL]], $fake_draw.select { |d| d[0] == :openurl }
   assert_equal :success, itch.wizard_status[:deploy][:result]
   assert_true logged?("packaged 3 files")
@@ -150,8 +154,8 @@ assert 'the packaging tool answers: a failing run and a missing tool stop the wi
 end
 
 assert 'on macOS the builds folder is emptied and shown and the dashboard opens twice; on Windows the folder is shown' do
-  [["Mac OS X", [["rm", "-rf", "./builds"], ["/opt/tessaroven/tessaroven-publish", "--only-package"], ["open", "./builds/"]], 2],
-   ["Windows", [["/opt/tessaroven/tessaroven-publish", "--only-package"], ["powershell", "ii ."]], 1]].each do |platform, runs, opened|
+  [["Mac OS X", [["rm", "-rf", "./builds"], ["/opt/tessaroven/tessaroven-publish", "--only-package", "/home/me/rocks"], ["open", "./builds/"]], 2],
+   ["Windows", [["/opt/tessaroven/tessaroven-publish", "--only-package", "/home/me/rocks"], ["powershell", "ii ."]], 1]].each do |platform, runs, opened|
     wizard_runtime
     $vyr.instance_variable_set(:@platform, platform)
     assert_equal :success, $wizards.itch.deploy
@@ -211,52 +215,6 @@ assert 'any other error in a step names the step and gives its text' do
   assert_true log_texts.include?("Step deploy failed.")
   assert_true logged?("* ERROR: disk full")
   assert_equal "$wizards.itch.start", prompt
-end
-
-assert 'the phone wizard checks the environment, then says this build cannot build, sign or install, running nothing' do
-  envs = [[-> { $wizards.ios.start }, "", "* $wizards.ios.start needs to be provided an environment option."],
-          [-> { $wizards.ios.start(env: :staging) }, "", "** For a development build type: $wizards.ios.start env: :dev"],
-          [-> { $wizards.ios.start(env: "dev; $pwned = 1") }, "", "** For production builds type: $wizards.ios.start env: :prod"],
-          [-> { $wizards.ios.start("dev") }, "", "** For a development with remote hotloading enabled, build type: $wizards.ios.start env: :hotload"],
-          [-> { $wizards.ios.restart }, "", "* $wizards.ios.start needs to be provided an environment option."],
-          [-> { $wizards.ios.start(env: :dev) }, "dev", "** This Linux build of Tessaroven cannot build, sign or install iOS apps, and it has run nothing."],
-          [-> { $wizards.ios.start(env: :prod, version: "2.0") }, "prod", "** iOS apps are built on macOS: Xcode builds them, codesign signs them and ideviceinstaller installs them."],
-          [-> { $wizards.ios.set_version("3.0") }, "", "* $wizards.ios.start needs to be provided an environment option."]]
-  envs.each do |run, env, line|
-    wizard_runtime
-    files = $fake_files.dup
-    prompt = console_run { run.call }
-    assert_equal "$wizards.ios.start env: :#{env}", prompt, line
-    assert_true $console.log.include?(line), "#{line} in #{$console.log.inspect}"
-    assert_equal 4 + 2, $console.log.length, line
-    assert_equal [], $fake_runs
-    assert_equal files, $fake_files
-    assert_equal({}, $fake_root.reject { |k, _| k.start_with?("logs/") })
-  end
-  wizard_runtime
-  console_run { $wizards.ios.start(env: :dev) }
-  assert_equal "1.0", $wizards.ios.app_version
-  console_run { $wizards.ios.set_version("2.5") }
-  assert_equal "$wizards.ios.start env: :dev", $console.prompt.current_input_str
-  assert_equal "2.5", $wizards.ios.app_version
-end
-
-assert 'the phone wizard setters store their values; a development profile that cannot be read starts nothing' do
-  wizard_runtime("profiles/dev.mobileprovision" => "profile")
-  ios = $wizards.ios
-  console_run { ios.set_app_id("com.example.rocks") }
-  assert_true logged?("App Id set to: com.example.rocks")
-  assert_equal "com.example.rocks", ios.app_id
-  console_run { ios.set_app_name("Rocks") }
-  assert_equal "Rocks", ios.app_name
-  $console.log.clear
-  before = $console.prompt.current_input_str
-  prompt = console_run { ios.set_dev_profile("profiles/missing.mobileprovision") }
-  assert_true logged?("I couldn't find a development profile at profiles/missing.mobileprovision.")
-  assert_equal [], $console.log
-  assert_equal before, prompt
-  console_run { ios.set_dev_profile("profiles/dev.mobileprovision") }
-  assert_equal "profiles/dev.mobileprovision", ios.provisioning_profile_path
 end
 
 assert 'wizard exceptions keep their primitives in order and carry no message of their own' do

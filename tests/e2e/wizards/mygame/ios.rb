@@ -1,5 +1,6 @@
 # The phone wizard's starts: what the console shows after each, and the prompt it leaves.
 # set_app_id logs a line before its start: it reaches the console before the instructions.
+# On a machine without Xcode a start with an environment stops at the first check.
 $results = []
 $commands = []
 [-> { $wizards.ios.start }, -> { $wizards.ios.start(env: :staging) }, -> { $wizards.ios.restart },
@@ -14,10 +15,11 @@ end
 
 # The console wraps long lines at its width and also shows the engine's own start-up lines
 # (the server's "Listening on ..."), which arrive whenever they do: the check is about the
-# wizard's lines as written, each of which starts with "*" or "=".
+# wizard's lines as written, each of which starts with "*", "=", a picture or a note (the
+# console shows it without its indentation).
 def wizard_lines
   console_lines.reject { |l| l.start_with?("Listening on") }.each_with_object([]) do |l, lines|
-    if lines.empty? || l.start_with?("*") || l.start_with?("=")
+    if lines.empty? || ["*", "=", "picture ", "NOTE:"].any? { |start| l.start_with?(start) }
       lines << l
     else
       lines[-1] = "#{lines[-1]} #{l}"

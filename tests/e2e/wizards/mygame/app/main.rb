@@ -15,6 +15,10 @@ def prompt
   $console.prompt.current_input_str
 end
 
+# A picture in the console's log reads as "picture <path> <w>x<h>".
 def console_lines
-  $console.log.map { |line| line.start_with?("!c!") ? line[4..-1] : line }
+  $console.log.map do |line|
+    next "picture #{line[:path]} #{line[:w]}x#{line[:h]}" if line.is_a?(Hash)
+    line.start_with?("!c!") ? line[4..-1] : line
+  end
 end
