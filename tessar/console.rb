@@ -196,7 +196,7 @@ module Vyr
       end
       loglevel = 2 if loglevel == -1 && text.start_with?("!c!")
       marker = loglevel == -1 ? "" : "!c!#{loglevel}"
-      lines = String.wrapped_lines(text, console_text_width).map { |l| "#{marker}#{l.chomp}" }
+      lines = wrap_log_text(text).map { |l| "#{marker}#{l}" }
       if !lines.empty? && lines == @last_log_lines && log_ends_with_last_lines?
         @last_log_lines_count += 1
         @shown_last_lines.length.times { @log.pop }

@@ -1,7 +1,8 @@
 # The developer console: its log (repeats, wrapping, the size cap, sprites), colours, toasts,
 # history, commands set by tools, keys, running commands, drawing and its own faults. The
-# fakes' font is fixed-width: 10 x 22 at the console's size, so 126 characters a line and a
-# line height of 24.2.
+# fakes' font is fixed-width: 10 x 22 at the console's size (9.25 wide in a longer text), so
+# 126 characters a line by the letter W, 136 in the log's 1,260 pixels, and a line height of
+# 24.2.
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
 
 def fresh_console
@@ -31,7 +32,7 @@ def drawn(rt)
 end
 
 assert 'add_text: repeats count up, wrapped lines, sprites, clear and hide break a repeat' do
-  long = (["word"] * 40).join(" ") # 199 characters: two lines of at most 126
+  long = (["word"] * 40).join(" ") # 199 characters: two lines of at most 136
   [
     ["one line three times", -> (c) { 3.times { c.add_text("hi") } }, ["hi (3)"]],
     ["three lines twice", -> (c) { 2.times { c.add_text("a\nb\nc") } }, ["a", "b", "c (2)"]],
@@ -42,13 +43,52 @@ assert 'add_text: repeats count up, wrapped lines, sprites, clear and hide break
     ["a level marks each line", -> (c) { c.add_text("a\nb", 3); c.add_text("a\nb", 3) }, ["!c!3a", "!c!3b (2)"]],
     ["a marked text at level -1 is info", -> (c) { c.add_text("!c!x") }, ["!c!2!c!x"]],
     ["levels clamp to 5", -> (c) { c.add_text("u", 2147483646) }, ["!c!5u"]],
-    ["a long line wraps at words", -> (c) { c.add_text(long) }, [(["word"] * 25).join(" "), (["word"] * 15).join(" ")]],
+    ["a long line wraps at words", -> (c) { c.add_text(long) }, [(["word"] * 27).join(" "), (["word"] * 13).join(" ")]],
     ["nothing for empty text", -> (c) { c.add_text(""); c.add_text("") }, []]
   ].each do |name, steps, expected|
     _, console = fresh_console
     console.log.clear
     steps.call(console)
     assert_equal expected, console.log, name
+  end
+end
+
+assert 'the log wraps at its width in pixels, keeps indentation and breaks a word longer than a line' do
+  words = (["word"] * 40).join(" ")
+  is = (["i"] * 150).join(" ")
+  [
+    # "i" 3.25 wide and a blank 9.25: 101 of them fit, far more than 126 characters of W.
+    ["narrow letters fill the width", is, [(["i"] * 101).join(" "), (["i"] * 49).join(" ")]],
+    ["a word longer than a line is broken", "x" * 300, ["x" * 136, "x" * 136, "x" * 28]],
+    ["characters, not bytes", "é" * 300, ["é" * 136, "é" * 136, "é" * 28]],
+    ["indentation stays on every part", "    #{words}",
+     ["    " + (["word"] * 26).join(" "), "    " + (["word"] * 14).join(" ")]],
+    ["blanks inside a part stay; a break drops them", "a  b#{" " * 140}c  d", ["a  b", "c  d"]],
+    ["an indentation deeper than half a line is not repeated", "#{" " * 70}#{"y" * 70}",
+     ["#{" " * 70}#{"y" * 66}", "yyyy"]],
+    ["short lines stay as they are", "  a  b\n\n\tc", ["  a  b", "", "\tc"]]
+  ].each do |name, text, expected|
+    $fake_glyph_widths = { "i" => 17.0 }
+    _, console = fresh_console
+    console.log.clear
+    console.add_text(text)
+    $fake_glyph_widths = nil
+    assert_equal expected, console.log, name
+  end
+end
+
+# Only the log's last 1,001 lines can be shown: a huge text costs no more than its end.
+assert 'huge texts: the log shows their end within a bound of time' do
+  [["3 MB on one line", "wörd " * 600_000 + "end"], ["a word of 2 MB", "x" * 2_000_000 + " end"],
+   ["200,000 lines", (["héllo wörld"] * 200_000).join("\n") + "\nend"]].each do |name, text|
+    _, console = fresh_console
+    started = Time.now
+    console.add_text(text)
+    took = Time.now - started
+    assert_true took < 20, "#{name} took #{took} s"
+    assert_equal 1001, console.log.length, name
+    assert_true console.log.last.end_with?("end"), name
+    assert_true console.log.all? { |l| l.length <= 136 }, name
   end
 end
 
