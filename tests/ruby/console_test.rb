@@ -336,6 +336,58 @@ assert 'keys: typing, Enter only once slid in, history, Escape, and the game see
   assert_equal "XYabc", console.prompt.current_input_str
 end
 
+assert 'a suggested command is selected: text or a paste replaces it, Enter runs it, moves and deletes edit it' do
+  origins = {
+    suggested: -> (rt, c) { c.set_command("$ran = 7") },
+    typed: -> (rt, c) { rt.args.inputs.text << "$ran = 7"; press(rt) },
+    recalled: -> (rt, c) { c.command_history.unshift("$ran = 7"); press(rt, :up) }
+  }
+  [
+    # steps, then the prompt for a suggested, a typed and a recalled command
+    ["typing", [[:text, "1+2"]], "1+2", "$ran = 71+2", "$ran = 71+2"],
+    ["pasting", [[:paste, "9"]], "9", "$ran = 79", "$ran = 79"],
+    ["Left", [[:key, :left], [:text, "x"]], "$ran = x7", "$ran = x7", "$ran = x7"],
+    ["Right", [[:key, :right], [:text, "x"]], "$ran = 7x", "$ran = 7x", "$ran = 7x"],
+    ["Home", [[:key, :home], [:text, "x"]], "x$ran = 7", "x$ran = 7", "x$ran = 7"],
+    ["End", [[:key, :end], [:text, "x"]], "$ran = 7x", "$ran = 7x", "$ran = 7x"],
+    ["Backspace", [[:key, :backspace], [:text, "x"]], "$ran = x", "$ran = x", "$ran = x"],
+    ["Delete", [[:key, :delete], [:text, "x"]], "$ran = 7x", "$ran = 7x", "$ran = 7x"],
+    ["Escape", [[:key, :escape], [:text, "x"]], "x", "x", "x"],
+    ["Up and Down", [[:key, :up], [:key, :down], [:text, "x"]], "x", "$ran = 7x", "x"],
+    ["Enter", [[:key, :enter]], "", "", ""]
+  ].each do |name, steps, *expected|
+    origins.keys.each_with_index do |origin, i|
+      rt, console = fresh_console
+      open_console(rt)
+      $ran = nil
+      origins[origin].call(rt, console)
+      assert_equal origin == :suggested, console.prompt.selected?, "#{origin} #{name}"
+      steps.each do |kind, value|
+        case kind
+        when :text then rt.args.inputs.text << value; press(rt)
+        when :paste then $fake_clipboard = value; press(rt, :v, :control)
+        else press(rt, value)
+        end
+      end
+      assert_equal expected[i], console.prompt.current_input_str, "#{origin} #{name}"
+      assert_equal 7, $ran, "#{origin} #{name} runs the command unchanged" if name == "Enter"
+    end
+  end
+end
+
+assert 'a selected command is drawn on a highlight that goes at the first edit' do
+  rt, console = fresh_console
+  open_console(rt)
+  highlight = -> { drawn(rt).select { |p| p[:primitive_marker] == :solid && p[:r] == 40 && p[:g] == 70 } }
+  console.set_command("$vyr.reset seed: 1")
+  box = highlight.call
+  assert_equal 1, box.length
+  # At x 10: "-> " is 28 wide, the whole prompt 194.
+  assert_equal [38, 166], [box[0][:x], box[0][:w]], "from the prompt sign to the input's end"
+  press(rt, :left)
+  assert_equal [], highlight.call
+end
+
 assert 'keys: scrolling by page, half page and wheel; typing b never scrolls' do
   rt, console = fresh_console
   open_console(rt)
