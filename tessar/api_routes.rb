@@ -20,6 +20,8 @@ module Vyr
       "/favicon.ico" => ["docs/favicon.ico", "image/x-icon", true]
     }.freeze
 
+    DOCS_PAGE = "docs/docs.html".freeze
+
     FILE_EXTENSIONS = [".html", ".css", ".gif", ".txt", ".ico", ".rb"].freeze
 
     def initialize
@@ -225,9 +227,15 @@ module Vyr
       req.respond(200, args.vyr.read_file("tmp/src_backup/src_backup_changes.txt") || "", text_type)
     end
 
+    # The manual is exported on first use: every page links to it.
     def get_static_file(args, req)
       source, type, _ = STATIC_FILES[match_candidate(req)[:uri]]
-      req.respond(200, args.vyr.read_file(source) || "", "Content-Type" => type)
+      text = args.vyr.read_file(source)
+      if text.nil? && source == DOCS_PAGE
+        Kernel.export_docs!
+        text = args.vyr.read_file(source)
+      end
+      req.respond(200, text || "", "Content-Type" => type)
     end
 
     # A file that can't be read yet is not cached: the docs may be exported later.
