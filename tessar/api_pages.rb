@@ -80,7 +80,8 @@ module Vyr
       page(DOCS_TITLE, body, POST_SCRIPT)
     end
 
-    def eval_view
+    # The curl line names the port the server listens on.
+    def eval_view(port = 9001)
       body = "<h1>Eval</h1>\n" \
              "<textarea id=\"code\" rows=\"10\" cols=\"80\"># write your code here\n$vyr.args.state</textarea>\n" \
              "<p><button onclick=\"postJson('/tessar/eval/', { code: document.getElementById('code').value }, " \
@@ -88,7 +89,7 @@ module Vyr
              "<h2>Eval Result:</h2>\n<pre id=\"result\"></pre>\n" \
              "<p>From a terminal: <code>curl -X POST -H &quot;Content-Type: application/json&quot; " \
              "-d &#39;{&quot;code&quot;: &quot;$vyr.args.state&quot;}&#39; " \
-             "http://localhost:9001/tessar/eval/</code></p>\n"
+             "http://localhost:#{port.to_i}/tessar/eval/</code></p>\n"
       page("Eval", body, POST_SCRIPT)
     end
 

@@ -145,7 +145,9 @@ module Vyr
     end
 
     def get_api_eval(args, req)
-      req.respond(200, eval_view, html_type)
+      misc = args.vyr.ffi_misc
+      port = misc.respond_to?(:httpserver_port) ? misc.httpserver_port : nil
+      req.respond(200, eval_view(port || 9001), html_type)
     end
 
     def post_api_eval(args, req)

@@ -12,6 +12,10 @@ module FFI
     def cvar_get(name)
       $fake_cvars[name]
     end
+
+    def httpserver_port
+      $fake_listen_port
+    end
   end
 end
 
@@ -135,6 +139,14 @@ assert 'the eval page and the editor show outside text escaped' do
   assert_include eval_page, "># write your code here\n$vyr.args.state</textarea>"
   assert_include eval_page, "shown.textContent = text"
   assert_false eval_page.include?("innerHTML")
+end
+
+assert 'the eval page names the port the server listens on' do
+  rt, ms = api_runtime
+  $fake_listen_port = 43210
+  assert_include serve_one(rt, ms, "GET", "/tessar/eval/")[1], "http://localhost:43210/tessar/eval/</code>"
+  $fake_listen_port = nil
+  assert_include serve_one(rt, ms + 16, "GET", "/tessar/eval/")[1], "http://localhost:9001/tessar/eval/</code>"
 end
 
 assert 'eval answers its value, a raise its message, without JSON nothing, a body that is no JSON an outline' do
