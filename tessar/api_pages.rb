@@ -10,23 +10,36 @@ module Vyr
              ["Control Panel", "/tessar/control_panel/"], ["Console", "/tessar/eval/"],
              ["Logs", "/tessar/log/"], ["Code", "/tessar/code/"]].freeze
 
-    # Posts JSON and shows the answer (or a fixed note for a while) as the element's text.
+    # Posts JSON and shows the answer as the element's text. With a note, an answer that is the
+    # expected page shows the note for a while instead; any other answer (a refusal, an error
+    # message as text, no answer at all) shows what the server said, so a failure never reads
+    # as a success.
     POST_SCRIPT = <<~JS.freeze
       <script>
         function postJson(url, value, target, note) {
           var shown = document.getElementById(target);
+          shown.className = "";
           return fetch(url, {
             method: "POST",
             headers: { "Content-Type": "application/json" },
             body: JSON.stringify(value)
-          }).then(function (response) { return response.text(); }).then(function (text) {
-            if (note) {
-              shown.textContent = note;
-              setTimeout(function () { shown.textContent = ""; }, 3000);
-            } else {
-              shown.textContent = text;
-            }
-            return false;
+          }).then(function (response) {
+            var type = response.headers.get("Content-Type") || "";
+            return response.text().then(function (text) {
+              if (note && response.ok && type.indexOf("text/html") === 0) {
+                shown.textContent = note;
+                setTimeout(function () { shown.textContent = ""; }, 3000);
+              } else if (!response.ok || note) {
+                shown.className = "refused";
+                shown.textContent = "The server answered " + response.status + ": " + text;
+              } else {
+                shown.textContent = text;
+              }
+              return false;
+            });
+          }).catch(function (error) {
+            shown.className = "refused";
+            shown.textContent = "No answer from the game: " + error;
           });
         }
       </script>

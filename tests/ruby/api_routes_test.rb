@@ -149,6 +149,16 @@ assert 'the eval page names the port the server listens on' do
   assert_include serve_one(rt, ms + 16, "GET", "/tessar/eval/")[1], "http://localhost:9001/tessar/eval/</code>"
 end
 
+# The editor and the control panel show their note only for the page they expect back: a
+# refusal (400, 403) or a handler's error (answered as text) shows what the server said.
+assert 'the editor shows a refusal as the server answered it' do
+  rt, ms = api_runtime
+  $fake_files["app/main.rb"] = "# main"
+  editor = serve_one(rt, ms, "GET", "/tessar/code/edit/?file=app/main.rb")[1]
+  assert_include editor, "if (note && response.ok && type.indexOf(\"text/html\") === 0)"
+  assert_include editor, "shown.textContent = \"The server answered \" + response.status + \": \" + text;"
+end
+
 assert 'eval answers its value, a raise its message, without JSON nothing, a body that is no JSON an outline' do
   rt, ms = api_runtime
   $fake_json["sum"] = { "code" => "1+2" }
