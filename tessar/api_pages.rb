@@ -1,7 +1,8 @@
 # api_pages.rb - the development server's HTML pages: index, eval, control panel, code list,
-# editor and autocomplete. Every text a page takes from outside (file contents, file names,
-# paths) is HTML-escaped here, and the scripts put answers into the page as text, never as
-# markup: a page served next to the eval route must not run what a file or an answer holds.
+# editor and autocomplete, with one small style sheet and the links at the top and the end of
+# each. Every text a page takes from outside (file contents, file names, paths) is HTML-escaped
+# here, and the scripts put answers into the page as text, never as markup: a page served next
+# to the eval route must not run what a file or an answer holds.
 module Vyr
   module ApiPages
     DOCS_TITLE = "Tessaroven Documentation".freeze
@@ -9,6 +10,20 @@ module Vyr
     LINKS = [["Home", "/"], ["Docs", "/docs.html"], ["Source Code Backup", "/src_backup_changes.html"],
              ["Control Panel", "/tessar/control_panel/"], ["Console", "/tessar/eval/"],
              ["Logs", "/tessar/log/"], ["Code", "/tessar/code/"]].freeze
+
+    PAGE_STYLE = <<~CSS.freeze
+      <style>
+        body { font: 16px/1.5 sans-serif; max-width: 60em; margin: 0 auto; padding: 0 1em 2em; color: #222; }
+        nav ul, body > ul:last-child { list-style: none; padding: 0.5em 0; margin: 0; border-bottom: 1px solid #ccc; }
+        body > ul:last-child { border-bottom: none; border-top: 1px solid #ccc; margin-top: 2em; }
+        nav li, body > ul:last-child li { display: inline; margin-right: 1.2em; }
+        textarea, pre, code, input { font: 14px/1.4 monospace; }
+        textarea { width: 100%; box-sizing: border-box; }
+        pre { background: #f4f4f4; padding: 0.5em; white-space: pre-wrap; }
+        button { font-size: 15px; padding: 0.3em 1em; }
+        .refused { color: #b00; }
+      </style>
+    CSS
 
     # Posts JSON and shows the answer as the element's text. With a note, an answer that is the
     # expected page shows the note for a while instead; any other answer (a refusal, an error
@@ -59,6 +74,11 @@ module Vyr
       "<ul>\n#{items.join("\n")}\n</ul>\n"
     end
 
+    # The page's name, then the engine's documentation title.
+    def page_title(name)
+      "#{name} - #{DOCS_TITLE}"
+    end
+
     def source_code_links(args)
       history = args.vyr.respond_to?(:reload_list_history) ? args.vyr.reload_list_history : nil
       items = (history || {}).keys.map do |path|
@@ -69,15 +89,16 @@ module Vyr
 
     def page(title, body, script = "")
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" \
-      "<title>#{html_escape(title)}</title>\n#{script}</head>\n<body>\n#{body}#{links}</body>\n</html>\n"
+      "<title>#{html_escape(title)}</title>\n#{PAGE_STYLE}#{script}</head>\n<body>\n" \
+      "<nav>\n#{links}</nav>\n#{body}#{links}</body>\n</html>\n"
     end
 
     def index_view
-      page(DOCS_TITLE, "")
+      page(DOCS_TITLE, "<h1>#{DOCS_TITLE}</h1>\n")
     end
 
     def code_view(args)
-      page(DOCS_TITLE, "<h1>Code</h1>\n#{source_code_links(args)}")
+      page(page_title("Code"), "<h1>Code</h1>\n#{source_code_links(args)}")
     end
 
     def code_edit_view(args, file)
@@ -90,7 +111,7 @@ module Vyr
              "<p><button onclick=\"postJson('#{html_escape(url)}', { code: document.getElementById('code').value }, " \
              "'status', 'update successful');\">Update</button> <span id=\"status\"></span></p>\n" \
              "#{source_code_links(args)}"
-      page(DOCS_TITLE, body, POST_SCRIPT)
+      page(page_title(file), body, POST_SCRIPT)
     end
 
     # The curl line names the port the server listens on.
@@ -125,7 +146,7 @@ module Vyr
              "<p><button onclick=\"postJson('/tessar/autocomplete/', " \
              "{ index: document.getElementById('index').value, text: document.getElementById('code').value }, " \
              "'result');\">Get Suggestions</button></p>\n<pre id=\"result\"></pre>\n"
-      page(DOCS_TITLE, body, POST_SCRIPT)
+      page(page_title("Autocomplete"), body, POST_SCRIPT)
     end
   end
 end

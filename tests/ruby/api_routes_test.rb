@@ -141,6 +141,20 @@ assert 'the eval page and the editor show outside text escaped' do
   assert_false eval_page.include?("innerHTML")
 end
 
+assert 'each page says which it is in its title, carries the style sheet and the links at the top and the end' do
+  rt, ms = api_runtime
+  $fake_files["app/main.rb"] = "# main"
+  docs = "Tessaroven Documentation"
+  [["/", docs], ["/tessar/eval/", "Eval"], ["/tessar/control_panel/", "console"], ["/tessar/code/", "Code - #{docs}"],
+   ["/tessar/code/edit/?file=app/main.rb", "app/main.rb - #{docs}"],
+   ["/tessar/autocomplete/", "Autocomplete - #{docs}"]].each do |uri, title|
+    body = serve_one(rt, ms += 16, "GET", uri)[1]
+    assert_include body, "<title>#{title}</title>\n<style>"
+    assert_true body.include?("<body>\n<nav>\n<ul>\n<li><a href=\"/\">Home</a></li>"), "#{uri}: links at the top"
+    assert_true body.end_with?("<a href=\"/tessar/code/\">Code</a></li>\n</ul>\n</body>\n</html>\n"), uri
+  end
+end
+
 assert 'the eval page names the port the server listens on' do
   rt, ms = api_runtime
   $fake_listen_port = 43210
