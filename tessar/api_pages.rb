@@ -1,7 +1,8 @@
 # api_pages.rb - the development server's HTML pages: index, eval, control panel, code list,
-# editor and autocomplete. Every text a page takes from outside (file contents, file names,
-# paths) is HTML-escaped here, and the scripts put answers into the page as text, never as
-# markup: a page served next to the eval route must not run what a file or an answer holds.
+# editor and autocomplete, with one small style sheet and the links at the top and the end of
+# each. Every text a page takes from outside (file contents, file names, paths) is HTML-escaped
+# here, and the scripts put answers into the page as text, never as markup: a page served next
+# to the eval route must not run what a file or an answer holds.
 module Vyr
   module ApiPages
     DOCS_TITLE = "Tessaroven Documentation".freeze
@@ -10,23 +11,50 @@ module Vyr
              ["Control Panel", "/tessar/control_panel/"], ["Console", "/tessar/eval/"],
              ["Logs", "/tessar/log/"], ["Code", "/tessar/code/"]].freeze
 
-    # Posts JSON and shows the answer (or a fixed note for a while) as the element's text.
+    PAGE_STYLE = <<~CSS.freeze
+      <style>
+        body { font: 16px/1.5 sans-serif; max-width: 60em; margin: 0 auto; padding: 0 1em 2em; color: #222; }
+        nav ul, body > ul:last-child { list-style: none; padding: 0.5em 0; margin: 0; border-bottom: 1px solid #ccc; }
+        body > ul:last-child { border-bottom: none; border-top: 1px solid #ccc; margin-top: 2em; }
+        nav li, body > ul:last-child li { display: inline; margin-right: 1.2em; }
+        textarea, pre, code, input { font: 14px/1.4 monospace; }
+        textarea { width: 100%; box-sizing: border-box; }
+        pre { background: #f4f4f4; padding: 0.5em; white-space: pre-wrap; }
+        button { font-size: 15px; padding: 0.3em 1em; }
+        .refused { color: #b00; }
+      </style>
+    CSS
+
+    # Posts JSON and shows the answer as the element's text. With a note, an answer that is the
+    # expected page shows the note for a while instead; any other answer (a refusal, an error
+    # message as text, no answer at all) shows what the server said, so a failure never reads
+    # as a success.
     POST_SCRIPT = <<~JS.freeze
       <script>
         function postJson(url, value, target, note) {
           var shown = document.getElementById(target);
+          shown.className = "";
           return fetch(url, {
             method: "POST",
             headers: { "Content-Type": "application/json" },
             body: JSON.stringify(value)
-          }).then(function (response) { return response.text(); }).then(function (text) {
-            if (note) {
-              shown.textContent = note;
-              setTimeout(function () { shown.textContent = ""; }, 3000);
-            } else {
-              shown.textContent = text;
-            }
-            return false;
+          }).then(function (response) {
+            var type = response.headers.get("Content-Type") || "";
+            return response.text().then(function (text) {
+              if (note && response.ok && type.indexOf("text/html") === 0) {
+                shown.textContent = note;
+                setTimeout(function () { shown.textContent = ""; }, 3000);
+              } else if (!response.ok || note) {
+                shown.className = "refused";
+                shown.textContent = "The server answered " + response.status + ": " + text;
+              } else {
+                shown.textContent = text;
+              }
+              return false;
+            });
+          }).catch(function (error) {
+            shown.className = "refused";
+            shown.textContent = "No answer from the game: " + error;
           });
         }
       </script>
@@ -46,6 +74,11 @@ module Vyr
       "<ul>\n#{items.join("\n")}\n</ul>\n"
     end
 
+    # The page's name, then the engine's documentation title.
+    def page_title(name)
+      "#{name} - #{DOCS_TITLE}"
+    end
+
     def source_code_links(args)
       history = args.vyr.respond_to?(:reload_list_history) ? args.vyr.reload_list_history : nil
       items = (history || {}).keys.map do |path|
@@ -56,15 +89,16 @@ module Vyr
 
     def page(title, body, script = "")
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" \
-      "<title>#{html_escape(title)}</title>\n#{script}</head>\n<body>\n#{body}#{links}</body>\n</html>\n"
+      "<title>#{html_escape(title)}</title>\n#{PAGE_STYLE}#{script}</head>\n<body>\n" \
+      "<nav>\n#{links}</nav>\n#{body}#{links}</body>\n</html>\n"
     end
 
     def index_view
-      page(DOCS_TITLE, "")
+      page(DOCS_TITLE, "<h1>#{DOCS_TITLE}</h1>\n")
     end
 
     def code_view(args)
-      page(DOCS_TITLE, "<h1>Code</h1>\n#{source_code_links(args)}")
+      page(page_title("Code"), "<h1>Code</h1>\n#{source_code_links(args)}")
     end
 
     def code_edit_view(args, file)
@@ -77,10 +111,11 @@ module Vyr
              "<p><button onclick=\"postJson('#{html_escape(url)}', { code: document.getElementById('code').value }, " \
              "'status', 'update successful');\">Update</button> <span id=\"status\"></span></p>\n" \
              "#{source_code_links(args)}"
-      page(DOCS_TITLE, body, POST_SCRIPT)
+      page(page_title(file), body, POST_SCRIPT)
     end
 
-    def eval_view
+    # The curl line names the port the server listens on.
+    def eval_view(port = 9001)
       body = "<h1>Eval</h1>\n" \
              "<textarea id=\"code\" rows=\"10\" cols=\"80\"># write your code here\n$vyr.args.state</textarea>\n" \
              "<p><button onclick=\"postJson('/tessar/eval/', { code: document.getElementById('code').value }, " \
@@ -88,7 +123,7 @@ module Vyr
              "<h2>Eval Result:</h2>\n<pre id=\"result\"></pre>\n" \
              "<p>From a terminal: <code>curl -X POST -H &quot;Content-Type: application/json&quot; " \
              "-d &#39;{&quot;code&quot;: &quot;$vyr.args.state&quot;}&#39; " \
-             "http://localhost:9001/tessar/eval/</code></p>\n"
+             "http://localhost:#{port.to_i}/tessar/eval/</code></p>\n"
       page("Eval", body, POST_SCRIPT)
     end
 
@@ -111,7 +146,7 @@ module Vyr
              "<p><button onclick=\"postJson('/tessar/autocomplete/', " \
              "{ index: document.getElementById('index').value, text: document.getElementById('code').value }, " \
              "'result');\">Get Suggestions</button></p>\n<pre id=\"result\"></pre>\n"
-      page(DOCS_TITLE, body, POST_SCRIPT)
+      page(page_title("Autocomplete"), body, POST_SCRIPT)
     end
   end
 end

@@ -20,6 +20,8 @@ module Vyr
       "/favicon.ico" => ["docs/favicon.ico", "image/x-icon", true]
     }.freeze
 
+    DOCS_PAGE = "docs/docs.html".freeze
+
     FILE_EXTENSIONS = [".html", ".css", ".gif", ".txt", ".ico", ".rb"].freeze
 
     def initialize
@@ -143,7 +145,9 @@ module Vyr
     end
 
     def get_api_eval(args, req)
-      req.respond(200, eval_view, html_type)
+      misc = args.vyr.ffi_misc
+      port = misc.respond_to?(:httpserver_port) ? misc.httpserver_port : nil
+      req.respond(200, eval_view(port || 9001), html_type)
     end
 
     def post_api_eval(args, req)
@@ -225,9 +229,15 @@ module Vyr
       req.respond(200, args.vyr.read_file("tmp/src_backup/src_backup_changes.txt") || "", text_type)
     end
 
+    # The manual is exported on first use: every page links to it.
     def get_static_file(args, req)
       source, type, _ = STATIC_FILES[match_candidate(req)[:uri]]
-      req.respond(200, args.vyr.read_file(source) || "", "Content-Type" => type)
+      text = args.vyr.read_file(source)
+      if text.nil? && source == DOCS_PAGE
+        Kernel.export_docs!
+        text = args.vyr.read_file(source)
+      end
+      req.respond(200, text || "", "Content-Type" => type)
     end
 
     # A file that can't be read yet is not cached: the docs may be exported later.

@@ -196,7 +196,7 @@ module Vyr
       end
       loglevel = 2 if loglevel == -1 && text.start_with?("!c!")
       marker = loglevel == -1 ? "" : "!c!#{loglevel}"
-      lines = String.wrapped_lines(text, console_text_width).map { |l| "#{marker}#{l.chomp}" }
+      lines = wrap_log_text(text).map { |l| "#{marker}#{l}" }
       if !lines.empty? && lines == @last_log_lines && log_ends_with_last_lines?
         @last_log_lines_count += 1
         @shown_last_lines.length.times { @log.pop }
@@ -311,7 +311,8 @@ module Vyr
 
     # The command goes to the newest end of the history, the given earlier commands just
     # behind it, so Up finds it first. Only the first command set in one global tick reaches
-    # the prompt, unless forced.
+    # the prompt, unless forced; it shows there selected, so what the author types next
+    # replaces it instead of running into it.
     def set_command_extended(opts)
       command = opts[:command] || "puts 'Hello World'"
       (opts[:histories] || []).each { |h| @command_history.unshift(h) unless @command_history.first == h }
@@ -319,6 +320,7 @@ module Vyr
       @command_history.pop while @command_history.length > MAX_HISTORY
       if opts[:force] || @command_set_at != Kernel.global_tick_count
         @prompt.current_input_str = command
+        @prompt.select_all
       end
       @command_set_at = Kernel.global_tick_count
       @command_history_index = -1

@@ -84,9 +84,13 @@ module Vyr
       end
     end
 
-    # Up: browsing starts from what was typed, which Down brings back at the newest end.
+    # Up: browsing starts from what was typed (or suggested, still selected), which Down
+    # brings back at the newest end.
     def history_older
-      @nonhistory_input = @prompt.current_input_str if @command_history_index == -1
+      if @command_history_index == -1
+        @nonhistory_input = @prompt.current_input_str
+        @nonhistory_selected = @prompt.selected?
+      end
       return unless @command_history_index < @command_history.length - 1
       @command_history_index += 1
       @prompt.current_input_str = @command_history[@command_history_index].dup
@@ -96,6 +100,7 @@ module Vyr
       if @command_history_index == 0
         @command_history_index = -1
         @prompt.current_input_str = @nonhistory_input
+        @prompt.select_all if @nonhistory_selected
         @nonhistory_input = ""
       elsif @command_history_index > 0
         @command_history_index -= 1

@@ -1,7 +1,9 @@
 # console_prompt.rb - the console's one-line command editor: the text being typed, a cursor
 # that moves by character or by word, and its drawing (the prompt sign, the input and a
-# two-line cursor) into outputs.reserved. Tab completion reopens this class elsewhere and
-# relies on @last_autocomplete_prefix and @next_candidate_index, which every edit resets.
+# two-line cursor) into outputs.reserved. A command the engine suggests is shown selected: the
+# first text typed or pasted replaces it, and a key that moves or deletes starts editing it.
+# Tab completion reopens this class elsewhere and relies on @last_autocomplete_prefix and
+# @next_candidate_index, which every edit resets.
 module Vyr
   class Console
     class Prompt
@@ -14,6 +16,7 @@ module Vyr
       attr_accessor :font_style, :last_input_str, :last_input_str_changed
       attr_writer :console_text_width
       attr_reader :current_input_str, :cursor_position, :text_color, :cursor_color
+      SELECTION_COLOR = [40, 70, 140].freeze
 
       def initialize(font_style: nil, text_color: nil, console_text_width: nil)
         @prompt = PROMPT_TEXT
@@ -24,6 +27,7 @@ module Vyr
         @cursor_color = Color.new([187, 21, 6])
         @cursor_position = 0
         @cursor_position_px = nil
+        @selected = false
         @last_input_str = ""
         @last_input_str_changed = false
         @input_changed_at = nil
@@ -42,6 +46,10 @@ module Vyr
 
       def <<(text)
         text = text.to_s
+        if @selected && !text.empty?
+          @current_input_str = ""
+          @cursor_position = 0
+        end
         @current_input_str = @current_input_str[0, @cursor_position] + text +
                              (@current_input_str[@cursor_position..-1] || "")
         @cursor_position += text.length
@@ -56,6 +64,7 @@ module Vyr
       end
 
       def backspace
+        @selected = false
         return if @current_input_str.empty? || @cursor_position == 0
         @current_input_str = @current_input_str[0, @cursor_position - 1] +
                              (@current_input_str[@cursor_position..-1] || "")
@@ -64,6 +73,7 @@ module Vyr
       end
 
       def delete
+        @selected = false
         return if @current_input_str.empty? || @cursor_position >= @current_input_str.length
         @cursor_position += 1
         backspace
@@ -73,6 +83,17 @@ module Vyr
         @current_input_str = ""
         @cursor_position = 0
         edited
+      end
+
+      # The whole input, cursor at its end, until the next key acts on it.
+      def select_all
+        @cursor_position = @current_input_str.length
+        measure_cursor
+        @selected = !@current_input_str.empty?
+      end
+
+      def selected?
+        @selected
       end
 
       def move_cursor_left
@@ -130,9 +151,15 @@ module Vyr
       def render(args, x:, y:)
         style = @font_style
         reserved = args.outputs.reserved
-        reserved << style.label(x: x, y: y, text: "#{@prompt}#{@current_input_str}", color: @text_color)
         px = cursor_position_px
         top = y + style.letter_size[1] + 4
+        if @selected
+          from = prompt_width_px
+          s = SELECTION_COLOR
+          reserved << { x: x + from, y: y + 5, w: px - from, h: top - y - 5, r: s[0], g: s[1], b: s[2], a: 255,
+                        primitive_marker: :solid }
+        end
+        reserved << style.label(x: x, y: y, text: "#{@prompt}#{@current_input_str}", color: @text_color)
         c = @cursor_color
         reserved << { x: x + px + 0.5, y: y + 5, x2: x + px + 0.5, y2: top,
                       r: c.r, g: c.g, b: c.b, a: c.a, primitive_marker: :line }
@@ -161,6 +188,10 @@ module Vyr
         end
       end
 
+      def prompt_width_px
+        @prompt_width_px ||= $vyr && @font_style ? $vyr.calcstringbox(@prompt, @font_style.size_enum, @font_style.font)[0] : 0
+      end
+
       private
 
       def edited
@@ -168,8 +199,10 @@ module Vyr
         measure_cursor
       end
 
+      # Every edit and every cursor move ends a selection.
       def measure_cursor
         @cursor_position_px = nil
+        @selected = false
       end
     end
   end

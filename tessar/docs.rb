@@ -7,7 +7,9 @@ $docs_classes ||= []
 
 module DocsOrganizer
   CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs",
-                      "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry"].freeze
+                      "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
+                      "Vyr::Keyboard", "Vyr::KeyboardKeys", "Vyr::Controller", "Vyr::Controller::Keys",
+                      "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert"].freeze
   RESERVED_METHODS = [:docs_export_docs!, :docs_all, :docs_method_sort_order, :docs_classes,
                       :docs_search].freeze
   UNSORTED = 50000
@@ -64,9 +66,10 @@ module Docs
   HEADING_MARKERS = ["***** ", "**** ", "*** ", "** ", "* "].freeze
   ID_CHARACTERS = ["*", "~", "[", "]", ":", " ", ".", ",", "?"].freeze
 
+  # By identity: a documented class may define == of its own (Vyr::Fn's compares numbers).
   def self.extended(klass)
     $docs_classes ||= []
-    $docs_classes << klass unless $docs_classes.include?(klass)
+    $docs_classes << klass unless $docs_classes.any? { |k| k.equal?(klass) }
   end
 
   def self.escape_html(text)

@@ -85,33 +85,47 @@ class String
     self
   end
 
+  # Lines shorter than length stay as they are; longer ones are cut between words, and a
+  # word longer than length stays whole on a line of its own. One pass over the text and its
+  # words: String#each_line walks by character index, which costs a scan from the start of a
+  # UTF-8 text for every line, so the lines come from String#lines instead.
   def self.wrapped_lines(text, length)
-    text.each_line.map do |line|
+    out = []
+    text.lines.each do |line|
       line = line.chomp
       if line.length < length
-        "#{line}\n"
+        out << "#{line}\n"
       else
-        words = line.split(" ")
-        wrapped_lines_recur(words[0], words[1..-1] || [], length, [])
+        wrap_words(line.split(" "), length, out)
       end
-    end.flatten
+    end
+    out
   end
 
   def self.wrapped_lines_recur(word, rest, length, lines)
-    while word
-      if rest.empty?
-        lines << "#{word}\n"
-        return lines
-      end
-      candidate = "#{word} #{rest[0]}"
-      if candidate.length > length
-        lines << "#{word}\n"
-        word = rest[0]
+    return lines unless word
+    wrap_words([word].concat(rest), length, lines)
+  end
+
+  # Appends the words to lines, as many to a line as fit in length.
+  def self.wrap_words(words, length, lines)
+    current = nil
+    current_length = 0
+    words.each do |word|
+      word_length = word.length
+      if current.nil?
+        current = word.dup
+        current_length = word_length
+      elsif current_length + 1 + word_length > length
+        lines << "#{current}\n"
+        current = word.dup
+        current_length = word_length
       else
-        word = candidate
+        current << " " << word
+        current_length += 1 + word_length
       end
-      rest = rest[1..-1]
     end
+    lines << "#{current}\n" if current
     lines
   end
 end

@@ -1,4 +1,5 @@
-// bind_httpd.cpp - FFI::Misc#httpserver_init(port) starts the development server;
+// bind_httpd.cpp - FFI::Misc#httpserver_init(port) starts the development server and
+// FFI::Misc#httpserver_port answers the port it listens on;
 // FFI::Misc#http_respond(request, code, body, header_lines) answers a request the engine handed
 // to the runtime, once: the record is freed and the FFI::CPtr names nothing afterwards.
 #include "script/bind_httpd.h"
@@ -23,6 +24,17 @@ static mrb_value ffi_misc_httpserver_init(mrb_state *mrb, mrb_value)
     mrb_get_args(mrb, "i", &port);
     httpd_init((uint16_t)(port & 0xffff));
     return mrb_nil_value();
+}
+
+// FFI::Misc#httpserver_port -> the port the server listens on, or nil when it is not listening
+static mrb_value ffi_misc_httpserver_port(mrb_state *, mrb_value)
+{
+    char host[64];
+    uint16_t port = 0;
+    if (httpd_listen_address(0, host, sizeof host, &port) != 0) {
+        return mrb_nil_value();
+    }
+    return mrb_fixnum_value(port);
 }
 
 // Raises unless every element is a String holding one line without NUL, CR or LF (a line end
@@ -83,5 +95,6 @@ void bind_httpd(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     mrb_define_method(mrb, ctx->ffi_misc_class, "httpserver_init", ffi_misc_httpserver_init, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, ctx->ffi_misc_class, "httpserver_port", ffi_misc_httpserver_port, MRB_ARGS_NONE());
     mrb_define_method(mrb, ctx->ffi_misc_class, "http_respond", ffi_misc_http_respond, MRB_ARGS_REQ(4));
 }

@@ -289,3 +289,54 @@ TEST_F(ApiRoutesE2e, AnotherMachineReachesOnlyWhatRemoteHotLoadReads)
     EXPECT_EQ(changes.rfind("HTTP/1.0 200 happy face\r\n", 0), 0u) << changes;
     expect_answer(id, got(answer("eval from this machine", "", 200, { TEXT }, "2"), local));
 }
+
+// The pages a developer opens first, on a game whose manual was never exported: the manual is
+// exported on the first visit, the eval page's curl line names the port the server listens
+// on, and every page has its own title, the style sheet and the links at the top.
+TEST_F(ApiRoutesE2e, ManualOnFirstVisitEvalNamesItsPortPagesSayWhichTheyAre)
+{
+    struct Page
+    {
+        const char *uri;
+        std::string title;
+        std::string has;
+    };
+    const std::string docs = "Tessaroven Documentation";
+    std::vector<Page> pages = {
+        { "/", docs, "<h1>" + docs + "</h1>" },
+        { "/tessar/eval/", "Eval", "http://localhost:" + std::to_string(port) + "/tessar/eval/</code>" },
+        { "/tessar/control_panel/", "console", "Reset Game" },
+        { "/tessar/code/", "Code - " + docs, "<h1>Code</h1>" },
+        { "/tessar/code/edit/?file=app/main.rb", "app/main.rb - " + docs, "The server answered " },
+        { "/tessar/autocomplete/", "Autocomplete - " + docs, "Get Suggestions" },
+    };
+    std::string manual;
+    std::vector<std::string> got(pages.size());
+    E2eOptions o = options();
+    o.fixture = "tool_pages";
+    o.while_running = [&](pid_t pid, const E2eRun &) {
+        if (wait_for_server("127.0.0.1", port, 30000)) {
+            manual = exchange("127.0.0.1", port, "GET /docs.html HTTP/1.0\r\n\r\n");
+            for (size_t i = 0; i < pages.size(); i++) {
+                got[i] = exchange("127.0.0.1", port, std::string("GET ") + pages[i].uri + " HTTP/1.0\r\n\r\n");
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(manual.rfind("HTTP/1.0 200 ", 0), 0u) << manual.substr(0, 300);
+    EXPECT_NE(manual.find("<h1>Table Of Contents</h1>"), std::string::npos) << manual.substr(0, 300);
+    EXPECT_NE(manual.find("<h1 id='--docs---usage-'>"), std::string::npos) << manual.substr(0, 300);
+    for (size_t i = 0; i < pages.size(); i++) {
+        const std::string &page = got[i];
+        EXPECT_EQ(page.rfind("HTTP/1.0 200 ", 0), 0u) << pages[i].uri << "\n" << page.substr(0, 200);
+        EXPECT_NE(page.find("<title>" + pages[i].title + "</title>\n<style>"), std::string::npos)
+            << pages[i].uri << "\n" << page;
+        EXPECT_NE(page.find(pages[i].has), std::string::npos) << pages[i].uri << "\n" << page;
+        size_t nav = page.find("<body>\n<nav>\n<ul>\n<li><a href=\"/\">Home</a></li>");
+        EXPECT_NE(nav, std::string::npos) << pages[i].uri << ": links at the top\n" << page;
+        EXPECT_NE(page.find("<li><a href=\"/tessar/code/\">Code</a></li>\n</ul>\n</body>"), std::string::npos)
+            << pages[i].uri << ": links at the end";
+    }
+}

@@ -1,7 +1,8 @@
 // The console under real keys: an X server of its own (Xvfb) and xdotool typing into the
 // window. Backtick opens it, a typed command and Enter put its answer in the log, Up recalls
-// the command and Escape clears it; the game sees none of those keys. Skipped when Xvfb or
-// xdotool is not installed.
+// the command and Escape clears it; the game sees none of those keys. After an exception,
+// what is typed replaces the reset the engine suggests. Skipped when Xvfb or xdotool is not
+// installed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,58 @@ TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(console.find("-> 1+1"), std::string::npos) << console;
     EXPECT_EQ(e2e_read_file(run.game_dir + "/keys.txt"), "") << "the game saw keys meant for the console";
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+    }
+}
+
+// After an exception the console suggests a reset. What the author types replaces it: "1+2"
+// and Enter answer 3 instead of running "$vyr.reset seed: N1+2", and the game is not reset.
+TEST(ConsoleKeysE2e, TypingAfterAnExceptionReplacesTheSuggestedReset)
+{
+    if (!x_display_tools_installed()) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
+    }
+    XDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+    E2eOptions o;
+    o.fixture = "console_suggested";
+    o.args = { "{game}" };
+    o.env = x_display_env(x);
+    o.timeout_s = 90;
+    std::string driven, stage;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        std::string puts = r.install_dir + "/logs/puts.txt";
+        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+            stage = "the game never got ready";
+            return;
+        }
+        std::string window = x_display_find_window(x.display, "Console Suggested Test");
+        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
+        if (!e2e_wait_for(r.install_dir + "/logs/consolesuggested.log", "raised on purpose", 10000)) {
+            stage = "the exception was not reported";
+            return;
+        }
+        // Enter acts only once the panel has slid more than half way down.
+        driven += x_display_xdotool(x.display, "sleep 1.2 type --delay 120 '1+2'");
+        driven += x_display_xdotool(x.display, "sleep 0.3 keydown Return sleep 0.2 keyup Return");
+        if (!e2e_wait_for(puts, "=> 3", 10000)) {
+            stage = "1+2 did not answer 3";
+            return;
+        }
+        driven += x_display_xdotool(x.display, "sleep 0.3 type --delay 120 'quit'");
+        driven += x_display_xdotool(x.display, "sleep 0.3 keydown Return sleep 0.2 keyup Return");
+        stage = "done";
+    };
+    E2eRun run = e2e_run(o);
+    std::string puts = e2e_read_file(run.install_dir + "/logs/puts.txt");
+    EXPECT_EQ(stage, "done") << puts << driven;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(puts.find("-> 1+2\n"), std::string::npos) << puts;
+    EXPECT_FALSE(e2e_file_exists(run.game_dir + "/reset.txt")) << e2e_read_file(run.game_dir + "/reset.txt");
     if (!HasFailure()) {
         e2e_cleanup(run);
     } else {

@@ -12,6 +12,10 @@ module FFI
     def cvar_get(name)
       $fake_cvars[name]
     end
+
+    def httpserver_port
+      $fake_listen_port
+    end
   end
 end
 
@@ -135,6 +139,38 @@ assert 'the eval page and the editor show outside text escaped' do
   assert_include eval_page, "># write your code here\n$vyr.args.state</textarea>"
   assert_include eval_page, "shown.textContent = text"
   assert_false eval_page.include?("innerHTML")
+end
+
+assert 'each page says which it is in its title, carries the style sheet and the links at the top and the end' do
+  rt, ms = api_runtime
+  $fake_files["app/main.rb"] = "# main"
+  docs = "Tessaroven Documentation"
+  [["/", docs], ["/tessar/eval/", "Eval"], ["/tessar/control_panel/", "console"], ["/tessar/code/", "Code - #{docs}"],
+   ["/tessar/code/edit/?file=app/main.rb", "app/main.rb - #{docs}"],
+   ["/tessar/autocomplete/", "Autocomplete - #{docs}"]].each do |uri, title|
+    body = serve_one(rt, ms += 16, "GET", uri)[1]
+    assert_include body, "<title>#{title}</title>\n<style>"
+    assert_true body.include?("<body>\n<nav>\n<ul>\n<li><a href=\"/\">Home</a></li>"), "#{uri}: links at the top"
+    assert_true body.end_with?("<a href=\"/tessar/code/\">Code</a></li>\n</ul>\n</body>\n</html>\n"), uri
+  end
+end
+
+assert 'the eval page names the port the server listens on' do
+  rt, ms = api_runtime
+  $fake_listen_port = 43210
+  assert_include serve_one(rt, ms, "GET", "/tessar/eval/")[1], "http://localhost:43210/tessar/eval/</code>"
+  $fake_listen_port = nil
+  assert_include serve_one(rt, ms + 16, "GET", "/tessar/eval/")[1], "http://localhost:9001/tessar/eval/</code>"
+end
+
+# The editor and the control panel show their note only for the page they expect back: a
+# refusal (400, 403) or a handler's error (answered as text) shows what the server said.
+assert 'the editor shows a refusal as the server answered it' do
+  rt, ms = api_runtime
+  $fake_files["app/main.rb"] = "# main"
+  editor = serve_one(rt, ms, "GET", "/tessar/code/edit/?file=app/main.rb")[1]
+  assert_include editor, "if (note && response.ok && type.indexOf(\"text/html\") === 0)"
+  assert_include editor, "shown.textContent = \"The server answered \" + response.status + \": \" + text;"
 end
 
 assert 'eval answers its value, a raise its message, without JSON nothing, a body that is no JSON an outline' do

@@ -1,7 +1,8 @@
 # The developer console: its log (repeats, wrapping, the size cap, sprites), colours, toasts,
 # history, commands set by tools, keys, running commands, drawing and its own faults. The
-# fakes' font is fixed-width: 10 x 22 at the console's size, so 126 characters a line and a
-# line height of 24.2.
+# fakes' font is fixed-width: 10 x 22 at the console's size (9.25 wide in a longer text), so
+# 126 characters a line by the letter W, 136 in the log's 1,260 pixels, and a line height of
+# 24.2.
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
 
 def fresh_console
@@ -31,7 +32,7 @@ def drawn(rt)
 end
 
 assert 'add_text: repeats count up, wrapped lines, sprites, clear and hide break a repeat' do
-  long = (["word"] * 40).join(" ") # 199 characters: two lines of at most 126
+  long = (["word"] * 40).join(" ") # 199 characters: two lines of at most 136
   [
     ["one line three times", -> (c) { 3.times { c.add_text("hi") } }, ["hi (3)"]],
     ["three lines twice", -> (c) { 2.times { c.add_text("a\nb\nc") } }, ["a", "b", "c (2)"]],
@@ -42,13 +43,52 @@ assert 'add_text: repeats count up, wrapped lines, sprites, clear and hide break
     ["a level marks each line", -> (c) { c.add_text("a\nb", 3); c.add_text("a\nb", 3) }, ["!c!3a", "!c!3b (2)"]],
     ["a marked text at level -1 is info", -> (c) { c.add_text("!c!x") }, ["!c!2!c!x"]],
     ["levels clamp to 5", -> (c) { c.add_text("u", 2147483646) }, ["!c!5u"]],
-    ["a long line wraps at words", -> (c) { c.add_text(long) }, [(["word"] * 25).join(" "), (["word"] * 15).join(" ")]],
+    ["a long line wraps at words", -> (c) { c.add_text(long) }, [(["word"] * 27).join(" "), (["word"] * 13).join(" ")]],
     ["nothing for empty text", -> (c) { c.add_text(""); c.add_text("") }, []]
   ].each do |name, steps, expected|
     _, console = fresh_console
     console.log.clear
     steps.call(console)
     assert_equal expected, console.log, name
+  end
+end
+
+assert 'the log wraps at its width in pixels, keeps indentation and breaks a word longer than a line' do
+  words = (["word"] * 40).join(" ")
+  is = (["i"] * 150).join(" ")
+  [
+    # "i" 3.25 wide and a blank 9.25: 101 of them fit, far more than 126 characters of W.
+    ["narrow letters fill the width", is, [(["i"] * 101).join(" "), (["i"] * 49).join(" ")]],
+    ["a word longer than a line is broken", "x" * 300, ["x" * 136, "x" * 136, "x" * 28]],
+    ["characters, not bytes", "é" * 300, ["é" * 136, "é" * 136, "é" * 28]],
+    ["indentation stays on every part", "    #{words}",
+     ["    " + (["word"] * 26).join(" "), "    " + (["word"] * 14).join(" ")]],
+    ["blanks inside a part stay; a break drops them", "a  b#{" " * 140}c  d", ["a  b", "c  d"]],
+    ["an indentation deeper than half a line is not repeated", "#{" " * 70}#{"y" * 70}",
+     ["#{" " * 70}#{"y" * 66}", "yyyy"]],
+    ["short lines stay as they are", "  a  b\n\n\tc", ["  a  b", "", "\tc"]]
+  ].each do |name, text, expected|
+    $fake_glyph_widths = { "i" => 17.0 }
+    _, console = fresh_console
+    console.log.clear
+    console.add_text(text)
+    $fake_glyph_widths = nil
+    assert_equal expected, console.log, name
+  end
+end
+
+# Only the log's last 1,001 lines can be shown: a huge text costs no more than its end.
+assert 'huge texts: the log shows their end within a bound of time' do
+  [["3 MB on one line", "wörd " * 600_000 + "end"], ["a word of 2 MB", "x" * 2_000_000 + " end"],
+   ["200,000 lines", (["héllo wörld"] * 200_000).join("\n") + "\nend"]].each do |name, text|
+    _, console = fresh_console
+    started = Time.now
+    console.add_text(text)
+    took = Time.now - started
+    assert_true took < 20, "#{name} took #{took} s"
+    assert_equal 1001, console.log.length, name
+    assert_true console.log.last.end_with?("end"), name
+    assert_true console.log.all? { |l| l.length <= 136 }, name
   end
 end
 
@@ -294,6 +334,58 @@ assert 'keys: typing, Enter only once slid in, history, Escape, and the game see
   $fake_clipboard = "XY"
   press(rt, :v, :control)
   assert_equal "XYabc", console.prompt.current_input_str
+end
+
+assert 'a suggested command is selected: text or a paste replaces it, Enter runs it, moves and deletes edit it' do
+  origins = {
+    suggested: -> (rt, c) { c.set_command("$ran = 7") },
+    typed: -> (rt, c) { rt.args.inputs.text << "$ran = 7"; press(rt) },
+    recalled: -> (rt, c) { c.command_history.unshift("$ran = 7"); press(rt, :up) }
+  }
+  [
+    # steps, then the prompt for a suggested, a typed and a recalled command
+    ["typing", [[:text, "1+2"]], "1+2", "$ran = 71+2", "$ran = 71+2"],
+    ["pasting", [[:paste, "9"]], "9", "$ran = 79", "$ran = 79"],
+    ["Left", [[:key, :left], [:text, "x"]], "$ran = x7", "$ran = x7", "$ran = x7"],
+    ["Right", [[:key, :right], [:text, "x"]], "$ran = 7x", "$ran = 7x", "$ran = 7x"],
+    ["Home", [[:key, :home], [:text, "x"]], "x$ran = 7", "x$ran = 7", "x$ran = 7"],
+    ["End", [[:key, :end], [:text, "x"]], "$ran = 7x", "$ran = 7x", "$ran = 7x"],
+    ["Backspace", [[:key, :backspace], [:text, "x"]], "$ran = x", "$ran = x", "$ran = x"],
+    ["Delete", [[:key, :delete], [:text, "x"]], "$ran = 7x", "$ran = 7x", "$ran = 7x"],
+    ["Escape", [[:key, :escape], [:text, "x"]], "x", "x", "x"],
+    ["Up and Down", [[:key, :up], [:key, :down], [:text, "x"]], "x", "$ran = 7x", "x"],
+    ["Enter", [[:key, :enter]], "", "", ""]
+  ].each do |name, steps, *expected|
+    origins.keys.each_with_index do |origin, i|
+      rt, console = fresh_console
+      open_console(rt)
+      $ran = nil
+      origins[origin].call(rt, console)
+      assert_equal origin == :suggested, console.prompt.selected?, "#{origin} #{name}"
+      steps.each do |kind, value|
+        case kind
+        when :text then rt.args.inputs.text << value; press(rt)
+        when :paste then $fake_clipboard = value; press(rt, :v, :control)
+        else press(rt, value)
+        end
+      end
+      assert_equal expected[i], console.prompt.current_input_str, "#{origin} #{name}"
+      assert_equal 7, $ran, "#{origin} #{name} runs the command unchanged" if name == "Enter"
+    end
+  end
+end
+
+assert 'a selected command is drawn on a highlight that goes at the first edit' do
+  rt, console = fresh_console
+  open_console(rt)
+  highlight = -> { drawn(rt).select { |p| p[:primitive_marker] == :solid && p[:r] == 40 && p[:g] == 70 } }
+  console.set_command("$vyr.reset seed: 1")
+  box = highlight.call
+  assert_equal 1, box.length
+  # At x 10: "-> " is 28 wide, the whole prompt 194.
+  assert_equal [38, 166], [box[0][:x], box[0][:w]], "from the prompt sign to the input's end"
+  press(rt, :left)
+  assert_equal [], highlight.call
 end
 
 assert 'keys: scrolling by page, half page and wheel; typing b never scrolls' do

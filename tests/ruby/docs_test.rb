@@ -103,7 +103,9 @@ $vyr = fake_runtime
 assert "documented classes sort by the class order and every one has a place in it" do
   DocsOrganizer.sort_docs_classes!
   assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs", "Vyr::Mouse",
-                "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry"], $docs_classes.map(&:name)
+                "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
+                "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
+                "Vyr::Assert"], $docs_classes.map(&:name)
   $fake_log.clear
   DocsOrganizer.check_class_sort_order
   assert_true log_texts.any? { |t| t.include?("* INFO: Success. All documented classes have a sort order") },
@@ -126,18 +128,29 @@ assert "an unlisted class is reported and sorts last" do
   $docs_classes = saved
 end
 
+# The reference topics of a method each (runtime_reference_docs.rb and the like) are not in a
+# module's order: they follow its listed topics, by name.
 assert "topics follow each module's order with docs_class first and reserved names left out" do
-  assert_equal [:docs_class, :docs_api_summary_vyr, :docs_api_summary_state, :docs_api_summary_inputs,
-                :docs_api_summary_outputs, :docs_api_summary_geometry, :docs_api_summary_easing,
-                :docs_api_summary_grid, :docs_platform?, :docs_calcstringbox, :docs_stat_file,
-                :docs_list_files, :docs_write_file, :docs_append_file, :docs_delete_file, :docs_benchmark],
-               DocsOrganizer.find_methods_with_docs(Vyr::Runtime)
+  listed = [:docs_class, :docs_api_summary_vyr, :docs_api_summary_state, :docs_api_summary_inputs,
+            :docs_api_summary_outputs, :docs_api_summary_geometry, :docs_api_summary_easing,
+            :docs_api_summary_grid, :docs_platform?, :docs_calcstringbox, :docs_stat_file,
+            :docs_list_files, :docs_write_file, :docs_append_file, :docs_delete_file, :docs_benchmark]
+  runtime = DocsOrganizer.find_methods_with_docs(Vyr::Runtime)
+  assert_equal listed, runtime.first(listed.length)
+  rest = runtime.drop(listed.length)
+  assert_equal rest.sort_by(&:to_s), rest, "the others by name"
+  assert_true rest.include?(:docs_save_state)
   assert_equal 14, DocsOrganizer.find_methods_with_docs(Vyr::ReadMe).length
-  assert_equal [:docs_audio, :docs_easing], DocsOrganizer.find_methods_with_docs(Vyr::Args)
+  args = DocsOrganizer.find_methods_with_docs(Vyr::Args)
+  assert_equal [:docs_audio, :docs_easing], args.first(2)
+  assert_equal args.drop(2).sort_by(&:to_s), args.drop(2)
   assert_equal [:docs_class, :docs_tick_count, :docs_global_tick_count],
                DocsOrganizer.find_methods_with_docs(Kernel)
   # Listed ones first, then the unlisted by name.
-  assert_equal :docs_screenshots, DocsOrganizer.find_methods_with_docs(Vyr::Outputs).last
+  outputs = DocsOrganizer.find_methods_with_docs(Vyr::Outputs)
+  assert_equal [:docs_class, :docs_solids, :docs_borders, :docs_sprites], outputs.first(4)
+  assert_equal outputs.drop(4).sort_by(&:to_s), outputs.drop(4)
+  assert_true outputs.include?(:docs_screenshots)
 end
 
 assert "every shipped topic begins with its DOCS heading" do
@@ -151,15 +164,17 @@ end
 
 assert "docs lists a class's topics; Kernel's is framed by the introduction" do
   text = Vyr::Args.docs
-  assert_equal "\n* DOCS: Vyr::Args\n** Vyr::Args.docs_audio\n** Vyr::Args.docs_easing\n** Vyr::Args.docs_classes", text
+  topics = DocsOrganizer.find_methods_with_docs(Vyr::Args)
+  assert_equal "\n* DOCS: Vyr::Args\n#{topics.map { |m| "** Vyr::Args.#{m}" }.join("\n")}\n** Vyr::Args.docs_classes", text
+  assert_true text.start_with?("\n* DOCS: Vyr::Args\n** Vyr::Args.docs_audio\n** Vyr::Args.docs_easing\n")
   kernel = Kernel.docs
   assert_true kernel.include?("** Kernel.docs_tick_count\n** Kernel.docs_global_tick_count\n** Kernel.docs_classes\n")
   assert_true kernel.include?("docs_search")
   assert_true kernel.include?("export_docs!")
   classes = Kernel.docs_classes
   assert_true classes.start_with?("\n* DOCS:\nHere are the classes that have documentation. You can call the .docs method\non any of these classes:\n** Vyr::ReadMe.docs\n")
-  assert_true classes.end_with?("** Geometry.docs\n\n")
-  assert_equal Vyr::Args.docs_audio + "\n" + Vyr::Args.docs_easing + "\n", Vyr::Args.docs_all
+  assert_true classes.end_with?("** Vyr::Assert.docs\n\n")
+  assert_equal topics.map { |m| Vyr::Args.send(m) }.join("\n") + "\n", Vyr::Args.docs_all
 end
 
 assert "a search without words or block answers the help text and writes nothing" do

@@ -79,9 +79,12 @@ module FFI
       nil
     end
 
-    # A fixed-width font: every character 51 wide and 120 high at the measured size.
+    # A fixed-width font: every character 51 wide and 120 high at the measured size, unless
+    # a test gives some characters widths of their own in $fake_glyph_widths.
     def calcstringbox(text, size_enum, font)
-      [text.length * 51.0, 120.0]
+      widths = $fake_glyph_widths
+      return [text.length * 51.0, 120.0] unless widths
+      [text.each_char.map { |c| widths[c] || 51.0 }.sum, 120.0]
     end
 
     def getclipboard

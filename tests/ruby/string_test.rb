@@ -33,6 +33,20 @@ assert 'wrap keeps lines within the width and a long word whole' do
   assert_equal ["hello world\n", "foo\n"], "hello world foo".wrapped_lines(11)
   assert_equal "a\nextraordinarily\nb", "a extraordinarily b".wrap(5)
   assert_equal "short\nab cd\nef", "short\nab cd ef".wrap(6)
+  assert_equal ["a b\n", "c\n", "\n", "é\n"], String.wrapped_lines("  a   b c \r\n\né", 3)
+  assert_equal [], String.wrapped_lines("", 3)
+  assert_equal ["ab\n", "c\n"], String.wrapped_lines_recur("ab", ["c"], 3, [])
+end
+
+# Walking a UTF-8 text by character index costs a scan from its start for every line: 16,000
+# lines took about 20 seconds that way, a few milliseconds in one pass.
+assert 'wrapping takes time in proportion to the text' do
+  text = (["héllo wörld"] * 16_000).join("\n")
+  started = Time.now
+  lines = String.wrapped_lines(text, 8)
+  assert_true Time.now - started < 5, "16,000 lines took #{Time.now - started} s"
+  assert_equal 32_000, lines.length
+  assert_equal "wörld\n", lines.last
 end
 
 assert 'indent_lines, quote, multiline? and the bang helpers' do

@@ -1,0 +1,41 @@
+# reference_docs.rb - the manual's reference: one topic per method a game calls, each a line of
+# what it does and a short example, made from the tables of the *_reference_docs.rb files into
+# docs_ methods of the class that documents the object. A topic written out in a docs module
+# of its own (a longer one) is kept. Key names get one topic per set of keys, a line a key.
+module ReferenceDocs
+  # Every topic made here, by class: a reload of a table makes its topics again.
+  @made ||= {}
+
+  # entries: [name, what it does, example] each; path: how a game reaches the object.
+  def self.add(klass, path, entries)
+    made = (@made[klass] ||= {})
+    entries.each do |name, line, example|
+      topic = "docs_#{name}"
+      next if klass.respond_to?(topic) && !made[topic]
+      text = topic_text(heading(path, name), line, example)
+      klass.define_singleton_method(topic) { text }
+      made[topic] = true
+    end
+    nil
+  end
+
+  # keys: [name, what it is] each, listed under one topic with one example.
+  def self.add_key_names(klass, topic, title, intro, keys, example)
+    lines = keys.map { |name, what| "- ~#{name}~: #{what}" }
+    text = "* DOCS: ~#{title}~\n#{intro}\n\n#{lines.join("\n")}\n\n#{source_block(example)}"
+    klass.define_singleton_method(topic) { text }
+    nil
+  end
+
+  def self.heading(path, name)
+    name.to_s == "[]" ? "#{path}[name]" : "#{path}.#{name}"
+  end
+
+  def self.topic_text(heading, line, example)
+    "* DOCS: ~#{heading}~\n#{line}\n#{source_block(example)}"
+  end
+
+  def self.source_block(example)
+    "#+begin_src\n#{example.to_s.split("\n").map { |l| "  #{l}" }.join("\n")}\n#+end_src\n"
+  end
+end
