@@ -130,3 +130,25 @@ TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPictu
         EXPECT_EQ(rgb((unsigned)(c.x * scale), (unsigned)(c.y * scale)), c.colour) << "(" << c.x << ", " << c.y << ")";
     }
 }
+
+TEST_F(DrawTest, TopLevelCallsFromADrawOverrideTakeEffectAndTheFrameGoesOn)
+{
+    run_game("draw_override_toplevel", "drawoverridetoplevel.log");
+    struct Case { unsigned x, y; uint32_t colour; const char *what; } cases[] = {
+        { 105, 110, 0xFF8000, "the render target's background, before the calls" },
+        { 130, 110, 0x00FF00, "the render target's solid, after the calls" },
+        { 205, 710, 0x00FF00, "the screen's solid, after the calls" },
+        { 305, 110, 0xFF0000, "the uploaded pixel array's left pixel" },
+        { 335, 110, 0x0000FF, "the uploaded pixel array's right pixel" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rgb(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+    }
+    size_t label = 0;
+    for (unsigned y = 220; y < 245; y++) {
+        for (unsigned x = 100; x < 180; x++) {
+            label += rgb(x, y) == 0xFFFFFF;
+        }
+    }
+    EXPECT_GT(label, 40u) << "the label after the draw_override is missing";
+}

@@ -389,7 +389,7 @@ TEST_F(RenderExecTest, ReaderStopsWhereTheStreamSaysSo)
               draw_write_end_pass(b);
           },
           100 },
-        { "a top-level word inside a pass is skipped alone; its operand 1 starts a solid",
+        { "a top-level word inside a pass ends the stream: its operand 1 never starts a solid",
           [](CommandBuffer *b) {
               draw_write_passes(b, 1, 0);
               screen_pass(b, WHITE);
@@ -406,7 +406,7 @@ TEST_F(RenderExecTest, ReaderStopsWhereTheStreamSaysSo)
               cmdbuf_write_int(b, 1);    // blend
               draw_write_end_pass(b);
           },
-          20 },
+          0 },
         { "a pass without its end draws what it has",
           [](CommandBuffer *b) {
               draw_write_passes(b, 1, 0);
