@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -15,11 +16,13 @@ protected:
 
     // Runs a fixture game that takes shot.png and quits; checks it ran cleanly. Under hd the
     // shot has the output's own size, so the caller checks it (logical_size false).
-    void run_game(const char *fixture, const char *log_name, bool logical_size = true)
+    void run_game(const char *fixture, const char *log_name, bool logical_size = true,
+                  std::vector<std::string> env = {})
     {
         E2eOptions o;
         o.fixture = fixture;
         o.args = { "{game}" };
+        o.env = env;
         run = e2e_run(o);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         std::string log = e2e_read_file(run.install_dir + "/logs/" + log_name);
@@ -133,7 +136,8 @@ TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPictu
 
 TEST_F(DrawTest, TopLevelCallsFromADrawOverrideTakeEffectAndTheFrameGoesOn)
 {
-    run_game("draw_override_toplevel", "drawoverridetoplevel.log");
+    // No program on the PATH can open the URL the game asks for.
+    run_game("draw_override_toplevel", "drawoverridetoplevel.log", true, { "PATH=/nonexistent" });
     struct Case { unsigned x, y; uint32_t colour; const char *what; } cases[] = {
         { 105, 110, 0xFF8000, "the render target's background, before the calls" },
         { 130, 110, 0x00FF00, "the render target's solid, after the calls" },

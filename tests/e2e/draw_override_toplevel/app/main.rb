@@ -1,7 +1,7 @@
 # A draw_override that calls FFI::Draw's top-level methods in the middle of a render target's
 # pass and of the screen's, then draws on: everything after the calls must still be drawn and
 # the screenshot written. The pixel array it uploads is drawn by name from the next frame on.
-# (openurl is left out: it would start the desktop's browser.) tests/e2e/draw_test.cpp checks.
+# The test leaves no program on the PATH to open the URL. tests/e2e/draw_test.cpp checks.
 class Fiddler
   def initialize(x)
     @x = x
@@ -13,6 +13,7 @@ class Fiddler
     ffi.set_system_cursor("arrow")
     ffi.set_mouse_grab(0)
     ffi.toggle_fullscreen(false)
+    ffi.openurl("https://example.invalid/")
     ffi.unload_sprite("sprites/none.png")
     ffi.set_grid(0, 720, -1)
     ffi.upload_pixel_array("px", 2, 1, [0xFF0000FF, 0xFFFF0000])
