@@ -9,6 +9,7 @@
 #include "render/font_draw.h"
 #include "render/render_context.h"
 #include "render/render_exec.h"
+#include "render/sprite_clip.h"
 #include "render/texture_cache.h"
 
 RenderRect render_transform_rect(const RenderExec *exec, float x, float y, float w, float h, bool add_letterbox)
@@ -226,6 +227,13 @@ void render_exec_sprite(RenderExec *exec)
     const double angle = 360.0 - (double)f->angle;
     if (ctx->batch_sprites && sprite_batch_add(&ctx->sprite_batch, ctx->renderer, ref.texture, tw_i, th_i, blend, &src,
                                                &frect, angle, &centre, flip, colour) == 0) {
+        return;
+    }
+    // The software renderer turns a copy of the whole destination: a sprite far larger than
+    // the target is drawn from what shows of it.
+    if (!ctx->batch_sprites && sprite_batch_turned(angle, flip) &&
+        sprite_clip_draw(ctx->renderer, exec->current_target, ref.texture, tw_i, th_i, &src, &frect, angle, &centre,
+                         flip, colour, blend, ctx->sprite_batch.visible_w, ctx->sprite_batch.visible_h)) {
         return;
     }
     SDL_SetTextureColorMod(ref.texture, colour.r, colour.g, colour.b);

@@ -158,6 +158,77 @@ TEST_F(RenderExecTest, SpritesTurnCounterClockwiseAndFlip)
     }
 }
 
+// While in scope, SDL's allocator refuses every block over the limit and remembers the largest
+// asked for; smaller ones go to SDL's own functions.
+class SdlLargestAllocation
+{
+public:
+    explicit SdlLargestAllocation(size_t limit)
+    {
+        SDL_ClearError();
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        limit_ = limit;
+        largest_ = 0;
+        SDL_SetMemoryFunctions(checked_malloc, checked_calloc, checked_realloc, free_);
+    }
+    ~SdlLargestAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    SdlLargestAllocation(const SdlLargestAllocation &) = delete;
+    SdlLargestAllocation &operator=(const SdlLargestAllocation &) = delete;
+    size_t largest() const { return largest_; }
+
+private:
+    static bool allowed(size_t size)
+    {
+        largest_ = std::max(largest_, size);
+        return size <= limit_;
+    }
+    static void *checked_malloc(size_t n) { return allowed(n) ? malloc_(n) : nullptr; }
+    static void *checked_calloc(size_t n, size_t size)
+    {
+        return allowed(n * size) ? calloc_(n, size) : nullptr; // no sizes here come near overflow
+    }
+    static void *checked_realloc(void *p, size_t n) { return allowed(n) ? realloc_(p, n) : nullptr; }
+    static inline SDL_malloc_func malloc_;
+    static inline SDL_calloc_func calloc_;
+    static inline SDL_realloc_func realloc_;
+    static inline SDL_free_func free_;
+    static inline size_t limit_, largest_;
+};
+
+TEST_F(RenderExecTest, AHugeTurnedOrFlippedSpriteCostsWhatShowsOfIt)
+{
+    // 20,000 pixels a side about the screen's centre: turned or flipped, SDL's software copy
+    // would first make a copy of the whole destination, gigabytes.
+    put_png("quad.png", 2, 2, QUAD);
+    struct Case
+    {
+        float angle;
+        int flip_h, flip_v;
+    } cases[] = { { 33, 0, 0 }, { 0, 1, 0 }, { 200, 1, 1 } };
+    for (const Case &c : cases) {
+        CommandBuffer *buf = stream();
+        origin_bottom_left(buf);
+        draw_write_passes(buf, 1, 0);
+        screen_pass(buf, BLACK);
+        DrawSpriteFields f = at(640 - 10000, 360 - 10000, 20000, 20000);
+        f.angle = c.angle;
+        f.flip_horizontally = c.flip_h;
+        f.flip_vertically = c.flip_v;
+        sprite(buf, "quad.png", f);
+        draw_write_end_pass(buf);
+        std::string what = "angle " + std::to_string(c.angle) + " flips " + std::to_string(c.flip_h) +
+                           std::to_string(c.flip_v);
+        size_t largest;
+        {
+            SdlLargestAllocation guard(64u << 20);
+            run(buf);
+            largest = guard.largest();
+        }
+        EXPECT_LE(largest, 64u << 20) << what;
+        EXPECT_EQ(count_of(screen(), BLACK), 0u) << what << ": the sprite covers the whole screen";
+    }
+}
+
 TEST_F(RenderExecTest, TileCountsFromTheTopAndSourceFromTheBottom)
 {
     // 1 x 64 image whose row i has red i.

@@ -2,7 +2,8 @@
 # compared with the others': sprites plain, turned, flipped, tinted, faded, in every blend mode
 # and cut by source and tile rectangles; sprites across each edge of the screen and of a render
 # target; labels in two fonts and sizes; solids, borders, lines; a render target holding
-# sprites, labels and another render target, drawn as it is and turned; and 60,000 one-pixel
+# sprites, labels and another render target, drawn as it is and turned; turned sprites far
+# larger than their render target; and 60,000 one-pixel
 # sprites in two layers, more than one driver flush's worth. Screenshots at ticks 10 (a frame
 # with render targets), 11 (the frame after a screenshot) and 40, then it quits.
 # Every pass begins with a sprite and ends with a label, so that a texture is drawn on each
@@ -113,6 +114,18 @@ def target_outer(args)
   rt.labels << { x: 190, y: 30, text: "mono", font: MONO, size_enum: -3, alignment_enum: 2, r: 255, g: 180, b: 0 }
 end
 
+# Sprites far larger than their target, turned: SDL's software renderer would make copies of
+# gigabytes; it draws what shows of them instead (texels of 2,500 and 10 pixels).
+def target_huge(args)
+  huge = args.outputs[:huge]
+  huge.w = 160
+  huge.h = 70
+  huge.background_color = [10, 10, 10]
+  huge.sprites << { x: 80 - 10000, y: 35 - 10000, w: 20000, h: 20000, path: GRID, angle: 33 }
+  huge.sprites << { x: 100 - 1000, y: 35 - 600, w: 2000, h: 1200, path: :rt, angle: 15, flip_horizontally: true }
+  huge.labels << { x: 4, y: 66, text: "huge", size_enum: -4, r: 255, g: 255, b: 255 }
+end
+
 # Layers of 30,000 one-pixel sprites each, the second over the first: what is left of the
 # first shows a sprite lost or drawn out of order.
 def many_sprites(o)
@@ -132,8 +145,10 @@ def tick args
   many_sprites(o) if args.state.tick_count == 0
   target_inner(args)
   target_outer(args)
+  target_huge(args)
   o.sprites << { x: 600, y: 150, w: 200, h: 120, path: :rt }
   o.sprites << { x: 830, y: 150, w: 200, h: 120, path: :rt, angle: 20 }
+  o.sprites << { x: 1040, y: 515, w: 160, h: 70, path: :huge }
   row_of_sprites(o)
   row_of_blends(o)
   row_of_rectangles(o)
