@@ -25,7 +25,10 @@ void sprite_batch_init(SpriteBatch *batch, const char *renderer_name)
 
 bool sprite_batch_turned(double angle, SDL_RendererFlip flip)
 {
-    return !(flip == SDL_FLIP_NONE && (int)(angle / 360) == angle / 360);
+    // SDL's own test, (int)(angle / 360) == angle / 360, without converting a turn count no
+    // int holds (such an angle turns, as it does in SDL on this platform).
+    const double turns = angle / 360;
+    return !(flip == SDL_FLIP_NONE && std::fabs(turns) < 2147483648.0 && (int)turns == turns);
 }
 
 void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float w, float h)

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "render/render_clip.h"
+
 namespace {
 
 struct Turn
@@ -56,35 +58,6 @@ static double local_start(Span span, double d, int n, bool flipped)
     return flipped ? d - span.i1 * k : span.i0 * k;
 }
 
-// Cuts the polygon (n points) to the half-plane where keep(point) >= 0; returns the new count.
-template <typename F> static int cut(const SDL_FPoint *in, int n, SDL_FPoint *out, F keep)
-{
-    int m = 0;
-    for (int i = 0; i < n; i++) {
-        const SDL_FPoint a = in[i], b = in[(i + 1) % n];
-        const float ka = keep(a), kb = keep(b);
-        if (ka >= 0) {
-            out[m++] = a;
-        }
-        if ((ka >= 0) != (kb >= 0)) {
-            const float t = ka / (ka - kb);
-            out[m++] = SDL_FPoint{ a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t };
-        }
-    }
-    return m;
-}
-
-// The quad's part within [0, vw] x [0, vh]: at most 8 points.
-static int cut_to_region(const SDL_FPoint quad[4], float vw, float vh, SDL_FPoint out[8])
-{
-    SDL_FPoint a[8], b[8];
-    int n = cut(quad, 4, a, [](SDL_FPoint p) { return p.x; });
-    n = cut(a, n, b, [vw](SDL_FPoint p) { return vw - p.x; });
-    n = cut(b, n, a, [](SDL_FPoint p) { return p.y; });
-    n = cut(a, n, out, [vh](SDL_FPoint p) { return vh - p.y; });
-    return n;
-}
-
 // Each visible texel (large ones, few of them) as its polygon within the region, in the colour
 // of the texel: copied into a one-pixel target first, so that every texture coordinate SDL's
 // software triangles meet is 0 whatever the texture's size.
@@ -105,10 +78,13 @@ static void draw_texels(SDL_Renderer *renderer, SDL_Texture *current_target, SDL
     for (int j = ys.i0; j < ys.i1; j++) {
         for (int i = xs.i0; i < xs.i1; i++) {
             const double x0 = flip_x ? dst->w - (i + 1) * kx : i * kx, y0 = flip_y ? dst->h - (j + 1) * ky : j * ky;
-            const SDL_FPoint quad[4] = { to_target(turn, x0, y0), to_target(turn, x0 + kx, y0),
-                                         to_target(turn, x0 + kx, y0 + ky), to_target(turn, x0, y0 + ky) };
-            SDL_FPoint shown[8];
-            const int n = cut_to_region(quad, vw, vh, shown);
+            const SDL_FPoint corners[4] = { to_target(turn, x0, y0), to_target(turn, x0 + kx, y0),
+                                            to_target(turn, x0 + kx, y0 + ky), to_target(turn, x0, y0 + ky) };
+            SDL_Vertex quad[4], v[8];
+            for (int k = 0; k < 4; k++) {
+                quad[k] = SDL_Vertex{ corners[k], colour, SDL_FPoint{ 0.5f, 0.5f } };
+            }
+            const int n = render_clip_polygon(quad, 4, 0, 0, vw, vh, v);
             if (n < 3) {
                 continue;
             }
@@ -116,13 +92,7 @@ static void draw_texels(SDL_Renderer *renderer, SDL_Texture *current_target, SDL
             SDL_SetRenderTarget(renderer, pixel);
             SDL_RenderCopy(renderer, texture, &texel, nullptr);
             SDL_SetRenderTarget(renderer, current_target);
-            SDL_Vertex v[8];
             int index[18];
-            for (int k = 0; k < n; k++) {
-                v[k].position = shown[k];
-                v[k].color = colour;
-                v[k].tex_coord = SDL_FPoint{ 0.5f, 0.5f };
-            }
             for (int k = 0; k + 2 < n; k++) {
                 index[3 * k] = 0;
                 index[3 * k + 1] = k + 1;

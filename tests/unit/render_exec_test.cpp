@@ -1,5 +1,6 @@
 // The draw-command executor over SDL's software renderer: hand-built streams, pixels read back.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -295,6 +296,47 @@ TEST_F(RenderExecTest, TrianglesTakeTheirTexturePointsFromTheBottomOfTheImage)
     size_t blue = count_of(px, BLUE);
     EXPECT_GT(blue, 4500u) << "about half of a 100 x 100 square";
     EXPECT_LT(blue, 5500u);
+}
+
+TEST_F(RenderExecTest, ShapesFarOutsideTheTargetOrTexturePointsOutsideTheImageDrawOnlyWhatShows)
+{
+    // The context keeps the origin from one stream to the next, as a game's frames do: the
+    // first stream of each case sets it, the second draws. SDL's software renderer computes
+    // in 32-bit integers, and read outside its surfaces on these before they were cut.
+    put_png("halves.png", 1, 2, { GREEN, BLUE });
+    struct Case
+    {
+        const char *what;
+        float origin_x, origin_y;
+        int32_t y_direction;
+        float corners[6], points[6];
+        int x, y;          // a pixel from the top-left
+        uint32_t expected; // its colour afterwards
+    } cases[] = {
+        { "corners past any target, texture points not numbers (the centred origin)", 640, 360, -1,
+          { -5.9e29f, -5.9e29f, -5.9e29f, 0, 0, 0 }, { NAN, NAN, 0, 0, 0, 0 }, 20, 20, WHITE },
+        { "texture points far outside the image", 0, 720, -1, { 10, 10, 110, 10, 10, 110 }, { 0, 0, 1e6f, 0, 0, 1 },
+          20, 700, BLUE },
+        { "a triangle far larger than the screen", 0, 720, -1, { -1e7f, -1e7f, 1e7f, 0, 0, 1e7f }, { 0, 0, 1, 0, 0, 1 },
+          640, 360, BLUE },
+        { "an origin past the largest integer", 3e9f, -3e9f, 2000000000, { 10, 10, 110, 10, 10, 110 },
+          { 0, 0, 1, 0, 0, 1 }, 640, 360, WHITE },
+    };
+    for (const Case &c : cases) {
+        CommandBuffer *first = stream();
+        draw_write_set_origin(first, c.origin_x, c.origin_y, c.y_direction);
+        run(first);
+        CommandBuffer *buf = stream();
+        draw_write_passes(buf, 1, 0);
+        screen_pass(buf, WHITE);
+        draw_write_triangle(buf, c.corners, 255, 255, 255, 255, "halves.png", 10, c.points, DRAW_BLEND_ALPHA, 100);
+        solid(buf, 0, 0, 2e9f, 10, RED);
+        draw_write_rect(buf, DRAW_OP_BORDER, -1e9f, -1e9f, 3e9f, 2e9f, 255, 0, 0, 255, 1);
+        draw_write_line(buf, -3e9f, 5, 3e9f, 5, 255, 0, 0, 255, 1);
+        draw_write_end_pass(buf);
+        run(buf);
+        EXPECT_EQ(at_px(screen(), c.x, c.y), c.expected) << c.what;
+    }
 }
 
 TEST_F(RenderExecTest, MissingImageDrawsThePlaceholderAndIsLoadedOnceItExists)
