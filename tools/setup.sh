@@ -18,7 +18,10 @@ MRUBY_VERSION=3.1.0
 PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblodepng-dev
 libmpg123-dev libvorbis-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
 fonts-dejavu-core dpkg-dev xz-utils patch"
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev"
+# The renderer tests draw in a window on Xvfb with SDL's opengl and opengles2 renderers, which
+# load Mesa's GL (GLX) and GLES (EGL) drivers at run time.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev
+libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri"
 if [ "${1:-}" = --tests ]; then
     PACKAGES="$PACKAGES $TEST_PACKAGES"
 fi

@@ -125,11 +125,12 @@ static void clear_target(RenderContext *ctx, const PassHeader *h)
 enum PassResult
 {
     PASS_DONE,      // DRAW_OP_END_PASS was read
-    PASS_STREAM_END // the buffer ended inside the pass
+    PASS_STREAM_END // the buffer ended inside the pass, or the pass held a word it can't hold
 };
 
 static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
 {
+    static uint32_t stray_words;
     CommandBuffer *buf = exec->buf;
     for (;;) {
         if (cmdbuf_at_end(buf)) {
@@ -166,7 +167,12 @@ static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
             }
             return PASS_DONE;
         default:
-            break; // any other word is consumed alone
+            // A word that doesn't belong in a pass: what follows it can't be told apart from
+            // operands, so the pass and the stream end here rather than draw garbage.
+            log_ratelimited(&stray_words, "Render", LOG_WARN,
+                            "The draw stream holds the word %d inside a pass; the rest of the frame is not drawn",
+                            (int)op);
+            return PASS_STREAM_END;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "render/render_context.h"
 
 #include "base/cvar.h"
+#include "base/log.h"
 #include "base/metadata.h"
 #include "render/cursor_cache.h"
 #include "render/font.h"
@@ -419,9 +420,6 @@ RenderContext *render_context_create()
     window_set_icon(ctx->window, metadata_text(game_metadata.icon));
 
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    // The engine's textures are all RGBA, which the GL renderer draws without its shader
-    // programs; compiling them at creation delays the first frame by tens of milliseconds.
-    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     ctx->renderer = renderer_create(ctx->window, cvar_read_bool(&renderer_vsync));
     if (!ctx->renderer) {
         render_context_destroy(ctx);
@@ -437,6 +435,11 @@ RenderContext *render_context_create()
     if (context_finish(ctx) < 0) {
         render_context_destroy(ctx);
         return nullptr;
+    }
+    // SDL falls back silently when the driver SDL_RENDER_DRIVER names can't be made.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(ctx->renderer, &info) == 0) {
+        log_info("Render", "Renderer: %s", info.name);
     }
     // The default font.ttf (the game's, else the one the executable carries) must load.
     ctx->fonts = font_registry_create(ctx->renderer, ctx->max_texture_size, ctx->max_texture_size, ctx->cache_lock);

@@ -2,13 +2,16 @@
 // and the letterbox bars, plus the logical-to-pixel transform they share. Draw state (colour,
 // blend, texture modulation) is set just before each draw call; SDL batches the calls.
 #include <cmath>
+#include <cstring>
 
 #include "base/convert.h"
 #include "base/log.h"
 #include "render/draw_stream.h"
 #include "render/font_draw.h"
 #include "render/render_context.h"
+#include "render/render_clip.h"
 #include "render/render_exec.h"
+#include "render/sprite_clip.h"
 #include "render/texture_cache.h"
 
 RenderRect render_transform_rect(const RenderExec *exec, float x, float y, float w, float h, bool add_letterbox)
@@ -76,6 +79,27 @@ static int32_t float_to_int(float value)
     return convert_double_to_int32_saturate((double)value);
 }
 
+// Cuts a rectangle to a pixel beyond each side of the region the target shows (an outline's
+// sides outside it stay outside, unseen); false when nothing is left of it.
+static bool cut_rect(const RenderContext *ctx, RenderRect *r)
+{
+    if (!render_clip_coord_ok(r->x) || !render_clip_coord_ok(r->y) || !render_clip_coord_ok(r->w) ||
+        !render_clip_coord_ok(r->h)) {
+        return false;
+    }
+    const float vw = ctx->sprite_batch.visible_w, vh = ctx->sprite_batch.visible_h;
+    if (!(vw > 0 && vh > 0)) {
+        return true;
+    }
+    const float x0 = SDL_max(r->x, -1.0f), y0 = SDL_max(r->y, -1.0f);
+    const float x1 = SDL_min(r->x + r->w, vw + 1), y1 = SDL_min(r->y + r->h, vh + 1);
+    if (!(x0 < x1 && y0 < y1)) {
+        return false;
+    }
+    *r = RenderRect{ x0, y0, x1 - x0, y1 - y0 };
+    return true;
+}
+
 void render_exec_rect(RenderExec *exec, bool filled)
 {
     CommandBuffer *buf = exec->buf;
@@ -90,7 +114,7 @@ void render_exec_rect(RenderExec *exec, bool filled)
         return;
     }
     RenderRect rect = render_transform_rect(exec, x, y, w, h, false);
-    if (!(rect.w > 0 && rect.h > 0)) {
+    if (!(rect.w > 0 && rect.h > 0) || !cut_rect(exec->ctx, &rect)) {
         return; // some renderers draw an empty rectangle as one pixel
     }
     SDL_Renderer *renderer = exec->ctx->renderer;
@@ -206,6 +230,10 @@ void render_exec_sprite(RenderExec *exec)
     if (!(sx < tw && dh != 0 && dw != 0 && sh != 0 && sy < th && sw != 0)) {
         return;
     }
+    if (!render_clip_coord_ok(dst.x) || !render_clip_coord_ok(dst.y) || !render_clip_coord_ok(dw) ||
+        !render_clip_coord_ok(dh)) {
+        return; // past any target
+    }
     if (ref.entry && !ref.entry->warned && (sy + sh > th || sx + sw > tw)) {
         log_warn("Engine",
                  "* WARNING: You are rendering passed the boundaries of the =%s=.\nThis will cause stretching of the "
@@ -226,6 +254,13 @@ void render_exec_sprite(RenderExec *exec)
     const double angle = 360.0 - (double)f->angle;
     if (ctx->batch_sprites && sprite_batch_add(&ctx->sprite_batch, ctx->renderer, ref.texture, tw_i, th_i, blend, &src,
                                                &frect, angle, &centre, flip, colour) == 0) {
+        return;
+    }
+    // The software renderer turns a copy of the whole destination: a sprite far larger than
+    // the target is drawn from what shows of it.
+    if (!ctx->batch_sprites && sprite_batch_turned(angle, flip) &&
+        sprite_clip_draw(ctx->renderer, exec->current_target, ref.texture, tw_i, th_i, &src, &frect, angle, &centre,
+                         flip, colour, blend, ctx->sprite_batch.visible_w, ctx->sprite_batch.visible_h)) {
         return;
     }
     SDL_SetTextureColorMod(ref.texture, colour.r, colour.g, colour.b);
@@ -287,11 +322,73 @@ void render_exec_line(RenderExec *exec)
     }
     SDL_FPoint p1 = render_transform_point(exec, x, y);
     SDL_FPoint p2 = render_transform_point(exec, x2, y2);
+    const float vw = exec->ctx->sprite_batch.visible_w, vh = exec->ctx->sprite_batch.visible_h;
+    if (!render_clip_coord_ok(p1.x) || !render_clip_coord_ok(p1.y) || !render_clip_coord_ok(p2.x) ||
+        !render_clip_coord_ok(p2.y) || (vw > 0 && vh > 0 && !render_clip_segment(&p1, &p2, -1, -1, vw + 1, vh + 1))) {
+        return;
+    }
     SDL_Renderer *renderer = exec->ctx->renderer;
     SDL_SetRenderDrawColor(renderer, render_clamp_colour(r), render_clamp_colour(g), render_clamp_colour(b),
                            render_clamp_colour(a));
     SDL_SetRenderDrawBlendMode(renderer, render_blend_mode(blend));
     SDL_RenderDrawLine(renderer, float_to_int(p1.x), float_to_int(p1.y), float_to_int(p2.x), float_to_int(p2.y));
+}
+
+// SDL's software renderer multiplies a triangle's doubled area in half pixels by texel
+// coordinates in 32-bit integers: a triangle is drawn in parts small enough for that.
+static void draw_triangle_parts(SDL_Renderer *renderer, SDL_Texture *texture, int texels, const SDL_Vertex *first)
+{
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    const double scale = SDL_max(1.0, (double)SDL_max(sx, sy));
+    const double limit = (double)(1 << 27) / ((texels + 1.0) * scale * scale); // in squared pixels
+    SDL_Vertex stack[64][3];
+    int depth = 0;
+    memcpy(stack[depth++], first, sizeof stack[0]);
+    while (depth > 0) {
+        SDL_Vertex t[3];
+        memcpy(t, stack[--depth], sizeof t);
+        const double area = std::fabs(((double)t[1].position.x - t[0].position.x) * (t[2].position.y - t[0].position.y) -
+                                      ((double)t[2].position.x - t[0].position.x) * (t[1].position.y - t[0].position.y)) / 2;
+        if (area <= limit || depth + 2 > 64) {
+            SDL_RenderGeometry(renderer, texture, t, 3, nullptr, 0);
+            continue;
+        }
+        // Halve it across its longest side.
+        int a = 0;
+        double longest = -1;
+        for (int i = 0; i < 3; i++) {
+            const SDL_Vertex &p = t[i], &q = t[(i + 1) % 3];
+            const double dx = (double)q.position.x - p.position.x, dy = (double)q.position.y - p.position.y;
+            if (dx * dx + dy * dy > longest) {
+                longest = dx * dx + dy * dy;
+                a = i;
+            }
+        }
+        const SDL_Vertex &p = t[a], &q = t[(a + 1) % 3], &r = t[(a + 2) % 3];
+        SDL_Vertex mid = p;
+        mid.position = SDL_FPoint{ (p.position.x + q.position.x) / 2, (p.position.y + q.position.y) / 2 };
+        mid.tex_coord = SDL_FPoint{ (p.tex_coord.x + q.tex_coord.x) / 2, (p.tex_coord.y + q.tex_coord.y) / 2 };
+        const SDL_Vertex one[3] = { p, mid, r }, two[3] = { mid, q, r };
+        memcpy(stack[depth++], one, sizeof one);
+        memcpy(stack[depth++], two, sizeof two);
+    }
+}
+
+// The triangle's part within a pixel beyond each side of the region the target shows.
+static void draw_triangle_cut(RenderContext *ctx, SDL_Texture *texture, int texels, const SDL_Vertex v[3])
+{
+    const float vw = ctx->sprite_batch.visible_w, vh = ctx->sprite_batch.visible_h;
+    if (!(vw > 0 && vh > 0)) {
+        draw_triangle_parts(ctx->renderer, texture, texels, v);
+        return;
+    }
+    SDL_Vertex shown[7];
+    const int n = render_clip_polygon(v, 3, -1, -1, vw + 1, vh + 1, shown);
+    for (int i = 1; i + 1 < n; i++) {
+        const SDL_Vertex part[3] = { shown[0], shown[i], shown[i + 1] };
+        draw_triangle_parts(ctx->renderer, texture, texels, part);
+    }
 }
 
 void render_exec_triangle(RenderExec *exec)
@@ -327,8 +424,14 @@ void render_exec_triangle(RenderExec *exec)
     for (int i = 0; i < 3; i++) {
         v[i].position = render_transform_point(exec, xy[2 * i], xy[2 * i + 1]);
         v[i].color = colour;
-        v[i].tex_coord.x = source[2 * i] * k / (float)tw;
-        v[i].tex_coord.y = 1.0f - source[2 * i + 1] * k / (float)th;
+        // Texture coordinates outside the texture would have SDL's software renderer read
+        // outside it.
+        v[i].tex_coord.x = SDL_clamp(source[2 * i] * k / (float)tw, 0.0f, 1.0f);
+        v[i].tex_coord.y = SDL_clamp(1.0f - source[2 * i + 1] * k / (float)th, 0.0f, 1.0f);
+        if (!render_clip_coord_ok(v[i].position.x) || !render_clip_coord_ok(v[i].position.y) ||
+            !(v[i].tex_coord.x == v[i].tex_coord.x && v[i].tex_coord.y == v[i].tex_coord.y)) {
+            return;
+        }
     }
     // The vertices carry the colour: clear what an earlier sprite left on the texture.
     SDL_BlendMode mode = render_blend_mode(blend);
@@ -336,7 +439,7 @@ void render_exec_triangle(RenderExec *exec)
     SDL_SetTextureAlphaMod(ref.texture, 255);
     SDL_SetTextureBlendMode(ref.texture, mode);
     SDL_SetRenderDrawBlendMode(ctx->renderer, mode);
-    SDL_RenderGeometry(ctx->renderer, ref.texture, v, 3, nullptr, 0);
+    draw_triangle_cut(ctx, ref.texture, SDL_max(tw, th), v);
 }
 
 void render_draw_letterbox(RenderExec *exec, int32_t r, int32_t g, int32_t b)

@@ -23,6 +23,14 @@ void sprite_batch_init(SpriteBatch *batch, const char *renderer_name)
     batch->visible_h = 0;
 }
 
+bool sprite_batch_turned(double angle, SDL_RendererFlip flip)
+{
+    // SDL's own test, (int)(angle / 360) == angle / 360, without converting a turn count no
+    // int holds (such an angle turns, as it does in SDL on this platform).
+    const double turns = angle / 360;
+    return !(flip == SDL_FLIP_NONE && std::fabs(turns) < 2147483648.0 && (int)turns == turns);
+}
+
 void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float w, float h)
 {
     sprite_batch_flush(batch, renderer);
@@ -170,7 +178,7 @@ int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *te
     float minv = (float)real_src.y / (float)th;
     float maxu = (float)(real_src.x + real_src.w) / (float)tw;
     float maxv = (float)(real_src.y + real_src.h) / (float)th;
-    const bool turned = !(flip == SDL_FLIP_NONE && (int)(angle / 360) == angle / 360);
+    const bool turned = sprite_batch_turned(angle, flip);
     // SDL_RenderCopyF's corners: the rectangle as it is.
     float x0 = dst->x, y0 = dst->y, x1 = dst->x + dst->w, y1 = dst->y + dst->h;
     float xy[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };

@@ -47,6 +47,9 @@ void sprite_batch_init(SpriteBatch *batch, const char *renderer_name);
 int sprite_batch_add(SpriteBatch *batch, SDL_Renderer *renderer, SDL_Texture *texture, int tw, int th,
                      SDL_BlendMode blend, const SDL_Rect *src, const SDL_FRect *dst, double angle,
                      const SDL_FPoint *centre, SDL_RendererFlip flip, SDL_Color colour);
+// Whether SDL_RenderCopyExF turns or flips a copy at this angle (degrees, clockwise) and flip,
+// rather than handing it to SDL_RenderCopyF. Any thread.
+bool sprite_batch_turned(double angle, SDL_RendererFlip flip);
 // The size of the region the current target shows (the renderer's logical size on the screen,
 // the texture's on a render target); 0 when not known. Draws what was batched first.
 void sprite_batch_set_visible(SpriteBatch *batch, SDL_Renderer *renderer, float w, float h);

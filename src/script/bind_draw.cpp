@@ -1,6 +1,7 @@
 // bind_draw.cpp - the FFI::Draw methods, and nothing else. Each appends at most one command of
-// the draw-command stream to current_cmdbuf, the buffer of the tick in progress; outside a
-// tick, or once the buffer has failed, nothing is written. Every method answers nil.
+// the draw-command stream to current_cmdbuf, the buffer of the tick in progress (top-level
+// commands called while the passes are written go after them: engine_toplevel_cmdbuf); outside
+// a tick, or once the buffer has failed, nothing is written. Every method answers nil.
 // Arguments are script values as the script runtime passes them; numbers are narrowed with
 // the checked conversions, and anything that is not a number takes the field's default.
 #include "script/bind_draw.h"
@@ -282,7 +283,7 @@ static mrb_value ffi_draw_draw_screenshot(mrb_state *mrb, mrb_value)
     mrb_bool flip_h = FALSE, flip_v = FALSE;
     mrb_get_args(mrb, "Sooooooooooooobboooooo", &path, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8],
                  &a[9], &a[10], &a[11], &a[12], &flip_h, &flip_v, &a[13], &a[14], &a[15], &a[16], &a[17], &a[18]);
-    draw_write_screenshot(current_cmdbuf, RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]), num_f(a[2]),
+    draw_write_screenshot(engine_toplevel_cmdbuf(), RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]), num_f(a[2]),
                           num_f(a[3]), num_i(a[4]), num_i(a[6]), num_i(a[7]), num_i(a[8]), num_i(a[5]));
     return mrb_nil_value();
 }
@@ -293,7 +294,7 @@ static mrb_value ffi_draw_set_grid(mrb_state *mrb, mrb_value)
     mrb_float x, y;
     mrb_int direction;
     mrb_get_args(mrb, "ffi", &x, &y, &direction);
-    draw_write_set_origin(current_cmdbuf, convert_double_to_float(x), convert_double_to_float(y),
+    draw_write_set_origin(engine_toplevel_cmdbuf(), convert_double_to_float(x), convert_double_to_float(y),
                           convert_int64_low32(direction));
     return mrb_nil_value();
 }
@@ -303,7 +304,7 @@ static mrb_value write_text_command(mrb_state *mrb, DrawOp op)
     const char *text;
     mrb_get_args(mrb, "z", &text);
     size_t len = SDL_strlen(text);
-    draw_write_text_command(current_cmdbuf, op, text, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len);
+    draw_write_text_command(engine_toplevel_cmdbuf(), op, text, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len);
     return mrb_nil_value();
 }
 
@@ -332,7 +333,7 @@ static mrb_value ffi_draw_set_cursor(mrb_state *mrb, mrb_value)
     mrb_int hot_x, hot_y;
     mrb_get_args(mrb, "z!ii", &path, &hot_x, &hot_y);
     size_t len = path ? SDL_strlen(path) : 0;
-    draw_write_image_cursor(current_cmdbuf, path, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len,
+    draw_write_image_cursor(engine_toplevel_cmdbuf(), path, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len,
                             convert_int64_low32(hot_x), convert_int64_low32(hot_y));
     return mrb_nil_value();
 }
@@ -342,7 +343,7 @@ static mrb_value ffi_draw_toggle_cursor(mrb_state *mrb, mrb_value)
 {
     mrb_bool shown;
     mrb_get_args(mrb, "b", &shown);
-    draw_write_int_command(current_cmdbuf, DRAW_OP_SHOW_CURSOR, shown ? 1 : 0);
+    draw_write_int_command(engine_toplevel_cmdbuf(), DRAW_OP_SHOW_CURSOR, shown ? 1 : 0);
     return mrb_nil_value();
 }
 
@@ -351,7 +352,7 @@ static mrb_value ffi_draw_set_mouse_grab(mrb_state *mrb, mrb_value)
 {
     mrb_int value;
     mrb_get_args(mrb, "i", &value);
-    draw_write_int_command(current_cmdbuf, DRAW_OP_MOUSE_GRAB, convert_int64_low32(value));
+    draw_write_int_command(engine_toplevel_cmdbuf(), DRAW_OP_MOUSE_GRAB, convert_int64_low32(value));
     return mrb_nil_value();
 }
 
@@ -360,7 +361,7 @@ static mrb_value ffi_draw_toggle_fullscreen(mrb_state *mrb, mrb_value)
 {
     mrb_bool on;
     mrb_get_args(mrb, "b", &on);
-    draw_write_int_command(current_cmdbuf, DRAW_OP_FULLSCREEN, on ? 1 : 0);
+    draw_write_int_command(engine_toplevel_cmdbuf(), DRAW_OP_FULLSCREEN, on ? 1 : 0);
     return mrb_nil_value();
 }
 
@@ -372,7 +373,7 @@ static mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value)
     mrb_value name, pixels;
     mrb_int width, height;
     mrb_get_args(mrb, "Siio", &name, &width, &height, &pixels);
-    CommandBuffer *buf = current_cmdbuf;
+    CommandBuffer *buf = engine_toplevel_cmdbuf();
     if (!buf || buf->failed || !mrb_array_p(pixels) || width <= 0 || height <= 0 || width > INT32_MAX ||
         height > INT32_MAX || width * height != RARRAY_LEN(pixels)) {
         return mrb_nil_value();

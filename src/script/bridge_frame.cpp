@@ -299,6 +299,7 @@ void script_write_passes(CommandBuffer *buf)
     mrb_int count = mrb_array_p(passes) ? RARRAY_LEN(passes) : 0;
     bool shot = bridge_truthy(call(RUNTIME_TAKE_SCREENSHOT));
     draw_write_passes(buf, (int32_t)count, shot ? 1 : 0);
+    engine_passes_begin();
     bool runtime_draws = mrb_respond_to(mrb, engine.runtime, runtime_method_symbol(&engine, RUNTIME_PRIMITIVES));
     for (mrb_int i = 0; i < count; i++) {
         int ai = mrb_gc_arena_save(mrb);
@@ -312,6 +313,7 @@ void script_write_passes(CommandBuffer *buf)
         draw_write_end_pass(buf);
         mrb_gc_arena_restore(mrb, ai);
     }
+    engine_passes_end(buf);
     if (shot) {
         call(RUNTIME_DRAW_SCREENSHOTS);
     }

@@ -4,3 +4,41 @@
 EngineContext engine;
 RenderContext *engine_render_context;
 CommandBuffer *current_cmdbuf;
+
+static bool passes_open;
+static CommandBuffer *after_passes; // top-level commands written while passes_open
+
+CommandBuffer *engine_toplevel_cmdbuf()
+{
+    if (!passes_open || !current_cmdbuf) {
+        return current_cmdbuf;
+    }
+    if (!after_passes) {
+        after_passes = cmdbuf_acquire_fit(0);
+        if (!after_passes) {
+            current_cmdbuf->failed = 1;
+        }
+    }
+    return after_passes;
+}
+
+void engine_passes_begin()
+{
+    passes_open = true;
+}
+
+void engine_passes_end(CommandBuffer *buf)
+{
+    passes_open = false;
+    if (!after_passes) {
+        return;
+    }
+    if (after_passes->failed || !cmdbuf_reserve(buf, after_passes->len)) {
+        buf->failed = 1;
+    } else if (after_passes->len > 0) {
+        memcpy(buf->data + buf->len, after_passes->data, (size_t)after_passes->len);
+        buf->len += after_passes->len;
+    }
+    cmdbuf_release(after_passes);
+    after_passes = nullptr;
+}

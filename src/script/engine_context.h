@@ -49,3 +49,16 @@ struct EngineContext
     mrb_sym methods[RUNTIME_METHOD_COUNT]; // the runtime's methods (bridge_methods.h)
     mrb_state *methods_interned_for;       // the interpreter methods[] belong to
 };
+
+// Top-level commands (grid, cursor, window, URL, texture, pixel-array and screenshot commands)
+// that a script writes while the passes are being written, a draw_override calling set_cursor
+// say, wait in a buffer of their own and follow the last pass: inside a pass the reader would
+// stop at them. Simulation thread.
+// The buffer a top-level command goes to: current_cmdbuf, or while the passes are written the
+// one that follows them (acquired on first use). NULL when none can be had; current_cmdbuf is
+// then marked failed, as any writer's failed allocation marks it.
+CommandBuffer *engine_toplevel_cmdbuf();
+// The passes are being written into current_cmdbuf from now on.
+void engine_passes_begin();
+// The passes are written: the commands that waited follow them in buf.
+void engine_passes_end(CommandBuffer *buf);

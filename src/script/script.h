@@ -54,7 +54,8 @@ void script_send_resized(bool resized);
 void script_send_tick();
 void script_send_reload_complete();
 // Lets the runtime write its pixel arrays, then writes DRAW_OP_PASSES with every pass into
-// buf, and the screenshots the runtime asked for.
+// buf, the top-level commands scripts wrote meanwhile, and the screenshots the runtime asked
+// for.
 void script_write_passes(CommandBuffer *buf);
 // Hands the runtime's queued sounds to the audio layer.
 void script_walk_audio();

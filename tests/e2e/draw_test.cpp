@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -15,11 +16,13 @@ protected:
 
     // Runs a fixture game that takes shot.png and quits; checks it ran cleanly. Under hd the
     // shot has the output's own size, so the caller checks it (logical_size false).
-    void run_game(const char *fixture, const char *log_name, bool logical_size = true)
+    void run_game(const char *fixture, const char *log_name, bool logical_size = true,
+                  std::vector<std::string> env = {})
     {
         E2eOptions o;
         o.fixture = fixture;
         o.args = { "{game}" };
+        o.env = env;
         run = e2e_run(o);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         std::string log = e2e_read_file(run.install_dir + "/logs/" + log_name);
@@ -129,4 +132,27 @@ TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPictu
     for (const Case &c : cases) {
         EXPECT_EQ(rgb((unsigned)(c.x * scale), (unsigned)(c.y * scale)), c.colour) << "(" << c.x << ", " << c.y << ")";
     }
+}
+
+TEST_F(DrawTest, TopLevelCallsFromADrawOverrideTakeEffectAndTheFrameGoesOn)
+{
+    // No program on the PATH can open the URL the game asks for.
+    run_game("draw_override_toplevel", "drawoverridetoplevel.log", true, { "PATH=/nonexistent" });
+    struct Case { unsigned x, y; uint32_t colour; const char *what; } cases[] = {
+        { 105, 110, 0xFF8000, "the render target's background, before the calls" },
+        { 130, 110, 0x00FF00, "the render target's solid, after the calls" },
+        { 205, 710, 0x00FF00, "the screen's solid, after the calls" },
+        { 305, 110, 0xFF0000, "the uploaded pixel array's left pixel" },
+        { 335, 110, 0x0000FF, "the uploaded pixel array's right pixel" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rgb(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+    }
+    size_t label = 0;
+    for (unsigned y = 220; y < 245; y++) {
+        for (unsigned x = 100; x < 180; x++) {
+            label += rgb(x, y) == 0xFFFFFF;
+        }
+    }
+    EXPECT_GT(label, 40u) << "the label after the draw_override is missing";
 }

@@ -1,5 +1,6 @@
 // The draw-command executor over SDL's software renderer: hand-built streams, pixels read back.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -158,6 +159,77 @@ TEST_F(RenderExecTest, SpritesTurnCounterClockwiseAndFlip)
     }
 }
 
+// While in scope, SDL's allocator refuses every block over the limit and remembers the largest
+// asked for; smaller ones go to SDL's own functions.
+class SdlLargestAllocation
+{
+public:
+    explicit SdlLargestAllocation(size_t limit)
+    {
+        SDL_ClearError();
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        limit_ = limit;
+        largest_ = 0;
+        SDL_SetMemoryFunctions(checked_malloc, checked_calloc, checked_realloc, free_);
+    }
+    ~SdlLargestAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    SdlLargestAllocation(const SdlLargestAllocation &) = delete;
+    SdlLargestAllocation &operator=(const SdlLargestAllocation &) = delete;
+    size_t largest() const { return largest_; }
+
+private:
+    static bool allowed(size_t size)
+    {
+        largest_ = std::max(largest_, size);
+        return size <= limit_;
+    }
+    static void *checked_malloc(size_t n) { return allowed(n) ? malloc_(n) : nullptr; }
+    static void *checked_calloc(size_t n, size_t size)
+    {
+        return allowed(n * size) ? calloc_(n, size) : nullptr; // no sizes here come near overflow
+    }
+    static void *checked_realloc(void *p, size_t n) { return allowed(n) ? realloc_(p, n) : nullptr; }
+    static inline SDL_malloc_func malloc_;
+    static inline SDL_calloc_func calloc_;
+    static inline SDL_realloc_func realloc_;
+    static inline SDL_free_func free_;
+    static inline size_t limit_, largest_;
+};
+
+TEST_F(RenderExecTest, AHugeTurnedOrFlippedSpriteCostsWhatShowsOfIt)
+{
+    // 20,000 pixels a side about the screen's centre: turned or flipped, SDL's software copy
+    // would first make a copy of the whole destination, gigabytes.
+    put_png("quad.png", 2, 2, QUAD);
+    struct Case
+    {
+        float angle;
+        int flip_h, flip_v;
+    } cases[] = { { 33, 0, 0 }, { 0, 1, 0 }, { 200, 1, 1 } };
+    for (const Case &c : cases) {
+        CommandBuffer *buf = stream();
+        origin_bottom_left(buf);
+        draw_write_passes(buf, 1, 0);
+        screen_pass(buf, BLACK);
+        DrawSpriteFields f = at(640 - 10000, 360 - 10000, 20000, 20000);
+        f.angle = c.angle;
+        f.flip_horizontally = c.flip_h;
+        f.flip_vertically = c.flip_v;
+        sprite(buf, "quad.png", f);
+        draw_write_end_pass(buf);
+        std::string what = "angle " + std::to_string(c.angle) + " flips " + std::to_string(c.flip_h) +
+                           std::to_string(c.flip_v);
+        size_t largest;
+        {
+            SdlLargestAllocation guard(64u << 20);
+            run(buf);
+            largest = guard.largest();
+        }
+        EXPECT_LE(largest, 64u << 20) << what;
+        EXPECT_EQ(count_of(screen(), BLACK), 0u) << what << ": the sprite covers the whole screen";
+    }
+}
+
 TEST_F(RenderExecTest, TileCountsFromTheTopAndSourceFromTheBottom)
 {
     // 1 x 64 image whose row i has red i.
@@ -224,6 +296,47 @@ TEST_F(RenderExecTest, TrianglesTakeTheirTexturePointsFromTheBottomOfTheImage)
     size_t blue = count_of(px, BLUE);
     EXPECT_GT(blue, 4500u) << "about half of a 100 x 100 square";
     EXPECT_LT(blue, 5500u);
+}
+
+TEST_F(RenderExecTest, ShapesFarOutsideTheTargetOrTexturePointsOutsideTheImageDrawOnlyWhatShows)
+{
+    // The context keeps the origin from one stream to the next, as a game's frames do: the
+    // first stream of each case sets it, the second draws. SDL's software renderer computes
+    // in 32-bit integers, and read outside its surfaces on these before they were cut.
+    put_png("halves.png", 1, 2, { GREEN, BLUE });
+    struct Case
+    {
+        const char *what;
+        float origin_x, origin_y;
+        int32_t y_direction;
+        float corners[6], points[6];
+        int x, y;          // a pixel from the top-left
+        uint32_t expected; // its colour afterwards
+    } cases[] = {
+        { "corners past any target, texture points not numbers (the centred origin)", 640, 360, -1,
+          { -5.9e29f, -5.9e29f, -5.9e29f, 0, 0, 0 }, { NAN, NAN, 0, 0, 0, 0 }, 20, 20, WHITE },
+        { "texture points far outside the image", 0, 720, -1, { 10, 10, 110, 10, 10, 110 }, { 0, 0, 1e6f, 0, 0, 1 },
+          20, 700, BLUE },
+        { "a triangle far larger than the screen", 0, 720, -1, { -1e7f, -1e7f, 1e7f, 0, 0, 1e7f }, { 0, 0, 1, 0, 0, 1 },
+          640, 360, BLUE },
+        { "an origin past the largest integer", 3e9f, -3e9f, 2000000000, { 10, 10, 110, 10, 10, 110 },
+          { 0, 0, 1, 0, 0, 1 }, 640, 360, WHITE },
+    };
+    for (const Case &c : cases) {
+        CommandBuffer *first = stream();
+        draw_write_set_origin(first, c.origin_x, c.origin_y, c.y_direction);
+        run(first);
+        CommandBuffer *buf = stream();
+        draw_write_passes(buf, 1, 0);
+        screen_pass(buf, WHITE);
+        draw_write_triangle(buf, c.corners, 255, 255, 255, 255, "halves.png", 10, c.points, DRAW_BLEND_ALPHA, 100);
+        solid(buf, 0, 0, 2e9f, 10, RED);
+        draw_write_rect(buf, DRAW_OP_BORDER, -1e9f, -1e9f, 3e9f, 2e9f, 255, 0, 0, 255, 1);
+        draw_write_line(buf, -3e9f, 5, 3e9f, 5, 255, 0, 0, 255, 1);
+        draw_write_end_pass(buf);
+        run(buf);
+        EXPECT_EQ(at_px(screen(), c.x, c.y), c.expected) << c.what;
+    }
 }
 
 TEST_F(RenderExecTest, MissingImageDrawsThePlaceholderAndIsLoadedOnceItExists)
@@ -389,7 +502,7 @@ TEST_F(RenderExecTest, ReaderStopsWhereTheStreamSaysSo)
               draw_write_end_pass(b);
           },
           100 },
-        { "a top-level word inside a pass is skipped alone; its operand 1 starts a solid",
+        { "a top-level word inside a pass ends the stream: its operand 1 never starts a solid",
           [](CommandBuffer *b) {
               draw_write_passes(b, 1, 0);
               screen_pass(b, WHITE);
@@ -406,7 +519,7 @@ TEST_F(RenderExecTest, ReaderStopsWhereTheStreamSaysSo)
               cmdbuf_write_int(b, 1);    // blend
               draw_write_end_pass(b);
           },
-          20 },
+          0 },
         { "a pass without its end draws what it has",
           [](CommandBuffer *b) {
               draw_write_passes(b, 1, 0);
