@@ -77,8 +77,9 @@ static uint8_t *image_load_limited(const char *path, int max_side, int *width, i
     // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
     stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, file, &w, &h, &channels, 4);
     PHYSFS_close(file);
-    if (!decoded) {
-        SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+    if (!decoded || w <= 0 || h <= 0) {
+        SDL_SetError("can't decode %s: %s", path, decoded ? "it has no pixels" : stbi_failure_reason());
+        stbi_image_free(decoded);
         return nullptr;
     }
     if (max_side > 0 && !image_size_within(w, h, max_side)) {
