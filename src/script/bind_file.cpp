@@ -73,15 +73,22 @@ static mrb_value save(mrb_state *mrb, bool append, const char *dir)
     const char *data;
     mrb_int len;
     mrb_get_args(mrb, "zs", &path, &data, &len);
+    static uint32_t refused;
     if (!file_path_confined(path)) {
-        static uint32_t refused;
         log_ratelimited(&refused, "Engine", LOG_WARN,
                         "Refused to write '%s': the path must be relative to the game directory, without '..' "
                         "segments or backslashes",
                         path);
         return mrb_false_value();
     }
-    return mrb_bool_value(dir && file_save_native(append, dir, path, data, (size_t)len));
+    int result = dir ? file_save_below(append, dir, path, data, (size_t)len) : -1;
+    if (result == FILE_SAVE_ESCAPES) {
+        log_ratelimited(&refused, "Engine", LOG_WARN,
+                        "Refused to write '%s': a symbolic link on the way leads out of the game directory, or "
+                        "the file is a link",
+                        path);
+    }
+    return mrb_bool_value(result == 0);
 }
 
 // FFI::File#write(path, data) -> true or false (under the game directory text)
