@@ -1,6 +1,7 @@
 # Dependencies.cmake - the libraries the engine links, which each layer names for itself
-# (src/<layer>/CMakeLists.txt): Debian's packages through pkg-config, and the mruby that
-# tools/setup.sh built into .deps/mruby (the script layer alone links it).
+# (src/<layer>/CMakeLists.txt): Debian's packages through pkg-config, the mruby that
+# tools/setup.sh built into .deps/mruby (the script layer alone links it), and the patched
+# stb_image.h it left in .deps/stb, which the render layer compiles itself.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
@@ -19,6 +20,11 @@ if(NOT EXISTS ${MRUBY_DIR}/build/host/lib/libmruby.a)
     message(FATAL_ERROR "mruby is not built: run tools/setup.sh first")
 endif()
 set(MRBC ${MRUBY_DIR}/build/host/bin/mrbc)
+
+set(STB_IMAGE_INCLUDE_DIR ${CMAKE_SOURCE_DIR}/.deps/stb/include CACHE PATH "patched stb_image.h made by tools/setup.sh")
+if(NOT EXISTS ${STB_IMAGE_INCLUDE_DIR}/stb/stb_image.h)
+    message(FATAL_ERROR "stb_image is not prepared: run tools/setup.sh first")
+endif()
 file(STRINGS ${CMAKE_SOURCE_DIR}/tools/mruby-defines.txt MRUBY_DEFINES)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/mruby-defines.txt)
 

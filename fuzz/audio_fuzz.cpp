@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *path = fuzz_vfs_put(data, size);
     AudioDecoded decoded{};
-    if (audio_decode_file(path, &decoded) != 0) {
+    AudioDecodeNotes notes;
+    if (audio_decode_file(path, &decoded, &notes) != 0) {
         return 0;
     }
     {

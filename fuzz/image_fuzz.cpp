@@ -1,5 +1,6 @@
 // image_fuzz - libFuzzer target for image files: the header read that sizes a picture and the
 // full decode must answer cleanly for any bytes.
+#include <cstdint>
 #include <cstdlib>
 
 #include "fuzz_vfs.h"
@@ -10,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *path = fuzz_vfs_put(data, size);
     int qw = 0, qh = 0;
     image_query_size(path, &qw, &qh);
+    // A budget of 4 million pixels instead of the renderer's 64: a few bytes claiming 50 million
+    // raw pixels decode, as they may, but take seconds under the sanitizers, and the fuzzer is
+    // here for the decoders' handling of the bytes, not for the time a large image takes.
     int w = 0, h = 0;
-    uint8_t *pixels = image_load(path, &w, &h);
+    uint8_t *pixels = image_load_budget(path, INT32_MAX, (int64_t)4 * 1024 * 1024, &w, &h, nullptr);
     if (pixels) {
         if (w < 0 || h < 0)
             abort();

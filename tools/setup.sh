@@ -1,18 +1,24 @@
 #!/bin/sh
-# setup.sh [--tests] - installs what the build needs and builds the embedded interpreter.
+# setup.sh [--tests] - installs what the build needs, builds the embedded interpreter and
+# prepares the image decoder's source.
 # With --tests it also installs what the tests and benchmarks need (test.sh passes it).
-# Idempotent: installs only missing Debian packages, fetches mruby's Debian source package
-# once, and builds mruby once per build configuration (the build directory is keyed by a
-# digest of the config, so rebuilding the engine never rebuilds mruby).
+# Idempotent: installs only missing Debian packages, fetches mruby's and stb's Debian source
+# packages once, and builds mruby once per build configuration (the build directory is keyed
+# by a digest of the config, so rebuilding the engine never rebuilds mruby).
 # Installing packages needs root (or sudo); without either it prints the apt-get command to
-# run and stops. mruby's source package is fetched without root, through an apt
-# configuration of our own under .deps/apt that leaves the system's apt sources alone.
-# Leaves .deps/mruby pointing at the current mruby build.
+# run and stops. Source packages are fetched without root, through an apt configuration of
+# our own under .deps/apt that leaves the system's apt sources alone.
+# Leaves .deps/mruby pointing at the current mruby build, and .deps/stb at stb_image patched
+# with tools/stb-patches (the engine compiles it itself, so sanitizer and fuzz builds
+# instrument the decoder too).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DEPS="$ROOT/.deps"
 MRUBY_VERSION=3.1.0
+# The version of Debian's stb source package; libstb-dev of the same version supplies the
+# rest of stb (the font rasteriser).
+STB_VERSION=0.0~git20220908.8b5f1f3+ds-1
 
 # What the engine's build needs, then what only the tests and benchmarks need.
 PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblodepng-dev
@@ -84,9 +90,16 @@ prepare_private_apt() {
     private_apt apt-get update -qq || { say "apt-get update of the private source lists failed"; exit 1; }
 }
 
+private_apt_ready=""
+ensure_private_apt() {
+    [ -n "$private_apt_ready" ] && return 0
+    prepare_private_apt
+    private_apt_ready=1
+}
+
 fetch_mruby_source() {
     [ -f "$DEPS/src/mruby-$MRUBY_VERSION/Rakefile" ] && return 0
-    prepare_private_apt
+    ensure_private_apt
     # Debian's version of the package: the upstream version and a Debian revision.
     version=$(private_apt apt-cache showsrc mruby 2>/dev/null | sed -n "s/^Version: \($MRUBY_VERSION-[^ ]*\)\$/\1/p" | head -1)
     [ -n "$version" ] || { say "no source package of mruby $MRUBY_VERSION in the machine's suites"; exit 1; }
@@ -118,7 +131,39 @@ build_mruby() {
     ln -sfn "$(basename "$out")" "$DEPS/mruby"
 }
 
+STB_SRC="$DEPS/stb-src/$STB_VERSION"
+fetch_stb_source() {
+    [ -f "$STB_SRC/stb_image.h" ] && return 0
+    ensure_private_apt
+    say "fetching stb $STB_VERSION from Debian's source package"
+    rm -rf "$DEPS/stb-src.tmp" && mkdir -p "$DEPS/stb-src.tmp"
+    (cd "$DEPS/stb-src.tmp" && private_apt apt-get source -qq "libstb=$STB_VERSION" 2>&1 |
+        grep -v -e '^W: Download is performed unsandboxed' -e '^dpkg-source: info' || true)
+    unpacked=$(ls -d "$DEPS"/stb-src.tmp/libstb-*/ 2>/dev/null | head -1)
+    [ -n "$unpacked" ] && [ -f "$unpacked/stb_image.h" ] || { say "apt-get source libstb failed"; exit 1; }
+    mkdir -p "$STB_SRC" && cp "$unpacked/stb_image.h" "$STB_SRC/" && rm -rf "$DEPS/stb-src.tmp"
+}
+
+# stb_image.h with our patches, in a directory keyed by a digest of the patches; the engine
+# includes it as <stb/stb_image.h> from .deps/stb/include.
+patch_stb_image() {
+    key=$(cat "$STB_SRC/stb_image.h" "$ROOT"/tools/stb-patches/*.patch | sha256sum | cut -c1-16)
+    out="$DEPS/stb-$key"
+    if [ ! -f "$out/include/stb/stb_image.h" ]; then
+        say "patching stb_image (patches $key)"
+        rm -rf "$out" && mkdir -p "$out/work"
+        cp "$STB_SRC/stb_image.h" "$out/work/"
+        for patch in "$ROOT"/tools/stb-patches/*.patch; do
+            patch -s -d "$out/work" -p1 <"$patch" || { say "patch $patch failed"; exit 1; }
+        done
+        mkdir -p "$out/include/stb" && mv "$out/work/stb_image.h" "$out/include/stb/" && rm -rf "$out/work"
+    fi
+    ln -sfn "$(basename "$out")" "$DEPS/stb"
+}
+
 mkdir -p "$DEPS"
 install_missing_packages
 fetch_mruby_source
 build_mruby
+fetch_stb_source
+patch_stb_image

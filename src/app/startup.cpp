@@ -22,12 +22,12 @@
 #include "base/janitor.h"
 #include "base/log.h"
 #include "base/metadata.h"
-#include "base/physfs_rwops.h"
 #include "base/quit_watch.h"
 #include "base/text.h"
 #include "base/write_dir.h"
 #include "devtools/httpd.h"
 #include "input/controller.h"
+#include "input/controller_mapping.h"
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
@@ -206,12 +206,8 @@ static const char *set_write_dir(const char *base_path)
 
 static void load_controller_mappings()
 {
-    for (const char *path : controller_mapping_files) {
-        SDL_RWops *rw = physfs_rwops_open_read(path);
-        if (rw) {
-            SDL_GameControllerAddMappingsFromRW(rw, 1);
-        }
-    }
+    controller_mappings_load(controller_mapping_files, (int)SDL_arraysize(controller_mapping_files),
+                             CONTROLLER_MAPPING_MAX_LINES);
 }
 
 static void queue_first_frame()

@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include "audio/audio_internal.h"
+#include "base/file.h"
+#include "base/log.h"
 
 static void trace_noop_device_label(ALCdevice *, const char *)
 {}
@@ -34,8 +36,23 @@ AudioState audio_state = {
     { trace_noop_device_label, trace_noop_context_label, trace_noop_push_scope, trace_noop_pop_scope,
       trace_noop_message, trace_noop_buffer_label, trace_noop_source_label },
     nullptr,
+    0,
     nullptr,
+    AUDIO_MAX_SOUND_BYTES,
+    AUDIO_MAX_CACHE_BYTES,
+    nullptr,
+    0,
 };
+
+// A path named in a warning once already.
+struct AudioWarned
+{
+    char *path;
+    AudioWarned *next;
+};
+
+// Past this many paths no more are remembered: the warnings are rate-limited well before.
+constexpr int AUDIO_WARNED_PATHS = 64;
 
 static void set_noop_hooks_where_missing(AudioTraceHooks *t)
 {
@@ -218,6 +235,14 @@ void audio_quit(void)
         SDL_free(entry->path);
         SDL_free(entry);
     }
+    audio_state.cache_bytes = 0;
+    while (audio_state.warned) {
+        AudioWarned *w = audio_state.warned;
+        audio_state.warned = w->next;
+        SDL_free(w->path);
+        SDL_free(w);
+    }
+    audio_state.warned_count = 0;
     if (audio_state.context) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio_state.context);
@@ -275,6 +300,75 @@ static ALuint upload(const AudioCachedBuffer *entry, const AudioDecoded *decoded
     return buffer;
 }
 
+void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes)
+{
+    audio_state.max_sound_bytes = max_sound_bytes ? max_sound_bytes : AUDIO_MAX_SOUND_BYTES;
+    audio_state.max_cache_bytes = max_cache_bytes ? max_cache_bytes : AUDIO_MAX_CACHE_BYTES;
+}
+
+// One warning per path, naming it: why the sound is not played.
+static void warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full)
+{
+    static uint32_t warnings;
+    for (AudioWarned *w = audio_state.warned; w; w = w->next) {
+        if (SDL_strcmp(w->path, path) == 0) {
+            return;
+        }
+    }
+    AudioWarned *w = audio_state.warned_count < AUDIO_WARNED_PATHS ? (AudioWarned *)SDL_calloc(1, sizeof *w) : nullptr;
+    if (w && (w->path = SDL_strdup(path)) != nullptr) {
+        w->next = audio_state.warned;
+        audio_state.warned = w;
+        audio_state.warned_count++;
+    } else {
+        SDL_free(w);
+    }
+    if (cache_full) {
+        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: %s", path, cache_full);
+    } else if (notes->refusal == AUDIO_REFUSED_TOO_LARGE) {
+        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB",
+                        path, audio_state.max_sound_bytes >> 20);
+    } else if (notes->refusal == AUDIO_REFUSED_CHANNELS) {
+        log_ratelimited(&warnings, "Engine", LOG_WARN,
+                        "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play", path,
+                        notes->channels);
+    } else if (!file_exists(path)) {
+        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' not found: it is not played", path);
+    } else {
+        log_ratelimited(&warnings, "Engine", LOG_WARN,
+                        "Sound '%s' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
+                        path);
+    }
+}
+
+// Frees cached sounds no source plays, oldest first, until need more bytes fit in the cache's
+// cap. False when they don't.
+static bool cache_make_room(uint64_t need)
+{
+    while (audio_state.cache_bytes + need > audio_state.max_cache_bytes) {
+        AudioCachedBuffer **oldest = nullptr;
+        for (AudioCachedBuffer **at = &audio_state.cache; *at; at = &(*at)->next) {
+            if ((*at)->ref_count <= 0) {
+                oldest = at; // the list runs newest first: the last one found is the oldest
+            }
+        }
+        if (!oldest) {
+            return false;
+        }
+        AudioCachedBuffer *entry = *oldest;
+        *oldest = entry->next;
+        audio_state.cache_bytes -= entry->size_bytes;
+        if (entry->al_buffer) {
+            audio_lock();
+            alDeleteBuffers(1, &entry->al_buffer);
+            audio_unlock();
+        }
+        SDL_free(entry->path);
+        SDL_free(entry);
+    }
+    return true;
+}
+
 AudioCachedBuffer *audio_get_buffer(const char *path)
 {
     if (!path) {
@@ -306,15 +400,28 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
         return nullptr;
     }
     AudioDecoded decoded;
+    AudioDecodeNotes notes;
     {
         AudioTraceScope scope("cachenew_buffer");
-        if (audio_decode_file(path, &decoded) < 0) {
+        if (audio_decode_file(path, &decoded, &notes) < 0) {
             audio_trace("Unsupported or corrupted audio file.");
+            warn_refused(path, &notes, nullptr);
             SDL_free(entry->path);
             SDL_free(entry);
             SDL_SetError("get_buffer failed!");
             return nullptr;
         }
+    }
+    if (!cache_make_room(decoded.size_bytes)) {
+        char why[128];
+        SDL_snprintf(why, sizeof why, "the sounds playing already take the %llu MB kept for sounds",
+                     (unsigned long long)(audio_state.max_cache_bytes >> 20));
+        warn_refused(path, &notes, why);
+        audio_decoded_free(&decoded);
+        SDL_free(entry->path);
+        SDL_free(entry);
+        SDL_SetError("get_buffer failed!");
+        return nullptr;
     }
     entry->al_buffer = upload(entry, &decoded);
     if (!entry->al_buffer) {
@@ -325,6 +432,7 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
     entry->channels = decoded.channels;
     entry->rate = decoded.rate;
     audio_decoded_free(&decoded);
+    audio_state.cache_bytes += entry->size_bytes;
     entry->next = audio_state.cache;
     audio_state.cache = entry;
     return entry;

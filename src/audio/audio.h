@@ -7,6 +7,7 @@
 // with 0/-1/NULL and the reason in SDL_GetError(); none of them logs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One decoded sound file. The cache owns it until audio_quit, also once nothing plays it.
@@ -117,3 +118,12 @@ int audio_fill_procedural_buffer(AudioSource *source, uint32_t al_buffer);
 AudioSource *audio_source_list(void);
 // The cache entry for a path, or NULL when the path was never decoded (does not decode).
 const AudioCachedBuffer *audio_cache_find(const char *path);
+
+// One decoded sound may take 512 MB (about 45 minutes of 48 kHz stereo); a larger one is
+// refused with a warning naming it. The decoded-buffer cache as a whole may take 1 GB: a new
+// sound past it first frees cached sounds no source plays, oldest first, and is refused when
+// that isn't enough.
+constexpr size_t AUDIO_MAX_SOUND_BYTES = (size_t)512 * 1024 * 1024;
+constexpr uint64_t AUDIO_MAX_CACHE_BYTES = (uint64_t)1024 * 1024 * 1024;
+// Tests lower the caps (0 restores each); simulation thread.
+void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes);

@@ -8,7 +8,6 @@
 
 #include "audio/audio_internal.h"
 #include "base/file.h"
-#include "base/physfs_rwops.h"
 
 // An MP3 stream is taken as one only when its first frame header is followed by this many
 // consistent ones (or by the end of the data): libmpg123 alone finds "frames" in PCM data.
@@ -25,9 +24,9 @@ static ALenum float_format(uint32_t channels)
     return channels == 1 ? audio_state.mono_float : audio_state.stereo_float;
 }
 
-static int decode_wav(const char *path, AudioDecoded *out)
+static int decode_wav(const char *path, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    SDL_RWops *rw = physfs_rwops_open_read(path);
+    SDL_RWops *rw = audio_wav_open(path, audio_state.max_sound_bytes, notes);
     if (!rw) {
         return -1;
     }
@@ -49,7 +48,14 @@ static int decode_wav(const char *path, AudioDecoded *out)
         bits = 32;
         format = float_format(spec.channels);
     }
-    if (!bits || !accepted_channels(spec.channels) || size > INT_MAX || spec.freq <= 0) {
+    if (!accepted_channels(spec.channels)) {
+        notes->refusal = AUDIO_REFUSED_CHANNELS;
+        notes->channels = spec.channels;
+    } else if (size > audio_state.max_sound_bytes) {
+        notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    }
+    if (!bits || !accepted_channels(spec.channels) || size > INT_MAX || size > audio_state.max_sound_bytes ||
+        spec.freq <= 0) {
         SDL_FreeWAV(samples);
         return -1;
     }
@@ -150,8 +156,10 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
 
 // Decodes the whole stream to interleaved floats in its first format; a later change of rate
 // or channel count ends it there.
-static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out)
+static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out,
+                      AudioDecodeNotes *notes)
 {
+    const size_t max_bytes = audio_state.max_sound_bytes;
     // The whole stream is fed at once, so every frame is complete: without reading ahead
     // the decoder needn't wait for a next frame to trust the first, and a lone frame plays.
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
@@ -165,20 +173,23 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
     if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, data, len) != MPG123_OK) {
         return -1;
     }
-    size_t capacity = len * 8 + 65536, used = 0;
+    // Room for one byte past the cap: a stream that fills it is too large.
+    const size_t limit = max_bytes + 1;
+    size_t capacity = SDL_min(len * 8 + 65536, limit), used = 0;
     unsigned char *samples = (unsigned char *)SDL_malloc(capacity);
     long rate = 0;
     int channels = 0, encoding = 0;
     bool have_format = false;
     while (samples) {
         if (used == capacity) {
+            size_t grown_capacity = SDL_min(capacity * 2, limit);
             unsigned char *grown =
-                capacity <= INT_MAX / 2 ? (unsigned char *)SDL_realloc(samples, capacity * 2) : nullptr;
+                grown_capacity > capacity ? (unsigned char *)SDL_realloc(samples, grown_capacity) : nullptr;
             if (!grown) {
                 break; // keep what fits
             }
             samples = grown;
-            capacity *= 2;
+            capacity = grown_capacity;
         }
         size_t done = 0;
         int rc = mpg123_read(mh, samples + used, capacity - used, &done);
@@ -195,7 +206,11 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
             break; // the end of the data, or damage we can't get past
         }
     }
-    if (!samples || !have_format || encoding != MPG123_ENC_FLOAT_32 || !accepted_channels(channels) || rate <= 0) {
+    if (used > max_bytes) {
+        notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    }
+    if (!samples || !have_format || encoding != MPG123_ENC_FLOAT_32 || !accepted_channels(channels) || rate <= 0 ||
+        used > max_bytes) {
         SDL_free(samples);
         return -1;
     }
@@ -215,7 +230,7 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
     return 0;
 }
 
-static int decode_mp3(const char *path, AudioDecoded *out)
+static int decode_mp3(const char *path, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     if (!audio_state.float_support) {
         return -1;
@@ -231,7 +246,7 @@ static int decode_mp3(const char *path, AudioDecoded *out)
         mpg123_init(); // a no-op on current libmpg123, needed by old ones
         mpg123_handle *mh = mpg123_new(nullptr, nullptr);
         if (mh) {
-            result = mp3_decode(mh, (const uint8_t *)data + start, len - (size_t)start, out);
+            result = mp3_decode(mh, (const uint8_t *)data + start, len - (size_t)start, out, notes);
             mpg123_delete(mh);
         }
     }
@@ -242,9 +257,15 @@ static int decode_mp3(const char *path, AudioDecoded *out)
     return result;
 }
 
-int audio_decode_file(const char *path, AudioDecoded *out)
+int audio_decode_file(const char *path, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    if (decode_wav(path, out) == 0 || audio_decode_ogg(path, out) == 0 || decode_mp3(path, out) == 0) {
+    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0 };
+    if (decode_wav(path, out, notes) == 0) {
+        return 0;
+    }
+    // A WAV file refused for what its header says is no other decoder's either.
+    if (notes->refusal == AUDIO_REFUSED_UNDECODABLE &&
+        (audio_decode_ogg(path, audio_state.max_sound_bytes, out, notes) == 0 || decode_mp3(path, out, notes) == 0)) {
         return 0;
     }
     return SDL_SetError("Unsupported or corrupted audio file.");

@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <SDL.h>
 #include <cstddef>
 
 #include "audio/audio.h"
@@ -30,7 +31,12 @@ struct AudioState
     ALenum mono_float, stereo_float; // 0 without float support
     AudioTraceHooks trace;
     AudioCachedBuffer *cache; // newest first
+    uint64_t cache_bytes;     // the sample data of every cached entry
     AudioSource *sources;     // newest source (the head); prev links to older ones
+    size_t max_sound_bytes;   // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
+    uint64_t max_cache_bytes; // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
+    struct AudioWarned *warned; // paths already named in a warning
+    int warned_count;
 };
 
 extern AudioState audio_state;
@@ -78,13 +84,33 @@ struct AudioDecoded
     AudioSampleOwner owner;
 };
 
+// Why a decoder that knew the file refused it; UNDECODABLE when none knew it.
+enum AudioRefusal
+{
+    AUDIO_REFUSED_UNDECODABLE = 0,
+    AUDIO_REFUSED_CHANNELS,  // more than two channels
+    AUDIO_REFUSED_TOO_LARGE, // it decodes to more than max_sound_bytes
+};
+
+struct AudioDecodeNotes
+{
+    AudioRefusal refusal;
+    int channels; // with AUDIO_REFUSED_CHANNELS
+};
+
 // Decodes a file of the virtual file system, choosing the decoder by content: WAV, then Ogg
-// Vorbis, then (with float support) MP3. No OpenAL call and no lock: this may take long.
-// 0, or -1 when no decoder accepts the file.
-int audio_decode_file(const char *path, AudioDecoded *out);
+// Vorbis, then (with float support) MP3, none past audio_state.max_sound_bytes. No OpenAL call
+// and no lock: this may take long. 0, or -1 when no decoder accepts the file, with the reason in
+// notes when one knew it.
+int audio_decode_file(const char *path, AudioDecoded *out, AudioDecodeNotes *notes);
 void audio_decoded_free(AudioDecoded *decoded);
 // The Ogg Vorbis decoder alone (audio_vorbis.cpp): 0, or -1 when the file isn't one it takes.
-int audio_decode_ogg(const char *path, AudioDecoded *out);
+int audio_decode_ogg(const char *path, size_t max_bytes, AudioDecoded *out, AudioDecodeNotes *notes);
+// The file as a stream for SDL's WAV loader, with chunk sizes past the end of the file cut to
+// what is there (audio_wav.cpp); a file that isn't a WAV file is handed over as it is. NULL when
+// it can't be opened, or when its header shows more than two channels or more than max_bytes
+// of samples (the reason in notes).
+SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes);
 
 // The cache step for file sources: the entry for path, decoding and uploading it on first use.
 // NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.

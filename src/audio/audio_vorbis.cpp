@@ -56,15 +56,20 @@ static bool vorbis_same_format(const vorbis_info *a, const vorbis_info *b)
 }
 
 // Decodes the stream to the end, the first change of format, or the first error past the
-// headers; what came before an error is kept. NULL when nothing was decoded.
-static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, size_t *out_size)
+// headers; what came before an error is kept. NULL when nothing was decoded, or with
+// *too_large when the samples pass max_bytes (a few hundred kilobytes of tiny packets can
+// decode to gigabytes).
+static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, size_t max_bytes, size_t *out_size,
+                                bool *too_large)
 {
-    size_t capacity = VORBIS_FIRST_CAPACITY, used = 0;
+    // Room for one read past the cap: a stream that reaches into it is too large.
+    const size_t limit = SDL_min(max_bytes, (size_t)INT_MAX - VORBIS_READ_BYTES) + VORBIS_READ_BYTES;
+    size_t capacity = SDL_min((size_t)VORBIS_FIRST_CAPACITY, limit), used = 0;
     uint8_t *samples = (uint8_t *)SDL_malloc(capacity);
     const size_t frame_bytes = (size_t)format->channels * 2;
     while (samples) {
         if (capacity - used < VORBIS_READ_BYTES) {
-            size_t grown_capacity = capacity * 2 > (size_t)INT_MAX ? (size_t)INT_MAX : capacity * 2;
+            size_t grown_capacity = SDL_min(capacity * 2, limit);
             uint8_t *grown = grown_capacity > capacity ? (uint8_t *)SDL_realloc(samples, grown_capacity) : nullptr;
             if (!grown) {
                 break; // keep what fits
@@ -87,8 +92,9 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
         }
         used += (size_t)got;
     }
+    *too_large = used > max_bytes;
     used -= used % frame_bytes;
-    if (samples && used == 0) {
+    if (samples && (used == 0 || *too_large)) {
         SDL_free(samples);
         samples = nullptr;
     }
@@ -96,7 +102,7 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
     return samples;
 }
 
-int audio_decode_ogg(const char *path, AudioDecoded *out)
+int audio_decode_ogg(const char *path, size_t max_bytes, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     PHYSFS_File *file = file_open_read(path);
     if (!file) {
@@ -109,10 +115,18 @@ int audio_decode_ogg(const char *path, AudioDecoded *out)
     }
     int result = -1;
     const vorbis_info *info = ov_info(&vf, -1);
+    if (info && info->channels > 2) {
+        notes->refusal = AUDIO_REFUSED_CHANNELS;
+        notes->channels = info->channels;
+    }
     if (info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX) {
         vorbis_info format = *info;
         size_t size = 0;
-        uint8_t *samples = vorbis_read_all(&vf, &format, &size);
+        bool too_large = false;
+        uint8_t *samples = vorbis_read_all(&vf, &format, max_bytes, &size, &too_large);
+        if (too_large) {
+            notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+        }
         if (samples) {
             *out = AudioDecoded{ samples,
                                  (uint32_t)size,

@@ -1,11 +1,10 @@
-// file.cpp - file_open_read, file_read_all and file_read_lines through PhysicsFS, file_save_native on disk.
+// file.cpp - file_open_read, file_read_all and file_read_lines through PhysicsFS, file_save_below on disk.
 #include "base/file.h"
 
 #include <SDL.h>
 #include <physfs.h>
 
 #include <cerrno>
-#include <cstdio> // for remove: a file or an empty directory alike
 
 #include "base/text.h"
 #include "platform/platform_fs.h"
@@ -78,26 +77,15 @@ char *file_read_all(const char *path, size_t *out_len)
     return data;
 }
 
+int file_save_below(bool append, const char *directory, const char *name, const void *data, size_t size)
+{
+    int result = platform_save_below(directory, name, append, data, size);
+    return result == PLATFORM_FS_ESCAPES ? FILE_SAVE_ESCAPES : result < 0 ? -1 : 0;
+}
+
 bool file_save_native(bool append, const char *directory, const char *name, const void *data, size_t size)
 {
-    char *path = alloc_printf("%s/%s", directory, name);
-    if (!path) {
-        return false;
-    }
-    // Create each directory on the way; failures (it exists, say) are found out at open.
-    for (char *p = SDL_strchr(path + 1, '/'); p; p = SDL_strchr(p + 1, '/')) {
-        *p = '\0';
-        platform_mkdir(path);
-        *p = '/';
-    }
-    SDL_RWops *rw = SDL_RWFromFile(path, append ? "ab" : "wb");
-    SDL_free(path);
-    if (!rw) {
-        return false;
-    }
-    size_t wrote = size > 0 ? SDL_RWwrite(rw, data, 1, size) : 0;
-    bool closed = SDL_RWclose(rw) == 0;
-    return closed && wrote == size;
+    return file_save_below(append, directory, name, data, size) == 0;
 }
 
 bool file_write_native(const char *directory, const char *name, const void *data, size_t size)
@@ -153,15 +141,12 @@ int file_delete_native(const char *directory, const char *name)
     if (!directory || !file_delete_allowed(directory, name)) {
         return PHYSFS_ERR_BAD_FILENAME;
     }
-    char *path = alloc_printf("%s/%s", directory, name);
-    if (!path) {
-        return PHYSFS_ERR_OUT_OF_MEMORY;
-    }
-    int failed = remove(path);
-    int err = errno;
-    SDL_free(path);
-    if (failed == 0) {
+    int err = platform_remove_below(directory, name);
+    if (err == 0) {
         return PHYSFS_ERR_OK;
+    }
+    if (err == PLATFORM_FS_ESCAPES) {
+        return PHYSFS_ERR_SYMLINK_FORBIDDEN;
     }
     switch (err) {
     case ENOENT:

@@ -18,7 +18,13 @@ PHYSFS_File *file_open_read(const char *path);
 char *file_read_all(const char *path, size_t *out_len);
 
 // Writes (append false) or appends size bytes to the native file "<directory>/<name>",
-// creating every missing directory on the way. False when it can't be written in full.
+// creating every missing directory on the way. Nothing is written outside directory: a
+// symbolic link on the way is followed only when it stays inside, and name's last component
+// is never followed. 0 on success, FILE_SAVE_ESCAPES when a link would lead out, else -1; the
+// reason in SDL_GetError().
+constexpr int FILE_SAVE_ESCAPES = -2;
+int file_save_below(bool append, const char *directory, const char *name, const void *data, size_t size);
+// file_save_below as true when it wrote everything.
 bool file_save_native(bool append, const char *directory, const char *name, const void *data, size_t size);
 bool file_write_native(const char *directory, const char *name, const void *data, size_t size);
 bool file_append_native(const char *directory, const char *name, const void *data, size_t size);
@@ -29,9 +35,10 @@ bool file_path_confined(const char *path);
 // True when a script may delete name in the write directory write_dir: name passes
 // file_path_confined, and neither it nor its first segment is the running executable.
 bool file_delete_allowed(const char *write_dir, const char *name);
-// Removes the native file or empty directory "<directory>/<name>". 0 on success, otherwise the
-// PhysicsFS error code nearest the system's reason (PHYSFS_ERR_NOT_FOUND, _PERMISSION,
-// _DIR_NOT_EMPTY, _BAD_FILENAME for a name that fails file_path_confined, else _OS_ERROR).
+// Removes the native file or empty directory "<directory>/<name>", with file_save_below's
+// rule for links. 0 on success, otherwise the PhysicsFS error code nearest the system's reason
+// (PHYSFS_ERR_NOT_FOUND, _PERMISSION, _DIR_NOT_EMPTY, _BAD_FILENAME for a name that fails
+// file_path_confined, _SYMLINK_FORBIDDEN for a link leading out, else _OS_ERROR).
 int file_delete_native(const char *directory, const char *name);
 
 // The modification time the virtual file system reports, or -1 when the path can't be stat'ed.

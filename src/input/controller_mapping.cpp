@@ -1,11 +1,13 @@
-// controller_mapping.cpp - adding one mapping line to the media layer and to the user's
-// mapping file. Lines end with "\n" alone: SDL 2.26 keeps a "\r" before it as part of the
-// mapping's last pair, which would then be misread after a restart.
+// controller_mapping.cpp - reading the mapping files at start-up, and adding one mapping line
+// to the media layer and to the user's mapping file. Lines end with "\n" alone: SDL 2.26 keeps
+// a "\r" before it as part of the mapping's last pair, which would then be misread after a restart.
 #include "input/controller_mapping.h"
 
 #include <SDL.h>
+#include <cstring>
 
 #include "base/file.h"
+#include "base/log.h"
 #include "base/text.h"
 
 // True when the file exists, is not empty and its last byte is not "\n".
@@ -54,4 +56,55 @@ int controller_mapping_add(const char *write_dir, const char *line, size_t len)
     }
     SDL_free(text);
     return result;
+}
+
+static bool is_mapping_line(const char *line)
+{
+    while (*line == ' ' || *line == '\t' || *line == '\r') {
+        line++;
+    }
+    return *line != '\0' && *line != '#';
+}
+
+int controller_mappings_load(const char *const *paths, int count, int max_lines)
+{
+    int read = 0;
+    for (int i = 0; i < count; i++) {
+        size_t len = 0;
+        char *text = file_read_all(paths[i], &len);
+        if (!text) {
+            continue;
+        }
+        // Cut the text after the last line that fits; the media layer parses what is left.
+        int lines = 0, left_out = 0;
+        size_t end = len;
+        for (size_t at = 0; at < len;) {
+            const char *nl = (const char *)memchr(text + at, '\n', len - at);
+            size_t line_end = nl ? (size_t)(nl - text) : len; // text[len] is the NUL after the text
+            char saved = text[line_end];
+            text[line_end] = '\0';
+            if (is_mapping_line(text + at)) {
+                if (read + lines < max_lines) {
+                    lines++;
+                } else {
+                    end = left_out++ == 0 ? at : end;
+                }
+            }
+            text[line_end] = saved;
+            at = line_end + 1;
+        }
+        if (left_out > 0) {
+            log_warn("Engine", "%s: only the first %d controller mappings are read; %d more are left out",
+                     paths[i], max_lines, left_out);
+        }
+        if (lines > 0) {
+            SDL_RWops *rw = SDL_RWFromConstMem(text, (int)SDL_min(end, (size_t)INT32_MAX));
+            if (rw) {
+                SDL_GameControllerAddMappingsFromRW(rw, 1);
+            }
+        }
+        read += lines;
+        SDL_free(text);
+    }
+    return read;
 }

@@ -1,6 +1,7 @@
 // platform_fs.h - native file-system calls that neither SDL nor PhysicsFS offer portably.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Creates one directory (UTF-8 path). 0 on success, -1 with SDL_GetError() otherwise
@@ -18,3 +19,18 @@ int platform_stat_ns(const char *path, int64_t *mtime_ns, int64_t *size);
 // True when both UTF-8 paths name the same existing file (a hard link or another spelling
 // included). Any thread.
 bool platform_same_file(const char *a, const char *b);
+
+// Writers below a root directory (a game's write directory): the path rel is walked one
+// component at a time from root, never by its text, so a symbolic link in it (a game's archive
+// may carry links) is followed only when it resolves inside root, and the last component is
+// never followed. Empty and "." components are skipped; ".." counts as leaving root.
+// PLATFORM_FS_ESCAPES: a component leads out of root, or the last one is a link.
+constexpr int PLATFORM_FS_ESCAPES = -2;
+// Writes (append false: replacing the file) or appends size bytes to the regular file rel below
+// root, creating root and every missing directory on the way. 0 on success, PLATFORM_FS_ESCAPES,
+// or -1 with SDL_GetError() (the last component not a regular file, a short write...). Any thread.
+int platform_save_below(const char *root, const char *rel, bool append, const void *data, size_t size);
+// Removes the file or empty directory rel below root (a link as last component is removed
+// itself). 0 on success, PLATFORM_FS_ESCAPES, or the system's error number (positive, ENOENT
+// for a missing path). Any thread.
+int platform_remove_below(const char *root, const char *rel);

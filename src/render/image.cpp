@@ -36,13 +36,18 @@ int image_io_eof(void *handle)
     return PHYSFS_eof((PHYSFS_File *)handle);
 }
 
-bool image_size_within(int w, int h, int max_side)
+static bool size_within(int w, int h, int max_side, int64_t max_pixels)
 {
-    return w > 0 && h > 0 && w <= max_side && h <= max_side && (int64_t)w * h <= IMAGE_MAX_PIXELS;
+    return w > 0 && h > 0 && w <= max_side && h <= max_side && (int64_t)w * h <= max_pixels;
 }
 
-// max_side 0: no limit. *too_large (optional) is set when the limit refused the image.
-static uint8_t *image_load_limited(const char *path, int max_side, int *width, int *height, bool *too_large)
+bool image_size_within(int w, int h, int max_side)
+{
+    return size_within(w, h, max_side, IMAGE_MAX_PIXELS);
+}
+
+uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height,
+                           bool *too_large)
 {
     if (too_large) {
         *too_large = false;
@@ -56,46 +61,43 @@ static uint8_t *image_load_limited(const char *path, int max_side, int *width, i
         SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return nullptr;
     }
+    // The header first: nothing is decoded, nor allocated for it, beyond the budget.
     int w = 0, h = 0, channels = 0;
-    if (max_side > 0) {
-        if (stbi_info_from_callbacks(&image_callbacks, file, &w, &h, &channels) && !image_size_within(w, h, max_side)) {
-            PHYSFS_close(file);
-            if (width) {
-                *width = w;
-            }
-            if (height) {
-                *height = h;
-            }
-            if (too_large) {
-                *too_large = true;
-            }
-            SDL_SetError("%s is %d x %d pixels", path, w, h);
-            return nullptr;
-        }
-        PHYSFS_seek(file, 0); // a file that fails the header read fails the decode too
-    }
-    // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
-    stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, file, &w, &h, &channels, 4);
-    PHYSFS_close(file);
-    if (!decoded) {
+    if (!stbi_info_from_callbacks(&image_callbacks, file, &w, &h, &channels)) {
+        PHYSFS_close(file);
         SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
         return nullptr;
     }
-    if (max_side > 0 && !image_size_within(w, h, max_side)) {
+    if (!size_within(w, h, max_side, max_pixels)) {
+        PHYSFS_close(file);
+        if (width) {
+            *width = w;
+        }
+        if (height) {
+            *height = h;
+        }
+        if (too_large) {
+            *too_large = true;
+        }
+        SDL_SetError("%s is %d x %d pixels", path, w, h);
+        return nullptr;
+    }
+    PHYSFS_seek(file, 0);
+    // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
+    stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, file, &w, &h, &channels, 4);
+    PHYSFS_close(file);
+    if (!decoded || w <= 0 || h <= 0) {
+        SDL_SetError("can't decode %s: %s", path, decoded ? "it has no pixels" : stbi_failure_reason());
+        stbi_image_free(decoded);
+        return nullptr;
+    }
+    if (!size_within(w, h, max_side, max_pixels)) {
         stbi_image_free(decoded); // the header said otherwise
         SDL_SetError("can't decode %s: its size differs from its header's", path);
         return nullptr;
     }
-    // stb_image allocates with the C library; callers free with SDL's allocator.
-    size_t size = (size_t)w * (size_t)h * 4;
-    uint8_t *pixels = (uint8_t *)SDL_malloc(size ? size : 1);
-    if (!pixels) {
-        stbi_image_free(decoded);
-        SDL_OutOfMemory();
-        return nullptr;
-    }
-    SDL_memcpy(pixels, decoded, size);
-    stbi_image_free(decoded);
+    // The decoder allocates with SDL's allocator (image_decoder.cpp): the block is the caller's.
+    uint8_t *pixels = decoded;
     if (width) {
         *width = w;
     }
@@ -107,12 +109,12 @@ static uint8_t *image_load_limited(const char *path, int max_side, int *width, i
 
 uint8_t *image_load(const char *path, int *width, int *height)
 {
-    return image_load_limited(path, 0, width, height, nullptr);
+    return image_load_budget(path, INT32_MAX, IMAGE_MAX_PIXELS, width, height, nullptr);
 }
 
 uint8_t *image_load_within(const char *path, int max_side, int *width, int *height, bool *too_large)
 {
-    return image_load_limited(path, max_side > 0 ? max_side : 1, width, height, too_large);
+    return image_load_budget(path, max_side, IMAGE_MAX_PIXELS, width, height, too_large);
 }
 
 int image_query_size(const char *path, int *width, int *height)

@@ -6,19 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
-// Decodes any format stb_image reads, always to 4 channels (16-bit samples keep their high
-// byte). Rows top to bottom, bytes R, G, B, A. width and height (optional) are written only on
-// success. NULL when the file can't be opened or decoded, or memory runs out.
-uint8_t *image_load(const char *path, int *width, int *height);
-
-// The most pixels an image to be drawn may hold: 8192 x 8192, 256 MB decoded. Larger ones
-// would take seconds and a gigabyte to decode on the render thread.
+// The most pixels any decoded image may hold: 8192 x 8192, 256 MB decoded. Larger ones would
+// take seconds and a gigabyte to decode.
 constexpr int64_t IMAGE_MAX_PIXELS = (int64_t)64 * 1024 * 1024;
 
-// image_load for pictures the renderer is to hold: an image wider or taller than max_side or
-// of more than IMAGE_MAX_PIXELS is refused from its header, before anything is decoded. Then
-// NULL with *too_large (optional) true and width and height holding the header's size; on any other
-// failure *too_large is false.
+// Decodes any format stb_image reads, always to 4 channels (16-bit samples keep their high
+// byte). Rows top to bottom, bytes R, G, B, A. The size comes from the header first: an image
+// wider or taller than max_side or of more than max_pixels is refused before anything is
+// decoded, with *too_large (optional) true and width and height holding the header's size; on
+// any other failure *too_large is false. Otherwise width and height (optional) are written only
+// on success. NULL when the file can't be opened, its header read or it decoded, or memory runs out.
+uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height,
+                           bool *too_large);
+// image_load_budget with no limit per side and IMAGE_MAX_PIXELS.
+uint8_t *image_load(const char *path, int *width, int *height);
+// image_load_budget with IMAGE_MAX_PIXELS, for pictures the renderer is to hold.
 uint8_t *image_load_within(const char *path, int max_side, int *width, int *height, bool *too_large);
 // True when an image of w x h passes image_load_within's limits.
 bool image_size_within(int w, int h, int max_side);

@@ -93,6 +93,7 @@ int render_frame(RenderContext *ctx)
     if (!ctx) {
         return 0;
     }
+    ctx->frame_count++;
     events_collect(ctx);
     window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);

@@ -48,7 +48,13 @@ static void write_png(const char *path, const uint8_t *pixels, int w, int h)
     if (!png) {
         return;
     }
-    file_save_native(false, render_screenshot_dir(), path, png, size);
+    if (file_save_below(false, render_screenshot_dir(), path, png, size) == FILE_SAVE_ESCAPES) {
+        static uint32_t refused;
+        log_ratelimited(&refused, "Render", LOG_WARN,
+                        "Screenshot '%s' not written: a symbolic link on the way leads out of the screenshot "
+                        "directory, or the file is a link",
+                        path);
+    }
     image_free(png);
 }
 

@@ -3,6 +3,7 @@
 // be loaded. See texture_cache.h for the thread rules.
 #include "render/texture_cache.h"
 
+#include "base/file.h"
 #include "base/log.h"
 #include "render/image.h"
 #include "render/render_context.h"
@@ -79,6 +80,10 @@ void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture
         w = h = 0;
     }
     SDL_LockMutex(ctx->cache_lock);
+    if (entry->from_file) {
+        ctx->texture_file_bytes -= (int64_t)entry->width * entry->height * 4;
+        entry->from_file = 0;
+    }
     SDL_Texture *old = entry->texture;
     entry->texture = texture;
     entry->is_render_target = texture ? is_render_target : 0;
@@ -105,22 +110,88 @@ SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int
     return texture;
 }
 
-// An image larger than the renderer holds is refused from its header: decoding it could take
-// a gigabyte and seconds, and the software renderer crashes on drawing it scaled.
+static int64_t budget_bytes(const RenderContext *ctx)
+{
+    return ctx->texture_budget_bytes > 0 ? ctx->texture_budget_bytes : TEXTURE_CACHE_BUDGET_BYTES;
+}
+
+// Destroys the textures of the files drawn least recently until need more bytes fit in the
+// budget. False when they can't: the image is larger than the budget, or what was drawn in
+// this frame fills it.
+static bool budget_make_room(RenderContext *ctx, int64_t need)
+{
+    if (need > budget_bytes(ctx)) {
+        return false;
+    }
+    while (ctx->texture_file_bytes + need > budget_bytes(ctx)) {
+        TextureCacheEntry *oldest = nullptr;
+        for (int i = 0; i < TEXTURE_CACHE_BUCKETS; i++) {
+            for (TextureCacheEntry *e = ctx->texture_cache[i]; e; e = e->next) {
+                if (e->from_file && e->texture && e->drawn_frame < ctx->frame_count &&
+                    (!oldest || e->drawn_frame < oldest->drawn_frame)) {
+                    oldest = e;
+                }
+            }
+        }
+        if (!oldest) {
+            return false;
+        }
+        texture_cache_set(ctx, oldest, nullptr, 0);
+    }
+    return true;
+}
+
+// Once per path: why its sprites draw the placeholder. Sprites without a path draw "pixel"
+// on purpose, so that name is not reported.
+static void warn_unloadable(TextureCacheEntry *entry, const char *path)
+{
+    static uint32_t load_warnings;
+    if (entry->load_warned || SDL_strcmp(path, "pixel") == 0) {
+        return;
+    }
+    entry->load_warned = 1;
+    log_ratelimited(&load_warnings, "Engine", LOG_WARN,
+                    file_exists(path) ? "Image '%s' can't be decoded: sprites with this path draw the placeholder"
+                                      : "Image '%s' not found: sprites with this path draw the placeholder",
+                    path);
+}
+
+// The image's size is read from its header before anything is decoded: an image larger than
+// the renderer holds is refused (decoding it could take a gigabyte and seconds, and the
+// software renderer crashes on drawing it scaled), and one the budget can't take is not
+// decoded at all.
 static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *entry, const char *path)
 {
-    static uint32_t size_warnings;
+    static uint32_t size_warnings, budget_warnings;
     int w = 0, h = 0;
-    bool too_large = false;
-    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &w, &h, &too_large);
-    if (too_large && !entry->size_refused) {
-        entry->size_refused = 1;
-        log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                        "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
-                        "%lld pixels in all",
-                        path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+    if (image_query_size(path, &w, &h) < 0) {
+        warn_unloadable(entry, path);
+        return nullptr;
     }
+    if (!image_size_within(w, h, ctx->max_texture_size)) {
+        if (!entry->size_refused) {
+            entry->size_refused = 1;
+            log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                            "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
+                            "%lld pixels in all",
+                            path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+        }
+        return nullptr;
+    }
+    if (!budget_make_room(ctx, (int64_t)w * h * 4)) {
+        entry->refused_frame = ctx->frame_count + 1;
+        if (!entry->load_warned) {
+            entry->load_warned = 1;
+            log_ratelimited(&budget_warnings, "Render", LOG_WARN,
+                            "Image '%s' of %d x %d is not drawn in this frame: the images drawn in it already "
+                            "take the %lld MB kept for images",
+                            path, w, h, (long long)(budget_bytes(ctx) >> 20));
+        }
+        return nullptr;
+    }
+    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &w, &h, nullptr);
     if (!pixels) {
+        warn_unloadable(entry, path);
         return nullptr;
     }
     SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, w, h);
@@ -141,14 +212,21 @@ TextureRef texture_load(RenderContext *ctx, const char *path)
         }
         ctx->last_loaded = entry;
     }
+    entry->drawn_frame = ctx->frame_count;
     if (entry->texture) {
         return TextureRef{ entry->is_render_target, entry->texture, entry };
+    }
+    // Refused for the budget in this frame: not read again until the next.
+    if (entry->refused_frame == ctx->frame_count + 1) {
+        return placeholder;
     }
     SDL_Texture *texture = texture_from_file(ctx, entry, path);
     texture_cache_set(ctx, entry, texture, 0);
     if (!texture) {
         return placeholder;
     }
+    entry->from_file = 1;
+    ctx->texture_file_bytes += (int64_t)entry->width * entry->height * 4;
     return TextureRef{ 0, texture, entry };
 }
 

@@ -2,6 +2,11 @@
 // and pixel arrays by name, 256 buckets. Entries are never removed while the context lives;
 // unloading destroys a texture and keeps its entry.
 //
+// Textures decoded from image files share a budget (TEXTURE_CACHE_BUDGET_BYTES): loading one
+// that would pass it first destroys the textures of files drawn least recently, never one drawn
+// in the current frame (its draws may still wait in a batch); they load again when next drawn.
+// Render targets and pixel arrays hold what only the game can draw again: they are not counted.
+//
 // Textures are made and destroyed on the render thread only. The render thread changes the
 // texture table (new entries, texture pointers, sizes) while holding ctx->cache_lock and may
 // read it without the lock, being its only writer; other threads read it only through
@@ -22,6 +27,10 @@ struct TextureCacheEntry
     int32_t warned;        // the sprite boundary warning was logged for this texture
     int32_t width, height; // the texture's size in pixels; 0 without a texture
     int32_t size_refused;  // the file was refused for its size, and that was logged
+    int32_t load_warned;   // the file's absence, a failed decode or the budget's refusal was logged
+    int32_t from_file;     // the texture was decoded from the image file: counted in the budget
+    uint64_t drawn_frame;  // the render context's frame_count when texture_load last gave it out
+    uint64_t refused_frame; // 1 + the frame in which the budget last refused the file; 0: never
     TextureCacheEntry *next;
 };
 
@@ -34,6 +43,9 @@ struct TextureRef
 };
 
 constexpr int TEXTURE_CACHE_BUCKETS = 256;
+// 1 GB: four images of the largest size a texture may have (IMAGE_MAX_PIXELS), or sixty-four
+// 4096 x 4096 sprite sheets.
+constexpr int64_t TEXTURE_CACHE_BUDGET_BYTES = (int64_t)1024 * 1024 * 1024;
 
 // The 8-bit path hash h = h * 33 ^ c from 5381: textures and fonts use it whole, cursors its
 // low 4 bits.
@@ -46,7 +58,9 @@ TextureCacheEntry *texture_cache_lookup(RenderContext *ctx, const char *name);
 TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name);
 
 // Render thread. The texture to draw for an image path or a render target's name; a file
-// that can't be loaded gives the placeholder and is tried again next time.
+// that can't be loaded (missing, undecodable, too large, or beyond the budget with everything
+// else drawn this frame) gives the placeholder, with one warning per path, and is tried again
+// next time.
 TextureRef texture_load(RenderContext *ctx, const char *path);
 
 // Render thread: a static, alpha-blended ABGR8888 texture of w x h made from pixels (bytes

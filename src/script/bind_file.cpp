@@ -17,7 +17,10 @@
 #include "render/image.h"
 #include "script/engine_context.h"
 
-constexpr int FILE_IMAGE_MAX_SIDE = 16384; // larger pictures are refused before decoding
+// load_image's pictures become Strings of 4 bytes a pixel: 16 million pixels (64 MB, 4096 x 4096)
+// at most, 16384 each way, refused from the header before decoding.
+constexpr int FILE_IMAGE_MAX_SIDE = 16384;
+constexpr int64_t FILE_IMAGE_MAX_PIXELS = (int64_t)16 * 1024 * 1024;
 
 static EngineContext *file_ctx;
 
@@ -73,15 +76,22 @@ static mrb_value save(mrb_state *mrb, bool append, const char *dir)
     const char *data;
     mrb_int len;
     mrb_get_args(mrb, "zs", &path, &data, &len);
+    static uint32_t refused;
     if (!file_path_confined(path)) {
-        static uint32_t refused;
         log_ratelimited(&refused, "Engine", LOG_WARN,
                         "Refused to write '%s': the path must be relative to the game directory, without '..' "
                         "segments or backslashes",
                         path);
         return mrb_false_value();
     }
-    return mrb_bool_value(dir && file_save_native(append, dir, path, data, (size_t)len));
+    int result = dir ? file_save_below(append, dir, path, data, (size_t)len) : -1;
+    if (result == FILE_SAVE_ESCAPES) {
+        log_ratelimited(&refused, "Engine", LOG_WARN,
+                        "Refused to write '%s': a symbolic link on the way leads out of the game directory, or "
+                        "the file is a link",
+                        path);
+    }
+    return mrb_bool_value(result == 0);
 }
 
 // FFI::File#write(path, data) -> true or false (under the game directory text)
@@ -124,18 +134,19 @@ static mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value)
 // bytes, RGBA, rows top to bottom. nil when the file can't be read or decoded, or is too large.
 static mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value)
 {
+    static uint32_t size_warnings;
     const char *path;
     mrb_get_args(mrb, "z", &path);
     int w = 0, h = 0;
-    if (image_query_size(path, &w, &h) < 0 || w > FILE_IMAGE_MAX_SIDE || h > FILE_IMAGE_MAX_SIDE) {
-        return mrb_nil_value();
+    bool too_large = false;
+    uint8_t *pixels = image_load_budget(path, FILE_IMAGE_MAX_SIDE, FILE_IMAGE_MAX_PIXELS, &w, &h, &too_large);
+    if (too_large) {
+        log_ratelimited(&size_warnings, "Engine", LOG_WARN,
+                        "load_image: '%s' of %d x %d is not loaded: an image may be at most %d pixels each way "
+                        "and %lld pixels in all",
+                        path, w, h, FILE_IMAGE_MAX_SIDE, (long long)FILE_IMAGE_MAX_PIXELS);
     }
-    uint8_t *pixels = image_load(path, &w, &h);
     if (!pixels) {
-        return mrb_nil_value();
-    }
-    if (w > FILE_IMAGE_MAX_SIDE || h > FILE_IMAGE_MAX_SIDE) {
-        image_free(pixels); // the header lied
         return mrb_nil_value();
     }
     // Only running out of memory can raise here.

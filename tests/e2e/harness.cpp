@@ -134,6 +134,11 @@ E2eRun e2e_run(const E2eOptions &options)
     for (const std::string &path : options.install_files) {
         fs::copy_file(path, fs::path(run.install_dir) / fs::path(path).filename(), fs::copy_options::overwrite_existing);
     }
+    for (const auto &[path, target] : options.links) {
+        fs::path p = fs::path(run.game_dir) / path;
+        fs::create_directories(p.parent_path());
+        fs::create_symlink(replace_all(target, "{root}", run.root), p);
+    }
     give_server_own_port(options, run);
     std::string exe = run.install_dir + "/tessaroven";
     fs::copy_file(TESSAROVEN_EXE, exe, fs::copy_options::overwrite_existing);

@@ -44,6 +44,9 @@ struct E2eOptions
     std::vector<std::pair<std::string, std::string>> files;
     // Named pipes made in the game directory before the run; nothing ever writes to them.
     std::vector<std::string> fifos;
+    // Symbolic links made in the game directory before the run: path, target ("{root}" in the
+    // target is replaced by the run's temporary directory).
+    std::vector<std::pair<std::string, std::string>> links;
     // Called once the process runs, with its pid, while the harness waits for it.
     std::function<void(pid_t, const E2eRun &)> while_running;
 };

@@ -56,6 +56,17 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
           {}, { "sprite sprites/dir.png: [256, 256]" } },
         { "a directory named like a sound", "sounds/dir.wav", { { "sounds/dir.wav/inside.wav", "" } }, {},
           { "sound sounds/dir.wav: refused" } },
+        // 19 bytes of 16-bit PGM header: the decoder read far past its buffer.
+        { "a PGM header claiming 8192 x 8192 16-bit samples", "sprites/claims.pgm",
+          { { "sprites/claims.pgm", "P5\n8192 8192\n65535\n" } }, {},
+          { "Image 'sprites/claims.pgm' can't be decoded: sprites with this path draw the placeholder" } },
+        // 49 bytes: the decoder looped for ever on a run-length scanline cut short.
+        { "a truncated run-length HDR", "sprites/cut.hdr",
+          { { "sprites/cut.hdr", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n\x02\x02\x00\x08", 49) } },
+          {}, { "Image 'sprites/cut.hdr' can't be decoded: sprites with this path draw the placeholder" } },
+        { "a missing sprite and sound, named once each", "sprites/none.png\nsounds/none.ogg", {}, {},
+          { "Image 'sprites/none.png' not found: sprites with this path draw the placeholder",
+            "Sound 'sounds/none.ogg' not found: it is not played" } },
     };
     for (const Case &c : cases) {
         E2eOptions o;
@@ -72,7 +83,9 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
         std::string log = e2e_read_file(run.install_dir + "/logs/hostilefiles.log");
         EXPECT_NE(log.find("quit tick"), std::string::npos) << c.what << "\n" << log;
         for (const std::string &line : c.logged) {
-            EXPECT_NE(log.find(line), std::string::npos) << c.what << ": " << line << "\n" << log;
+            size_t first = log.find(line);
+            EXPECT_NE(first, std::string::npos) << c.what << ": " << line << "\n" << log;
+            EXPECT_EQ(log.find(line, first + 1), std::string::npos) << c.what << ": once only: " << line;
         }
         if (HasFailure()) {
             return;

@@ -213,3 +213,14 @@ assert 'an object shared other than by two properties of one entity is refused o
   rt.serialize_state(fine)
   assert_false log_texts.any? { |t| t.include?("cannot be loaded back") }
 end
+
+# Interning grew with the square of the Symbols' number: a save of 100,000 keys took 18 s to
+# load in one tick. Now a probe of a hash table; the bound is far above the ~0.1 s it takes.
+assert 'Symbols intern in constant time: 100,000 new ones take far less than 5 seconds' do
+  names = (0...100_000).map { |i| "saved_key_#{i}" }
+  started = Time.now
+  names.each(&:to_sym)
+  took = Time.now - started
+  assert_true took < 5.0, "100,000 new Symbols took #{took} s"
+  assert_equal :saved_key_99999, "saved_key_99999".to_sym
+end

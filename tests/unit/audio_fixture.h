@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -115,4 +116,120 @@ protected:
         }
         return n;
     }
+};
+
+// The Ogg bomb: the three header packets of a real Ogg Vorbis file (ogg), then `packets` audio
+// packets of one byte each. Each is a long block whose floor data ends at once, which a
+// decoder takes for silence: about half a long block of samples per byte of packet. 568 KB of
+// them decoded to 2 GB.
+inline std::string make_ogg_bomb(const std::string &ogg, int packets)
+{
+    // The packets of the first logical stream, in order.
+    std::vector<std::string> found;
+    std::string packet;
+    uint32_t serial = 0;
+    for (size_t at = 0; at + 27 <= ogg.size() && found.size() < 3;) {
+        uint8_t segments = (uint8_t)ogg[at + 26];
+        serial = (uint8_t)ogg[at + 14] | (uint8_t)ogg[at + 15] << 8 | (uint8_t)ogg[at + 16] << 16 |
+                 (uint32_t)(uint8_t)ogg[at + 17] << 24;
+        size_t data = at + 27 + segments;
+        for (int i = 0; i < segments && found.size() < 3; i++) {
+            uint8_t lace = (uint8_t)ogg[at + 27 + i];
+            packet += ogg.substr(data, lace);
+            data += lace;
+            if (lace < 255) {
+                found.push_back(packet);
+                packet.clear();
+            }
+        }
+        for (int i = 0; i < segments; i++) {
+            at += (uint8_t)ogg[at + 27 + i];
+        }
+        at += 27 + segments;
+    }
+    auto crc = [](const std::string &page) {
+        uint32_t c = 0;
+        for (unsigned char byte : page) {
+            c ^= (uint32_t)byte << 24;
+            for (int k = 0; k < 8; k++) {
+                c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            }
+        }
+        return c;
+    };
+    std::string out;
+    uint32_t sequence = 0;
+    auto page = [&](const std::vector<std::string> &body, uint8_t flags, uint64_t granule) {
+        std::string lacing, data;
+        for (const std::string &p : body) {
+            size_t n = p.size();
+            for (; n >= 255; n -= 255) {
+                lacing += (char)255;
+            }
+            lacing += (char)n;
+            data += p;
+        }
+        std::string h = "OggS";
+        h += '\0';
+        h += (char)flags;
+        for (int i = 0; i < 8; i++) {
+            h += (char)(granule >> (8 * i));
+        }
+        for (uint32_t v : { serial, sequence++, 0u }) {
+            for (int i = 0; i < 4; i++) {
+                h += (char)(v >> (8 * i));
+            }
+        }
+        h += (char)lacing.size();
+        std::string whole = h + lacing + data;
+        uint32_t c = crc(whole);
+        for (int i = 0; i < 4; i++) {
+            whole[22 + i] = (char)(c >> (8 * i));
+        }
+        out += whole;
+    };
+    if (found.size() < 3) {
+        return "";
+    }
+    page({ found[0] }, 0x02, 0);
+    page({ found[1], found[2] }, 0, 0);
+    // Audio packet, mode 1 (the long block), previous and next windows long: 0b1110.
+    for (int done = 0; done < packets;) {
+        int n = std::min(255, packets - done);
+        done += n;
+        page(std::vector<std::string>((size_t)n, std::string(1, '\x0E')), done == packets ? 0x04 : 0,
+             (uint64_t)done * 4096);
+    }
+    return out;
+}
+
+// Records the largest block asked of SDL's allocator while in scope.
+class SdlAllocWatch
+{
+public:
+    SdlAllocWatch()
+    {
+        largest = 0;
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        real_malloc = malloc_;
+        real_calloc = calloc_;
+        real_realloc = realloc_;
+        SDL_SetMemoryFunctions(watch_malloc, watch_calloc, watch_realloc, free_);
+    }
+    ~SdlAllocWatch() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    SdlAllocWatch(const SdlAllocWatch &) = delete;
+    SdlAllocWatch &operator=(const SdlAllocWatch &) = delete;
+    static inline size_t largest = 0;
+
+private:
+    static inline SDL_malloc_func real_malloc;
+    static inline SDL_calloc_func real_calloc;
+    static inline SDL_realloc_func real_realloc;
+    static void *watch_malloc(size_t n) { largest = std::max(largest, n); return real_malloc(n); }
+    static void *watch_calloc(size_t n, size_t k) { largest = std::max(largest, n * k); return real_calloc(n, k); }
+    static void *watch_realloc(void *p, size_t n) { largest = std::max(largest, n); return real_realloc(p, n); }
+    SDL_malloc_func malloc_;
+    SDL_calloc_func calloc_;
+    SDL_realloc_func realloc_;
+    SDL_free_func free_;
 };

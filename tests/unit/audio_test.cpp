@@ -1,6 +1,7 @@
 // The audio layer on a headless loopback device: decoders chosen by content, the shared
 // buffer cache, static and streamed sources, and the SDL output with its driver fallback.
 #include "audio_fixture.h"
+#include "unit/log_capture.h"
 
 #include <SDL.h>
 #include <fstream>
@@ -172,6 +173,95 @@ TEST_F(AudioTest, ARefusedFileIsTriedAgainOnTheNextRequest)
     EXPECT_EQ(audio_play_source(&r), nullptr);
     put_tone_wav("late.wav");
     EXPECT_NE(audio_play_source(&r), nullptr) << SDL_GetError();
+}
+
+// A sound past the cap of one decoded sound is refused, whichever decoder meets it, and every
+// refused path is named once: missing, undecodable, too many channels, too large.
+TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    audio_set_limits(1024 * 1024, 0);
+    std::string tone = fixture("tone.ogg");
+    put("bomb.ogg", make_ogg_bomb(tone, 2000)); // about 4 MB of silence from 4 KB
+    put("small_bomb.ogg", make_ogg_bomb(tone, 200));
+    put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
+    put("six.ogg", fixture("six.ogg"));
+    put("text.wav", "not a sound");
+    for (const char *path : { "bomb.ogg", "long.wav", "six.ogg", "text.wav", "missing.wav", "bomb.ogg" }) {
+        AudioSource r = file_request(path);
+        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
+    }
+    AudioSource small = file_request("small_bomb.ogg");
+    AudioSource *s = audio_play_source(&small);
+    ASSERT_NE(s, nullptr) << "the generator makes a stream that decodes: " << SDL_GetError();
+    EXPECT_GT(audio_cache_find("small_bomb.ogg")->size_bytes, 200u * 256) << "silence, a block a byte";
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{
+                  "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'long.wav' is not played: it decodes to more than 1 MB",
+                  "Sound 'six.ogg' is not played: it has 6 channels, and only mono and stereo sounds play",
+                  "Sound 'text.wav' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
+                  "Sound 'missing.wav' not found: it is not played",
+              }));
+    audio_stop_source(s);
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
+// SDL's loader allocates what a WAV chunk claims before it reads what is there: a header that
+// claims 4 GB of samples is cut to the file's size first, and the samples there still play.
+TEST_F(AudioTest, AWavHeaderThatClaimsMoreThanTheFileHoldsCostsOnlyWhatIsThere)
+{
+    std::string wav = make_wav(TEST_MIX_RATE, 1, 16, 1000, [](int f, int) { return test_tone(f, TEST_MIX_RATE); });
+    std::string lying = wav;
+    lying.replace(40, 4, "\xF0\xFF\xFF\xFF"); // the data chunk's size
+    put("lying.wav", lying);
+    AudioSource r = file_request("lying.wav");
+    AudioSource *s = nullptr;
+    {
+        SdlAllocWatch watch;
+        s = audio_play_source(&r);
+    }
+    EXPECT_LT(SdlAllocWatch::largest, (size_t)1024 * 1024);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    EXPECT_EQ(audio_cache_find("lying.wav")->size_bytes, 2000u);
+    audio_stop_source(s);
+}
+
+// The cache as a whole has a cap too: a new sound first frees cached sounds nothing plays,
+// oldest first, and is refused when what plays fills it.
+TEST_F(AudioTest, TheCacheFreesSoundsNothingPlaysOldestFirst)
+{
+    audio_set_limits(0, 3 * 2000);
+    for (const char *name : { "a.wav", "b.wav", "c.wav", "d.wav" }) {
+        put_tone_wav(name, 1000); // 2,000 bytes each
+    }
+    AudioSource *a = nullptr;
+    for (const char *name : { "a.wav", "b.wav", "c.wav" }) {
+        AudioSource r = file_request(name);
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr) << name;
+        if (name[0] == 'a') {
+            a = s; // still playing
+        } else {
+            audio_stop_source(s);
+        }
+    }
+    AudioSource d = file_request("d.wav");
+    AudioSource *ds = audio_play_source(&d);
+    ASSERT_NE(ds, nullptr) << SDL_GetError();
+    EXPECT_NE(audio_cache_find("a.wav"), nullptr) << "playing";
+    EXPECT_EQ(audio_cache_find("b.wav"), nullptr) << "the oldest that nothing plays";
+    EXPECT_NE(audio_cache_find("c.wav"), nullptr);
+    AudioSource c = file_request("c.wav");
+    AudioSource *cs = audio_play_source(&c);
+    AudioSource b = file_request("b.wav");
+    EXPECT_EQ(audio_play_source(&b), nullptr) << "a, c and d play and fill the cache";
+    for (AudioSource *s : { a, ds, cs }) {
+        audio_stop_source(s);
+    }
+    audio_set_limits(0, 0);
 }
 
 TEST_F(AudioTest, PlaybackFollowsTheMixerAndEndsOnceThePlaysOut)

@@ -141,14 +141,43 @@ TEST_F(BindFileTest, LoadImageAnswersRgbaRowsOrNil)
     EXPECT_EQ(eval("$file.load_image('missing.png')"), "nil");
 }
 
-TEST_F(BindFileTest, LoadImageRefusesSidesAbove16384)
+// Headers of a few dozen bytes that claim more pixels than load_image takes (16384 each way,
+// 16 million in all): refused from the header, before any pixels are decoded, with a warning.
+TEST_F(BindFileTest, LoadImageRefusesFromTheHeaderWhatExceedsItsBudget)
 {
-    // A header that claims 16385 x 1: refused from the header, before any pixels are decoded.
-    std::vector<unsigned char> png;
-    std::vector<unsigned char> pixels(16385 * 4, 0x80);
-    ASSERT_EQ(lodepng::encode(png, pixels, 16385, 1), 0u);
-    put("wide.png", std::string(png.begin(), png.end()));
-    EXPECT_EQ(eval("$file.load_image('wide.png')"), "nil");
+    auto le16 = [](uint32_t v) { return std::string{ (char)v, (char)(v >> 8) }; };
+    auto le32 = [&](uint32_t v) { return le16(v) + le16(v >> 16); };
+    auto be16 = [](uint32_t v) { return std::string{ (char)(v >> 8), (char)v }; };
+    auto be32 = [&](uint32_t v) { return be16(v >> 16) + be16(v); };
+    const uint32_t w = 4097, h = 4096; // just above 16 million pixels
+    std::vector<unsigned char> wide_png;
+    ASSERT_EQ(lodepng::encode(wide_png, std::vector<unsigned char>(16385 * 4, 0x80), 16385, 1), 0u);
+    struct Case
+    {
+        const char *path;
+        std::string bytes;
+    } cases[] = {
+        { "wide.png", std::string(wide_png.begin(), wide_png.end()) },
+        { "big.psd", "8BPS" + be16(1) + std::string(6, '\0') + be16(3) + be32(h) + be32(w) + be16(8) + be16(3) +
+                         std::string(12, '\0') + be16(0) + std::string(3, '\0') },
+        { "big.bmp", "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(w) + le32(h) + le16(1) + le16(24) +
+                         std::string(24, '\0') },
+        { "big.ppm", "P6\n4097 4096\n255\n" },
+        { "big.tga", std::string("\0\0\2", 3) + std::string(9, '\0') + le16(w) + le16(h) + "\x18\x20" },
+        { "big.gif", "GIF89a" + le16(w) + le16(h) + std::string("\0\0\0,", 4) + le32(0) + le16(w) + le16(h) +
+                         std::string("\0\2\2D\1\0;", 8) },
+    };
+    ASSERT_TRUE(log_init());
+    log_drain();
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        EXPECT_EQ(eval(std::string("$file.load_image('") + c.path + "')"), "nil") << c.path;
+    }
+    std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+    ASSERT_EQ(warnings.size(), std::size(cases));
+    EXPECT_EQ(warnings[1], "load_image: 'big.psd' of 4097 x 4096 is not loaded: an image may be at most 16384 pixels "
+                           "each way and 16777216 pixels in all");
+    log_shutdown();
 }
 
 TEST_F(BindFileTest, ScriptLogLevelsAreClamped)

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <SDL.h>
+#include <physfs.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "input/controller_mapping.h"
+#include "unit/log_capture.h"
 
 static const char GUID[] = "0300000012ab000034cd000001000000";
 
@@ -105,4 +107,43 @@ TEST_F(ControllerMappingTest, TheSavedLineReadsBackAtTheNextStartWithItsLastPair
     EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 2) << SDL_GetError();
     std::string mapping = held();
     EXPECT_EQ(mapping.substr(mapping.size() - 9), ",start:b9") << "no stray \\r in the last pair: " << mapping;
+}
+
+// A mapping file of thousands of controllers froze start-up: the media layer takes time in
+// proportion to the mappings it holds for each one it adds. Start-up reads a bounded number of
+// mapping lines from its files together and names what it leaves out.
+TEST_F(ControllerMappingTest, StartUpReadsAtMostTheLimitOfMappingLinesAndWarnsOfTheRest)
+{
+    std::filesystem::create_directories(dir + "/metadata");
+    std::ofstream game(dir + "/metadata/game_controller_mappings.txt", std::ios::binary);
+    game << "# many pads\n\n";
+    for (int i = 0; i < 1000; i++) {
+        char line[96];
+        SDL_snprintf(line, sizeof line, "03000000%04x0000%04x000001000000,Pad %d,platform:Linux,a:b0,\n", i, i, i);
+        game << line;
+    }
+    game.close();
+    std::ofstream(dir + "/user.txt", std::ios::binary) << "03000000ffff0000ffff000001000000,Late,platform:Linux,a:b0,";
+    ASSERT_TRUE(PHYSFS_init(nullptr));
+    ASSERT_TRUE(PHYSFS_mount(dir.c_str(), nullptr, 1));
+    ASSERT_TRUE(log_init());
+    log_drain();
+    const char *paths[] = { "missing.txt", "metadata/game_controller_mappings.txt", "user.txt" };
+    int before = SDL_GameControllerNumMappings();
+    EXPECT_EQ(controller_mappings_load(paths, 3, 300), 300);
+    EXPECT_EQ(SDL_GameControllerNumMappings() - before, 300);
+    auto mapped = [](const char *guid) {
+        char *m = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+        SDL_free(m);
+        return m != nullptr;
+    };
+    EXPECT_TRUE(mapped("03000000012b0000012b000001000000")) << "the 300th line";
+    EXPECT_FALSE(mapped("03000000012c0000012c000001000000")) << "the 301st";
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{ "metadata/game_controller_mappings.txt: only the first 300 controller "
+                                         "mappings are read; 700 more are left out",
+                                         "user.txt: only the first 300 controller mappings are read; 1 more are "
+                                         "left out" }));
+    log_shutdown();
+    PHYSFS_deinit();
 }

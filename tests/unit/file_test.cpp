@@ -119,6 +119,66 @@ TEST_F(FileTest, SaveNativeCreatesDirectoriesWritesAndAppends)
     EXPECT_FALSE(file_write_native(d.c_str(), "blocker/inner.txt", "z", 1));
 }
 
+// A game's archive may carry symbolic links: a write or delete below a directory follows a link
+// only while it stays inside, never as the file itself, and a FIFO in the file's place fails
+// at once instead of blocking the open.
+TEST_F(FileTest, WritesAndDeletesFollowNoLinkOutOfTheirDirectory)
+{
+    namespace fs = std::filesystem;
+    fs::path game = dir / "game", out = dir / "out";
+    fs::create_directories(game / "sub");
+    put("out/target.txt", "original");
+    put("out/victim.txt", "victim");
+    const std::pair<const char *, fs::path> links[] = {
+        { "lnkdir", out },           { "file.txt", out / "target.txt" }, { "root", "/" },
+        { "inner", "sub" },          { "chain", "inner" },               { "sub/up", ".." },
+        { "sub/esc", "../../out" },  { "dangling", out / "missing" },
+    };
+    for (const auto &[path, target] : links) {
+        fs::create_symlink(target, game / path);
+    }
+    ASSERT_EQ(mkfifo((game / "fifo").c_str(), 0644), 0);
+    std::string g = game.string(), rooted = "root" + out.string() + "/r.txt";
+    struct Case
+    {
+        std::string path;
+        int saved;
+    } saves[] = {
+        { "lnkdir/w.txt", FILE_SAVE_ESCAPES }, { "file.txt", FILE_SAVE_ESCAPES }, { rooted, FILE_SAVE_ESCAPES },
+        { "sub/esc/w.txt", FILE_SAVE_ESCAPES }, { "dangling/w.txt", -1 },         { "fifo", -1 },
+        { "inner/w.txt", 0 },                  { "chain/c.txt", 0 },              { "sub/up/sub/u.txt", 0 },
+    };
+    for (const Case &c : saves) {
+        for (bool append : { false, true }) {
+            EXPECT_EQ(file_save_below(append, g.c_str(), c.path.c_str(), "x", 1), c.saved) << c.path << append;
+        }
+    }
+    EXPECT_EQ(slurp(game / "sub/w.txt"), "xx");
+    EXPECT_EQ(slurp(game / "sub/c.txt"), "xx");
+    EXPECT_EQ(slurp(game / "sub/u.txt"), "xx");
+    EXPECT_EQ(slurp(out / "target.txt"), "original");
+    for (const char *name : { "w.txt", "r.txt", "missing" }) {
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+    }
+    struct Delete
+    {
+        const char *path;
+        int code;
+    } deletes[] = {
+        { "lnkdir/victim.txt", PHYSFS_ERR_SYMLINK_FORBIDDEN },
+        { "sub/esc/victim.txt", PHYSFS_ERR_SYMLINK_FORBIDDEN },
+        { "file.txt", PHYSFS_ERR_OK }, // the link itself
+        { "inner/w.txt", PHYSFS_ERR_OK },
+    };
+    for (const Delete &d : deletes) {
+        EXPECT_EQ(file_delete_native(g.c_str(), d.path), d.code) << d.path;
+    }
+    EXPECT_EQ(slurp(out / "victim.txt"), "victim");
+    EXPECT_EQ(slurp(out / "target.txt"), "original");
+    EXPECT_FALSE(fs::is_symlink(game / "file.txt"));
+    EXPECT_FALSE(fs::exists(game / "sub/w.txt"));
+}
+
 TEST_F(FileTest, MtimeAndExistsSeeMountedFiles)
 {
     put("m.txt", "x");

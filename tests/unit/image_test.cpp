@@ -127,6 +127,70 @@ TEST_F(ImageTest, ImagesLargerThanTheLimitsAreRefusedFromTheirHeader)
     EXPECT_FALSE(too_large);
 }
 
+// A binary PGM (P5, one channel) or PPM (P6, three) header and its samples, big-endian.
+static std::string pnm(char kind, int w, int h, int maxval, const std::vector<uint16_t> &samples)
+{
+    std::string bytes = std::string("P") + kind + "\n" + std::to_string(w) + " " + std::to_string(h) + "\n" +
+                        std::to_string(maxval) + "\n";
+    for (uint16_t v : samples) {
+        if (maxval > 255) {
+            bytes += (char)(v >> 8);
+        }
+        bytes += (char)v;
+    }
+    return bytes;
+}
+
+TEST_F(ImageTest, SixteenBitPnmKeepsTheHighByteOfEachSample)
+{
+    // 64 x 64 is the size whose conversion used to hand 8 KB of the heap to the caller.
+    std::vector<uint16_t> grey(64 * 64);
+    for (size_t i = 0; i < grey.size(); i++) {
+        grey[i] = (uint16_t)(i * 977);
+    }
+    put("deep.pgm", pnm('5', 64, 64, 65535, grey));
+    put("deep.ppm", pnm('6', 2, 1, 65535, { 0x1234, 0xABCD, 0xFF00, 0x0001, 0x8000, 0x7FFF }));
+    int w = 0, h = 0;
+    uint8_t *px = image_load("deep.pgm", &w, &h);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    ASSERT_EQ(w * h, 64 * 64);
+    for (size_t i = 0; i < grey.size(); i++) {
+        uint8_t v = (uint8_t)(grey[i] >> 8);
+        ASSERT_EQ(std::vector<uint8_t>(px + i * 4, px + i * 4 + 4), (std::vector<uint8_t>{ v, v, v, 255 }))
+            << "pixel " << i;
+    }
+    image_free(px);
+    px = image_load("deep.ppm", &w, &h);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 8), (std::vector<uint8_t>{ 0x12, 0xAB, 0xFF, 255, 0x00, 0x80, 0x7F, 255 }));
+    image_free(px);
+}
+
+TEST_F(ImageTest, TruncatedPnmAndHdrFilesAreRefusedWithoutReadingPastOrLoopingForever)
+{
+    struct Case
+    {
+        const char *path;
+        std::string bytes;
+    } cases[] = {
+        // 19 bytes claiming 8192 x 8192 16-bit samples: the decode read past its buffer.
+        { "claims.pgm", "P5\n8192 8192\n65535\n" },
+        // Samples missing at the end: the rest of the block was whatever the heap held.
+        { "short.pgm", pnm('5', 4, 4, 255, { 1, 2, 3 }) },
+        { "short.ppm", pnm('6', 4, 4, 65535, { 1, 2, 3 }) },
+        // 49 bytes: a run-length scanline that ends with the file; every byte past the end
+        // read as a dump of nothing and the decoder never advanced.
+        { "cut.hdr", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n\x02\x02\x00\x08", 49) },
+        { "overflow.pgm", "P5\n99999999999 1\n255\n" },
+    };
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        int w = -7, h = -7;
+        EXPECT_EQ(image_load(c.path, &w, &h), nullptr) << c.path;
+        EXPECT_EQ(w, -7) << c.path;
+    }
+}
+
 TEST(ImageEncode, PngRoundTripsAndScalesOnlyWhenBothSizesDiffer)
 {
     std::vector<uint8_t> px(4 * 3 * 4);

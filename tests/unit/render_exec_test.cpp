@@ -623,7 +623,7 @@ TEST_F(RenderExecTest, WarningsAreLoggedOncePerTextureAndBadMouseGrabsAtMostThir
     past.tile_h = 1;
     sprite(buf, "b.png", past);
     sprite(buf, "b.png", past);
-    sprite(buf, "missing.png", past); // the placeholder never warns
+    sprite(buf, "missing.png", past); // the placeholder never warns of its boundaries; the path is named once
     draw_write_end_pass(buf);
     for (int i = 0; i < 31; i++) {
         draw_write_int_command(buf, DRAW_OP_MOUSE_GRAB, 3);
@@ -633,10 +633,11 @@ TEST_F(RenderExecTest, WarningsAreLoggedOncePerTextureAndBadMouseGrabsAtMostThir
     run(buf);
     std::vector<CapturedLog> logs = log_drain();
     EXPECT_EQ(log_texts(logs, LOG_WARN),
-              std::vector<std::string>{ "* WARNING: You are rendering passed the boundaries of the =b.png=.\nThis "
+              (std::vector<std::string>{ "* WARNING: You are rendering passed the boundaries of the =b.png=.\nThis "
                                         "will cause stretching of the sprite.\n=b.png='s ~w~ and ~h~ are: ~w: 1, "
                                         "h: 1~.\nThe ~rect~ you requested was: ~x: 0.000000, y: 0.000000, w: "
-                                        "10.000000, h: 1.000000]~." });
+                                        "10.000000, h: 1.000000]~.",
+                                        "Image 'missing.png' not found: sprites with this path draw the placeholder" }));
     std::vector<std::string> errors = log_texts(logs, LOG_ERROR);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), "App tried to set an invalid mouse grab value of 3, ignoring"),
               30);

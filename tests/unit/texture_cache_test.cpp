@@ -2,6 +2,7 @@
 // simulation thread, render targets by name.
 #include "render/cursor_cache.h"
 #include "render/texture_cache.h"
+#include "unit/log_capture.h"
 #include "unit/render_fixture.h"
 
 TEST(PathHash, PicksTheBucketsOfTheEightBitHash)
@@ -91,6 +92,54 @@ TEST_F(TextureCacheTest, SizesForTheSimulationThreadNeedNoTexture)
     TextureRef ref = texture_load(ctx, "rt");
     EXPECT_EQ(ref.is_render_target, 1);
     EXPECT_EQ(texture_size_get(nullptr, "rt", &w, &h), -1);
+}
+
+// Textures of image files share one budget: a new one first frees the least recently drawn,
+// never one drawn in the same frame, and render targets are neither counted nor freed.
+TEST_F(TextureCacheTest, ImageTexturesShareABudgetAndTheLeastRecentlyDrawnGoFirst)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    for (const char *name : { "a.png", "b.png", "c.png", "d.png" }) {
+        put_png(name, 10, 10, std::vector<uint32_t>(100, rgba(1, 2, 3))); // 400 bytes as a texture
+    }
+    CommandBuffer *buf = stream();
+    draw_write_passes(buf, 1, 0);
+    target_pass(buf, "rt", 30, 20, rgba(0, 0, 0));
+    draw_write_end_pass(buf);
+    run(buf);
+    ctx->texture_budget_bytes = 3 * 400;
+    auto frame = [&](std::vector<const char *> paths) {
+        ctx->frame_count++;
+        for (const char *p : paths) {
+            texture_load(ctx, p);
+        }
+    };
+    auto loaded = [&](const char *path) { return texture_cache_find(ctx, path)->texture != nullptr; };
+    frame({ "a.png" });
+    frame({ "b.png" });
+    frame({ "c.png" });
+    frame({ "a.png", "d.png" }); // b was drawn least recently
+    EXPECT_TRUE(loaded("a.png") && loaded("c.png") && loaded("d.png"));
+    EXPECT_FALSE(loaded("b.png"));
+    EXPECT_EQ(ctx->texture_file_bytes, 3 * 400);
+    EXPECT_TRUE(loaded("rt"));
+
+    // Everything in the budget drawn in this frame: the fourth image waits for the next.
+    frame({ "a.png", "c.png", "d.png" });
+    EXPECT_EQ(texture_load(ctx, "b.png").texture, ctx->placeholder);
+    EXPECT_FALSE(loaded("b.png"));
+    frame({ "b.png" });
+    EXPECT_TRUE(loaded("b.png"));
+    EXPECT_EQ(ctx->texture_file_bytes, 3 * 400);
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              std::vector<std::string>{ "Image 'b.png' of 10 x 10 is not drawn in this frame: the images drawn in it "
+                                        "already take the 0 MB kept for images" });
+
+    // An unloaded texture gives its bytes back.
+    texture_cache_set(ctx, texture_cache_find(ctx, "b.png"), nullptr, 0);
+    EXPECT_EQ(ctx->texture_file_bytes, 2 * 400);
+    log_shutdown();
 }
 
 TEST_F(TextureCacheTest, ImageCursorsAreMadeOnceAndRetriedWhileMissing)

@@ -1,0 +1,13 @@
+// image_decoder.cpp - stb_image itself, compiled from the patched copy tools/setup.sh
+// prepares from Debian's source (it mends faults in the PNM and HDR readers), so that the
+// sanitizer and fuzz builds instrument the decoder along with the engine.
+#include <SDL.h>
+
+// Pixel blocks are SDL allocations, so image_load hands the decoder's own block to its caller
+// (image_free) instead of copying it.
+#define STBI_MALLOC SDL_malloc
+#define STBI_REALLOC SDL_realloc
+#define STBI_FREE SDL_free
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO // images are read through the virtual file system's callbacks
+#include <stb/stb_image.h>
