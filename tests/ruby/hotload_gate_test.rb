@@ -44,8 +44,10 @@ assert 'a syntax error during the first load is reported as the engine loads it 
   rt = fake_runtime("/opt/tessaroven mygame", { "app/main.rb" => "BROKEN" })
   ms = fake_boot(rt)
   4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
-  assert_false rt.load_status == :ready, "the main file has not run"
+  # Ready all the same, so boot and the development server run, but the game stays paused.
+  assert_equal :ready, rt.load_status
   assert_true rt.paused?
+  assert_equal 0, $game_ticks
   assert_include $fake_root["logs/exceptions/current.txt"], "** Failed to reload app/main.rb."
   assert_false $fake_root["logs/exceptions/current.txt"].include?("\0")
 end

@@ -70,16 +70,16 @@ assert 'a main file that fails at its first load is reported, pauses, and loads 
   assert_include $fake_root["logs/exceptions/current.txt"], "boom at load time"
   assert_true $fake_root.keys.any? { |k| k.start_with?("logs/exceptions/game_state_") }
   assert_false log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
-  assert_equal :main_rb_first_time_load, rt.load_status
-  # The global tick count stands still before the first tick; the watcher still polls and
-  # the failed file is queued again at once.
+  # Ready all the same (boot runs, the development server starts), but the game waits.
+  assert_equal :ready, rt.load_status
+  # The watcher polls the paused game and the failed file is queued again at once.
   $fake_mtimes["app/main.rb"] = 9
   ticks = 0
-  until rt.load_status == :ready || ticks > 70
+  until log_texts.any? { |t| t.include?("=app/main.rb= reloaded") } || ticks > 70
+    assert_equal 0, $game_ticks
     fake_engine_tick(rt, 1016 + 16 * ticks)
     ticks += 1
   end
-  assert_equal :ready, rt.load_status
   assert_false rt.paused?
   assert_false rt.console.visible?
   assert_true log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
