@@ -77,7 +77,9 @@ module Vyr
       end
 
       # A file that was refused only because it is already waiting in the queue keeps its
-      # old time, so the next poll looks at it again instead of losing the save.
+      # old time, so the next poll looks at it again instead of losing the save. Any other
+      # file is taken as seen before the after-load step runs: should that step raise, the
+      # file still waits for its next change rather than load again every second.
       def reload_if_needed(file, force = false)
         stamp = @ffi_file.mtime_stamp(file)
         entry = (@file_mtimes[file] ||= { current: stamp, last: stamp })
@@ -89,8 +91,8 @@ module Vyr
           @reload_deferred = false
           return
         end
-        on_load_succeeded(file) if accepted
         entry[:last] = entry[:current]
+        on_load_succeeded(file) if accepted
       end
 
       # nil when the text parses, else the parser's report without the zero bytes that pad it.

@@ -103,4 +103,16 @@ assert 'a parser report becomes the Failed to reload text; files of the list tha
   assert_equal ["app/a.rb", "app/c.rb"], reloaded
 end
 
+assert 'a file whose after-load step raises loads once and waits for its next change' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  rt.define_singleton_method(:on_load_succeeded) { |_file| raise "after-load step failed" }
+  $fake_mtimes["app/main.rb"] = 5
+  # Over three seconds of polls.
+  200.times { |i| fake_engine_tick(rt, ms + 16 * i) }
+  queued = rt.reload_history["app/main.rb"][:history].count { |e| e[:event] == :reload_queued }
+  assert_equal 2, queued # the first load and this change
+  assert_equal 1, log_texts.count { |t| t.include?("after-load step failed") }
+end
+
 $vyr = nil
