@@ -157,7 +157,7 @@ module Vyr
         end
         path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
         report = path.end_with?(".rb") ? hotload_syntax_report(@ffi_file.read(path) || "") : nil
-        raise "** Failed to load #{path}.\n#{report}\n\n" if report
+        raise hotload_syntax_error("** Failed to load #{path}.\n#{report}\n\n") if report
         @required_files << path unless @required_files.include?(path)
         mark_ruby_file_for_reload(path)
         nil

@@ -104,6 +104,14 @@ module Vyr
         zero ? report[0, zero] : report
       end
 
+      # The error for a file that doesn't parse: the parser's words, and of the frames that led
+      # to it only the game's own (the line of a require), never the runtime's loading code.
+      def hotload_syntax_error(text)
+        e = RuntimeError.new(text)
+        e.set_backtrace((caller || []).reject { |line| line.start_with?("tessar/") })
+        e
+      end
+
       # Answers whether the file was accepted. A source file that doesn't parse is queued
       # anyway during the first load (the game's first tick reports it) and rejected later.
       def reload_ruby_file(file)
@@ -114,7 +122,7 @@ module Vyr
         return true if text.strip.empty?
         report = file.end_with?(".rb") ? hotload_syntax_report(text) : nil
         if report
-          raise "** Failed to reload #{file}.\n#{report}\n\n" unless [:tessaroven_started, :main_rb_first_time_load].include?(@load_status)
+          raise hotload_syntax_error("** Failed to reload #{file}.\n#{report}\n\n") unless [:tessaroven_started, :main_rb_first_time_load].include?(@load_status)
           mark_ruby_file_for_reload(file)
           @main_rb_load_exception = { file: file, error: report }
           return true

@@ -32,6 +32,8 @@ assert 'after the first load a file that does not parse pauses the game, is not 
   assert_include report, "** Failed to reload app/main.rb."
   assert_include report, "line 1:1: syntax error"
   assert_false report.include?("\0")
+  # The parser's words alone: no frames of the watcher that found the file.
+  assert_false report.include?("tessar/"), report
   $fake_files["app/main.rb"] = "def tick(args); end"
   $fake_mtimes["app/main.rb"] = 8
   ms = poll_once(rt, ms)
@@ -57,6 +59,9 @@ assert 'require refuses a file that does not parse with a report without zero by
   $fake_files["app/bad.rb"] = "BROKEN"
   e = assert_raise(RuntimeError) { rt.require("app/bad.rb") }
   assert_equal "** Failed to load app/bad.rb.\nline 1:1: syntax error\n\n", e.message
+  # The line of the require stays; the runtime's loading code is left out.
+  assert_include e.backtrace[0], "hotload_gate_test.rb:"
+  assert_false e.backtrace.any? { |line| line.start_with?("tessar/") }, e.backtrace.inspect
 end
 
 assert 'files queued while the engine loads wait for the next tick; paths the engine left go back first' do
