@@ -28,6 +28,7 @@
 #include "base/write_dir.h"
 #include "devtools/httpd.h"
 #include "input/controller.h"
+#include "input/controller_mapping.h"
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
@@ -208,8 +209,8 @@ static void load_controller_mappings()
 {
     for (const char *path : controller_mapping_files) {
         SDL_RWops *rw = physfs_rwops_open_read(path);
-        if (rw) {
-            SDL_GameControllerAddMappingsFromRW(rw, 1);
+        if (rw && controller_mapping_load(rw) < 0) {
+            log_warn("Engine", "Controller mappings of %s not read: %s", path, SDL_GetError());
         }
     }
 }

@@ -1,6 +1,7 @@
 // controller_mapping.cpp - adding one mapping line to the media layer and to the user's
-// mapping file. Lines end with "\n" alone: SDL 2.26 keeps a "\r" before it as part of the
-// mapping's last pair, which would then be misread after a restart.
+// mapping file, and reading mapping files back at start-up. Lines are written ending in
+// "\r\n"; the media layer would keep that "\r" as part of a mapping's last pair, so the reader
+// drops it first (files holding "\n" alone, as earlier versions wrote, read the same).
 #include "input/controller_mapping.h"
 
 #include <SDL.h>
@@ -35,23 +36,51 @@ int controller_mapping_add(const char *write_dir, const char *line, size_t len)
             return SDL_SetError("a controller mapping must be one line without NUL bytes");
         }
     }
-    // One buffer for both: the line NUL-terminated for the media layer, then "\n" for the file.
-    char *text = (char *)SDL_malloc(len + 2);
+    // One buffer for both: the line NUL-terminated for the media layer, then "\r\n" for the file.
+    char *text = (char *)SDL_malloc(len + 3);
     if (!text) {
         return SDL_OutOfMemory();
     }
     SDL_memcpy(text, line, len);
     text[len] = '\0';
     SDL_GameControllerAddMapping(text);
-    text[len] = '\n';
+    text[len] = '\r';
+    text[len + 1] = '\n';
     int result = 0;
     if (!write_dir) {
         result = SDL_SetError("no write directory for %s", CONTROLLER_USER_MAPPINGS);
-    } else if (ends_without_newline(write_dir) && !file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, "\n", 1)) {
+    } else if (ends_without_newline(write_dir) && !file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, "\r\n", 2)) {
         result = SDL_SetError("can't append to %s/%s", write_dir, CONTROLLER_USER_MAPPINGS);
-    } else if (!file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, text, len + 1)) {
+    } else if (!file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, text, len + 2)) {
         result = SDL_SetError("can't append to %s/%s", write_dir, CONTROLLER_USER_MAPPINGS);
     }
     SDL_free(text);
     return result;
+}
+
+int controller_mapping_load(SDL_RWops *rw)
+{
+    if (!rw) {
+        return -1;
+    }
+    Sint64 size = SDL_RWsize(rw);
+    if (size > (Sint64)CONTROLLER_MAPPINGS_MAX_BYTES) {
+        SDL_RWclose(rw);
+        return SDL_SetError("a controller mapping file over %u bytes is not read",
+                            (unsigned)CONTROLLER_MAPPINGS_MAX_BYTES);
+    }
+    size_t len = 0;
+    char *text = (char *)SDL_LoadFile_RW(rw, &len, 1);
+    if (!text) {
+        return -1;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (!(text[i] == '\r' && i + 1 < len && text[i + 1] == '\n')) {
+            text[kept++] = text[i];
+        }
+    }
+    int added = SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text, (int)kept), 1);
+    SDL_free(text);
+    return added;
 }

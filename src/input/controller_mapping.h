@@ -1,16 +1,25 @@
-// controller_mapping.h - the user's game-controller mapping file. A line made by the binding
+// controller_mapping.h - the game-controller mapping files. A line made by the binding
 // screen is checked, added to the media layer's mappings and appended to
 // user_controller_mappings.txt in the write directory, which start-up reads back at the next
-// start. Simulation thread (inside FFI::Misc#add_controller_config).
+// start. Simulation thread (inside FFI::Misc#add_controller_config); the main thread during
+// start-up for the reading.
 #pragma once
+
+#include <SDL_rwops.h>
 
 #include <cstddef>
 
 constexpr const char *CONTROLLER_USER_MAPPINGS = "user_controller_mappings.txt";
+constexpr size_t CONTROLLER_MAPPINGS_MAX_BYTES = 8 * 1024 * 1024; // the media layer's own list is a few hundred KiB
 
 // Refuses a line holding CR, LF or NUL (-1, reason in SDL_GetError): in the file it would
 // become mapping lines of its own. Otherwise adds it to the media layer's mappings (a line
 // the media layer rejects is still kept, as the player made it) and appends it, ended by
-// "\n", to write_dir/user_controller_mappings.txt, after a "\n" when the file holds a last
-// line without one. 0 on success, -1 with the reason when the file can't be written.
+// "\r\n", to write_dir/user_controller_mappings.txt, after a "\r\n" when the file holds a
+// last line without a line end. 0 on success, -1 with the reason when the file can't be written.
 int controller_mapping_add(const char *write_dir, const char *line, size_t len);
+
+// Adds every mapping line of the file for this platform to the media layer's mappings, lines
+// ending in "\r\n" or "\n" alike. Closes rw. Answers the number added, or -1 with the reason
+// in SDL_GetError (NULL rw, a file over CONTROLLER_MAPPINGS_MAX_BYTES, a failed read).
+int controller_mapping_load(SDL_RWops *rw);
