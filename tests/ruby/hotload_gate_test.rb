@@ -158,6 +158,20 @@ assert 'backups: latest copy, archive copies, one change line per source with th
   assert_include $fake_root["tmp/src_backup/src_backup.css"], "920px"
 end
 
+assert 'the change page shows and opens the archive where it is, under the installation directory' do
+  rt = fake_runtime
+  $fake_files["app/main.rb"] = "v1"
+  rt.backup_create("app/main.rb")
+  html = $fake_root["tmp/src_backup/src_backup_changes.html"]
+  assert_include html, "<p>Location: file:///opt/tessaroven/tmp/src_backup/archived</p>"
+  # The button posts this code to the eval route.
+  code = html.split("code: '")[1].to_s.split("' }")[0]
+  opened = []
+  rt.define_singleton_method(:openurl) { |url| opened << url }
+  rt.instance_eval(code)
+  assert_equal ["file:///opt/tessaroven/tmp/src_backup/archived"], opened
+end
+
 assert 'a production runtime writes only the index page and the style sheet' do
   rt = fake_runtime
   rt.instance_variable_set(:@production, true)
