@@ -1,5 +1,6 @@
 # BuildId.cmake - the engine's build identifier: the source tree's git commit at configure
-# time, 40 zeros outside a checkout. The development server sends it in its Server line.
+# time, 40 zeros outside a checkout, in TESSAROVEN_BUILD_ID. The development server sends it
+# in its Server line.
 execute_process(COMMAND git rev-parse HEAD
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     OUTPUT_VARIABLE TESSAROVEN_BUILD_ID
@@ -12,5 +13,5 @@ string(LENGTH "${TESSAROVEN_BUILD_ID}" TESSAROVEN_BUILD_ID_LENGTH)
 if(NOT TESSAROVEN_BUILD_ID_LENGTH EQUAL 40)
     set(TESSAROVEN_BUILD_ID "0000000000000000000000000000000000000000")
 endif()
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/devtools/httpd.cpp
-    PROPERTIES COMPILE_DEFINITIONS "TESSAROVEN_BUILD_ID=\"${TESSAROVEN_BUILD_ID}\"")
+# Source properties hold only in the directory that sets them: src/devtools/ and tests/ (the
+# targets that compile httpd.cpp and the test that reads the Server line) set their own.

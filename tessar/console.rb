@@ -372,6 +372,13 @@ module Vyr
       $vyr.ffi_file.write_root(@history_fname, @command_history[0, MAX_HISTORY].reverse.join("\n") + "\n")
     end
 
+    # A command is added to the file as it runs, so a game that is killed loses none; the
+    # file is cut back to the newest 1,000 when it is saved whole (at quit).
+    def append_history(command)
+      return unless $vyr
+      $vyr.ffi_file.append_root(@history_fname, "#{command}\n")
+    end
+
     # Keeps the newest 1,000 commands (the file's last lines), each once.
     def load_history
       @command_history = []

@@ -117,6 +117,7 @@ module Vyr
       @silent_echo = nil
       @command_history.pop while @command_history.length >= MAX_HISTORY
       @command_history.unshift(cmd)
+      append_history(cmd)
       @command_history_index = -1
       @nonhistory_input = ""
       if QUIT_COMMANDS.include?(cmd)

@@ -170,15 +170,16 @@ class Object
     Vyr::Log.puts_once_info(*ids, message)
   end
 
+  # The line itself takes the colour, where standard output is a terminal; logs/log.txt and
+  # the engine's log file get the text alone.
   def log_with_color(code, *args)
-    log_print(code)
-    log(*args)
-  ensure
-    log_reset_color
+    return log(*args) unless $vyr
+    $vyr.with_log_color(code) { log(*args) }
   end
 
+  # A coloured line ends its own colour: nothing is left to reset.
   def log_reset_color
-    log_print(XTERM_COLOR[:reset])
+    nil
   end
 
   [:black, :red, :green, :yellow, :blue, :magenta, :cyan, :white].each do |color|

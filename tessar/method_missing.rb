@@ -58,7 +58,7 @@ class Object
       if name == :args
         raise "* ERROR:\nUndefined method args for #{self}. Did you forget to pass in args as a parameter?\n\n"
       end
-      raise "* ERROR:\nUndefined method #{name} for #{self}.\n\n"
+      raise "* ERROR:\nUndefined method #{name} for #{self}.\n\n#{__while_reporting__ { __did_you_mean_text__(self, name) }}"
     end
     raise_method_missing_better_error(name, *args, &block)
   end
@@ -176,14 +176,17 @@ class Object
   end
 
   # The report for a missing method on an ordinary object or a value.
+  # "** Did you mean?" and the methods of subject named like name, or "" when none are.
+  def __did_you_mean_text__(subject, name)
+    return "" unless $vyr && $vyr.respond_to?(:grep_did_you_mean)
+    found = $vyr.grep_did_you_mean(subject, name, "*** ")
+    found.strip.empty? ? "" : "** Did you mean?\n#{found}"
+  end
+
   def __method_missing_report_text__(name, args)
     subject = equal?(NIL) ? nil : self
     class_name = __report_class_name__
-    suggestions = ""
-    if $vyr && $vyr.respond_to?(:grep_did_you_mean)
-      found = $vyr.grep_did_you_mean(subject, name, "*** ")
-      suggestions = "** Did you mean?\n#{found}" unless found.strip.empty?
-    end
+    suggestions = __did_you_mean_text__(subject, name)
     inspected = equal?(NIL) ? "nil" : inspect
     text = if is_a?(ValueType)
              "* ERROR - :#{name} method missing on ~#{class_name}~.\n" \

@@ -687,16 +687,19 @@ module Vyr
         second.is_a?(Array) && second.length == 3 && second.all? { |v| v.is_a?(Numeric) }
       end
 
-      # With $warn_array_primitives set, each call site that makes an Array primitive says so once.
+      # With $warn_array_primitives set, each call site that makes an Array primitive says so
+      # once. The site is the game's own line: the runtime's frames above it (the mark
+      # methods, the outputs' <<) are the same for every site.
       def __warn_array_primitive__
         return unless $warn_array_primitives
         lines = caller
         return if lines.nil? || lines.empty?
+        site = lines.find { |line| !line.start_with?("tessar/") } || lines[0]
         $warn_array_primitives_caller_lookup ||= {}
-        return if $warn_array_primitives_caller_lookup.key?(lines[0])
+        return if $warn_array_primitives_caller_lookup.key?(site)
         puts "* ARRAY PRIMITIVE DETECTED AT:"
         puts lines.join("\n")
-        $warn_array_primitives_caller_lookup[lines[0]] = lines
+        $warn_array_primitives_caller_lookup[site] = lines
       end
     end
   end

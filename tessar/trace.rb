@@ -177,17 +177,10 @@ module Vyr
         end.join("\n")
       end
 
-      # A method redefined since it was wrapped (a reload) keeps its new definition.
+      # A method redefined since it was wrapped (a reload) keeps its new definition. Only the
+      # methods trace! wrapped are looked at: one the class gained since has nothing to undo.
       def untrace_classes!
-        traced_classes.each do |klass|
-          filter_methods_to_trace(klass.instance_methods(false)).each do |m|
-            original = trace_method_name_for(m)
-            next unless klass.method_defined?(original) || klass.private_method_defined?(original)
-            wrapper = __wrappers__[[klass, m]]
-            klass.send(:alias_method, m, original) if wrapper && klass.instance_method(m) == wrapper
-            klass.send(:remove_method, original)
-          end
-        end
+        __wrappers__.each { |(klass, m), wrapper| __unwrap__(klass, m, wrapper) }
         __wrappers__.clear
         $last_method_traced = nil
         traced_classes.clear
@@ -197,6 +190,16 @@ module Vyr
         @after_hint = true
         @file_bytes = HINT.bytesize
         $vyr.write_file_root(TRACE_FILE, HINT) if $vyr
+        nil
+      end
+
+      # Puts the saved method back while the wrapper is still in place, then drops the saved one.
+      def __unwrap__(klass, m, wrapper)
+        original = trace_method_name_for(m)
+        klass.send(:alias_method, m, original) if klass.method_defined?(m) && klass.instance_method(m) == wrapper
+        klass.send(:remove_method, original)
+      rescue NameError
+        # The game removed the saved method itself: nothing is left to undo.
         nil
       end
 

@@ -92,6 +92,8 @@ static LogEntry *entry_alloc(const char *subsystem, LogLevel level, size_t text_
     SDL_memcpy(sub, subsystem, sub_len + 1);
     e->level = level;
     e->ticks = 0;
+    e->color = 0;
+    e->color_bold = 0;
     e->subsystem = sub;
     e->text = sub + sub_len + 1;
     e->next = nullptr;
@@ -346,15 +348,15 @@ static void filter_pending()
 // log file and the exit status are unaffected.
 static bool stdout_failed = false;
 
-static void write_stdout(const char *line, LogLevel level)
+static void write_stdout(const char *line, const LogEntry *e)
 {
     if (stdout_failed) {
         return;
     }
     FILE *out = state.stdout_stream ? state.stdout_stream : stdout;
-    int color = log_level_color(level);
+    int color = e->color ? e->color : log_level_color(e->level);
     if (cvar_read_bool(&cvar_stdout_color) && color) {
-        fprintf(out, "\33[%dm%s\33[m\n", color, line);
+        fprintf(out, "\33[%d%sm%s\33[m\n", color, e->color && e->color_bold ? ";1" : "", line);
     } else {
         fprintf(out, "%s\n", line);
     }
@@ -395,7 +397,7 @@ static void write_entry(const LogEntry *e, LogLineOptions options)
     }
     write_file(line, (size_t)len);
     if (cvar_read_bool(&cvar_stdout)) {
-        write_stdout(line, e->level);
+        write_stdout(line, e);
     }
     platform_debug_output(line);
     if (line != stack) {
@@ -551,9 +553,52 @@ void log_ratelimited(uint32_t *counter, const char *subsystem, LogLevel level, c
     }
 }
 
+// A ready text into one entry, with the colour of its stdout copy.
+static void enqueue_text(const char *subsystem, LogLevel level, const char *text, uint8_t color, uint8_t bold)
+{
+    if (!state.enabled.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (!subsystem) {
+        subsystem = "???";
+    }
+    if (state.configured.load(std::memory_order_acquire) && filtered_out(level, subsystem)) {
+        return;
+    }
+    size_t len = SDL_strlen(text);
+    LogEntry *e = entry_alloc(subsystem, level, len);
+    if (!e) {
+        return;
+    }
+    SDL_memcpy((char *)e->text, text, len + 1);
+    e->color = color;
+    e->color_bold = bold;
+    append(e);
+}
+
 void log_enqueue(const char *subsystem, LogLevel level, const char *text)
 {
-    enqueue_f(subsystem, level, "%s", text ? text : "(null)");
+    enqueue_text(subsystem, level, text ? text : "(null)", 0, 0);
+}
+
+// "\33[3Nm" or "\33[3N;1m" with N from 0 to 7; false for anything else.
+static bool parse_color_escape(const char *escape, uint8_t *color, uint8_t *bold)
+{
+    if (!escape || escape[0] != '\33' || escape[1] != '[' || escape[2] != '3' || escape[3] < '0' || escape[3] > '7') {
+        return false;
+    }
+    *color = (uint8_t)(30 + (escape[3] - '0'));
+    *bold = SDL_strcmp(escape + 4, ";1m") == 0;
+    return *bold || SDL_strcmp(escape + 4, "m") == 0;
+}
+
+void log_enqueue_colored(const char *subsystem, LogLevel level, const char *text, const char *escape)
+{
+    uint8_t color = 0, bold = 0;
+    if (!parse_color_escape(escape, &color, &bold)) {
+        color = bold = 0;
+    }
+    enqueue_text(subsystem, level, text ? text : "(null)", color, bold);
 }
 
 LogEntry *log_take_pending()

@@ -27,6 +27,10 @@ struct LogEntry
     const char *subsystem;
     const char *text;
     LogEntry *next;
+    // The colour of the stdout copy when stdout is coloured: an ANSI foreground code (30-37),
+    // bold or not; 0 for the level's own. The log file and the debugger get the text alone.
+    uint8_t color;
+    uint8_t color_bold;
 };
 
 // Main thread, right after SDL_Init; false (SDL_GetError) when a mutex can't be made.
@@ -57,6 +61,9 @@ void log_error_physfs(SDL_PRINTF_FORMAT_STRING const char *format, ...) SDL_PRIN
 void log_ratelimited(uint32_t *counter, const char *subsystem, LogLevel level,
                      SDL_PRINTF_FORMAT_STRING const char *format, ...) SDL_PRINTF_VARARG_FUNC(4);
 void log_enqueue(const char *subsystem, LogLevel level, const char *text);
+// log_enqueue of a line whose stdout copy is coloured by escape, a terminal colour escape
+// ("\33[31m", or "\33[31;1m" for bold); any other escape leaves the level's colour.
+void log_enqueue_colored(const char *subsystem, LogLevel level, const char *text, const char *escape);
 
 // Publishing: the simulation thread takes the pending list once per tick.
 LogEntry *log_take_pending(); // oldest first, or NULL; any thread

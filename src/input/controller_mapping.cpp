@@ -1,13 +1,17 @@
-// controller_mapping.cpp - reading the mapping files at start-up, and adding one mapping line
-// to the media layer and to the user's mapping file. Lines end with "\n" alone: SDL 2.26 keeps
-// a "\r" before it as part of the mapping's last pair, which would then be misread after a restart.
+// controller_mapping.cpp - adding one mapping line to the media layer and to the user's
+// mapping file, and reading mapping files back at start-up. Lines are written ending in
+// "\r\n"; the media layer would keep that "\r" as part of a mapping's last pair, so the reader
+// drops it first (files holding "\n" alone, as earlier versions wrote, read the same).
 #include "input/controller_mapping.h"
 
 #include <SDL.h>
+#include <physfs.h>
+
 #include <cstring>
 
 #include "base/file.h"
 #include "base/log.h"
+#include "base/physfs_rwops.h"
 #include "base/text.h"
 
 // True when the file exists, is not empty and its last byte is not "\n".
@@ -37,74 +41,109 @@ int controller_mapping_add(const char *write_dir, const char *line, size_t len)
             return SDL_SetError("a controller mapping must be one line without NUL bytes");
         }
     }
-    // One buffer for both: the line NUL-terminated for the media layer, then "\n" for the file.
-    char *text = (char *)SDL_malloc(len + 2);
+    // One buffer for both: the line NUL-terminated for the media layer, then "\r\n" for the file.
+    char *text = (char *)SDL_malloc(len + 3);
     if (!text) {
         return SDL_OutOfMemory();
     }
     SDL_memcpy(text, line, len);
     text[len] = '\0';
     SDL_GameControllerAddMapping(text);
-    text[len] = '\n';
+    text[len] = '\r';
+    text[len + 1] = '\n';
     int result = 0;
     if (!write_dir) {
         result = SDL_SetError("no write directory for %s", CONTROLLER_USER_MAPPINGS);
-    } else if (ends_without_newline(write_dir) && !file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, "\n", 1)) {
+    } else if (ends_without_newline(write_dir) && !file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, "\r\n", 2)) {
         result = SDL_SetError("can't append to %s/%s", write_dir, CONTROLLER_USER_MAPPINGS);
-    } else if (!file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, text, len + 1)) {
+    } else if (!file_append_native(write_dir, CONTROLLER_USER_MAPPINGS, text, len + 2)) {
         result = SDL_SetError("can't append to %s/%s", write_dir, CONTROLLER_USER_MAPPINGS);
     }
     SDL_free(text);
     return result;
 }
 
-static bool is_mapping_line(const char *line)
+static bool is_mapping_line(const char *line, const char *end)
 {
-    while (*line == ' ' || *line == '\t' || *line == '\r') {
+    while (line < end && (*line == ' ' || *line == '\t')) {
         line++;
     }
-    return *line != '\0' && *line != '#';
+    return line < end && *line != '#' && *line != '\n';
+}
+
+int controller_mapping_load(SDL_RWops *rw, int max_lines, int *left_out)
+{
+    if (left_out) {
+        *left_out = 0;
+    }
+    if (!rw) {
+        return -1;
+    }
+    Sint64 size = SDL_RWsize(rw);
+    if (size > (Sint64)CONTROLLER_MAPPINGS_MAX_BYTES) {
+        SDL_RWclose(rw);
+        return SDL_SetError("a controller mapping file over %u bytes is not read",
+                            (unsigned)CONTROLLER_MAPPINGS_MAX_BYTES);
+    }
+    size_t len = 0;
+    char *text = (char *)SDL_LoadFile_RW(rw, &len, 1);
+    if (!text) {
+        return -1;
+    }
+    // One pass: drop the "\r" of each "\r\n" (the media layer would keep it in the last pair)
+    // and cut the text after the last mapping line that fits.
+    size_t kept = 0, end = 0;
+    int lines = 0, beyond = 0;
+    for (size_t at = 0; at < len;) {
+        const char *nl = (const char *)memchr(text + at, '\n', len - at);
+        size_t line_end = nl ? (size_t)(nl - text) : len;
+        size_t content_end = line_end > at && text[line_end - 1] == '\r' ? line_end - 1 : line_end;
+        size_t start = kept;
+        SDL_memmove(text + kept, text + at, content_end - at);
+        kept += content_end - at;
+        if (nl) {
+            text[kept++] = '\n';
+        }
+        if (is_mapping_line(text + start, text + kept)) {
+            if (lines < max_lines) {
+                lines++;
+                end = kept;
+            } else {
+                beyond++;
+            }
+        } else if (beyond == 0) {
+            end = kept;
+        }
+        at = line_end + 1;
+    }
+    if (lines > 0) {
+        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text, (int)SDL_min(end, (size_t)INT32_MAX)), 1);
+    }
+    SDL_free(text);
+    if (left_out) {
+        *left_out = beyond;
+    }
+    return lines;
 }
 
 int controller_mappings_load(const char *const *paths, int count, int max_lines)
 {
     int read = 0;
     for (int i = 0; i < count; i++) {
-        size_t len = 0;
-        char *text = file_read_all(paths[i], &len);
-        if (!text) {
+        if (!PHYSFS_exists(paths[i])) {
             continue;
         }
-        // Cut the text after the last line that fits; the media layer parses what is left.
-        int lines = 0, left_out = 0;
-        size_t end = len;
-        for (size_t at = 0; at < len;) {
-            const char *nl = (const char *)memchr(text + at, '\n', len - at);
-            size_t line_end = nl ? (size_t)(nl - text) : len; // text[len] is the NUL after the text
-            char saved = text[line_end];
-            text[line_end] = '\0';
-            if (is_mapping_line(text + at)) {
-                if (read + lines < max_lines) {
-                    lines++;
-                } else {
-                    end = left_out++ == 0 ? at : end;
-                }
-            }
-            text[line_end] = saved;
-            at = line_end + 1;
+        int left_out = 0;
+        int lines = controller_mapping_load(physfs_rwops_open_read(paths[i]), max_lines - read, &left_out);
+        if (lines < 0) {
+            log_warn("Engine", "Controller mappings of %s not read: %s", paths[i], SDL_GetError());
+            continue;
         }
         if (left_out > 0) {
             log_warn("Engine", "%s: only the first %d controller mappings are read; %d more are left out",
                      paths[i], max_lines, left_out);
         }
-        if (lines > 0) {
-            SDL_RWops *rw = SDL_RWFromConstMem(text, (int)SDL_min(end, (size_t)INT32_MAX));
-            if (rw) {
-                SDL_GameControllerAddMappingsFromRW(rw, 1);
-            }
-        }
         read += lines;
-        SDL_free(text);
     }
     return read;
 }

@@ -27,16 +27,18 @@
 
 static EngineContext *misc_ctx;
 
-// FFI::Misc#log(subsystem, level, text) -> nil
+// FFI::Misc#log(subsystem, level, text, color_escape = nil) -> nil; with a terminal colour
+// escape (an XTERM_COLOR value) the line is shown in that colour where stdout is coloured
 static mrb_value ffi_misc_log(mrb_state *mrb, mrb_value)
 {
     const char *subsystem;
     mrb_int level;
     const char *text;
-    mrb_get_args(mrb, "z!iz!", &subsystem, &level, &text);
+    const char *color = nullptr;
+    mrb_get_args(mrb, "z!iz!|z!", &subsystem, &level, &text, &color);
     // Clamped so that no level passes a "nothing" threshold or lands on an unknown level.
     level = level < 0 ? 0 : level > (mrb_int)LOG_UNFILTERED ? (mrb_int)LOG_UNFILTERED : level;
-    log_enqueue(subsystem ? subsystem : "Game", (LogLevel)level, text);
+    log_enqueue_colored(subsystem ? subsystem : "Game", (LogLevel)level, text, color);
     return mrb_nil_value();
 }
 
@@ -271,7 +273,7 @@ void bind_misc(EngineContext *ctx)
     misc_ctx = ctx;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "Misc", mrb->object_class);
     ctx->ffi_misc_class = c;
-    mrb_define_method(mrb, c, "log", ffi_misc_log, MRB_ARGS_REQ(3));
+    mrb_define_method(mrb, c, "log", ffi_misc_log, MRB_ARGS_ARG(3, 1));
     mrb_define_method(mrb, c, "cvar_register", ffi_misc_cvar_register, MRB_ARGS_REQ(4));
     mrb_define_method(mrb, c, "cvar_get", ffi_misc_cvar_get, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "cvar_set", ffi_misc_cvar_set, MRB_ARGS_REQ(2));

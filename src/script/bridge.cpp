@@ -85,6 +85,15 @@ mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mr
     return v;
 }
 
+void bridge_forget_top_frame(mrb_state *mrb)
+{
+    mrb_callinfo *base = mrb->c->cibase;
+    if (base && mrb->c->ci == base) {
+        base->proc = nullptr;
+        base->pc = nullptr;
+    }
+}
+
 RClass *bridge_find_class(mrb_state *mrb, RClass *outer, const char *name)
 {
     if (!outer) {

@@ -134,6 +134,7 @@ static mrb_value reload_body(mrb_state *mrb, void *data)
         mrb_value item = mrb_ary_shift(mrb, r->list);
         mrb_value path = mrb_obj_as_string(mrb, item);
         bool ran = reload_file(mrb, path, errors, sizeof errors);
+        bridge_forget_top_frame(mrb);
         if (mrb->exc || !ran) {
             mrb_value failure[2] = { path, mrb_nil_value() };
             if (mrb->exc) {

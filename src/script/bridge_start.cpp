@@ -65,6 +65,7 @@ void script_create_runtime(int argc, char **argv, RenderContext *render)
 {
     runtime_create(&engine, argc, argv, render->logical_width, render->logical_height, render->landscape != 0);
     mrb_load_string(engine.mrb, "def tick args; end;");
+    bridge_forget_top_frame(engine.mrb);
     bridge_check_exception(engine.mrb);
     texture_atlas_build(&engine);
 }

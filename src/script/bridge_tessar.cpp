@@ -9,6 +9,7 @@
 #include <mruby/string.h>
 #include <mruby/variable.h>
 
+#include "script/bridge.h"
 #include "script/tessar_files.h"
 
 static mrb_value inspect_body(mrb_state *mrb, void *userdata)
@@ -55,6 +56,7 @@ int tessar_load_library(mrb_state *mrb)
     for (int i = 0; i < tessar_file_count; i++) {
         int ai = mrb_gc_arena_save(mrb);
         mrb_load_irep(mrb, tessar_files[i].bytecode);
+        bridge_forget_top_frame(mrb);
         mrb_gc_arena_restore(mrb, ai);
         if (mrb->exc) {
             mrb_value exc = mrb_obj_value(mrb->exc);

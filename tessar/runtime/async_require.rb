@@ -109,6 +109,13 @@ module Vyr
         end
       end
 
+      def main_rb_load_failed?
+        ["app/main.rb", "app/main.rbc"].any? do |path|
+          entry = @reload_list_history[path]
+          entry && entry[:current][:event] == :load_failed
+        end
+      end
+
       def most_recent_reload_history(path)
         entry = @reload_list_history[path]
         entry ? entry[:history].last : nil
@@ -122,9 +129,12 @@ module Vyr
         @reload_list_history.reject { |_, entry| entry[:current][:event] == :reload_completed }
       end
 
+      # A main file that failed its first load still makes the status :ready: boot runs and the
+      # development server starts, so the failure can be looked into, while the game stays
+      # paused on the report until the file loads.
       def process_load_status
         return if @load_status == :ready || pending_reload? || !@reload_list.empty?
-        return unless main_rb_reload_completed?
+        return unless main_rb_reload_completed? || main_rb_load_failed?
         @load_status = :ready
         log_info("* INFO: ~Vyr::Runtime#load_status~ set to ~:ready~.", "Engine")
         Kernel.tick_count = -1
@@ -147,7 +157,7 @@ module Vyr
         end
         path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
         report = path.end_with?(".rb") ? hotload_syntax_report(@ffi_file.read(path) || "") : nil
-        raise "** Failed to load #{path}.\n#{report}\n\n" if report
+        raise hotload_syntax_error("** Failed to load #{path}.\n#{report}\n\n") if report
         @required_files << path unless @required_files.include?(path)
         mark_ruby_file_for_reload(path)
         nil

@@ -154,7 +154,7 @@ module Vyr
                   fetch("/tessar/eval/", {
                     method: "POST",
                     headers: { "Content-Type": "application/json" },
-                    body: JSON.stringify({ code: '$vyr.open_game_dir "../tmp/src_backup/archived"' })
+                    body: JSON.stringify({ code: '$vyr.backup_open_archive' })
                   });
                   return false;
                 }
@@ -173,10 +173,15 @@ module Vyr
         HTML
       end
 
+      # The archive is where write_file_root writes (the installation directory in
+      # development), wherever the game directory lies.
       def backup_archive_url
-        respond_to?(:get_game_dir_url) ? get_game_dir_url("../tmp/src_backup/archived") : "../tmp/src_backup/archived"
-      rescue Exception
-        "../tmp/src_backup/archived"
+        dir = File.join(get_base_dir, backup_directory, "archived")
+        "file://" + Runtime.url_encode_path(File.expand_path(dir))
+      end
+
+      def backup_open_archive
+        openurl(backup_archive_url)
       end
     end
   end

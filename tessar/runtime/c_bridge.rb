@@ -61,18 +61,24 @@ module Vyr
         key_up_in_game(raw_key.to_i, modifier)
       end
 
+      # The names a key set at its press are remembered until its release, which clears those
+      # same names: a modifier pressed or released in between (1, then Shift, then releasing
+      # 1 gives "!") must not leave the first names held.
       def key_down_in_game(raw_key, modifier)
         names = __named_keys__(raw_key, modifier)
         return nil unless names
+        names = names.uniq
+        (@key_names_at_press ||= {})[raw_key] = names
         keyboard = @args.inputs.keyboard
         held = keyboard.key_held.truthy_keys
         keyboard.key_down.char = KeyboardKeys.char_with_shift(raw_key, modifier)
         keyboard.key_down.raw_key = raw_key
-        keyboard.key_down.set(names.uniq.reject { |n| held.include?(n) })
+        keyboard.key_down.set(names.reject { |n| held.include?(n) })
       end
 
       def key_up_in_game(raw_key, modifier, sender = false)
-        names = __named_keys__(raw_key, modifier)
+        pressed = (@key_names_at_press ||= {}).delete(raw_key)
+        names = pressed || __named_keys__(raw_key, modifier)
         return nil unless names
         @args.inputs.keyboard.key_up.set(names.uniq)
       end

@@ -119,10 +119,16 @@ module Vyr
       nil
     end
 
+    # A start-up file that failed to load was reported like any load failure; a run that
+    # would only evaluate or test it then ends with status 1 rather than wait for a load
+    # that never completes.
     def tick_cli_eval
       if @eval_path
         if !@reload_list_history[@eval_path]
           mark_ruby_file_for_reload(@eval_path)
+        elsif @no_tick && startup_file_failed?(@eval_path)
+          @eval_path = nil
+          quit_with_status(1)
         elsif startup_file_completed?(@eval_path) && quit_after_startup_eval?
           @eval_path = nil
           request_quit
@@ -131,7 +137,11 @@ module Vyr
       if @test_path
         if !@reload_list_history[@test_path]
           mark_ruby_file_for_reload(@test_path)
-        elsif startup_file_completed?(@test_path) && quit_after_startup_eval? && !@quit_requested
+        elsif @quit_requested
+          nil
+        elsif startup_file_failed?(@test_path)
+          quit_with_status(1)
+        elsif startup_file_completed?(@test_path) && quit_after_startup_eval?
           $tests.start
           quit_with_status($tests.any_failed? ? 1 : 0)
         end
@@ -141,6 +151,11 @@ module Vyr
     def startup_file_completed?(path)
       entry = @reload_list_history[path]
       entry && entry[:history].any? { |e| e[:event] == :reload_completed }
+    end
+
+    def startup_file_failed?(path)
+      entry = @reload_list_history[path]
+      entry && entry[:current][:event] == :load_failed
     end
 
     def quit_after_startup_eval?

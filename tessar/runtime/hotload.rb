@@ -77,7 +77,9 @@ module Vyr
       end
 
       # A file that was refused only because it is already waiting in the queue keeps its
-      # old time, so the next poll looks at it again instead of losing the save.
+      # old time, so the next poll looks at it again instead of losing the save. Any other
+      # file is taken as seen before the after-load step runs: should that step raise, the
+      # file still waits for its next change rather than load again every second.
       def reload_if_needed(file, force = false)
         stamp = @ffi_file.mtime_stamp(file)
         entry = (@file_mtimes[file] ||= { current: stamp, last: stamp })
@@ -89,8 +91,8 @@ module Vyr
           @reload_deferred = false
           return
         end
-        on_load_succeeded(file) if accepted
         entry[:last] = entry[:current]
+        on_load_succeeded(file) if accepted
       end
 
       # nil when the text parses, else the parser's report without the zero bytes that pad it.
@@ -100,6 +102,14 @@ module Vyr
         return nil if report == "Syntax OK"
         zero = report.index("\0")
         zero ? report[0, zero] : report
+      end
+
+      # The error for a file that doesn't parse: the parser's words, and of the frames that led
+      # to it only the game's own (the line of a require), never the runtime's loading code.
+      def hotload_syntax_error(text)
+        e = RuntimeError.new(text)
+        e.set_backtrace((caller || []).reject { |line| line.start_with?("tessar/") })
+        e
       end
 
       # Answers whether the file was accepted. A source file that doesn't parse is queued
@@ -112,7 +122,7 @@ module Vyr
         return true if text.strip.empty?
         report = file.end_with?(".rb") ? hotload_syntax_report(text) : nil
         if report
-          raise "** Failed to reload #{file}.\n#{report}\n\n" unless [:tessaroven_started, :main_rb_first_time_load].include?(@load_status)
+          raise hotload_syntax_error("** Failed to reload #{file}.\n#{report}\n\n") unless [:tessaroven_started, :main_rb_first_time_load].include?(@load_status)
           mark_ruby_file_for_reload(file)
           @main_rb_load_exception = { file: file, error: report }
           return true

@@ -59,7 +59,19 @@ module Vyr
     end
 
     def __log__(subsystem, level, str)
-      @ffi_misc.log(subsystem || "Game", level, str.to_s.delete("\0"))
+      text = str.to_s.delete("\0")
+      return @ffi_misc.log(subsystem || "Game", level, text) unless @log_color
+      @ffi_misc.log(subsystem || "Game", level, text, @log_color)
+    end
+
+    # What the block logs is shown in the colour of the escape (an XTERM_COLOR value) where
+    # standard output is a terminal; the log files get the text alone.
+    def with_log_color(escape)
+      outer = @log_color
+      @log_color = escape
+      yield
+    ensure
+      @log_color = outer
     end
 
     def log_spam(str, subsystem = nil)

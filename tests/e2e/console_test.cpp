@@ -1,7 +1,8 @@
 // The developer console in the real executable: the panel drawn over the game once it has
-// slid down (and gone once hidden), and the command that opens a file reaching the URL opener
-// as one argument, whatever its path holds.
+// slid down (and gone once hidden), the command that opens a file reaching the URL opener
+// as one argument, whatever its path holds, and the history kept as each command runs.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -91,4 +92,25 @@ TEST_F(ConsoleTest, OpeningAFileGivesTheOpenerOneArgumentTheFileUrlAndRunsNoShel
         }
     }
     fs::remove_all(bin);
+}
+
+TEST_F(ConsoleTest, ACommandIsInTheHistoryFileAsSoonAsItRanSoAKilledGameKeepsIt)
+{
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.files = { { "app/main.rb", "def tick args\n"
+                                 "  return unless Kernel.tick_count == 2\n"
+                                 "  $vyr.console.prompt.current_input_str = \"$vyr.ffi_file.write('ran.txt', 'yes')\"\n"
+                                 "  $vyr.console.eval_the_set_command\n"
+                                 "end\n" } };
+    bool ran = false;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        ran = e2e_wait_for(r.game_dir + "/ran.txt", "yes", 20000);
+        kill(pid, SIGKILL);
+    };
+    run = e2e_run(o);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(run.signal, SIGKILL);
+    EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "$vyr.ffi_file.write('ran.txt', 'yes')\n");
 }

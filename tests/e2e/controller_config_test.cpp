@@ -57,7 +57,7 @@ TEST_F(ControllerConfigTest, AnUnknownJoystickIsBoundSavedAndAttachedAgainAtTheN
     std::string mappings = e2e_read_file(run.install_dir + "/user_controller_mappings.txt");
     ASSERT_GT(mappings.size(), 33u) << "saved in the write directory";
     EXPECT_TRUE(is_hex_guid(mappings.substr(0, 32))) << mappings;
-    EXPECT_EQ(mappings.substr(32), std::string(",Tessaroven Test Pad,platform:Linux,") + PAIRS + "\n");
+    EXPECT_EQ(mappings.substr(32), std::string(",Tessaroven Test Pad,platform:Linux,") + PAIRS + "\r\n");
     std::string log = e2e_read_file(run.install_dir + "/logs/controllerconfig.log");
     EXPECT_NE(log.find("Assigned to: player 1"), std::string::npos) << log;
 

@@ -1,7 +1,9 @@
 // The games' test runner in the real executable: --test FILE loads the file, runs its tests,
-// logs the summary to logs/log.txt and exits 1 when a test failed or was invalid.
+// logs the summary to logs/log.txt and exits 1 when a test failed or was invalid, or when the
+// file itself failed to load.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,40 @@ TEST(GameTestsE2e, TestRunsLogTheirOutcomesAndExitOneOnlyWhenATestFailed)
             EXPECT_EQ(count_of(log, NOTE_TEXT), 1u) << log;
             EXPECT_EQ(count_of(log, "** Summary\n"), 2u) << log;
         }
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
+}
+
+TEST(GameTestsE2e, AStartUpFileThatFailsToLoadIsReportedAndEndsTheRunWithStatusOne)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char *report; // a text of the load failure's report in the engine's log
+    } cases[] = {
+        { { "--test", "tests/broken_syntax.rb" }, "** Failed to reload tests/broken_syntax.rb." },
+        { { "--test", "tests/raises_at_load.rb" }, "raised while loading" },
+        { { "--eval", "tests/broken_syntax.rb", "--no-tick" }, "** Failed to reload tests/broken_syntax.rb." },
+        { { "--eval", "tests/raises_at_load.rb", "--no-tick" }, "raised while loading" },
+    };
+    for (const Case &c : cases) {
+        E2eOptions o;
+        o.fixture = "game_tests";
+        o.args = { "{game}" };
+        o.args.insert(o.args.end(), c.args.begin(), c.args.end());
+        o.timeout_s = 30;
+        auto started = std::chrono::steady_clock::now();
+        E2eRun run = e2e_run(o);
+        double took_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::string log = e2e_read_file(run.install_dir + "/logs/gametests.log");
+        EXPECT_FALSE(run.timed_out) << c.args[1];
+        EXPECT_EQ(run.exit_code, 1) << c.args[1] << "\n" << run.err;
+        EXPECT_LT(took_s, 20.0) << c.args[1];
+        EXPECT_NE(log.find(c.report), std::string::npos) << c.args[1] << ":\n" << log;
+        EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/log.txt").find("** Summary"), std::string::npos)
+            << "no tests run from a file that failed";
         if (!HasFailure()) {
             e2e_cleanup(run);
         }

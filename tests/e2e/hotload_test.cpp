@@ -154,6 +154,9 @@ TEST_F(HotloadTest, SavesWithinOneSecondAreBothSeenAndASyntaxErrorPausesUntilFix
     EXPECT_EQ(changes.find(", app/v.rb", first + 1), std::string::npos) << "one line per source: " << changes;
     EXPECT_TRUE(e2e_file_exists(backups + "/src_backup_index.html"));
     EXPECT_TRUE(e2e_file_exists(backups + "/src_backup_changes.html"));
+    EXPECT_NE(e2e_read_file(backups + "/src_backup_changes.html").find("Location: file://" + backups + "/archived<"),
+              std::string::npos)
+        << "the archive is under the installation directory";
 }
 
 TEST_F(HotloadTest, TheMailboxRunsItsCodeOnceAndIsEmptied)

@@ -120,6 +120,7 @@ TEST_F(HttpdE2e, AnswersWithTheExactBytesAndHandsRequestsOverWhole)
                         "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 16\r\n"
                         "Connection: close\r\n\r\nnot found: /nope");
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(id, TESSAROVEN_BUILD_ID) << "the build id the engine was built with";
     std::string body = echo.substr(echo.find("\r\n\r\n") + 4);
     EXPECT_EQ(body, "127.0.0.1\nPOST\n/echo\n"
                     "{\"A\"=>\"3\", \"B\"=>\"2\", \"NoColon\"=>\"\", \"Empty\"=>\"\", \"Content-Length\"=>\"3\"}\n"

@@ -1,5 +1,5 @@
 // Real input into the real executable: an X server of its own (Xvfb), a window on it, and
-// xdotool moving the mouse and typing a key; the game writes what args.inputs saw.
+// xdotool moving the mouse and typing keys; the game writes what args.inputs saw.
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 
@@ -44,6 +44,44 @@ TEST(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
     EXPECT_NE(seen.find("key=a\nchar=a\n"), std::string::npos) << seen << driven;
     EXPECT_NE(seen.find("released=a\n"), std::string::npos) << seen << driven;
     EXPECT_NE(seen.find("text=a\n"), std::string::npos) << seen << driven;
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
+    }
+}
+
+// A modifier pressed between a key's press and its release changes the key's names ("1"
+// becomes "!"): the release still clears the names the press set.
+TEST(InputE2e, AKeyReleasedUnderAnotherModifierIsNoLongerHeld)
+{
+    if (!x_display_tools_installed()) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
+    }
+    XDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+    E2eOptions o;
+    o.fixture = "input_modifiers";
+    o.args = { "{game}" };
+    o.env = x_display_env(x);
+    o.timeout_s = 90;
+    std::string driven;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+            driven = "the game never got ready";
+            return;
+        }
+        std::string window = x_display_find_window(x.display, "Input Modifiers Test");
+        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
+        driven += x_display_xdotool(x.display,
+                                    "keydown 1 sleep 0.2 keydown Shift_L sleep 0.2 keyup 1 sleep 0.2 keyup Shift_L");
+        e2e_wait_for(r.game_dir + "/seen.txt", "held=", 10000);
+    };
+    E2eRun run = e2e_run(o);
+    std::string seen = e2e_read_file(run.game_dir + "/seen.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(seen, "one_down=true\nheld=\n") << driven;
     if (!HasFailure()) {
         e2e_cleanup(run);
     } else {

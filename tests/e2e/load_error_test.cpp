@@ -101,3 +101,38 @@ INSTANTIATE_TEST_SUITE_P(
                          { "app/b.rb", "$vyr.ffi_file.write('b_loaded.txt', 'yes')\n" } },
                        "app/a.rb", "class Broken\nend\n", "not_defined_anywhere", "app/b.rb" }),
     [](const ::testing::TestParamInfo<LoadErrorCase> &info) { return std::string(info.param.name); });
+
+// The first load of app/main.rb fails: the game still becomes ready (boot runs, the development
+// server answers, so the eval page can look into the failure), but its tick waits, paused on
+// the report, until the file is mended.
+TEST_F(E2eTest, AMainFileThatFailsItsFirstLoadStillBootsAndServesButDoesNotTick)
+{
+    const std::string boot = "def boot args\n  $vyr.ffi_file.write('booted.txt', 'yes')\nend\n";
+    int port = e2e_free_port();
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
+    o.files = { { "app/main.rb", boot + TICK + "raise 'boom at load time'\n" } };
+    bool booted = false, served = false, ticked_while_broken = true, resumed = false;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        booted = e2e_wait_for(r.game_dir + "/booted.txt", "yes", 20000);
+        std::string body;
+        for (int i = 0; i < 200 && !served; i++) {
+            served = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + "/", "", &body) != 0;
+            if (!served) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        ticked_while_broken = e2e_file_exists(r.game_dir + "/ticked.txt");
+        write_later(r.game_dir + "/app/main.rb", boot + TICK);
+        resumed = e2e_wait_for(r.game_dir + "/ticked.txt", "yes", 20000);
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_TRUE(booted) << "boot must run";
+    EXPECT_TRUE(served) << "the development server must start";
+    std::string report = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+    EXPECT_NE(report.find("boom at load time"), std::string::npos) << report;
+    EXPECT_FALSE(ticked_while_broken) << "the game must stay paused";
+    EXPECT_TRUE(resumed) << "fixing the file must resume the game";
+}

@@ -1,6 +1,7 @@
 // The method-missing reports seen from outside: what a game author finds in
 // logs/exceptions/current.txt when a tick calls a method that doesn't exist, and log_once's
-// notification staying away from recorded runs.
+// notification staying away from recorded runs, and backtraces that hold only the frames an
+// error passed through.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,12 +14,14 @@ class ObjectReportTest : public E2eTest
 {
 protected:
     // Runs main.rb until logs/exceptions/current.txt appears, then a little longer.
-    void run_until_exception(const std::string &main_rb)
+    void run_until_exception(const std::string &main_rb,
+                             const std::vector<std::pair<std::string, std::string>> &more = {})
     {
         E2eOptions o;
         o.fixture = "empty_app";
         o.args = { "{game}" };
         o.files = { { "app/main.rb", main_rb } };
+        o.files.insert(o.files.end(), more.begin(), more.end());
         o.while_running = [](pid_t pid, const E2eRun &r) {
             if (e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "", 20000)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500)); // ~30 more engine ticks
@@ -59,6 +62,45 @@ TEST_F(ObjectReportTest, CallingArgsFromAHelperAsksWhetherArgsWasPassedIn)
     EXPECT_NE(current.find("Undefined method args for main. Did you forget to pass in args as a parameter?"),
               std::string::npos)
         << current;
+}
+
+// The text from the report's "** Backtrace:" line to the first blank line after it.
+static std::string backtrace_of(const std::string &report)
+{
+    size_t at = report.find("** Backtrace:");
+    if (at == std::string::npos) {
+        return "";
+    }
+    size_t end = report.find("\n\n", at);
+    return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// app/entities.rb is the last file loaded and no error passes through it: neither the tick's
+// report nor a console command's names it.
+TEST_F(ObjectReportTest, BacktracesNameOnlyTheFramesTheErrorPassedThrough)
+{
+    run_until_exception("require 'app/entities.rb'\n"
+                        "\n"
+                        "def tick args\n"
+                        "  if Kernel.tick_count == 2\n"
+                        "    $vyr.console.prompt.current_input_str = 'helper'\n"
+                        "    $vyr.console.eval_the_set_command\n"
+                        "  end\n"
+                        "  helper if Kernel.tick_count == 4\n"
+                        "end\n"
+                        "\n"
+                        "def helper\n"
+                        "  raise 'boom in helper'\n"
+                        "end\n",
+                        { { "app/entities.rb", "class Entity\n  def x\n    1\n  end\nend\n" } });
+    std::string tick = backtrace_of(e2e_read_file(run.install_dir + "/logs/exceptions/current.txt"));
+    std::string console = backtrace_of(e2e_read_file(run.install_dir + "/logs/puts.txt") + "\n\n");
+    for (const std::string &trace : { tick, console }) {
+        EXPECT_NE(trace.find("*** app/main.rb:12:in helper\n"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("entities.rb"), std::string::npos) << trace;
+    }
+    // The tick's report ends at the engine's call into the runtime.
+    EXPECT_NE(tick.substr(tick.rfind('\n') + 1).find("in __sdl_tick__"), std::string::npos) << tick;
 }
 
 TEST_F(ObjectReportTest, LogOnceNotifiesOnlyOutsideRecordedRuns)

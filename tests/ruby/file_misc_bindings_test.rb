@@ -100,7 +100,7 @@ assert 'a controller mapping is appended to the write directory as one line; bre
   ["#{good}\n#{good}", "#{good}\r", "#{good}\0,b:b1"].each do |bad|
     assert_nil MISC.add_controller_config(bad), bad.inspect
   end
-  assert_equal "#{good}\n", FILES.read("user_controller_mappings.txt")
+  assert_equal "#{good}\r\n", FILES.read("user_controller_mappings.txt")
   assert_raise(TypeError) { MISC.add_controller_config(nil) }
 end
 

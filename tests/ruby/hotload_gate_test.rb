@@ -32,6 +32,8 @@ assert 'after the first load a file that does not parse pauses the game, is not 
   assert_include report, "** Failed to reload app/main.rb."
   assert_include report, "line 1:1: syntax error"
   assert_false report.include?("\0")
+  # The parser's words alone: no frames of the watcher that found the file.
+  assert_false report.include?("tessar/"), report
   $fake_files["app/main.rb"] = "def tick(args); end"
   $fake_mtimes["app/main.rb"] = 8
   ms = poll_once(rt, ms)
@@ -44,8 +46,10 @@ assert 'a syntax error during the first load is reported as the engine loads it 
   rt = fake_runtime("/opt/tessaroven mygame", { "app/main.rb" => "BROKEN" })
   ms = fake_boot(rt)
   4.times { |i| fake_engine_tick(rt, ms + 16 * i) }
-  assert_false rt.load_status == :ready, "the main file has not run"
+  # Ready all the same, so boot and the development server run, but the game stays paused.
+  assert_equal :ready, rt.load_status
   assert_true rt.paused?
+  assert_equal 0, $game_ticks
   assert_include $fake_root["logs/exceptions/current.txt"], "** Failed to reload app/main.rb."
   assert_false $fake_root["logs/exceptions/current.txt"].include?("\0")
 end
@@ -55,6 +59,9 @@ assert 'require refuses a file that does not parse with a report without zero by
   $fake_files["app/bad.rb"] = "BROKEN"
   e = assert_raise(RuntimeError) { rt.require("app/bad.rb") }
   assert_equal "** Failed to load app/bad.rb.\nline 1:1: syntax error\n\n", e.message
+  # The line of the require stays; the runtime's loading code is left out.
+  assert_include e.backtrace[0], "hotload_gate_test.rb:"
+  assert_false e.backtrace.any? { |line| line.start_with?("tessar/") }, e.backtrace.inspect
 end
 
 assert 'files queued while the engine loads wait for the next tick; paths the engine left go back first' do
@@ -149,6 +156,20 @@ assert 'backups: latest copy, archive copies, one change line per source with th
   assert_false html.include?("<b>")
   assert_include $fake_root["tmp/src_backup/src_backup_index.html"], "/src_backup_changes.html"
   assert_include $fake_root["tmp/src_backup/src_backup.css"], "920px"
+end
+
+assert 'the change page shows and opens the archive where it is, under the installation directory' do
+  rt = fake_runtime
+  $fake_files["app/main.rb"] = "v1"
+  rt.backup_create("app/main.rb")
+  html = $fake_root["tmp/src_backup/src_backup_changes.html"]
+  assert_include html, "<p>Location: file:///opt/tessaroven/tmp/src_backup/archived</p>"
+  # The button posts this code to the eval route.
+  code = html.split("code: '")[1].to_s.split("' }")[0]
+  opened = []
+  rt.define_singleton_method(:openurl) { |url| opened << url }
+  rt.instance_eval(code)
+  assert_equal ["file:///opt/tessaroven/tmp/src_backup/archived"], opened
 end
 
 assert 'a production runtime writes only the index page and the style sheet' do

@@ -70,16 +70,16 @@ assert 'a main file that fails at its first load is reported, pauses, and loads 
   assert_include $fake_root["logs/exceptions/current.txt"], "boom at load time"
   assert_true $fake_root.keys.any? { |k| k.start_with?("logs/exceptions/game_state_") }
   assert_false log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
-  assert_equal :main_rb_first_time_load, rt.load_status
-  # The global tick count stands still before the first tick; the watcher still polls and
-  # the failed file is queued again at once.
+  # Ready all the same (boot runs, the development server starts), but the game waits.
+  assert_equal :ready, rt.load_status
+  # The watcher polls the paused game and the failed file is queued again at once.
   $fake_mtimes["app/main.rb"] = 9
   ticks = 0
-  until rt.load_status == :ready || ticks > 70
+  until log_texts.any? { |t| t.include?("=app/main.rb= reloaded") } || ticks > 70
+    assert_equal 0, $game_ticks
     fake_engine_tick(rt, 1016 + 16 * ticks)
     ticks += 1
   end
-  assert_equal :ready, rt.load_status
   assert_false rt.paused?
   assert_false rt.console.visible?
   assert_true log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
@@ -101,6 +101,18 @@ assert 'a parser report becomes the Failed to reload text; files of the list tha
   assert_include $fake_root["logs/exceptions/current.txt"], "line 2:4: syntax error"
   reloaded = log_texts.select { |t| t.include?("reloaded.") }.map { |t| t.split("=")[1] }
   assert_equal ["app/a.rb", "app/c.rb"], reloaded
+end
+
+assert 'a file whose after-load step raises loads once and waits for its next change' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  rt.define_singleton_method(:on_load_succeeded) { |_file| raise "after-load step failed" }
+  $fake_mtimes["app/main.rb"] = 5
+  # Over three seconds of polls.
+  200.times { |i| fake_engine_tick(rt, ms + 16 * i) }
+  queued = rt.reload_history["app/main.rb"][:history].count { |e| e[:event] == :reload_queued }
+  assert_equal 2, queued # the first load and this change
+  assert_equal 1, log_texts.count { |t| t.include?("after-load step failed") }
 end
 
 $vyr = nil

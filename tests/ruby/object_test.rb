@@ -125,6 +125,16 @@ assert 'the top level names the method, says what to search and hints at args' d
   assert_equal "$vyr.console.close", rt.console.prompt.current_input_str
 end
 
+def title_tick(args)
+end
+
+assert 'a misspelt top-level method is told the top-level methods named like it' do
+  fake_runtime
+  assert_equal "RuntimeError: * ERROR:\nUndefined method title_tik for main.\n\n** Did you mean?\n" \
+               "Here's a list of methods that kind of look like :title_tik.\n*** :title_tick",
+               raised_message { title_tik 1 }
+end
+
 assert 'a splat missing its comma is pointed out' do
   fake_runtime
   text = raised_message { Ship.new * [1, 2] }

@@ -15,6 +15,27 @@ assert 'marking flattens the Array in place once' do
   assert_equal [1, 2, 3, 4], a
 end
 
+def solid_here
+  [0, 0, 1, 1].solid
+end
+
+def solid_there
+  [0, 0, 1, 1].solid
+end
+
+assert 'the array-primitive warning shows once for each line of the game that makes one' do
+  $warn_array_primitives = true
+  $warn_array_primitives_caller_lookup = {}
+  TestHooks.capture_stdout_begin
+  2.times { solid_here }
+  solid_there
+  out = TestHooks.capture_stdout_end
+  $warn_array_primitives = false
+  assert_equal 2, out.split("* ARRAY PRIMITIVE DETECTED AT:").length - 1, out
+  assert_include out, "in solid_here"
+  assert_include out, "in solid_there"
+end
+
 assert 'labels with and without the size and alignment enums' do
   plain = [10, 20, "hi", 255, 0, 0].label
   assert_equal [255, 0, :label], [plain.r, plain.size_enum, plain.primitive_marker]

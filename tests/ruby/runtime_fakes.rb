@@ -51,8 +51,9 @@ module FFI
   end
 
   class Misc
-    def log(subsystem, level, text)
-      $fake_log << [subsystem, level, text]
+    # A coloured line adds its colour escape to the entry.
+    def log(subsystem, level, text, color = nil)
+      $fake_log << (color ? [subsystem, level, text, color] : [subsystem, level, text])
       nil
     end
 

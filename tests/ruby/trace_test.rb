@@ -148,4 +148,20 @@ assert 'a slow call is marked' do
   Vyr::Trace.untrace_classes!
 end
 
+assert 'a class that gained a method after trace! is untraced, by reset too' do
+  rt = fresh_trace
+  thing = TracedThing.new
+  Vyr::Trace.trace!(thing)
+  TracedThing.class_eval { def added_later; :later; end }
+  Kernel.tick_count = 5
+  rt.reset
+  assert_equal [], Vyr::Trace.traced_classes
+  assert_equal [], TracedThing.instance_methods(false).select { |m| m.to_s.start_with?("__trace_original_") }
+  assert_equal [8, :later], [thing.outer(3), thing.added_later]
+  Vyr::Trace.trace!(thing)
+  TracedThing.send(:remove_method, :added_later)
+  Vyr::Trace.untrace_classes!
+  assert_equal 8, thing.outer(3)
+end
+
 $vyr = nil

@@ -1,6 +1,7 @@
 // The user's mapping file: a line with a line break or NUL is refused whole, a good line is
-// added to SDL and appended ending in "\n" (also after a last line without one), and what is
-// written reads back at the next start with its last pair intact.
+// added to SDL and appended ending in "\r\n" (also after a last line without one), and what is
+// written, or was written with "\n" alone before, reads back at the next start with its last
+// pair intact.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -66,13 +67,14 @@ TEST_F(ControllerMappingTest, ALineWithABreakOrNulIsRefusedWhole)
     EXPECT_EQ(held(), "");
 }
 
-TEST_F(ControllerMappingTest, LinesAreAppendedEndingInANewlineAfterWhatTheFileHeld)
+TEST_F(ControllerMappingTest, LinesAreAppendedEndingInCrLfAfterWhatTheFileHeld)
 {
     struct Case { const char *before; const char *after; } cases[] = {
         { nullptr, "" },
         { "", "" },
         { "# mine\r\n", "# mine\r\n" },
-        { "# mine", "# mine\n" }, // a last line without a newline keeps its own line
+        { "# mine\n", "# mine\n" },
+        { "# mine", "# mine\r\n" }, // a last line without a line end keeps its own line
     };
     std::string line = std::string(GUID) + ",Pad,platform:Linux,a:b0,start:b9";
     for (const Case &c : cases) {
@@ -81,7 +83,7 @@ TEST_F(ControllerMappingTest, LinesAreAppendedEndingInANewlineAfterWhatTheFileHe
             std::ofstream(dir + "/" + CONTROLLER_USER_MAPPINGS, std::ios::binary) << c.before;
         }
         EXPECT_EQ(controller_mapping_add(dir.c_str(), line.data(), line.size()), 0) << SDL_GetError();
-        EXPECT_EQ(file(), std::string(c.after) + line + "\n") << (c.before ? c.before : "(no file)");
+        EXPECT_EQ(file(), std::string(c.after) + line + "\r\n") << (c.before ? c.before : "(no file)");
     }
     EXPECT_NE(held().find("start:b9"), std::string::npos) << held();
 }
@@ -99,14 +101,28 @@ TEST_F(ControllerMappingTest, TheSavedLineReadsBackAtTheNextStartWithItsLastPair
     ASSERT_EQ(controller_mapping_add(dir.c_str(), line.data(), line.size()), 0);
     std::string second = std::string(GUID).replace(0, 2, "05") + ",Pad Two,platform:Linux,a:b1,back:b7";
     ASSERT_EQ(controller_mapping_add(dir.c_str(), second.data(), second.size()), 0);
+    std::string written = file();
+    std::string before_crlf = line + "\n" + second + "\n"; // as earlier versions wrote it
 
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
-    ASSERT_EQ(held(), "") << "a new start knows nothing yet";
     std::string path = dir + "/" + CONTROLLER_USER_MAPPINGS;
-    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 2) << SDL_GetError();
-    std::string mapping = held();
-    EXPECT_EQ(mapping.substr(mapping.size() - 9), ",start:b9") << "no stray \\r in the last pair: " << mapping;
+    for (const std::string &text : { written, before_crlf }) {
+        std::ofstream(path, std::ios::binary) << text;
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+        ASSERT_EQ(held(), "") << "a new start knows nothing yet";
+        EXPECT_EQ(controller_mapping_load(SDL_RWFromFile(path.c_str(), "rb")), 2) << SDL_GetError();
+        std::string mapping = held();
+        EXPECT_EQ(mapping.substr(mapping.size() - 9), ",start:b9") << "no stray \\r in the last pair: " << mapping;
+    }
+}
+
+TEST_F(ControllerMappingTest, AMappingFileTooLargeOrMissingIsRefused)
+{
+    std::string path = dir + "/big.txt";
+    std::ofstream(path, std::ios::binary) << std::string(CONTROLLER_MAPPINGS_MAX_BYTES + 1, '#');
+    EXPECT_EQ(controller_mapping_load(SDL_RWFromFile(path.c_str(), "rb")), -1);
+    EXPECT_NE(std::string(SDL_GetError()).find("not read"), std::string::npos) << SDL_GetError();
+    EXPECT_EQ(controller_mapping_load(nullptr), -1);
 }
 
 // A mapping file of thousands of controllers froze start-up: the media layer takes time in

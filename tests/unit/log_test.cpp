@@ -2,6 +2,7 @@
 // rate limit, the publishing path through the janitor and shutdown.
 #include <SDL.h>
 #include <physfs.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -22,7 +23,7 @@
 
 static std::string format_line(LogLevel level, uint32_t ticks, LogLineOptions options)
 {
-    LogEntry e = { level, ticks, "Engine", "Janitor is using 2 threads.", nullptr };
+    LogEntry e = { level, ticks, "Engine", "Janitor is using 2 threads.", nullptr, 0, 0 };
     char buf[128];
     int len = log_format_line(buf, sizeof buf, &e, options);
     EXPECT_EQ(len, (int)SDL_strlen(buf));
@@ -56,7 +57,7 @@ TEST(LogFormat, LineBytesAtEachLevelAndWithEachPartSwitchedOff)
     }
 
     // Too small a buffer still reports the whole length, as snprintf does.
-    LogEntry e = { LOG_INFO, 0, "Engine", "text", nullptr };
+    LogEntry e = { LOG_INFO, 0, "Engine", "text", nullptr, 0, 0 };
     char small[4];
     EXPECT_EQ(log_format_line(small, sizeof small, &e, { true, true, true }), 22);
 }
@@ -214,6 +215,29 @@ TEST_F(LogTest, LevelThresholds)
         EXPECT_EQ(enqueued, c.kept) << c.level;
         EXPECT_EQ(got, c.kept) << c.level;
     }
+}
+
+TEST_F(LogTest, AColouredLineTakesItsColourOnStdoutOnlyFromAColourEscape)
+{
+    configure({ { "log.stdout_color", "true" }, { "log.timing", "false" } });
+    struct Case { const char *escape; const char *stdout_line; } cases[] = {
+        { "\33[31m", "\33[31m- [Game] x\33[m\n" },
+        { "\33[37;1m", "\33[37;1m- [Game] x\33[m\n" },
+        { "\33[38m", "\33[97m- [Game] x\33[m\n" },   // not a colour: the level's
+        { "\33[31;2m", "\33[97m- [Game] x\33[m\n" },
+        { "red", "\33[97m- [Game] x\33[m\n" },
+        { nullptr, "\33[97m- [Game] x\33[m\n" },
+    };
+    for (const Case &c : cases) {
+        log_drain();
+        ASSERT_EQ(fseek(out, 0, SEEK_SET), 0);
+        ASSERT_EQ(ftruncate(fileno(out), 0), 0);
+        log_enqueue_colored("Game", LOG_INFO, "x", c.escape);
+        publish_now();
+        EXPECT_EQ(stdout_text(), c.stdout_line) << (c.escape ? c.escape + 1 : "(none)");
+    }
+    log_shutdown();
+    EXPECT_EQ(slurp(dir / "logs" / "hello-SDL.log").find('\33'), std::string::npos) << "the file gets the text alone";
 }
 
 TEST_F(LogTest, ConfigureDropsPendingEntriesBelowTheThresholdAndIgnoredSubsystems)
