@@ -63,7 +63,7 @@ static std::string head(const std::string &build_id, int status, const std::vect
     return "HTTP/1.0 " + std::to_string(status) + (status < 400 ? " happy face" : " sad face") +
            "\r\nServer: tessaroven-httpd/" + build_id + "\r\n" +
            (own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n") + "Content-Length: " + std::to_string(length) +
-           "\r\nConnection: close\r\n" + own + "\r\n";
+           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n" + own + "\r\n";
 }
 
 // The game rewrites the file every ten ticks, so a read can fall between the truncation and
