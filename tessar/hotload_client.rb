@@ -23,7 +23,7 @@ module Vyr
     # A download (a source file, the change list or the boot time) larger than this fails.
     MAX_DOWNLOAD_BYTES = 4 * 1024 * 1024
     # The change list is read this many bytes per step; a longer line is skipped.
-    CHANGE_LIST_SLICE_BYTES = 16 * 1024
+    CHANGE_LIST_SLICE_BYTES = 8 * 1024
     # A time of more digits than this is no time a backup was made at.
     TIME_DIGITS_MAX = 15
     # Source files followed at most; lines naming further files are skipped.
