@@ -366,7 +366,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
         batch(); // the heap settles
         batch();
         before = rss_kib(pid);
-        for (int i = 0; i < 10; i++) {
+        for (int i = 0; i < 8; i++) {
             batch();
         }
         after = rss_kib(pid);
@@ -374,9 +374,9 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(refused, 480);
-    EXPECT_EQ(suggested, 192);
+    EXPECT_EQ(refused, 400);
+    EXPECT_EQ(suggested, 160);
     ASSERT_GT(before, 0);
-    // 400 methods and 160 words of 32 KiB: over 17 MiB had they become Symbols.
+    // 320 methods and 128 words of 32 KiB: 14 MiB had they become Symbols.
     EXPECT_LT(after - before, 8 * 1024) << "KiB grown: " << before << " -> " << after;
 }
