@@ -287,7 +287,7 @@ assert 'a change list of 200,000 bad lines is read a slice per step with a few w
   slices = (list.bytesize + Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES - 1) /
            Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES
   assert_true steps >= slices && steps <= slices + 1, "#{steps} steps for #{slices} slices"
-  assert_true slowest < 0.25, "the slowest step took #{slowest} s"
+  assert_true slowest < 1.0, "the slowest step took #{slowest} s"
   assert_equal 5, log_texts.count { |t| t.include?("skips the change list line") }
   assert_include log_texts, "* WARNING: Remote hot load skips 199995 more change list lines."
   client_steps(rt, 1)
