@@ -343,30 +343,31 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
             kill(pid, SIGTERM);
             return;
         }
-        // One batch: 40 requests from another address and 16 from this machine at once.
+        // One batch: 40 requests from another address and 16 from this machine at once. The
+        // server reads a connection's request 1 KiB a step, all connections side by side.
         auto batch = [&]() {
             std::vector<int> odd, own;
             for (int i = 0; i < 40; i++) {
-                odd.push_back(send_from("127.0.0.2", port, word(32 * 1024) + " / HTTP/1.0\r\n\r\n"));
+                odd.push_back(send_from("127.0.0.2", port, word(100 * 1024) + " / HTTP/1.0\r\n\r\n"));
             }
             for (int i = 0; i < 16; i++) {
-                std::string text = "x = Z" + word(32 * 1024) + ".";
+                std::string text = "x = Z" + word(60 * 1024) + ".";
                 std::string body = "{\"index\": " + std::to_string(text.size()) + ", \"text\": \"" + text + "\"}";
                 own.push_back(send_from("127.0.0.1", port, post("/tessar/autocomplete/", JSON, body)));
             }
             for (int s : odd) {
-                refused += s >= 0 && client_read_all(s, 20000).rfind("HTTP/1.0 403", 0) == 0;
+                refused += s >= 0 && client_read_all(s, 30000).rfind("HTTP/1.0 403", 0) == 0;
                 close(s);
             }
             for (int s : own) {
-                suggested += s >= 0 && client_read_all(s, 20000).rfind("HTTP/1.0 200", 0) == 0;
+                suggested += s >= 0 && client_read_all(s, 30000).rfind("HTTP/1.0 200", 0) == 0;
                 close(s);
             }
         };
         batch(); // the heap settles
         batch();
         before = rss_kib(pid);
-        for (int i = 0; i < 8; i++) {
+        for (int i = 0; i < 4; i++) {
             batch();
         }
         after = rss_kib(pid);
@@ -374,9 +375,9 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(refused, 400);
-    EXPECT_EQ(suggested, 160);
+    EXPECT_EQ(refused, 240);
+    EXPECT_EQ(suggested, 96);
     ASSERT_GT(before, 0);
-    // 320 methods and 128 words of 32 KiB: 14 MiB had they become Symbols.
+    // 160 methods of 100 KiB and 64 words of 60 KiB: 19 MiB had they become Symbols.
     EXPECT_LT(after - before, 8 * 1024) << "KiB grown: " << before << " -> " << after;
 }
