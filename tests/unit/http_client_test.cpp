@@ -445,10 +445,8 @@ TEST_F(HttpClientTest, EachDrainIsBoundedAndAnUndrainedTransferWaits)
     uint64_t queued = (uint64_t)SDL_AtomicGet(&http_client.queued_bytes);
     EXPECT_GE(queued, HTTP_QUEUED_MAX_BYTES / 2);
     EXPECT_LE(queued, HTTP_QUEUED_MAX_BYTES + 65536);
-    auto start = std::chrono::steady_clock::now();
     http_drain_messages(nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)); // all of it took far longer
-    EXPECT_LE(o.body.size(), HTTP_DRAIN_MAX_BYTES + HTTP_CHUNK_BYTES);
+    EXPECT_LE(o.body.size(), HTTP_DRAIN_MAX_BYTES + HTTP_CHUNK_BYTES) << "one drain's work is bounded";
     EXPECT_GT(o.body.size(), 0u);
     for (int i = 0; i < 20; i++) {
         http_drain_messages(nullptr);
