@@ -1,7 +1,8 @@
 # api_routes.rb - Vyr::Api, the development server's route table. After each step's game
 # tick every request the game was offered is matched against the routes in order; the first
 # match answers it with a page, a file or the result of an action. A handler's exception is
-# answered as text, so a bad request never pauses the game.
+# answered as text, so a bad request never pauses the game. Text from a request never becomes
+# a Symbol (Symbols are never freed), and the routes that take text take a bounded amount.
 module Vyr
   class Api
     include ApiPages
@@ -23,6 +24,18 @@ module Vyr
     DOCS_PAGE = "docs/docs.html".freeze
 
     FILE_EXTENSIONS = [".html", ".css", ".gif", ".txt", ".ico", ".rb"].freeze
+
+    # The methods a route can name; any other method is :other.
+    METHODS = { "GET" => :get, "POST" => :post, "HEAD" => :head, "PUT" => :put, "DELETE" => :delete,
+                "OPTIONS" => :options, "PATCH" => :patch }.freeze
+
+    # Routes that act on any text a page could post take only the JSON type, which a page of
+    # another origin can't send without a preflight (which the server doesn't answer), and at
+    # most this many bytes of body.
+    JSON_ONLY_HANDLERS = { post_api_log: 16 * 1024, post_api_autocomplete: 64 * 1024 }.freeze
+
+    # The log route serves the end of the log, at most this many bytes.
+    LOG_TAIL_BYTES = 256 * 1024
 
     def initialize
       @static_file_cache = {}
@@ -74,7 +87,7 @@ module Vyr
       path, query = get_uri_and_query_string(req)
       extension = file_extensions.find { |e| path.include?(e) }
       trailing = path.end_with?("/")
-      { method: req.method.to_s.downcase.to_sym,
+      { method: METHODS[req.method.to_s.upcase] || :other,
         uri: extension || trailing ? path : "#{path}/",
         query_string: query,
         has_query_string: !query.nil?,
@@ -135,8 +148,17 @@ module Vyr
       req.respond(200, index_view, html_type)
     end
 
+    # The log's last LOG_TAIL_BYTES, from the first line that starts inside them.
     def get_api_log(args, req)
-      req.respond(200, args.vyr.read_file(log_file_path(args)) || "", text_type)
+      path = log_file_path(args)
+      text = args.vyr.ffi_file.read_tail(path, LOG_TAIL_BYTES + 1) || ""
+      if text.bytesize > LOG_TAIL_BYTES
+        rest = text.byteslice(1, LOG_TAIL_BYTES)
+        cut = rest.split("\n", 2)
+        rest = cut[1].to_s if cut.length == 2
+        text = "[The log's end: the whole log is #{path}.]\n#{rest}"
+      end
+      req.respond(200, text, text_type)
     end
 
     def post_api_log(args, req)
@@ -252,12 +274,10 @@ module Vyr
       req.respond(200, text || "", "Content-Type" => type)
     end
 
+    # Nothing of the request goes to the logs (a browser's Cookie and Authorization would),
+    # and the page shows the URI as text.
     def get_not_found(args, req)
-      puts "METHOD: #{req.method}"
-      puts "URI: #{req.uri}"
-      puts "HEADERS:"
-      (req.headers || {}).each { |name, value| puts "  #{name}: #{value}" }
-      req.respond(404, "not found: #{req.uri}")
+      req.respond(404, "not found: #{html_escape(req.uri.to_s)}")
     end
 
     private
@@ -277,6 +297,13 @@ module Vyr
       matched = routes.find { |r| route_matches?(r, candidate) }
       return refuse(req) unless request_allowed?(req, matched, candidate)
       return get_not_found(args, req) unless matched
+      limit = JSON_ONLY_HANDLERS[matched[:handler]]
+      if limit && !json?(req)
+        return req.respond(415, "This route takes only a body of the type application/json.\n", text_type)
+      end
+      if limit && req.raw_body.to_s.bytesize > limit
+        return req.respond(413, "This route takes at most #{limit} bytes of body.\n", text_type)
+      end
       process_single!(route: matched, context: { args: args, req: req, candidate: candidate })
     rescue Exception => e
       req.respond(200, "#{e.message}\n#{e.__backtrace_to_org__}", text_type)

@@ -10,6 +10,18 @@ module Vyr
     STRICT_ENTITY_ACCESSORS = [:entity_id, :entity_name, :entity_strict, :created_at, :created_at_elapsed,
                                :global_created_at_elapsed, :entity_type, :entity_keys_by_ref].freeze
 
+    # The runtime's own numbers in saved data: ids and tick counts, from 0 (-1 for a tick
+    # count taken while the game boots) to this, 580 years of ticks. Anything else would
+    # overflow the arithmetic done on them every tick.
+    SAVED_NUMBER_MAX = 2**40
+    SAVED_TICK_KEYS = [:created_at, :global_created_at, :global_created_at_elapsed].freeze
+
+    # Raises unless value is an Integer from min to SAVED_NUMBER_MAX.
+    def self.__check_saved_number__(name, value, min)
+      return if value.is_a?(Integer) && value >= min && value <= SAVED_NUMBER_MAX
+      raise ArgumentError, "the saved #{name} #{value.inspect} is not a whole number from #{min} to #{SAVED_NUMBER_MAX}"
+    end
+
     def self.parse_serialization_data(value)
       if value.is_a?(Hash) && value[:entity_id] && value[:entity_strict]
         __check_saved_strict_entity__(value)
@@ -51,6 +63,10 @@ module Vyr
           v.each { |e| pending << e << rebuilt }
         elsif v.is_a?(Hash)
           entity = rebuilt && v[:entity_id]
+          if entity
+            __check_saved_number__("entity_id", v[:entity_id], 1)
+            SAVED_TICK_KEYS.each { |k| __check_saved_number__(k, v[k], -1) unless v[k].nil? }
+          end
           __check_saved_strict_entity__(v) if entity && v[:entity_strict]
           refs = entity ? v[:entity_keys_by_ref] : nil
           v.each do |k, e|

@@ -3,7 +3,9 @@
 # its change list and downloads each source file changed since, one at a time, from the source
 # backups, writing it into the game's own files where hot reload loads it.
 # Downloaded code runs, so the client starts only in a production build whose marker file names
-# a valid address, and it writes nothing but source files under app/.
+# a valid address, and it writes nothing but source files under app/. Whatever that machine
+# sends, the game keeps its pace: every download has a size limit and follows no redirect, the
+# change list is read a slice per step, and the log gets names and sizes, never bodies.
 module Vyr
   class RemoteHotloadClient
     PORT = 9001
@@ -18,6 +20,18 @@ module Vyr
     HOST_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-".freeze
     NAME_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.".freeze
     HEX_CHARS = "0123456789abcdefABCDEF".freeze
+    # A download (a source file, the change list or the boot time) larger than this fails.
+    MAX_DOWNLOAD_BYTES = 4 * 1024 * 1024
+    # The change list is read this many bytes per step; a longer line is skipped.
+    CHANGE_LIST_SLICE_BYTES = 8 * 1024
+    # A time of more digits than this is no time a backup was made at.
+    TIME_DIGITS_MAX = 15
+    # Source files followed at most; lines naming further files are skipped.
+    TRACKED_FILES_MAX = 5000
+    # Bad change-list lines each warned about once: per list at most this many warnings (the
+    # rest are counted in one), and the latest SKIPPED_LINES_MAX lines remembered.
+    SKIP_WARNINGS_PER_LIST = 5
+    SKIPPED_LINES_MAX = 1000
 
     attr_accessor :args
 
@@ -120,6 +134,8 @@ module Vyr
         s.client_ticks = 0
         s.request_started_at = {}
         s.skipped_lines = {}
+        s.change_list = nil
+        s.queued_changes = {}
         s
       end
     end
@@ -196,7 +212,8 @@ module Vyr
       local_state.http_file_changes = nil
       if outcome == :ok
         hotload_log(:info, "* REMOTE HOTLOAD INFO: Loading #{change[:key]}: #{change[:latest_file]}")
-        hotload_log(:info, req[:response_data])
+        hotload_log(:info, "* REMOTE HOTLOAD INFO: Downloaded #{change[:latest_file]} " \
+                           "(#{req[:response_data].to_s.bytesize} bytes).")
         local_state.write_file_queue << { path: change[:key], text: req[:response_data] }
         local_state.reloaded_files_times << { path: change[:key], updated_at: change[:updated_at] }
         return
@@ -212,9 +229,7 @@ module Vyr
                          "retrying in #{DOWNLOAD_RETRY_TICKS} ticks.")
       retry_change = change.merge(attempts: attempts, retry_at: local_state.client_ticks + DOWNLOAD_RETRY_TICKS)
       # A newer version queued meanwhile replaces the retry.
-      unless local_state.changes_queue.any? { |c| c[:key] == change[:key] }
-        local_state.changes_queue << retry_change
-      end
+      queue_change(retry_change) unless local_state.queued_changes[change[:key]]
     end
 
     def tick_process_queue
@@ -222,6 +237,7 @@ module Vyr
       ready = local_state.changes_queue.find { |c| (c[:retry_at] || 0) <= local_state.client_ticks }
       return unless ready
       local_state.changes_queue.delete(ready)
+      local_state.queued_changes.delete(ready[:key])
       url = "#{base_url}#{ready[:latest_file]}"
       hotload_log(:info, "* REMOTE HOTLOAD INFO: Getting new version of #{ready[:latest_file]} (#{url}).")
       local_state.processing_file_changes = ready
@@ -233,6 +249,7 @@ module Vyr
     end
 
     def tick_http_changes
+      return read_change_list_slice if local_state.change_list
       req = local_state.http_changes
       unless req
         return unless should_tick?
@@ -247,45 +264,125 @@ module Vyr
       read_change_list(req[:response_data]) if outcome == :ok
     end
 
-    # A change is taken when it is newer than the server's boot and than the version of its
-    # file already taken, so two files saved in the same second are both fetched.
+    # Starts reading a change list: its first slice now, the rest in the following steps
+    # (no new list is asked for meanwhile).
     def read_change_list(text)
       local_state.last_greatest_tick = local_state.greatest_tick
-      text.to_s.each_line do |line|
-        next if line.strip.empty?
-        change = parse_change_line(line)
-        next unless change
-        local_state.greatest_tick = change[:updated_at] if change[:updated_at] > local_state.greatest_tick
-        next unless change[:updated_at] > local_state.booted_at
-        known = local_state.changes[change[:key]]
-        next unless change[:updated_at] > (known ? known[:updated_at] : 0)
-        hotload_log(:info, "* REMOTE HOTLOAD INFO: Queueing file #{change[:latest_file]} for update.")
-        local_state.changes[change[:key]] = change
-        local_state.changes_queue.reject! { |c| c[:key] == change[:key] }
-        local_state.changes_queue << change
+      local_state.change_list = { text: text.to_s, pos: 0, long_line: false, warned: 0, unwarned: 0 }
+      read_change_list_slice
+    end
+
+    # Reads the lines that end in the next CHANGE_LIST_SLICE_BYTES of the list. Bytes are cut
+    # with byteslice and lines with split, which cost what they read (String#index by
+    # character would walk the text from its start on every call).
+    def read_change_list_slice
+      list = local_state.change_list
+      text = list[:text]
+      slice = text.byteslice(list[:pos], CHANGE_LIST_SLICE_BYTES).to_s
+      at_end = list[:pos] + slice.bytesize >= text.bytesize
+      lines = slice.split("\n", -1)
+      rest = at_end ? "" : lines.pop.to_s
+      if !at_end && lines.empty?
+        # No line end in a whole slice: the line is too long to be a change; skip to its end.
+        skip_change_line(rest, "the line is longer than #{CHANGE_LIST_SLICE_BYTES} bytes") unless list[:long_line]
+        list[:long_line] = true
+        list[:pos] += slice.bytesize
+        return
+      end
+      lines.each_with_index do |line, i|
+        if i == 0 && list[:long_line]
+          list[:long_line] = false
+          next
+        end
+        read_change_line(line)
+      end
+      list[:pos] += slice.bytesize - rest.bytesize
+      return unless at_end
+      if list[:unwarned] > 0
+        hotload_log(:warn, "* WARNING: Remote hot load skips #{list[:unwarned]} more change list lines.")
+      end
+      local_state.change_list = nil
+    end
+
+    # A change is taken when it is newer than the server's boot and than the version of its
+    # file already taken, so two files saved in the same second are both fetched.
+    def read_change_line(line)
+      return if line.strip.empty?
+      change = parse_change_line(line)
+      return unless change
+      local_state.greatest_tick = change[:updated_at] if change[:updated_at] > local_state.greatest_tick
+      return unless change[:updated_at] > local_state.booted_at
+      known = local_state.changes[change[:key]]
+      return unless change[:updated_at] > (known ? known[:updated_at] : 0)
+      if !known && local_state.changes.length >= TRACKED_FILES_MAX
+        skip_change_line(line, "remote hot load follows at most #{TRACKED_FILES_MAX} files")
+        return
+      end
+      hotload_log(:info, "* REMOTE HOTLOAD INFO: Queueing file #{change[:latest_file]} for update.")
+      local_state.changes[change[:key]] = change
+      queue_change(change)
+    end
+
+    # A file queued already keeps its place with the newer version.
+    def queue_change(change)
+      queued = local_state.queued_changes[change[:key]]
+      if queued
+        queued.clear
+        queued.merge!(change)
+      else
+        entry = change.dup
+        local_state.changes_queue << entry
+        local_state.queued_changes[change[:key]] = entry
       end
     end
 
     # {key:, latest_file:, updated_at:} of one change-list line, or nil (logged) for a line
-    # whose paths could make the client fetch or write anything but a game source file.
+    # whose paths could make the client fetch or write anything but a game source file, or
+    # whose time is no whole number of at most TIME_DIGITS_MAX digits.
     def parse_change_line(line)
       latest, time, key = line.split(",", 3).map { |part| part.to_s.strip }
       latest = latest.to_s
       latest = latest[BACKUP_PREFIX.length..-1] if latest.start_with?(BACKUP_PREFIX)
-      reason = if time.nil? || time.empty? || !time.each_char.all? { |c| c >= "0" && c <= "9" }
-                 "the time is not a whole number"
+      reason = if !RemoteHotloadClient.whole_number?(time)
+                 "the time is not a whole number of at most #{TIME_DIGITS_MAX} digits"
                else
                  RemoteHotloadClient.source_path_error(key) || RemoteHotloadClient.latest_copy_error(latest)
                end
       if reason
-        # The list comes again every second: each bad line is told once.
-        unless local_state.skipped_lines[line.strip]
-          local_state.skipped_lines[line.strip] = true
-          hotload_log(:warn, "* WARNING: Remote hot load skips the change list line #{line.strip.inspect}: #{reason}.")
-        end
+        skip_change_line(line, reason)
         return nil
       end
       { key: key, latest_file: latest, updated_at: time.to_i }
+    end
+
+    # The list comes again every second: each bad line is told once, and a list of many bad
+    # lines gets a few warnings and a count.
+    def skip_change_line(line, reason)
+      shown = line.strip
+      shown = "#{shown.byteslice(0, 200)}..." if shown.bytesize > 200
+      return if local_state.skipped_lines[shown]
+      # The oldest remembered line makes room: lines of the latest lists stay told.
+      local_state.skipped_lines.shift if local_state.skipped_lines.length >= SKIPPED_LINES_MAX
+      local_state.skipped_lines[shown] = true
+      list = local_state.change_list
+      if list && list[:warned] >= SKIP_WARNINGS_PER_LIST
+        list[:unwarned] += 1
+        return
+      end
+      list[:warned] += 1 if list
+      hotload_log(:warn, "* WARNING: Remote hot load skips the change list line #{shown.inspect}: #{reason}.")
+    end
+
+    # Digits only, at least one and at most TIME_DIGITS_MAX, so to_i can't overflow.
+    def self.whole_number?(text)
+      return false if text.nil? || text.empty? || text.bytesize > TIME_DIGITS_MAX
+      i = 0
+      while i < text.bytesize
+        c = text.getbyte(i)
+        return false if c < 48 || c > 57
+        i += 1
+      end
+      true
     end
 
     def tick_http_boot
@@ -305,7 +402,7 @@ module Vyr
       outcome = request_outcome(:boot, req)
       return if outcome == :pending
       text = outcome == :ok ? req[:response_data].to_s.strip : ""
-      if text.empty? || !text.each_char.all? { |c| c >= "0" && c <= "9" }
+      unless RemoteHotloadClient.whole_number?(text)
         hotload_log(:info, "* REMOTE HOTLOAD INFO: HTTP GET for boot.txt failed. Retrying.")
         local_state.http_boot = nil
         local_state.http_boot_debounce = BOOT_RETRY_TICKS
@@ -322,10 +419,12 @@ module Vyr
     private
 
     # The progress Hash of a new GET, or a stand-in that reads as failed when the request
-    # couldn't be started.
+    # couldn't be started. A redirect is an answer that is not 200: another host's answer
+    # must not become game code.
     def start_request(kind, url)
       local_state.request_started_at[kind] = local_state.client_ticks
-      $vyr.http_get(url) || { complete: true, http_response_code: -1, response_data: "" }
+      $vyr.http_get(url, nil, { max_bytes: MAX_DOWNLOAD_BYTES, redirects: false }) ||
+        { complete: true, http_response_code: -1, response_data: "" }
     end
 
     # :ok for a complete answer of 200, :pending while one may still come, :failed otherwise

@@ -6,12 +6,15 @@
 # It walks the text's bytes once, in one loop with an explicit stack of open containers (the
 # interpreter allows only a few hundred nested calls, and a tick already uses some); Strings
 # and names are cut out with byteslice, so non-ASCII text costs no character counting.
+# Symbols are never freed and the interpreter finds one in time that grows with how many
+# exist, so a text may name at most MAX_SYMBOLS different ones, each looked up once.
 module Vyr
   class LiteralReader
     # Raised for any text that is not such a literal; the message says where and why.
     class Refused < StandardError; end
 
     MAX_DEPTH = 256
+    MAX_SYMBOLS = 4096
 
     # Byte classes: NAME for letters, digits and _ (and bytes of multi-byte characters, so
     # that "nilé" is one word), DIGIT for 0-9, SPACE for white space.
@@ -59,6 +62,7 @@ module Vyr
       @text = text + "\xFF"
       @repeats = repeats
       @pos = 0
+      @symbols = {}
     end
 
     def read
@@ -273,6 +277,15 @@ module Vyr
       nil
     end
 
+    # The Symbol of a name, made once per text; a text naming too many is refused before it
+    # makes more.
+    def symbol(name)
+      found = @symbols[name]
+      return found if found
+      refuse("more than #{MAX_SYMBOLS} different Symbols") if @symbols.length >= MAX_SYMBOLS
+      @symbols[name] = name.to_sym
+    end
+
     # :name, :name? :name! :name=, :@ivar, :@@cvar, :$gvar, :"quoted" or an operator
     # (@pos is past the colon).
     def read_symbol
@@ -281,7 +294,7 @@ module Vyr
       c = b.getbyte(start)
       if c == 34
         @pos += 1
-        return read_string.to_sym
+        return symbol(read_string)
       end
       i = start
       if c == 64
@@ -300,7 +313,7 @@ module Vyr
           i += 1 if c == 63 || c == 33 || (c == 61 && b.getbyte(i + 1) != 62)
         end
         @pos = i
-        return @text.byteslice(start, i - start).to_sym
+        return symbol(@text.byteslice(start, i - start))
       end
       refuse("a malformed Symbol at byte #{start - 1}") if i > start
       OPERATOR_SYMBOLS.each do |op|

@@ -29,6 +29,8 @@ struct HttpServer
     bool initialised;
     HttpServerConnection *connections; // newest first
     uint32_t connection_count;
+    uint32_t remote_count;   // of them, from peers on other machines
+    uint64_t response_bytes; // answers held, over all connections
     char error_text[256];
 };
 
@@ -43,6 +45,11 @@ static uint32_t port_override;        // cvar httpd.port
 int32_t httpd_now()
 {
     return (int32_t)server_clock();
+}
+
+uint64_t *httpd_response_bytes()
+{
+    return &server.response_bytes;
 }
 
 const char *httpd_error_text(int err)
@@ -199,9 +206,14 @@ static void peer_text(HttpServerConnection *c)
     }
 }
 
+static bool loopback_text(const char *remote)
+{
+    return SDL_strcmp(remote, "127.0.0.1") == 0 || SDL_strcmp(remote, "::1") == 0;
+}
+
 static void accept_one(int32_t now)
 {
-    static uint32_t busy_logs, too_many_logs;
+    static uint32_t busy_logs, too_many_logs, too_many_remote_logs;
     for (int k = 0; k < server.listener_count; k++) {
         int index = (server.next_listener + k) % server.listener_count;
         if (!listener_ready[index]) {
@@ -233,6 +245,14 @@ static void accept_one(int32_t now)
             platform_socket_close((PlatformSocket)s, &err);
             return;
         }
+        // Other machines can't take the slots the developer's own browser and tools need.
+        bool loopback = loopback_text(probe.remote);
+        if (!loopback && server.remote_count >= HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS) {
+            log_ratelimited(&too_many_remote_logs, "HTTPServer", LOG_ERROR,
+                            "%s: too many connections from other machines, dropping.", probe.remote);
+            platform_socket_close((PlatformSocket)s, &err);
+            return;
+        }
         HttpServerConnection *c = (HttpServerConnection *)SDL_calloc(1, sizeof(HttpServerConnection));
         if (!c) {
             log_error("HTTPServer", "out of memory setting up new connection for %s", probe.remote);
@@ -243,6 +263,9 @@ static void accept_one(int32_t now)
         c->ready = true; // not in this poll's check: its first read is simply tried
         c->state = HTTPD_READING_HEAD;
         c->deadline = now + HTTPD_STALL_MS;
+        c->loopback = loopback;
+        c->request_deadline = now + HTTPD_REMOTE_REQUEST_MS;
+        server.remote_count += loopback ? 0 : 1;
         memcpy(c->remote, probe.remote, sizeof c->remote);
         memcpy(c->peer, probe.peer, sizeof c->peer);
         c->peer_len = probe.peer_len;
@@ -263,8 +286,20 @@ static bool stalled(HttpServerConnection *c, int32_t now)
     return true;
 }
 
+static bool past(int32_t deadline, int32_t now)
+{
+    return (int32_t)((uint32_t)deadline - (uint32_t)now) <= 0;
+}
+
 static void step_read(HttpServerConnection *c, int32_t now, HttpServerRequest **result)
 {
+    // A peer elsewhere that trickles its request in would hold a slot for as long as it likes
+    // under the stall rule alone, which each byte resets.
+    if (!c->loopback && past(c->request_deadline, now)) {
+        log_error("HTTPServer", "%s sent its request too slowly, dropping.", c->remote);
+        c->state = HTTPD_CLOSING;
+        return;
+    }
     // In state 1 the expected length has passed the limit test already, and growing by a step
     // may take the capacity just past the limit for a request that is allowed.
     if (c->state == HTTPD_READING_HEAD && c->size > HTTPD_REQUEST_LIMIT) {
@@ -345,6 +380,8 @@ static void free_connection(HttpServerConnection *c)
         c->request->connection = nullptr; // the script may still hold it; answering does nothing
     }
     SDL_free(c->buffer);
+    server.response_bytes -= c->response_held;
+    server.remote_count -= c->loopback ? 0 : 1;
     SDL_free(c);
     server.connection_count--;
 }
@@ -456,6 +493,8 @@ void httpd_shutdown()
     }
     server.connections = nullptr;
     server.connection_count = 0;
+    server.remote_count = 0;
+    server.response_bytes = 0;
     server.initialised = false;
 }
 

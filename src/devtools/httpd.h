@@ -1,5 +1,6 @@
 // httpd.h - the development HTTP/1.0 server: one non-blocking step per tick, one request and
-// one response per connection. Complete requests are returned to the caller, who answers them
+// one response per connection. Peers on other machines share all but HTTPD_LOOPBACK_SLOTS of
+// the connections and must send their request within HTTPD_REMOTE_REQUEST_MS. Complete requests are returned to the caller, who answers them
 // later through httpd_request_respond. Listens on loopback unless the cvar
 // httpd.listen_all_interfaces asks for every interface.
 #pragma once
@@ -11,6 +12,9 @@ constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288; // bytes of head and body
 constexpr uint32_t HTTPD_READ_GROWTH = 1024;     // the read buffer grows by this much
 constexpr int32_t HTTPD_STALL_MS = 60000;        // a connection that moves no byte this long is dropped
 constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;   // open at once; more are closed at accept
+constexpr uint32_t HTTPD_LOOPBACK_SLOTS = 16;    // of those, kept for peers on this machine
+constexpr int32_t HTTPD_REMOTE_REQUEST_MS = 10000; // another machine sends its whole request within this
+constexpr uint64_t HTTPD_RESPONSE_BYTES_MAX = 32u << 20; // answers held by all connections together
 constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;      // how long shutdown lets connections finish
 
 struct HttpServerConnection; // the server's; opaque
@@ -42,8 +46,10 @@ int httpd_init(uint16_t port);
 // the requests completed in this step, oldest connection first, or NULL. Simulation thread.
 HttpServerRequest *httpd_poll();
 // Queues the response on a connection waiting for one; on any other connection (or NULL) does
-// nothing. Header lines are "Name: value" without line ends. The body is copied. Simulation
-// thread.
+// nothing. Header lines are "Name: value" without line ends. The body is copied; when the
+// answers waiting to be sent would then hold more than HTTPD_RESPONSE_BYTES_MAX, a short 503
+// goes instead. Every answer carries X-Content-Type-Options: nosniff and X-Frame-Options: DENY
+// unless the caller gave its own. Simulation thread.
 void httpd_respond(HttpServerConnection *connection, int status, const char *const *header_lines, uint32_t header_count,
                    const void *body, uint64_t body_length);
 // httpd_respond on the request's connection, then frees the request record.

@@ -32,6 +32,9 @@ struct HttpServerConnection
     uint32_t scan_checked;    // state 0: bytes already searched for line feeds and zero bytes
     uint32_t expected_length; // head plus Content-Length
     int32_t head;             // 1 for a HEAD request: no body in the answer
+    bool loopback;            // the peer is 127.0.0.1 or ::1
+    int32_t request_deadline; // another machine's peer: clock tick by which its request is in
+    uint64_t response_held;   // bytes of the answer counted in the server's total
     char remote[64];
     uint8_t peer[PLATFORM_SOCKET_ADDRESS_CAP];
     uint32_t peer_len;
@@ -42,6 +45,8 @@ struct HttpServerConnection
 
 // The clock the deadlines use.
 int32_t httpd_now();
+// The answer bytes all connections hold; httpd_respond adds, freeing a connection takes away.
+uint64_t *httpd_response_bytes();
 // The shared error text, filled with the system's message for the code.
 const char *httpd_error_text(int err);
 

@@ -196,16 +196,23 @@ void httpd_complete_request(HttpServerConnection *c, HttpServerRequest **result)
 static uint64_t format_response(char *out, HttpServerConnection *c, int status, const char *const *lines,
                                 uint32_t count, const void *body, uint64_t body_length)
 {
-    char head[256];
-    bool own_type = false;
+    char head[384];
+    bool own_type = false, own_sniff = false, own_frame = false;
     for (uint32_t i = 0; i < count; i++) {
-        own_type = own_type || starts_with_nocase(lines[i], strlen(lines[i]), "Content-Type:");
+        size_t len = strlen(lines[i]);
+        own_type = own_type || starts_with_nocase(lines[i], len, "Content-Type:");
+        own_sniff = own_sniff || starts_with_nocase(lines[i], len, "X-Content-Type-Options:");
+        own_frame = own_frame || starts_with_nocase(lines[i], len, "X-Frame-Options:");
     }
+    // A page of this server is never framed (its buttons reset and record the game) and no
+    // answer is read as another type than it says (the log as a script, say).
     int n = SDL_snprintf(head, sizeof head,
                          "HTTP/1.0 %d %s\r\nServer: tessaroven-httpd/%s\r\n%sContent-Length: %llu\r\n"
-                         "Connection: close\r\n",
+                         "Connection: close\r\n%s%s",
                          status, status < 400 ? "happy face" : "sad face", httpd_build_id(),
-                         own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n", (unsigned long long)body_length);
+                         own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n", (unsigned long long)body_length,
+                         own_sniff ? "" : "X-Content-Type-Options: nosniff\r\n",
+                         own_frame ? "" : "X-Frame-Options: DENY\r\n");
     uint64_t total = (uint64_t)n;
     if (out) {
         memcpy(out, head, (size_t)n);
@@ -244,6 +251,20 @@ void httpd_respond(HttpServerConnection *c, int status, const char *const *heade
         body_length = 0;
     }
     uint64_t total = format_response(nullptr, c, status, header_lines, header_count, body, body_length);
+    if (*httpd_response_bytes() + total > HTTPD_RESPONSE_BYTES_MAX) {
+        static const char *const type = "Content-Type: text/plain; charset=utf-8";
+        static const char busy[] = "The server holds too many answers to send, sorry. Try again later.\n";
+        static uint32_t busy_logs;
+        log_ratelimited(&busy_logs, "HTTPServer", LOG_ERROR,
+                        "%s: answers waiting to be sent would hold more than %llu bytes; answering 503.", c->remote,
+                        (unsigned long long)HTTPD_RESPONSE_BYTES_MAX);
+        header_lines = &type;
+        header_count = 1;
+        status = 503;
+        body = busy;
+        body_length = sizeof busy - 1;
+        total = format_response(nullptr, c, status, header_lines, header_count, body, body_length);
+    }
     // A new block, since the caller's texts may point into the request in the old one.
     char *response = total <= UINT32_MAX ? (char *)SDL_malloc((size_t)total) : nullptr;
     if (!response) {
@@ -255,6 +276,8 @@ void httpd_respond(HttpServerConnection *c, int status, const char *const *heade
     SDL_free(c->buffer);
     c->buffer = response;
     c->size = (uint32_t)total;
+    c->response_held = total;
+    *httpd_response_bytes() += total;
     c->position = 0;
     c->deadline = httpd_now() + HTTPD_STALL_MS;
     c->state = HTTPD_WRITING;

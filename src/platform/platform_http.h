@@ -22,7 +22,9 @@ struct PlatformHttpEvents
     int (*head)(void *user, int status, int64_t content_length);
     // One line of the final head after the status line, without its CR LF (not NUL-terminated).
     int (*header_line)(void *user, const char *line, size_t len);
-    // Body bytes as they arrive, in any chunk size.
+    // Body bytes as they arrive, in any chunk size. Answers 1 when it took them, 0 to fail the
+    // transfer, or -1 to take nothing and pause the transfer until platform_http_resume (the
+    // same bytes then come again).
     int (*data)(void *user, const char *bytes, size_t len);
     // Exactly once per transfer that platform_http_send started, after which the transfer touches
     // nothing of the caller's. error is NULL on success, else why it failed (an error, a stall,
@@ -39,6 +41,7 @@ struct PlatformHttpRequest
     const void *body;           // POST: sent as is, must stay valid until done
     uint64_t body_len;
     int64_t upload_len; // PUT: the bytes read_upload will supply
+    bool no_redirects;  // a redirect is the final answer instead of being followed
 };
 
 // Starts the transfer thread. NULL with SDL_GetError() on failure. Any one thread.
@@ -50,6 +53,8 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
                             void *user);
 // Ends a transfer early (its done event reports failure). Ids of finished transfers are ignored.
 void platform_http_cancel(PlatformHttp *http, uint64_t id);
+// Lets every transfer that a data event paused go on. Any thread; NULL ignored.
+void platform_http_resume(PlatformHttp *http);
 // Wakes and joins the transfer thread, which drops live transfers without calling any event.
 // Returns within about a second even when a server or a name look-up never answers. NULL ignored.
 void platform_http_close(PlatformHttp *http);

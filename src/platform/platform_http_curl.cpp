@@ -29,6 +29,7 @@ static const char CURL_LIBRARY[] = "libcurl.so.4";
     X(easy_setopt)                                                                                                     \
     X(easy_getinfo)                                                                                                    \
     X(easy_strerror)                                                                                                   \
+    X(easy_pause)                                                                                                      \
     X(multi_init)                                                                                                      \
     X(multi_cleanup)                                                                                                   \
     X(multi_add_handle)                                                                                                \
@@ -75,6 +76,8 @@ struct HttpTransfer
     const void *body;
     uint64_t body_len;
     int64_t upload_len;
+    bool no_redirects;
+    bool paused; // a data event asked to wait
     PlatformHttpEvents events;
     void *user;
     std::string head; // lines of the latest head, each ended by '\n'
@@ -96,7 +99,8 @@ struct PlatformHttp
     uint64_t *cancels;
     int cancel_count, cancel_cap;
     uint64_t next_id;
-    HttpTransfer *live; // transfer thread only
+    SDL_atomic_t resume; // set by platform_http_resume, taken by the transfer thread
+    HttpTransfer *live;  // transfer thread only
 };
 
 static void transfer_free(HttpTransfer *t)
@@ -193,7 +197,15 @@ static size_t on_write(char *bytes, size_t size, size_t count, void *arg)
     if (!deliver_head(t)) {
         return 0;
     }
-    if (n > 0 && !t->events.data(t->user, bytes, n)) {
+    if (n == 0) {
+        return 0;
+    }
+    int taken = t->events.data(t->user, bytes, n);
+    if (taken < 0) {
+        t->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (!taken) {
         fail_event(t, "the response data was refused");
         return 0;
     }
@@ -239,7 +251,7 @@ static bool start_transfer(PlatformHttp *http, HttpTransfer *t)
     SET(CURLOPT_URL, t->url);
     SET(CURLOPT_PROTOCOLS_STR, "http,https");
     SET(CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    SET(CURLOPT_FOLLOWLOCATION, 1L);
+    SET(CURLOPT_FOLLOWLOCATION, t->no_redirects ? 0L : 1L);
     SET(CURLOPT_MAXREDIRS, HTTP_MAX_REDIRECTS);
     SET(CURLOPT_USERAGENT, http->user_agent);
     SET(CURLOPT_HTTPHEADER, t->headers);
@@ -360,6 +372,14 @@ static void take_commands(PlatformHttp *http)
             char text[CURL_ERROR_SIZE];
             SDL_snprintf(text, sizeof text, "%s", t->error);
             finish(http, t, text);
+        }
+    }
+    if (SDL_AtomicSet(&http->resume, 0)) {
+        for (HttpTransfer *t = http->live; t; t = t->next) {
+            if (t->paused) {
+                t->paused = false; // the write callback may pause it again at once
+                curl_api.easy_pause(t->easy, CURLPAUSE_CONT);
+            }
         }
     }
     for (int i = 0; i < cancel_count; i++) {
@@ -529,6 +549,7 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
     t->body = request->body;
     t->body_len = request->body_len;
     t->upload_len = SDL_strcmp(t->method, "PUT") == 0 ? request->upload_len : -1;
+    t->no_redirects = request->no_redirects;
     t->events = *events;
     t->user = user;
 
@@ -563,6 +584,15 @@ void platform_http_cancel(PlatformHttp *http, uint64_t id)
         http->cancels[http->cancel_count++] = id;
     }
     SDL_UnlockMutex(http->cmd_mutex);
+    curl_api.multi_wakeup(http->multi);
+}
+
+void platform_http_resume(PlatformHttp *http)
+{
+    if (!http) {
+        return;
+    }
+    SDL_AtomicSet(&http->resume, 1);
     curl_api.multi_wakeup(http->multi);
 }
 

@@ -70,6 +70,48 @@ static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
     return s;
 }
 
+// The last max_bytes bytes of a file through the virtual file system (all of a smaller one),
+// read without the rest: NULL when it can't be read. Caller frees with SDL_free.
+static char *read_tail(const char *path, uint64_t max_bytes, size_t *out_len)
+{
+    PHYSFS_File *f = PHYSFS_openRead(path);
+    if (!f) {
+        return nullptr;
+    }
+    PHYSFS_sint64 size = PHYSFS_fileLength(f);
+    uint64_t want = size < 0 ? 0 : SDL_min((uint64_t)size, max_bytes);
+    char *data = size < 0 ? nullptr : (char *)SDL_malloc((size_t)want + 1);
+    bool ok = data && PHYSFS_seek(f, (PHYSFS_uint64)size - want) &&
+              PHYSFS_readBytes(f, data, want) == (PHYSFS_sint64)want;
+    PHYSFS_close(f);
+    if (!ok) {
+        SDL_free(data);
+        return nullptr;
+    }
+    *out_len = (size_t)want;
+    return data;
+}
+
+// FFI::File#read_tail(path, max_bytes) -> the file's last max_bytes bytes (the whole of a
+// smaller file) or nil: a log's end without reading all of it
+static mrb_value ffi_file_read_tail(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_int max;
+    mrb_get_args(mrb, "zi", &path, &max);
+    if (max < 0) {
+        mrb_raise(mrb, E_ARGUMENT_ERROR, "max_bytes must be 0 or more");
+    }
+    size_t len = 0;
+    char *data = read_tail(path, (uint64_t)max, &len);
+    if (!data) {
+        return mrb_nil_value();
+    }
+    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
+    SDL_free(data);
+    return s;
+}
+
 static mrb_value save(mrb_state *mrb, bool append, const char *dir)
 {
     const char *path;
@@ -272,6 +314,7 @@ void bind_file(EngineContext *ctx)
     mrb_define_method(mrb, c, "mtime_stamp", ffi_file_mtime_stamp, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "path_exists", ffi_file_path_exists, MRB_ARGS_REQ(1));
     mrb_define_method(mrb, c, "read", ffi_file_read, MRB_ARGS_REQ(1));
+    mrb_define_method(mrb, c, "read_tail", ffi_file_read_tail, MRB_ARGS_REQ(2));
     mrb_define_method(mrb, c, "write", ffi_file_write, MRB_ARGS_REQ(2));
     mrb_define_method(mrb, c, "append", ffi_file_append, MRB_ARGS_REQ(2));
     mrb_define_method(mrb, c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2));

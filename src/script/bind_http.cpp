@@ -192,10 +192,38 @@ static const char **text_list(mrb_value array, bool *failed)
     return list;
 }
 
+// What a request's options Hash asks (nil asks nothing): max_bytes, a whole number of bytes
+// above which the answer fails the request (0: no limit), and redirects: false, which takes a
+// redirect as the answer. Raises for anything else, before anything is allocated.
+struct RequestOptions
+{
+    uint64_t max_bytes;
+    bool no_redirects;
+};
+
+static RequestOptions read_options(mrb_state *mrb, mrb_value options)
+{
+    RequestOptions o = { 0, false };
+    if (mrb_nil_p(options)) {
+        return o;
+    }
+    mrb_value max = mrb_hash_get(mrb, options, mrb_symbol_value(mrb_intern_lit(mrb, "max_bytes")));
+    if (!mrb_nil_p(max)) {
+        if (!mrb_integer_p(max) || mrb_integer(max) < 0) {
+            mrb_raise(mrb, E_ARGUMENT_ERROR, "max_bytes must be a whole number of bytes, 0 or more");
+        }
+        o.max_bytes = (uint64_t)mrb_integer(max);
+    }
+    mrb_value redirects = mrb_hash_get(mrb, options, mrb_symbol_value(mrb_intern_lit(mrb, "redirects")));
+    o.no_redirects = mrb_false_p(redirects);
+    return o;
+}
+
 // Creates the record with its Hash and roots and starts it. Answers the Hash, or nil with
 // nothing kept. The checks that raise have run before.
 static mrb_value start(mrb_state *mrb, int32_t kind, const char *label, mrb_value receiver, const char *url,
-                       mrb_value headers, mrb_value fields, const void *body, uint64_t body_len)
+                       mrb_value headers, mrb_value fields, const void *body, uint64_t body_len,
+                       RequestOptions options)
 {
     mrb_value progress = mrb_hash_new(mrb);
     ScriptHttpRequest *s = (ScriptHttpRequest *)SDL_calloc(1, sizeof *s);
@@ -210,6 +238,8 @@ static mrb_value start(mrb_state *mrb, int32_t kind, const char *label, mrb_valu
     s->request.on_done = on_done;
     s->request.on_discard = on_discard;
     s->request.owner_block[0] = mrb;
+    s->request.max_response_bytes = options.max_bytes;
+    s->request.no_redirects = options.no_redirects ? 1 : 0;
     mrb_gc_register(mrb, progress);
     mrb_gc_register(mrb, receiver);
     bool failed = false;
@@ -228,66 +258,73 @@ static mrb_value start(mrb_state *mrb, int32_t kind, const char *label, mrb_valu
     return progress;
 }
 
-// FFI::Misc#http_get(receiver, url, headers) -> progress Hash or nil
+// Each method takes an options Hash last (nil or left out: no limit, redirects followed).
+
+// FFI::Misc#http_get(receiver, url, headers, options = nil) -> progress Hash or nil
 static mrb_value ffi_misc_http_get(mrb_state *mrb, mrb_value)
 {
-    mrb_value receiver, headers;
+    mrb_value receiver, headers, options = mrb_nil_value();
     const char *url;
-    mrb_get_args(mrb, "ozA!", &receiver, &url, &headers);
+    mrb_get_args(mrb, "ozA!|H!", &receiver, &url, &headers, &options);
     check_texts(mrb, headers, true);
-    return start(mrb, HTTP_KIND_GET, "GET", receiver, url, headers, mrb_nil_value(), nullptr, 0);
+    RequestOptions o = read_options(mrb, options);
+    return start(mrb, HTTP_KIND_GET, "GET", receiver, url, headers, mrb_nil_value(), nullptr, 0, o);
 }
 
-// FFI::Misc#http_head(receiver, url, headers) -> progress Hash or nil
+// FFI::Misc#http_head(receiver, url, headers, options = nil) -> progress Hash or nil
 static mrb_value ffi_misc_http_head(mrb_state *mrb, mrb_value)
 {
-    mrb_value receiver, headers;
+    mrb_value receiver, headers, options = mrb_nil_value();
     const char *url;
-    mrb_get_args(mrb, "ozA!", &receiver, &url, &headers);
+    mrb_get_args(mrb, "ozA!|H!", &receiver, &url, &headers, &options);
     check_texts(mrb, headers, true);
-    return start(mrb, HTTP_KIND_HEAD, "HEAD", receiver, url, headers, mrb_nil_value(), nullptr, 0);
+    RequestOptions o = read_options(mrb, options);
+    return start(mrb, HTTP_KIND_HEAD, "HEAD", receiver, url, headers, mrb_nil_value(), nullptr, 0, o);
 }
 
-// FFI::Misc#http_post(receiver, url, headers, fields) -> progress Hash or nil; fields is a
-// flat Array of name and value Strings
+// FFI::Misc#http_post(receiver, url, headers, fields, options = nil) -> progress Hash or nil;
+// fields is a flat Array of name and value Strings
 static mrb_value ffi_misc_http_post(mrb_state *mrb, mrb_value)
 {
-    mrb_value receiver, headers, fields;
+    mrb_value receiver, headers, fields, options = mrb_nil_value();
     const char *url;
-    mrb_get_args(mrb, "ozA!A!", &receiver, &url, &headers, &fields);
+    mrb_get_args(mrb, "ozA!A!|H!", &receiver, &url, &headers, &fields, &options);
     check_texts(mrb, headers, true);
     check_texts(mrb, fields, false);
-    return start(mrb, HTTP_KIND_POST_FORM, "POST", receiver, url, headers, fields, nullptr, 0);
+    RequestOptions o = read_options(mrb, options);
+    return start(mrb, HTTP_KIND_POST_FORM, "POST", receiver, url, headers, fields, nullptr, 0, o);
 }
 
-// FFI::Misc#http_post_body(receiver, url, headers, body) -> progress Hash or nil; every byte
-// of body is sent, NUL bytes included
+// FFI::Misc#http_post_body(receiver, url, headers, body, options = nil) -> progress Hash or
+// nil; every byte of body is sent, NUL bytes included
 static mrb_value ffi_misc_http_post_body(mrb_state *mrb, mrb_value)
 {
-    mrb_value receiver, headers, body;
+    mrb_value receiver, headers, body, options = mrb_nil_value();
     const char *url;
-    mrb_get_args(mrb, "ozA!S", &receiver, &url, &headers, &body);
+    mrb_get_args(mrb, "ozA!S|H!", &receiver, &url, &headers, &body, &options);
     check_texts(mrb, headers, true);
+    RequestOptions o = read_options(mrb, options);
     return start(mrb, HTTP_KIND_POST_BODY, "POST (with body)", receiver, url, headers, mrb_nil_value(),
-                 RSTRING_PTR(body), (uint64_t)RSTRING_LEN(body));
+                 RSTRING_PTR(body), (uint64_t)RSTRING_LEN(body), o);
 }
 
-// FFI::Misc#http_put(receiver, url, headers, file name) -> progress Hash or nil
+// FFI::Misc#http_put(receiver, url, headers, file name, options = nil) -> progress Hash or nil
 static mrb_value ffi_misc_http_put(mrb_state *mrb, mrb_value)
 {
-    mrb_value receiver, headers;
+    mrb_value receiver, headers, options = mrb_nil_value();
     const char *url, *path;
-    mrb_get_args(mrb, "ozA!z", &receiver, &url, &headers, &path);
+    mrb_get_args(mrb, "ozA!z|H!", &receiver, &url, &headers, &path, &options);
     check_texts(mrb, headers, true);
-    return start(mrb, HTTP_KIND_PUT, "PUT", receiver, url, headers, mrb_nil_value(), path, 0);
+    RequestOptions o = read_options(mrb, options);
+    return start(mrb, HTTP_KIND_PUT, "PUT", receiver, url, headers, mrb_nil_value(), path, 0, o);
 }
 
 void bind_http(EngineContext *ctx, RClass *misc)
 {
     mrb_state *mrb = ctx->mrb;
-    mrb_define_method(mrb, misc, "http_get", ffi_misc_http_get, MRB_ARGS_REQ(3));
-    mrb_define_method(mrb, misc, "http_head", ffi_misc_http_head, MRB_ARGS_REQ(3));
-    mrb_define_method(mrb, misc, "http_post", ffi_misc_http_post, MRB_ARGS_REQ(4));
-    mrb_define_method(mrb, misc, "http_post_body", ffi_misc_http_post_body, MRB_ARGS_REQ(4));
-    mrb_define_method(mrb, misc, "http_put", ffi_misc_http_put, MRB_ARGS_REQ(4));
+    mrb_define_method(mrb, misc, "http_get", ffi_misc_http_get, MRB_ARGS_ARG(3, 1));
+    mrb_define_method(mrb, misc, "http_head", ffi_misc_http_head, MRB_ARGS_ARG(3, 1));
+    mrb_define_method(mrb, misc, "http_post", ffi_misc_http_post, MRB_ARGS_ARG(4, 1));
+    mrb_define_method(mrb, misc, "http_post_body", ffi_misc_http_post_body, MRB_ARGS_ARG(4, 1));
+    mrb_define_method(mrb, misc, "http_put", ffi_misc_http_put, MRB_ARGS_ARG(4, 1));
 }

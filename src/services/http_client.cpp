@@ -214,6 +214,7 @@ static bool send_request(int32_t kind, const char *url, const char *const *heade
         r.body = request->body;
         r.body_len = request->body ? request->request_total : 0;
         r.upload_len = kind == HTTP_KIND_PUT ? (int64_t)request->request_total : -1;
+        r.no_redirects = request->no_redirects != 0;
         request->transfer = platform_http_send(http_client.http, &r, &HTTP_CLIENT_EVENTS, request);
         if (!request->transfer) {
             log_error(HTTP_LOG, "[%p] Can't start the request: %s", (void *)request, SDL_GetError());
@@ -250,6 +251,8 @@ int http_request_start(int32_t kind, const char *label, const char *url, const c
     request->body = nullptr;
     request->upload_file = nullptr;
     request->upload_remaining = request->upload_reported = 0;
+    request->response_received = 0;
+    request->aborted = 0;
     request->done_message = nullptr;
     if (!client_open() || !send_request(kind, url, headers, body, body_len, request)) {
         release_transfer_state(request);
@@ -294,6 +297,7 @@ int http_request_put(const char *url, const char *const *headers, const char *pa
 static void abort_request(HttpClientRequest *request)
 {
     log_error(HTTP_LOG, "[%p] Callback abort!", (void *)request);
+    request->aborted = 1;
     request->http_response_code = -1;
     platform_http_cancel(http_client.http, request->transfer); // a finished transfer ignores it
     request->transfer = 0;
@@ -334,25 +338,33 @@ static void log_response_header(HttpClientRequest *request)
               secret ? HTTP_REDACTED : request->value);
 }
 
-static void apply(CommandBuffer *buf)
+// Applies one message; answers the data bytes it carried. The messages of a request a
+// callback refused reach no callback but done: nothing arrives after the script said stop.
+static uint32_t apply(CommandBuffer *buf)
 {
     HttpClientRequest *request = (HttpClientRequest *)(uintptr_t)cmdbuf_read_pointer(buf);
     int32_t kind = cmdbuf_read_int(buf);
     if (buf->failed || !request) {
         cmdbuf_release(buf);
-        return;
+        return 0;
     }
+    uint32_t data_len = 0;
     switch (kind) {
     case HTTP_MSG_WRITTEN:
         request->request_written += (uint32_t)cmdbuf_read_int(buf);
         break;
     case HTTP_MSG_STATUS:
-        request->http_response_code = cmdbuf_read_int(buf);
+        if (!request->aborted) {
+            request->http_response_code = cmdbuf_read_int(buf);
+        }
         break;
     case HTTP_MSG_LENGTH:
         request->response_total = cmdbuf_read_pointer(buf);
         break;
     case HTTP_MSG_HEADER:
+        if (request->aborted) {
+            break;
+        }
         request->name = cmdbuf_read_bytes(buf, &request->name_len);
         request->value = cmdbuf_read_bytes(buf, &request->value_len);
         log_response_header(request);
@@ -360,21 +372,28 @@ static void apply(CommandBuffer *buf)
             abort_request(request);
         }
         break;
-    case HTTP_MSG_DATA:
+    case HTTP_MSG_DATA: {
+        const char *bytes = cmdbuf_read_bytes(buf, &data_len);
+        SDL_AtomicAdd(&http_client.queued_bytes, -(int)data_len);
+        if (request->aborted) {
+            break;
+        }
         request->name = nullptr;
         request->name_len = 0;
-        request->value = cmdbuf_read_bytes(buf, &request->value_len);
-        request->response_read += request->value_len;
-        log_spam(HTTP_LOG, "[%p] Response data, %d bytes more", (void *)request, (int)request->value_len);
+        request->value = bytes;
+        request->value_len = data_len;
+        request->response_read += data_len;
+        log_spam(HTTP_LOG, "[%p] Response data, %d bytes more", (void *)request, (int)data_len);
         if (request->on_data && !request->on_data(request)) {
             abort_request(request);
         }
         break;
+    }
     case HTTP_MSG_DONE: {
         int failed = cmdbuf_read_int(buf);
         cmdbuf_release(buf); // the done callback frees the request; nothing of it is read after
         finish(request, failed);
-        return;
+        return 0;
     }
     default:
         break;
@@ -382,6 +401,7 @@ static void apply(CommandBuffer *buf)
     request->value = request->name = nullptr; // they pointed into the buffer
     request->value_len = request->name_len = 0;
     cmdbuf_release(buf);
+    return data_len;
 }
 
 void http_drain_messages(EngineContext *)
@@ -389,8 +409,17 @@ void http_drain_messages(EngineContext *)
     if (!http_client.queue) {
         return;
     }
-    while (CommandBuffer *buf = cmdqueue_pop(http_client.queue)) {
-        apply(buf);
+    uint64_t bytes = 0;
+    for (uint32_t n = 0; n < HTTP_DRAIN_MAX_MESSAGES && bytes < HTTP_DRAIN_MAX_BYTES; n++) {
+        CommandBuffer *buf = cmdqueue_pop(http_client.queue);
+        if (!buf) {
+            break;
+        }
+        bytes += apply(buf);
+    }
+    if ((uint64_t)SDL_AtomicGet(&http_client.queued_bytes) < HTTP_QUEUED_MAX_BYTES / 2 &&
+        SDL_AtomicSet(&http_client.paused, 0)) {
+        platform_http_resume(http_client.http);
     }
 }
 
@@ -409,4 +438,6 @@ void http_client_shutdown()
     }
     cmdqueue_destroy(http_client.queue);
     http_client.queue = nullptr;
+    SDL_AtomicSet(&http_client.queued_bytes, 0);
+    SDL_AtomicSet(&http_client.paused, 0);
 }

@@ -12,6 +12,11 @@ struct EngineContext;
 struct HttpClientRequest;
 struct PHYSFS_File;
 
+constexpr uint32_t HTTP_DRAIN_MAX_MESSAGES = 2048;
+constexpr uint64_t HTTP_DRAIN_MAX_BYTES = 4u << 20;
+// Body bytes queued and not yet drained, over all requests, above which transfers pause.
+constexpr uint64_t HTTP_QUEUED_MAX_BYTES = 16u << 20;
+
 enum HttpRequestKind : int32_t
 {
     HTTP_KIND_GET = 0,
@@ -48,12 +53,18 @@ struct HttpClientRequest
     uint32_t name_len;
     int32_t kind; // HttpRequestKind
 
+    // The owner's limits, set before the start and kept by it.
+    uint64_t max_response_bytes; // a body (or Content-Length) above this fails the request; 0: no limit
+    int32_t no_redirects;        // non-zero: a redirect is the answer, its target is never asked
+
     // The client's own, from start to done.
     uint64_t transfer;                  // the platform transfer id; 0 once closed or aborted
     char *body;                         // a POST body, kept until done
     PHYSFS_File *upload_file;           // a PUT's source; read on the transfer thread
     uint64_t upload_remaining;          // transfer thread only
     uint64_t upload_reported;           // transfer thread only
+    uint64_t response_received;         // transfer thread only: body bytes queued so far
+    int32_t aborted;                    // simulation thread: a callback said stop
     struct CommandBuffer *done_message; // reserved at start, so done is always delivered
     HttpClientRequest *next_live;       // simulation thread only
 
@@ -77,7 +88,10 @@ int http_request_post_body(const char *url, const char *const *headers, const vo
 int http_request_put(const char *url, const char *const *headers, const char *path, HttpClientRequest *request);
 
 // Applies the messages the transfers produced since the last call to their requests and calls
-// their callbacks. Does nothing before the first request. Simulation thread, once per tick.
+// their callbacks, at most HTTP_DRAIN_MAX_MESSAGES messages or HTTP_DRAIN_MAX_BYTES of data
+// per call (the rest waits for the next call), so a tick ends whatever a server sends. Once a
+// callback has refused a request, its messages still queued reach no callback but done.
+// Does nothing before the first request. Simulation thread, once per tick.
 void http_drain_messages(EngineContext *ctx);
 // Wakes and joins the transfer thread (live transfers are dropped without callbacks),
 // destroys the queue and frees unfinished requests. Returns within about a second. Main

@@ -69,9 +69,22 @@ static int upload_progress(void *user, uint64_t sent_total)
     return 1;
 }
 
+static bool over_limit(HttpClientRequest *request, uint64_t bytes)
+{
+    if (request->max_response_bytes == 0 || bytes <= request->max_response_bytes) {
+        return false;
+    }
+    log_error(HTTP_LOG, "[%p] The response is larger than the request's limit of %llu bytes; failed.",
+              (void *)request, (unsigned long long)request->max_response_bytes);
+    return true;
+}
+
 static int head(void *user, int status, int64_t content_length)
 {
     HttpClientRequest *request = (HttpClientRequest *)user;
+    if (content_length > 0 && over_limit(request, (uint64_t)content_length)) {
+        return 0;
+    }
     CommandBuffer *buf = begin(request, HTTP_MSG_STATUS);
     cmdbuf_write_int(buf, status);
     if (!post(buf)) {
@@ -101,9 +114,19 @@ static int header_line(void *user, const char *line, size_t len)
     return post(buf);
 }
 
+// Pauses the transfer while the drain is behind by more than HTTP_QUEUED_MAX_BYTES, so a
+// server faster than the drain can't fill memory with queued messages.
 static int data(void *user, const char *bytes, size_t len)
 {
     HttpClientRequest *request = (HttpClientRequest *)user;
+    if ((uint64_t)SDL_AtomicGet(&http_client.queued_bytes) >= HTTP_QUEUED_MAX_BYTES) {
+        SDL_AtomicSet(&http_client.paused, 1);
+        return -1;
+    }
+    if (over_limit(request, request->response_received + len)) {
+        return 0;
+    }
+    request->response_received += len;
     while (len > 0) {
         uint32_t n = (uint32_t)SDL_min(len, (size_t)HTTP_CHUNK_BYTES);
         log_spam(HTTP_LOG, "[%p] %d new bytes of data available", (void *)request, (int)n);
@@ -112,6 +135,7 @@ static int data(void *user, const char *bytes, size_t len)
         if (!post(buf)) {
             return 0;
         }
+        SDL_AtomicAdd(&http_client.queued_bytes, (int)n);
         bytes += n;
         len -= n;
     }

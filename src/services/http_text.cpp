@@ -86,7 +86,8 @@ static bool equals_nocase(const char *name, size_t len, const char *word)
 bool http_header_is_secret(const char *name, size_t len)
 {
     static const char *const EXACT[] = { "authorization", "proxy-authorization", "cookie", "set-cookie" };
-    static const char *const PARTS[] = { "token", "secret", "apikey", "api-key" };
+    static const char *const PARTS[] = { "token",     "secret",    "apikey",     "api-key",  "api_key",
+                                         "password",  "passwd",    "credential", "signature", "session" };
     for (const char *word : EXACT) {
         if (equals_nocase(name, len, word)) {
             return true;
@@ -100,6 +101,68 @@ bool http_header_is_secret(const char *name, size_t len)
     return false;
 }
 
+// A query or fragment parameter name, percent-escapes decoded, that names a secret.
+static bool query_name_is_secret(const char *name, size_t len)
+{
+    static const char *const EXACT[] = { "sig", "pwd", "pass" };
+    static const char *const PARTS[] = { "token",  "key",     "secret",     "password", "passwd",
+                                         "auth",   "session", "credential", "signature" };
+    char decoded[128];
+    size_t n = 0;
+    for (size_t i = 0; i < len && n < sizeof decoded; i++) {
+        char hex[3] = { 0, 0, 0 };
+        if (name[i] == '%' && i + 2 < len && SDL_isxdigit((unsigned char)name[i + 1]) &&
+            SDL_isxdigit((unsigned char)name[i + 2])) {
+            hex[0] = name[i + 1];
+            hex[1] = name[i + 2];
+            decoded[n++] = (char)SDL_strtol(hex, nullptr, 16);
+            i += 2;
+        } else {
+            decoded[n++] = name[i];
+        }
+    }
+    for (const char *word : EXACT) {
+        if (equals_nocase(decoded, n, word)) {
+            return true;
+        }
+    }
+    for (const char *word : PARTS) {
+        if (contains_nocase(decoded, n, word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Appends text[0, len) to out (which has room), with the value of every secret-named
+// "name=value" parameter replaced.
+static size_t redact_params(char *out, const char *text, size_t len)
+{
+    size_t w = 0;
+    for (size_t start = 0; start < len;) {
+        size_t end = start;
+        while (end < len && text[end] != '&' && text[end] != ';') {
+            end++;
+        }
+        const char *eq = (const char *)memchr(text + start, '=', end - start);
+        if (eq && query_name_is_secret(text + start, (size_t)(eq - (text + start)))) {
+            size_t keep = (size_t)(eq - (text + start)) + 1;
+            memcpy(out + w, text + start, keep);
+            w += keep;
+            memcpy(out + w, HTTP_REDACTED, strlen(HTTP_REDACTED));
+            w += strlen(HTTP_REDACTED);
+        } else {
+            memcpy(out + w, text + start, end - start);
+            w += end - start;
+        }
+        if (end < len) {
+            out[w++] = text[end];
+        }
+        start = end + 1;
+    }
+    return w;
+}
+
 char *http_redact_url(const char *url)
 {
     const char *sep = SDL_strstr(url, "://");
@@ -111,12 +174,33 @@ char *http_redact_url(const char *url)
             at = p; // the last one: a password may hold '@'
         }
     }
-    if (!at) {
-        char *copy = SDL_strdup(url);
-        if (!copy) {
-            SDL_OutOfMemory();
-        }
-        return copy;
+    // Each parameter grows by at most the marker's length; there are at most length / 2 + 1.
+    size_t len = SDL_strlen(url);
+    char *out = (char *)SDL_malloc(len + (len / 2 + 2) * strlen(HTTP_REDACTED) + 1);
+    if (!out) {
+        SDL_OutOfMemory();
+        return nullptr;
     }
-    return alloc_printf("%.*s%s%s", (int)(authority - url), url, HTTP_REDACTED, at);
+    size_t w = 0;
+    const char *rest = url;
+    if (at) {
+        w = (size_t)(authority - url);
+        memcpy(out, url, w);
+        memcpy(out + w, HTTP_REDACTED, strlen(HTTP_REDACTED));
+        w += strlen(HTTP_REDACTED);
+        rest = at;
+    }
+    // The path as it stands; the query's and the fragment's parameters redacted.
+    size_t path = strcspn(rest, "?#");
+    memcpy(out + w, rest, path);
+    w += path;
+    rest += path;
+    while (*rest) {
+        out[w++] = *rest++; // '?' or '#'
+        size_t part = strcspn(rest, "#");
+        w += redact_params(out + w, rest, part);
+        rest += part;
+    }
+    out[w] = 0;
+    return out;
 }

@@ -20,10 +20,13 @@ struct HttpHeaderSlices
 bool http_split_header_line(const char *line, size_t len, HttpHeaderSlices *out);
 
 // True for Authorization, Proxy-Authorization, Cookie, Set-Cookie and any name containing
-// "token", "secret", "apikey" or "api-key" (any letter case): their values are never logged.
+// "token", "secret", "apikey", "api-key", "api_key", "password", "passwd", "credential",
+// "signature" or "session" (any letter case): their values are never logged.
 bool http_header_is_secret(const char *name, size_t len);
-// The URL with any user information replaced by "[redacted]". A new text (SDL_free), or NULL
-// when memory runs out.
+// The URL with any user information, and the value of every query or fragment parameter
+// whose name is "sig", "pwd" or "pass" or contains "token", "key", "secret", "password",
+// "passwd", "auth", "session", "credential" or "signature" (any letter case, escapes
+// decoded), replaced by "[redacted]". A new text (SDL_free), or NULL when memory runs out.
 char *http_redact_url(const char *url);
 
 constexpr const char *HTTP_REDACTED = "[redacted]";

@@ -81,7 +81,8 @@ module Vyr
         dot = dots.last.to_s
         fixed = autocomplete_fixed_object(dot)
         return autocomplete_filter_methods(fixed) if fixed
-        return Object.const_get(dot.to_sym).autocomplete_methods if autocomplete_constant?(dot)
+        constant = autocomplete_constant(dot)
+        return Object.const_get(constant).autocomplete_methods if constant
         target = @args.state
         after_state = false
         dots.each do |name|
@@ -126,12 +127,12 @@ module Vyr
         end
       end
 
-      # A capitalised name that is a constant of Object (checked by its characters first:
-      # const_defined? raises on names that can't be constants).
-      def autocomplete_constant?(dot)
-        return false if dot.empty? || dot[0] < "A" || dot[0] > "Z"
-        return false unless dot.each_char.all? { |c| c == "_" || (c >= "a" && c <= "z") || (c >= "A" && c <= "Z") || (c >= "0" && c <= "9") }
-        Object.const_defined?(dot.to_sym)
+      # The Symbol of the constant of Object named dot, or nil. Found among the constants that
+      # exist, never by turning the name into a Symbol: a request's text would make a new
+      # Symbol each time, and Symbols are never freed.
+      def autocomplete_constant(dot)
+        return nil if dot.empty? || dot[0] < "A" || dot[0] > "Z"
+        Object.constants.find { |c| c.to_s == dot }
       end
 
       # The words of the text outside comments, in order of first use.

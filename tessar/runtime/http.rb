@@ -1,7 +1,9 @@
 # runtime/http.rb - HTTP requests for games: $vyr.http_get and its siblings start a request
 # through FFI::Misc with a new HTTPCallbacks as its receiver and answer the Hash the game keeps.
 # The engine keeps that Hash's progress keys current; the receiver collects the headers and
-# the data into it, and a game stops a request by setting its :cancel to true.
+# the data into it, and a game stops a request by setting its :cancel to true: nothing is
+# added to the Hash after that. Each method takes an options Hash last: max_bytes (an answer
+# larger than that fails the request, code -1) and redirects: false (a redirect is the answer).
 module Vyr
   class Runtime
     class HTTPCallbacks
@@ -17,13 +19,15 @@ module Vyr
       end
 
       def http_response_header(key, value)
+        return false if @state[:cancel]
         @state[:response_headers][key] = value
-        !@state[:cancel]
+        true
       end
 
       def http_response_data(newdata)
+        return false if @state[:cancel]
         @state[:response_data] << newdata
-        !@state[:cancel]
+        true
       end
 
       def http_done
@@ -31,17 +35,17 @@ module Vyr
       end
     end
 
-    def http_get(url, extra_headers = nil)
+    def http_get(url, extra_headers = nil, options = nil)
       receiver = HTTPCallbacks.new
-      receiver.ready(@ffi_misc.http_get(receiver, url, extra_headers))
+      receiver.ready(@ffi_misc.http_get(receiver, url, extra_headers, options))
     end
 
-    def http_head(url, extra_headers = nil)
+    def http_head(url, extra_headers = nil, options = nil)
       receiver = HTTPCallbacks.new
-      receiver.ready(@ffi_misc.http_head(receiver, url, extra_headers))
+      receiver.ready(@ffi_misc.http_head(receiver, url, extra_headers, options))
     end
 
-    def http_post(url, form_fields = nil, extra_headers = nil)
+    def http_post(url, form_fields = nil, extra_headers = nil, options = nil)
       fields = nil
       if form_fields
         fields = []
@@ -51,17 +55,17 @@ module Vyr
         end
       end
       receiver = HTTPCallbacks.new
-      receiver.ready(@ffi_misc.http_post(receiver, url, extra_headers, fields))
+      receiver.ready(@ffi_misc.http_post(receiver, url, extra_headers, fields, options))
     end
 
-    def http_post_body(url, body, extra_headers = nil)
+    def http_post_body(url, body, extra_headers = nil, options = nil)
       receiver = HTTPCallbacks.new
-      receiver.ready(@ffi_misc.http_post_body(receiver, url, extra_headers, body))
+      receiver.ready(@ffi_misc.http_post_body(receiver, url, extra_headers, body, options))
     end
 
-    def http_put(url, fname, extra_headers = nil)
+    def http_put(url, fname, extra_headers = nil, options = nil)
       receiver = HTTPCallbacks.new
-      receiver.ready(@ffi_misc.http_put(receiver, url, extra_headers, fname))
+      receiver.ready(@ffi_misc.http_put(receiver, url, extra_headers, fname, options))
     end
   end
 end

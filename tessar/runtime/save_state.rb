@@ -1,6 +1,7 @@
 # runtime/save_state.rb - saving args.state as text and loading it back. The text is the
 # inspect form of the state's Hash; it is read back with Vyr::LiteralReader, never
-# evaluated, so a saved game file that holds code is refused rather than run.
+# evaluated, so a saved game file that holds code is refused rather than run, and so is one
+# whose ids or tick counts are out of range or that names too many different Symbols.
 module Vyr
   class Runtime
     module SaveStateLoadState
@@ -57,9 +58,10 @@ module Vyr
         begin
           load_data = LiteralReader.read(text, true)
           Entity.__check_saved_entities__(load_data)
-          state = OpenEntity.parse_serialization_data(load_data)
           tick_count = load_data.is_a?(Hash) ? load_data[:tick_count] : nil
-          Kernel.tick_count = tick_count if tick_count.is_a?(Integer)
+          Entity.__check_saved_number__("tick_count", tick_count, -1) if tick_count
+          state = OpenEntity.parse_serialization_data(load_data)
+          Kernel.tick_count = tick_count if tick_count
           state
         rescue Exception => e
           raise e.class, "Failed to eval: #{text}. #{e.message}.\nSerialization data may be corrupt."

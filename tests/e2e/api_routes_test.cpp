@@ -63,7 +63,7 @@ static std::string head(const std::string &build_id, int status, const std::vect
     return "HTTP/1.0 " + std::to_string(status) + (status < 400 ? " happy face" : " sad face") +
            "\r\nServer: tessaroven-httpd/" + build_id + "\r\n" +
            (own_type ? "" : "Content-Type: text/html; charset=utf-8\r\n") + "Content-Length: " + std::to_string(length) +
-           "\r\nConnection: close\r\n" + own + "\r\n";
+           "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n" + own + "\r\n";
 }
 
 // The game rewrites the file every ten ticks, so a read can fall between the truncation and
@@ -339,4 +339,96 @@ TEST_F(ApiRoutesE2e, ManualOnFirstVisitEvalNamesItsPortPagesSayWhichTheyAre)
         EXPECT_NE(page.find("<li><a href=\"/tessar/code/\">Code</a></li>\n</ul>\n</body>"), std::string::npos)
             << pages[i].uri << ": links at the end";
     }
+}
+
+// VmRSS of a process in KiB, or -1.
+static long rss_kib(pid_t pid)
+{
+    std::string status = e2e_read_file("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 6, nullptr, 10);
+}
+
+// A connected socket from the given local address with the request sent, or -1.
+static int send_from(const char *from, int port, const std::string &request)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons((uint16_t)port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
+        if (s >= 0) {
+            close(s);
+        }
+        return -1;
+    }
+    client_send(s, request);
+    return s;
+}
+
+// Symbols are never freed: a route that made one of a request's words would grow the game by
+// every word sent. Hundreds of requests with long random methods (from another address, which
+// is refused) and autocomplete posts of long random constant-like words, many at once, leave
+// the game's memory flat.
+TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
+{
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto word = [&seed](size_t n) {
+        std::string w(n, 'A');
+        for (char &c : w) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            c = (char)('A' + (seed >> 33) % 26);
+        }
+        return w;
+    };
+    long before = -1, after = -1;
+    int refused = 0, suggested = 0;
+    E2eOptions o = options();
+    o.timeout_s = 240;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!wait_for_server("127.0.0.1", port, 30000) || !wait_for_ticks(r, 30)) {
+            kill(pid, SIGTERM);
+            return;
+        }
+        // One batch: 40 requests from another address and 16 from this machine at once. The
+        // server reads a connection's request 1 KiB a step, all connections side by side.
+        auto batch = [&]() {
+            std::vector<int> odd, own;
+            for (int i = 0; i < 40; i++) {
+                odd.push_back(send_from("127.0.0.2", port, word(100 * 1024) + " / HTTP/1.0\r\n\r\n"));
+            }
+            for (int i = 0; i < 16; i++) {
+                std::string text = "x = Z" + word(60 * 1024) + ".";
+                std::string body = "{\"index\": " + std::to_string(text.size()) + ", \"text\": \"" + text + "\"}";
+                own.push_back(send_from("127.0.0.1", port, post("/tessar/autocomplete/", JSON, body)));
+            }
+            for (int s : odd) {
+                refused += s >= 0 && client_read_all(s, 30000).rfind("HTTP/1.0 403", 0) == 0;
+                close(s);
+            }
+            for (int s : own) {
+                suggested += s >= 0 && client_read_all(s, 30000).rfind("HTTP/1.0 200", 0) == 0;
+                close(s);
+            }
+        };
+        batch(); // the heap settles
+        batch();
+        before = rss_kib(pid);
+        for (int i = 0; i < 4; i++) {
+            batch();
+        }
+        after = rss_kib(pid);
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(refused, 240);
+    EXPECT_EQ(suggested, 96);
+    ASSERT_GT(before, 0);
+    // 160 methods of 100 KiB and 64 words of 60 KiB: 19 MiB had they become Symbols.
+    EXPECT_LT(after - before, 8 * 1024) << "KiB grown: " << before << " -> " << after;
 }

@@ -1,5 +1,6 @@
 // Suggestions through the development server in the real executable: the autocomplete
-// route answers the names after "args.state." one per line, and nothing inside a comment.
+// route answers the names after "args.state." one per line, and nothing inside a comment, to
+// JSON posts only: a browser's simple form post of the same text is refused.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 
 #include "harness.h"
@@ -22,17 +24,22 @@ TEST_F(AutocompleteE2e, TheRouteAnswersTheStateMembersAndNothingInAComment)
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/tessar/autocomplete/";
     struct Case
     {
-        const char *json;
+        const char *json, *type;
         int status;
         std::string body;
     } cases[] = {
         // The autocomplete page's own example: index 27 is just after "args.state.".
-        { R"({"index": 27, "text": "def tick args\n  args.state.\nend"})", 200,
+        { R"({"index": 27, "text": "def tick args\n  args.state.\nend"})", "application/json", 200,
           "tick_count\nplayer\nscore\nplayer.x\nplayer.y" },
-        { R"({"index": 29, "text": "def tick args\n  # args.state.\nend"})", 200, "" },
+        { R"({"index": 29, "text": "def tick args\n  # args.state.\nend"})", "application/json", 200, "" },
+        { R"({"index": 27, "text": "def tick args\n  args.state.\nend"})", "", 415,
+          "This route takes only a body of the type application/json.\n" },
+        { R"({"index": 27, "text": "def tick args\n  args.state.\nend"})", "text/plain", 415,
+          "This route takes only a body of the type application/json.\n" },
     };
-    std::string bodies[2];
-    int statuses[2] = { 0, 0 };
+    constexpr int n = (int)std::size(cases);
+    std::string bodies[n];
+    int statuses[n] = {};
     E2eOptions o;
     o.fixture = "autocomplete_game";
     // The setting names the port the server listens on, whatever the game asks.
@@ -40,16 +47,16 @@ TEST_F(AutocompleteE2e, TheRouteAnswersTheStateMembersAndNothingInAComment)
     o.files = { { "port.txt", std::to_string(port) } };
     o.while_running = [&](pid_t pid, const E2eRun &r) {
         if (e2e_wait_for(r.game_dir + "/ready.txt", "ready", 30000)) {
-            for (int i = 0; i < 2; i++) {
-                statuses[i] = e2e_http("POST", url, cases[i].json, &bodies[i]);
+            for (int i = 0; i < n; i++) {
+                statuses[i] = e2e_http("POST", url, cases[i].json, &bodies[i], cases[i].type);
             }
         }
         kill(pid, SIGTERM);
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(statuses[i], cases[i].status) << cases[i].json;
-        EXPECT_EQ(bodies[i], cases[i].body) << cases[i].json;
+    for (int i = 0; i < n; i++) {
+        EXPECT_EQ(statuses[i], cases[i].status) << cases[i].json << " as " << cases[i].type;
+        EXPECT_EQ(bodies[i], cases[i].body) << cases[i].json << " as " << cases[i].type;
     }
 }

@@ -263,13 +263,17 @@ static size_t collect(char *data, size_t size, size_t n, void *user)
     return size * n;
 }
 
-int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body)
+int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body,
+             const std::string &content_type)
 {
     CURL *curl = curl_easy_init();
     if (!curl) {
         return 0;
     }
     std::string sink;
+    std::string type_line = "Content-Type: " + content_type;
+    curl_slist *headers = content_type.empty() ? nullptr : curl_slist_append(nullptr, type_line.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (method == "POST") {
@@ -284,6 +288,7 @@ int e2e_http(const std::string &method, const std::string &url, const std::strin
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return (int)status;
 }
 

@@ -73,8 +73,10 @@ uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y);
 // A loopback port the system has just called free, or 0.
 int e2e_free_port();
 
-// A GET or POST to a local URL; answers the status (0 when no answer) and fills body.
-int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body);
+// A GET or POST to a local URL; answers the status (0 when no answer) and fills body. A POST
+// without a content type goes as a form, as a browser's simple POST does.
+int e2e_http(const std::string &method, const std::string &url, const std::string &data, std::string *body,
+             const std::string &content_type = "");
 
 // A test that runs the engine: its run's directory is removed when the test passed, and kept
 // with the run's standard streams printed when it failed, to be looked at.

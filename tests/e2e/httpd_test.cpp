@@ -118,7 +118,8 @@ TEST_F(HttpdE2e, AnswersWithTheExactBytesAndHandsRequestsOverWhole)
     id = id.substr(id.size() < 40 ? 0 : id.size() - 40);
     EXPECT_EQ(nope, "HTTP/1.0 404 sad face\r\nServer: tessaroven-httpd/" + id +
                         "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 16\r\n"
-                        "Connection: close\r\n\r\nnot found: /nope");
+                        "Connection: close\r\nX-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n\r\n"
+                        "not found: /nope");
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
     EXPECT_EQ(id, TESSAROVEN_BUILD_ID) << "the build id the engine was built with";
     std::string body = echo.substr(echo.find("\r\n\r\n") + 4);

@@ -1,7 +1,7 @@
 // Remote hot load on the real executable: a production build follows a development build, or
 // a stand-in for its server, on 127.0.0.1:9001; it fetches only source files under app/,
-// retries a download that failed, and makes no request at all unless it is a production build
-// whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK within
+// retries a download that failed, keeps its pace and memory whatever the server sends, and
+// makes no request at all unless it is a production build whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK within
 // one CTest run, and a lock file across runs from other checkouts on the same machine).
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -429,4 +431,121 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
     }
     ASSERT_EQ(times.size(), 2u) << changes;
     EXPECT_EQ(times[0], times[1]) << changes;
+}
+
+namespace
+{
+
+// VmRSS of a process in MiB, or -1.
+long rss_mib(pid_t pid)
+{
+    std::string status = e2e_read_file("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 6, nullptr, 10) / 1024;
+}
+
+// What the game's ticks looked like from outside while a hostile server answered.
+struct Pace
+{
+    long rss_start = -1, rss_max = -1;
+    int slowest_window = 1 << 30; // fewest ticks seen in any 2-second window
+    bool killed = false;          // the watchdog stopped it for growing past 1.5 GiB
+};
+
+// Samples the tick counter the game writes (ticks.txt, in the per-user directory) and the
+// process's memory every 250 ms for seconds, or until done() holds. An engine that grows past
+// 1.5 GiB is killed at once, so an unfixed build can't take the shared machine's memory.
+Pace watch_pace(pid_t pid, const E2eRun &r, int seconds, const std::function<bool()> &done)
+{
+    Pace p;
+    std::vector<long> ticks;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline && !done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        long rss = rss_mib(pid);
+        if (p.rss_start < 0) {
+            p.rss_start = rss;
+        }
+        p.rss_max = std::max(p.rss_max, rss);
+        if (rss > 1536) {
+            p.killed = true;
+            kill(pid, SIGKILL);
+            return p;
+        }
+        // The game truncates the file before it writes it: an empty read keeps the last count.
+        std::string text = e2e_read_file(production_dir(r) + "/ticks.txt");
+        long now = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+        ticks.push_back(now > 0 ? now : (ticks.empty() ? 0 : ticks.back()));
+        if (ticks.size() > 8 && ticks[ticks.size() - 9] > 0) {
+            p.slowest_window = std::min(p.slowest_window, (int)(ticks.back() - ticks[ticks.size() - 9]));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+// A development machine, or something posing as one, that answers with endless and huge bodies,
+// a change list of a million lines, times no integer holds and redirects: the follower keeps
+// ticking with bounded memory, fetches nothing it was redirected to, logs sizes rather than
+// bodies, and still takes the one good file once it comes.
+TEST_F(RemoteHotloadTest, HostileAnswersNeitherFreezeTheGameNorGrowItsMemory)
+{
+    const std::string list = "tmp/src_backup/src_backup_app_a.rb, 99999999999999999999999, app/a.rb\n"
+                             "tmp/src_backup/src_backup_app_a.rb, 2000, app/a.rb\n";
+    standin = standin_start({
+        { "/tessar/boot/",
+          { { 200, "<<redirect:/tessar/boot_elsewhere/>>" }, { 200, "99999999999999999999999\n" },
+            { 200, "<<endless>>" }, { 200, "1000\n" } } },
+        { "/tessar/boot_elsewhere/", { { 200, "1000\n" } } },
+        { "/tessar/changes/", { { 200, "<<lines:1000000>>" }, { 200, list } } },
+        { "/tessar/src_backup_app_a.rb",
+          { { 200, "<<close:314572800>>" }, { 200, "<<endless>>" }, { 200, "<<redirect:/tessar/elsewhere.rb>>" },
+            { 200, NEW_A } } },
+        { "/tessar/elsewhere.rb", { { 200, "def value_a; \"evil\"; end\n" } } },
+    });
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    E2eOptions o = production_options("127.0.0.1\n");
+    o.files.push_back({ "app/main.rb", "require \"app/a.rb\"\nrequire \"app/b.rb\"\n"
+                                       "def tick(args)\n"
+                                       "  $vyr.ffi_file.write(\"ticks.txt\", Kernel.global_tick_count.to_s) "
+                                       "if Kernel.global_tick_count % 5 == 0\n"
+                                       "  $vyr.ffi_file.write(\"result.txt\", \"#{value_a}-#{value_b}\") "
+                                       "if args.state.tick_count % 30 == 0\n"
+                                       "end\n" });
+    o.timeout_s = 150;
+    Pace pace;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (wait_until([&] { return result_of(r, true) == "a1-b1"; }, 60000)) {
+            pace = watch_pace(pid, r, 100, [&] { return result_of(r, true) == "a42-b1"; });
+        }
+        kill(pid, SIGTERM);
+    };
+    runs.push_back(e2e_run(o));
+    const E2eRun &run = runs.back();
+    EXPECT_FALSE(pace.killed) << "the engine grew past 1.5 GiB (" << pace.rss_max << " MiB)";
+    EXPECT_EQ(result_of(run, true), "a42-b1") << "the good file never ran";
+    // 60 ticks a second; a loaded machine may manage far less, a frozen tick none.
+    EXPECT_GE(pace.slowest_window, 10) << "fewest ticks in 2 s";
+    EXPECT_LT(pace.rss_max - pace.rss_start, 200) << "MiB grown";
+    std::vector<std::string> requests = standin_requests(standin);
+    for (const std::string &path : requests) {
+        EXPECT_TRUE(path.find("elsewhere") == std::string::npos) << "followed a redirect to " << path;
+    }
+    std::string log = engine_log(run, true);
+    EXPECT_EQ(log.find("evil"), std::string::npos);
+    EXPECT_EQ(log.find("xxxxxxxxxxxxxxxx"), std::string::npos) << "a body reached the log";
+    EXPECT_NE(log.find("* REMOTE HOTLOAD INFO: Downloaded src_backup_app_a.rb (" + std::to_string(sizeof NEW_A - 1) +
+                       " bytes)."),
+              std::string::npos);
+    EXPECT_NE(log.find("skips the change list line \"tmp/src_backup/src_backup_app_a.rb, 99999999999999999999999, "
+                       "app/a.rb\""),
+              std::string::npos);
+    size_t skips = 0;
+    for (size_t at = log.find("skips the change list line"); at != std::string::npos;
+         at = log.find("skips the change list line", at + 1)) {
+        skips++;
+    }
+    EXPECT_LE(skips, 12u) << "one warning per bad line, a few per list";
+    EXPECT_EQ(log.find("too big"), std::string::npos);
 }

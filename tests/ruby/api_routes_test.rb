@@ -17,6 +17,13 @@ module FFI
       $fake_listen_port
     end
   end
+
+  class File
+    def read_tail(path, max_bytes)
+      text = $fake_files[path]
+      text && text.byteslice([text.bytesize - max_bytes, 0].max, max_bytes)
+    end
+  end
 end
 
 def api_runtime
@@ -115,8 +122,8 @@ assert 'routes answer pages, files and actions with their content types' do
    ["/favicon.ico", "", "image/x-icon"], ["/src_backup_index.txt", "", "text/plain"]].each do |uri, body, type|
     assert_equal [200, body, ["Content-Type: #{type}"]], serve_one(rt, ms += 16, "GET", uri), uri
   end
-  assert_equal [200, "ok", ["Content-Type: text/plain"]], serve_one(rt, ms += 16, "POST", "/tessar/log", {}, "from a page")
-  assert_true log_texts.any? { |t| t.include?("from a page") }
+  assert_equal [200, "ok", ["Content-Type: text/plain"]], serve_one(rt, ms += 16, "POST", "/tessar/log", JSON_TYPE, "from a tool")
+  assert_true log_texts.any? { |t| t.include?("from a tool") }
   $fake_cvars["log.filename"] = "mine.txt"
   $fake_files["logs/mine.txt"] = "my log"
   assert_equal "my log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
@@ -207,14 +214,21 @@ assert 'the control panel actions act only on JSON and always answer the page' d
   assert_true rt.console.visible?
 end
 
-assert 'no route: the request is printed and answered 404 without headers' do
+assert 'no route: answered 404 with the URI escaped, and nothing of the request logged' do
   rt, ms = api_runtime
   [["HEAD", "/"], ["PUT", "/tessar/eval/"], ["GET", "/tessar/code/edit/"], ["GET", "/nope?x=1"],
-   ["POST", "/tessar/code/update/"]].each do |method, uri|
+   ["POST", "/tessar/code/update/"], ["GET", "/<script>alert(1)</script>?a=\"&b"]].each do |method, uri|
     $fake_root.delete("logs/puts.txt")
-    assert_equal [404, "not found: #{uri}", []], serve_one(rt, ms += 16, method, uri, { "X-A" => "1" }), uri
-    assert_equal "METHOD: #{method}\nURI: #{uri}\nHEADERS:\n  X-A: 1\n", $fake_root["logs/puts.txt"]
+    before = log_texts.length
+    headers = { "Cookie" => "session=s3cret", "Authorization" => "Basic dXNlcjpwdw==" }
+    assert_equal [404, "not found: #{Docs.escape_html(uri)}", []],
+                 serve_one(rt, ms += 16, method, uri, headers, "body-text"), uri
+    assert_nil $fake_root["logs/puts.txt"], uri
+    logged = log_texts[before..-1].join("\n")
+    ["s3cret", "dXNlcjpwdw", "body-text", method].each { |t| assert_false logged.include?(t), "#{uri}: #{t}" }
   end
+  assert_equal "not found: /&lt;script&gt;alert(1)&lt;/script&gt;?a=&quot;&amp;b",
+               serve_one(rt, ms += 16, "GET", "/<script>alert(1)</script>?a=\"&b")[1]
 end
 
 assert 'other machines reach only the boot time, the change list and backups; foreign hosts nothing' do
@@ -268,7 +282,7 @@ end
 
 assert 'a handler exception is answered with its message and backtrace, and the next request is served' do
   rt, ms = api_runtime
-  rt.define_singleton_method(:read_file) { |_f| raise "disk gone" }
+  rt.ffi_file.define_singleton_method(:read_tail) { |_f, _n| raise "disk gone" }
   answers = serve(rt, ms, ["GET", "/tessar/log/"], ["GET", "/"])
   assert_equal 200, answers[0][0][0]
   assert_true answers[0][0][1].start_with?("disk gone\n** Backtrace:"), answers[0][0][1]
@@ -306,11 +320,11 @@ end
 assert 'autocomplete answers the runtime suggestions joined by line feeds, or nothing without them' do
   rt, ms = api_runtime
   $fake_json["ac"] = { "index" => "27", "text" => "def tick args\n  args.state.\nend" }
-  answer = serve_one(rt, ms, "POST", "/tessar/autocomplete/", {}, "ac")
+  answer = serve_one(rt, ms, "POST", "/tessar/autocomplete/", JSON_TYPE, "ac")
   assert_equal [200, rt.respond_to?(:suggest_autocompletion) ? answer[1] : "", ["Content-Type: text/plain"]], answer
   seen = nil
   rt.define_singleton_method(:suggest_autocompletion) { |index:, text:| seen = [index, text]; ["a", "b"] }
-  assert_equal [200, "a\nb", ["Content-Type: text/plain"]], serve_one(rt, ms + 16, "POST", "/tessar/autocomplete", {}, "ac")
+  assert_equal [200, "a\nb", ["Content-Type: text/plain"]], serve_one(rt, ms + 16, "POST", "/tessar/autocomplete", JSON_TYPE, "ac")
   assert_equal [27, "def tick args\n  args.state.\nend"], seen
   page = serve_one(rt, ms + 32, "GET", "/tessar/autocomplete/")[1]
   assert_include page, "value=\"27\""
@@ -351,4 +365,56 @@ assert 'server requests do not change the game rand sequence' do
   end
   assert_equal draws[0], draws[1]
   assert_equal 5, draws[0].length
+end
+
+assert 'log and autocomplete posts take only the JSON type and a bounded body; others are refused unread' do
+  rt, ms = api_runtime
+  rt.define_singleton_method(:suggest_autocompletion) { |index:, text:| ["s"] }
+  $fake_json["{}"] = { "index" => 0, "text" => "" }
+  big_log = "x" * (16 * 1024 + 1)
+  big_ac = "{\"text\": \"#{"y" * (64 * 1024)}\"}"
+  $fake_json[big_ac] = { "index" => 0, "text" => "y" }
+  text_type = ["Content-Type: text/plain"]
+  [["/tessar/log/", {}, "{}", 415], ["/tessar/log/", { "Content-Type" => "text/plain" }, "{}", 415],
+   ["/tessar/log/", { "Content-Type" => "application/x-www-form-urlencoded" }, "a=b", 415],
+   ["/tessar/log/", { "Content-Type" => "multipart/form-data; boundary=x" }, "{}", 415],
+   ["/tessar/log/", JSON_TYPE, big_log, 413], ["/tessar/log/", JSON_TYPE, "x" * 16 * 1024, 200],
+   ["/tessar/autocomplete/", { "Content-Type" => "text/plain" }, "{}", 415],
+   ["/tessar/autocomplete/", JSON_TYPE, big_ac, 413], ["/tessar/autocomplete/", JSON_TYPE, "{}", 200]].each do |uri, headers, body, code|
+    before = log_texts.length
+    answer = serve_one(rt, ms += 16, "POST", uri, headers, body)
+    assert_equal [code, text_type], [answer[0], answer[2]], "#{uri} #{headers.inspect} #{body.bytesize}"
+    logged = log_texts[before..-1].any? { |t| t.include?("xxxx") }
+    assert_equal uri == "/tessar/log/" && code == 200, logged, "#{uri} #{code}"
+  end
+end
+
+assert 'the log route serves the end of a large log, from a line start' do
+  rt, ms = api_runtime
+  lines = (0...40_000).map { |i| "line #{i} of the log" }
+  $fake_files["logs/hello-SDL.log"] = lines.join("\n") + "\n"
+  body = serve_one(rt, ms, "GET", "/tessar/log/")[1]
+  limit = Vyr::Api::LOG_TAIL_BYTES
+  assert_true body.bytesize <= limit + 100, "#{body.bytesize} bytes"
+  assert_true body.start_with?("[The log's end: the whole log is logs/hello-SDL.log.]\nline ")
+  assert_true body.end_with?("line 39999 of the log\n")
+  $fake_files["logs/hello-SDL.log"] = "short\n"
+  assert_equal "short\n", serve_one(rt, ms + 16, "GET", "/tessar/log/")[1]
+end
+
+# Symbols are never freed: a request's words must not become new ones, whoever sends it.
+assert 'no request text becomes a Symbol: odd methods from another machine, autocomplete words, paths' do
+  rt, ms = api_runtime
+  rt.define_singleton_method(:suggest_autocompletion) { |index:, text:| [] } unless rt.respond_to?(:suggest_autocompletion)
+  words = (0...300).map { |i| "Qz#{i}x" + ("abcdefghij" * 3) + i.to_s(36) }
+  # Once, so that what any first request makes (pages, constants) is made.
+  serve(rt, ms += 16, ["GET", "/"], ["POST", "/tessar/autocomplete/", JSON_TYPE, "{}"])
+  before = TestHooks.symbol_count
+  words.each_with_index do |w, i|
+    text = "x = #{w.capitalize}."
+    $fake_json["ac#{i}"] = { "index" => text.length, "text" => text }
+    serve(rt, ms += 16, [w.upcase, "/", {}, "", "192.168.1.9"], [w, "/#{w}", {}, ""],
+          ["POST", "/tessar/autocomplete/", JSON_TYPE, "ac#{i}"], ["GET", "/tessar/code/edit/?#{w}=1&file=#{w}.rb"])
+  end
+  assert_equal before, TestHooks.symbol_count
 end

@@ -3,12 +3,12 @@
 # build whose marker names a valid address makes any request.
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
 
-# Each GET is recorded with its progress Hash, which the test completes by hand.
+# Each GET is recorded with its progress Hash and options, which the test completes by hand.
 module FFI
   class Misc
-    def http_get(receiver, url, headers)
+    def http_get(receiver, url, headers, options = nil)
       state = { complete: false, http_response_code: 0 }
-      $fake_http << [url, state]
+      $fake_http << [url, state, options]
       state
     end
   end
@@ -223,4 +223,90 @@ assert 'a paused game still receives changes: polling follows the step counter' 
   answer(last_request("src_backup_app_a.rb"), 200, "A = 3\n")
   client_steps(rt, 2)
   assert_equal "A = 3\n", $fake_files["app/a.rb"]
+end
+
+assert 'every request has a size limit and takes a redirect as a failure; the log gets sizes, not bodies' do
+  rt = booted_client
+  poll_changes(rt, "src_backup_app_a.rb, 1005, app/a.rb\n")
+  options = $fake_http.map { |r| r[2] }.uniq
+  assert_equal [{ max_bytes: 4 * 1024 * 1024, redirects: false }], options
+  body = "def secret_body_text; end\n" * 3
+  answer(last_request("src_backup_app_a.rb"), 200, body)
+  client_steps(rt, 2)
+  assert_equal body, $fake_files["app/a.rb"]
+  assert_include log_texts, "* REMOTE HOTLOAD INFO: Downloaded src_backup_app_a.rb (#{body.bytesize} bytes)."
+  assert_true log_texts.none? { |t| t.include?("secret_body_text") }
+end
+
+assert 'a time or boot time too large for an integer is skipped like any bad line, without raising' do
+  rt = hotload_runtime("10.0.0.2")
+  Kernel.global_tick_count = -1
+  client_steps(rt, 1)
+  ["99999999999999999999999", "1000000000000000"].each do |boot|
+    answer(last_request("/boot/"), 200, "#{boot}\n")
+    client_steps(rt, 122)
+  end
+  answer(last_request("/boot/"), 200, "999999999999999\n")
+  client_steps(rt, 1)
+  assert_equal 999_999_999_999_999, rt.remote_hotload_client_wrapper.remote_hotload_client.local_state.booted_at
+  assert_equal 2, log_texts.count { |t| t == "* REMOTE HOTLOAD INFO: HTTP GET for boot.txt failed. Retrying." }
+
+  rt = booted_client
+  bad = ["99999999999999999999999", "1000000000000000", "-5", "1e9 2", ""]
+  list = bad.map { |t| "src_backup_app_a.rb, #{t}, app/a.rb\n" }.join + "src_backup_app_b.rb, 1005, app/b.rb\n"
+  2.times { poll_changes(rt, list) }
+  bad.each do |t|
+    line = "src_backup_app_a.rb, #{t}, app/a.rb"
+    assert_equal 1, log_texts.count { |x| x.include?("skips the change list line #{line.inspect}") }, t
+  end
+  assert_equal ["http://10.0.0.2:9001/tessar/src_backup_app_b.rb"], urls.select { |u| u.include?("src_backup_") }
+end
+
+# Steps the client until the change list is read; answers the steps, the slowest one and the
+# time of all of them.
+def read_whole_list(rt)
+  client = rt.remote_hotload_client_wrapper.remote_hotload_client
+  steps = 0
+  slowest = 0.0
+  total = 0.0
+  loop do
+    started = Time.now.to_f
+    client_steps(rt, 1)
+    took = Time.now.to_f - started
+    slowest = took if took > slowest
+    total += took
+    steps += 1
+    break unless client.local_state.change_list
+  end
+  [steps, slowest, total]
+end
+
+assert 'a change list of 200,000 bad lines is read a slice per step with a few warnings' do
+  rt = booted_client
+  list = (0...200_000).map { |i| "junk#{i}" }.join("\n") + "\nsrc_backup_app_a.rb, 1005, app/a.rb\n"
+  before = $fake_http.length
+  client_steps(rt, 1) until $fake_http.length > before && urls.last.end_with?("/changes/")
+  answer($fake_http.last[1], 200, list)
+  steps, slowest, total = read_whole_list(rt)
+  slices = (list.bytesize + Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES - 1) /
+           Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES
+  assert_true steps >= slices && steps <= slices + 1, "#{steps} steps for #{slices} slices"
+  # Read in one step, the list took all of the time; a slice a step, none takes a tenth of it.
+  assert_true slowest < total / 10, "the slowest step took #{slowest} s of #{total} s"
+  assert_equal 5, log_texts.count { |t| t.include?("skips the change list line") }
+  assert_include log_texts, "* WARNING: Remote hot load skips 199995 more change list lines."
+  client_steps(rt, 1)
+  assert_true urls.last.end_with?("/src_backup_app_a.rb"), "the good line after them is taken"
+  client = rt.remote_hotload_client_wrapper.remote_hotload_client
+  assert_true client.local_state.skipped_lines.length <= Vyr::RemoteHotloadClient::SKIPPED_LINES_MAX
+end
+
+assert 'a line longer than a slice is skipped whole; the lines around it are read' do
+  rt = booted_client
+  long = "src_backup_app_x.rb, 1005, app/" + ("x" * 40_000) + ".rb"
+  poll_changes(rt, "src_backup_app_a.rb, 1005, app/a.rb\n#{long}\nsrc_backup_app_b.rb, 1005, app/b.rb\n")
+  read_whole_list(rt)
+  assert_equal 1, log_texts.count { |t| t.include?("skips the change list line") && t.include?("longer than") }
+  client = rt.remote_hotload_client_wrapper.remote_hotload_client
+  assert_equal ["app/a.rb", "app/b.rb"], client.local_state.changes.keys.sort
 end

@@ -17,15 +17,15 @@ end
 assert 'each http_* method passes a new receiver and its arguments in the engine order' do
   rt = fake_runtime
   $fake_http = []
-  rt.http_get("u1", ["A: 1"])
+  rt.http_get("u1", ["A: 1"], { max_bytes: 9 })
   rt.http_head("u2")
   rt.http_post("u3", { a: "x y", "b" => 2 }, ["B: 2"])
   rt.http_post("u4")
   rt.http_post_body("u5", "a\0b")
-  rt.http_put("u6", "up.bin", ["C: 3"])
-  assert_equal [[:http_get, "u1", ["A: 1"]], [:http_head, "u2", nil],
-                [:http_post, "u3", ["B: 2"], ["a", "x y", "b", "2"]], [:http_post, "u4", nil, nil],
-                [:http_post_body, "u5", nil, "a\0b"], [:http_put, "u6", ["C: 3"], "up.bin"]],
+  rt.http_put("u6", "up.bin", ["C: 3"], { redirects: false })
+  assert_equal [[:http_get, "u1", ["A: 1"], { max_bytes: 9 }], [:http_head, "u2", nil, nil],
+                [:http_post, "u3", ["B: 2"], ["a", "x y", "b", "2"], nil], [:http_post, "u4", nil, nil, nil],
+                [:http_post_body, "u5", nil, "a\0b", nil], [:http_put, "u6", ["C: 3"], "up.bin", { redirects: false }]],
                $fake_http.map { |c| [c[0], *c[2..-1]] }
   receivers = $fake_http.map { |c| c[1] }
   assert_true receivers.all? { |r| r.is_a?(Vyr::Runtime::HTTPCallbacks) }
@@ -42,7 +42,7 @@ assert 'the answer is the progress Hash with cancel, headers and data added, or 
   assert_nil rt.http_get("refused")
 end
 
-assert 'the receiver collects headers and data until the game cancels, then lets the Hash go' do
+assert 'the receiver collects headers and data until the game cancels, then nothing more, and lets the Hash go' do
   rt = fake_runtime
   $fake_http = []
   state = rt.http_get("u")
@@ -52,8 +52,8 @@ assert 'the receiver collects headers and data until the game cancels, then lets
   state[:cancel] = true
   assert_false receiver.http_response_data("cd")
   assert_false receiver.http_response_header("X", "y")
-  assert_equal({ "Content-Type" => "text/plain", "X" => "y" }, state[:response_headers])
-  assert_equal "ab\0cd", state[:response_data]
+  assert_equal({ "Content-Type" => "text/plain" }, state[:response_headers])
+  assert_equal "ab\0", state[:response_data]
   receiver.http_done
   assert_nil receiver.state
 end

@@ -210,3 +210,76 @@ assert 'input from before the start of a recording or replay does not reach the 
     assert_equal [[0, false, false]], seen, option
   end
 end
+
+REPLAY_HEAD = "replay_version 2.0\nstopped_at 60\nseed 1\nrecorded_at x\n".freeze
+
+assert 'values a method cannot take, and numbers too large or not finite, are corrupt lines' do
+  rt, ms = recording_runtime
+  $replay_data = nil
+  lines = [
+    "[:mouse_move, 1e999, 0, 2, 1, 1]", "[:mouse_move, 1.0e+300, 0, 2, 1, 1]",
+    "[:mouse_wheel, 0, -1e999, 2, 1, 1]", "[:key_down_raw, 99999999999999999999999, 0, 2, 1, 1]",
+    "[:key_down_raw, 97, 0, 2, 1, 99999999999999999999999]", "[:key_down_raw, 97, 0, 2, 99999999999999999999999, 1]",
+    "[:key_down_raw, -1, 0, 2, 1, 1]", "[:key_down_raw, 97.5, 0, 2, 1, 1]", "[:key_up_raw, 97, 1.0e+30, 2, 1, 1]",
+    "[:key_down_player_one, 5, 0, 1, 1, 1]", "[:key_up_player_two, 15.5, 0, 1, 1, 1]",
+    "[:mouse_button_pressed, 100, 0, 1, 1, 1]", "[:mouse_button_up, 0, 0, 1, 1, 1]",
+    "[:left_analog_x_player_1, 1.0e+300, 0, 1, 1, 1]", "seed 99999999999999999999999", "seed 1.5",
+    "stopped_at 1e999", "stopped_at -5"
+  ]
+  lines.each do |line|
+    $fake_files["bad.txt"] = "#{REPLAY_HEAD}[:key_up_raw, 97, 0, 2, 1, 1]\n#{line}\n"
+    e = assert_raise(RuntimeError) { $replay.start "bad.txt" }
+    assert_equal "Replay data seems corrupt. I don't know how to parse #{line}.", e.message
+    assert_false $recording.is_replaying?
+    assert_nil $replay_data
+  end
+  # The edges of each range replay without raising.
+  $fake_files["edge.txt"] = "#{REPLAY_HEAD}[:key_down_raw, 1073742049, 4095, 2, 1, 1]\n" \
+                            "[:mouse_button_pressed, 5, 0, 1, 2, 1]\n[:mouse_move, -2147483648, 2147483648, 2, 3, 1]\n" \
+                            "[:key_down_player_one, 29, 0, 1, 4, 1]\n[:left_analog_x_player_1, -32768, 0, 1, 5, 1]\n"
+  assert_nil $replay.start("edge.txt")
+  5.times { ms = fake_engine_tick(rt, ms + 16) }
+  assert_true $recording.is_replaying?
+  assert_false rt.paused?
+end
+
+assert 'a replay file over 4 MiB is refused unread, and a large one is read a slice per step' do
+  rt, ms = recording_runtime
+  $fake_files["huge.txt"] = REPLAY_HEAD + ("x" * Vyr::Recording::REPLAY_MAX_BYTES)
+  assert_false $replay.start("huge.txt")
+  assert_true log_texts.last.include?("a replay may hold at most #{Vyr::Recording::REPLAY_MAX_BYTES}")
+  $fake_files.delete("huge.txt")
+
+  entries = (0...80_000).map { |i| "[:mouse_move, #{i % 1280}, #{i % 720}, 2, #{i + 1}, #{i / 40}]" }
+  $fake_files["long.txt"] = "replay_version 2.0\nstopped_at 3001\nseed 1\nrecorded_at x\n" + entries.join("\n") + "\n"
+  size = $fake_files["long.txt"].bytesize
+  started = Time.now.to_f
+  assert_nil $replay.start("long.txt")
+  slowest = Time.now.to_f - started
+  total = slowest
+  assert_false $recording.is_replaying?, "read over the next steps"
+  steps = 0
+  until $recording.is_replaying? || steps > 1000
+    started = Time.now.to_f
+    ms = fake_engine_tick(rt, ms + 16)
+    took = Time.now.to_f - started
+    slowest = took if took > slowest
+    total += took
+    steps += 1
+  end
+  slices = (size + Vyr::Recording::REPLAY_SLICE_BYTES - 1) / Vyr::Recording::REPLAY_SLICE_BYTES
+  # Each step reads the lines that end in its slice: a few more steps than whole slices.
+  assert_true steps >= slices - 1 && steps <= slices + slices / 20, "#{steps} steps for #{slices} slices"
+  # Read in one step, the file took all of the time; a slice a step, none takes a tenth of it.
+  assert_true slowest < total / 10, "the slowest step took #{slowest} s of #{total} s"
+  assert_equal 40, $replay_data[:input_history][7].length
+  assert_equal 3001, $replay_data[:stopped_at]
+
+  # A bad line found in a later slice is logged and no replay starts.
+  $recording.stop_replay
+  $fake_files["late.txt"] = $fake_files["long.txt"].sub("[:mouse_move, 885, 165, 2, 70006, 1750]", "[:mouse_move, 1e999, 5, 2, 1, 1]")
+  assert_nil $replay.start("late.txt")
+  500.times { ms = fake_engine_tick(rt, ms + 16) }
+  assert_false $recording.is_replaying?
+  assert_true log_texts.any? { |t| t.start_with?("* ERROR:\nThe replay file late.txt can't be replayed: Replay data seems corrupt.") }
+end

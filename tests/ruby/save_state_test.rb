@@ -224,3 +224,59 @@ assert 'Symbols intern in constant time: 100,000 new ones take far less than 5 s
   assert_true took < 5.0, "100,000 new Symbols took #{took} s"
   assert_equal :saved_key_99999, "saved_key_99999".to_sym
 end
+
+assert 'ids and tick counts out of range, and saves naming too many Symbols, are refused as corrupt' do
+  max = Vyr::Entity::SAVED_NUMBER_MAX
+  too_many = (0..Vyr::LiteralReader::MAX_SYMBOLS).map { |i| ":too_many_#{i}" }.join(", ")
+  texts = [
+    "{:entity_id=>1, :tick_count=>9223372036854775807}",
+    "{:entity_id=>1, :tick_count=>#{max + 1}}",
+    "{:entity_id=>1, :tick_count=>-2}",
+    "{:entity_id=>1, :tick_count=>1.5}",
+    "{:entity_id=>1, :tick_count=>\"5\"}",
+    "{:entity_id=>9223372036854775807}",
+    "{:entity_id=>0}",
+    "{:entity_id=>\"x\"}",
+    "{:entity_id=>1, :e=>{:entity_id=>2, :created_at=>#{max + 1}}}",
+    "{:entity_id=>1, :e=>[{:entity_id=>2, :global_created_at=>1.0e+300}]}",
+    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:range_thing, " \
+    ":global_created_at_elapsed=>-9223372036854775808}}",
+    "{:entity_id=>1, :many=>[#{too_many}]}"
+  ]
+  texts.each do |text|
+    rt = fake_runtime
+    Kernel.tick_count = 10
+    state = rt.args.state
+    $fake_files["game_state.txt"] = text
+    e = assert_raise(StandardError) { rt.load_state }
+    assert_true e.message.end_with?(".\nSerialization data may be corrupt."), text[0, 80]
+    assert_true rt.args.state.equal?(state), text[0, 80]
+    assert_equal 10, Kernel.tick_count, text[0, 80]
+  end
+  rt = fake_runtime
+  kept = (0...Vyr::LiteralReader::MAX_SYMBOLS - 100).map { |i| ":kept_#{i}" }.join(", ")
+  state = rt.deserialize_state("{:entity_id=>#{max}, :tick_count=>#{max}, :e=>{:entity_id=>2, :created_at=>-1}, " \
+                               ":many=>[#{kept}]}")
+  assert_equal max, Kernel.tick_count
+  Kernel.tick_count += 1
+  assert_equal max, state.entity_id
+  assert_equal :kept_0, state.many[0]
+end
+
+assert 'a save of 200,000 different keys is refused at once instead of interning every one' do
+  rt = fake_runtime
+  text = "{:entity_id=>1, " + (0...200_000).map { |i| ":distinct_key_#{i}=>#{i}" }.join(", ") + "}"
+  started = Time.now
+  e = assert_raise(StandardError) { rt.deserialize_state(text) }
+  assert_true e.message.include?("more than #{Vyr::LiteralReader::MAX_SYMBOLS} different Symbols"), e.message[-200..-1]
+  assert_true Time.now - started < 5, "#{Time.now - started} s"
+  # The same key in many entities is looked up once: 20,000 entities load as fast, per entity,
+  # as 5,000 (twice the time per entity would show a cost that grows with the save).
+  per_entity = [5_000, 20_000].map do |n|
+    text = "{:entity_id=>1, :list=>[" + (0...n).map { |i| "{:entity_id=>#{i + 2}, :x=>#{i}, :y=>1}" }.join(", ") + "]}"
+    started = Time.now
+    assert_equal n, rt.deserialize_state(text).list.length
+    (Time.now - started) / n
+  end
+  assert_true per_entity[1] < per_entity[0] * 2, per_entity.inspect
+end

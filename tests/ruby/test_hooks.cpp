@@ -70,6 +70,13 @@ static mrb_value test_hooks_arena_index(mrb_state *mrb, mrb_value)
     return mrb_int_value(mrb, mrb_gc_arena_save(mrb));
 }
 
+// TestHooks.symbol_count -> how many Symbols the interpreter has made (they are never freed),
+// to show that some path makes none of the text it is given.
+static mrb_value test_hooks_symbol_count(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, (mrb_int)mrb->symidx);
+}
+
 // TestHooks.bind_draw: binds the engine's FFI::Draw methods and the native output-list append
 // (replacing any Ruby stand-ins), as start-up does.
 static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
@@ -415,6 +422,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "bind_draw", test_hooks_bind_draw, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_matrix", test_hooks_bind_matrix, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "symbol_count", test_hooks_symbol_count, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "bind_fn", test_hooks_bind_fn, MRB_ARGS_NONE());

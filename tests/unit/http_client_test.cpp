@@ -14,6 +14,7 @@
 #include "base/janitor.h"
 #include "base/metadata.h"
 #include "services/http_client.h"
+#include "services/http_client_internal.h"
 #include "unit/http_test_server.h"
 #include "unit/log_capture.h"
 #include "unit/vfs_fixture.h"
@@ -25,6 +26,7 @@ struct Outcome
     std::string body;
     std::vector<uint32_t> chunks;
     bool refuse_headers = false;
+    int refuse_data_after = -1; // refuse the data chunk after this many, or never
     int done_count = 0;
     int calls_after_done = 0;
     int code = 0;
@@ -51,7 +53,7 @@ static int on_data(HttpClientRequest *request)
     o->calls_after_done += o->done_count;
     o->body.append(request->value, request->value_len);
     o->chunks.push_back(request->value_len);
-    return 1;
+    return (int)o->chunks.size() - 1 == o->refuse_data_after ? 0 : 1;
 }
 
 static void on_done(HttpClientRequest *request)
@@ -378,4 +380,99 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
     http_drain_messages(nullptr);
     EXPECT_EQ(o.done_count, 0);
     EXPECT_TRUE(o.headers.empty() && o.chunks.empty());
+}
+
+TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
+{
+    const std::string body = pattern_bytes(70000);
+    TestHttpServer server({
+        { "/fits", ok_with(body) },
+        { "/declared", "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" HTTP_TEST_ENDLESS },
+        { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
+        { "/redirect", "HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 7\r\n\r\nmovedto" },
+        { "/final", ok_with("arrived") },
+    });
+    struct Case
+    {
+        const char *name, *path;
+        uint64_t max;
+        bool no_redirects;
+        int code;
+        const char *data; // nullptr: the whole 70,000 bytes
+        size_t requests;
+    } cases[] = {
+        { "a body within the limit", "/fits", 70000, false, 200, nullptr, 1 },
+        { "a Content-Length over the limit", "/declared", 65536, false, -1, "", 1 },
+        { "an endless body", "/endless", 65536, false, -1, "", 1 },
+        { "a redirect is the answer", "/redirect", 0, true, 302, "movedto", 1 },
+        { "a redirect is followed by default", "/redirect", 0, false, 200, "arrived", 2 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = server.requests().size();
+        Outcome o;
+        HttpClientRequest *request = new_request(&o);
+        request->max_response_bytes = c.max;
+        request->no_redirects = c.no_redirects;
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(http_request_get(server.url(c.path).c_str(), nullptr, request), 1);
+        run_until_done({ &o });
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(o.done_count, 1);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_LE(o.body.size(), c.max ? c.max : SIZE_MAX);
+        if (c.code != -1) {
+            EXPECT_EQ(o.body, c.data ? c.data : body);
+        }
+        EXPECT_EQ(server.requests().size() - before, c.requests);
+    }
+    std::string all;
+    for (const CapturedLog &l : log_drain()) {
+        all += l.text + "\n";
+    }
+    EXPECT_NE(all.find("larger than the request's limit of 65536 bytes"), std::string::npos) << all;
+}
+
+// A server faster than the ticks: one drain does a bounded amount of work, the queue between
+// the transfer thread and the drain stays bounded while nobody drains, and the transfer goes
+// on when the drain catches up.
+TEST_F(HttpClientTest, EachDrainIsBoundedAndAnUndrainedTransferWaits)
+{
+    TestHttpServer server(std::map<std::string, std::string>{ { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS } });
+    Outcome o;
+    ASSERT_EQ(http_request_get(server.url("/endless").c_str(), nullptr, new_request(&o)), 1);
+    SDL_Delay(1500); // the transfer thread runs ahead of a drain that doesn't come
+    uint64_t queued = (uint64_t)SDL_AtomicGet(&http_client.queued_bytes);
+    EXPECT_GE(queued, HTTP_QUEUED_MAX_BYTES / 2);
+    EXPECT_LE(queued, HTTP_QUEUED_MAX_BYTES + 65536);
+    http_drain_messages(nullptr);
+    EXPECT_LE(o.body.size(), HTTP_DRAIN_MAX_BYTES + HTTP_CHUNK_BYTES) << "one drain's work is bounded";
+    EXPECT_GT(o.body.size(), 0u);
+    for (int i = 0; i < 20; i++) {
+        http_drain_messages(nullptr);
+        SDL_Delay(10);
+    }
+    EXPECT_GT(o.body.size(), HTTP_QUEUED_MAX_BYTES + 65536) << "the paused transfer went on";
+    o.refuse_data_after = (int)o.chunks.size();
+    run_until_done({ &o });
+    EXPECT_EQ(o.code, -1);
+}
+
+// Once a callback refuses the request, the chunks already queued behind that one reach no
+// callback: the script sees nothing after it said stop.
+TEST_F(HttpClientTest, NothingArrivesAfterACallbackRefuses)
+{
+    TestHttpServer server(std::map<std::string, std::string>{ { "/big", ok_with(pattern_bytes(3 << 20)) } });
+    Outcome o;
+    o.refuse_data_after = 0;
+    HttpClientRequest *request = new_request(&o);
+    ASSERT_EQ(http_request_get(server.url("/big").c_str(), nullptr, request), 1);
+    for (int i = 0; i < 300 && SDL_AtomicGet(&http_client.queued_bytes) < (int)(1 << 20); i++) {
+        SDL_Delay(5); // the first megabyte is queued before the first drain
+    }
+    run_until_done({ &o });
+    EXPECT_EQ(o.done_count, 1);
+    EXPECT_EQ(o.code, -1);
+    EXPECT_EQ(o.chunks.size(), 1u);
+    EXPECT_EQ(o.read, o.body.size());
 }

@@ -2,7 +2,8 @@
 // 127.0.0.1 at a port the system picks, records every raw request (head and body) and answers
 // each from a table of raw responses by path, one thread per connection. A path missing from
 // the table is never answered (the connection stalls until the client leaves or the server
-// stops); each HTTP_TEST_PAUSE in a response holds the rest back for 50 ms. With tls set it only
+// stops); each HTTP_TEST_PAUSE in a response holds the rest back for 50 ms, and HTTP_TEST_ENDLESS
+// at its end sends bytes after the rest until the client leaves. With tls set it only
 // offers a TLS handshake with a freshly made self-signed certificate, which a verifying client
 // must refuse.
 #pragma once
@@ -26,6 +27,7 @@
 #include <vector>
 
 #define HTTP_TEST_PAUSE "<<pause>>"
+#define HTTP_TEST_ENDLESS "<<endless>>"
 
 class TestHttpServer
 {
@@ -159,7 +161,13 @@ private:
             wait_readable(conn); // never answers; returns when the client leaves or the server stops
             return;
         }
-        const std::string &reply = route->second;
+        std::string reply = route->second;
+        const std::string endless = HTTP_TEST_ENDLESS;
+        bool forever = reply.size() >= endless.size() && reply.compare(reply.size() - endless.size(), endless.size(),
+                                                                        endless) == 0;
+        if (forever) {
+            reply.resize(reply.size() - endless.size());
+        }
         const std::string pause = HTTP_TEST_PAUSE;
         for (size_t start = 0; start < reply.size() && !stop;) {
             size_t end = reply.find(pause, start);
@@ -176,6 +184,9 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             start = end + pause.size();
+        }
+        const std::string block(65536, 'x');
+        while (forever && !stop && send(conn, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
         }
         // serve() closes the connection, which also ends a body without Content-Length.
     }

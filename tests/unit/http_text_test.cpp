@@ -40,10 +40,32 @@ TEST(HttpText, RedactsOnlyUserInformation)
     }
 }
 
+TEST(HttpText, RedactsQueryAndFragmentParametersNamedLikeSecrets)
+{
+    struct Case { const char *in, *out; } cases[] = {
+        { "http://h/x?token=abc&level=3", "http://h/x?token=[redacted]&level=3" },
+        { "http://h/x?level=3&key=k1;password=p1", "http://h/x?level=3&key=[redacted];password=[redacted]" },
+        { "https://h/?Access_Token=a&API_KEY=b&client_secret=c&X-Amz-Signature=d&sig=e",
+          "https://h/?Access_Token=[redacted]&API_KEY=[redacted]&client_secret=[redacted]&X-Amz-Signature=[redacted]"
+          "&sig=[redacted]" },
+        { "http://h/?pwd=1&pass=2&passwd=3&sessionid=4&auth=5",
+          "http://h/?pwd=[redacted]&pass=[redacted]&passwd=[redacted]&sessionid=[redacted]&auth=[redacted]" },
+        { "http://h/?acc%65ss_tok%65n=x", "http://h/?acc%65ss_tok%65n=[redacted]" },
+        { "http://h/cb#access_token=t&state=s", "http://h/cb#access_token=[redacted]&state=s" },
+        { "http://u:p@h/?token=t", "http://[redacted]@h/?token=[redacted]" },
+        { "http://h/token=path?q=token&page=2&keyless", "http://h/token=path?q=token&page=2&keyless" },
+        { "http://h/?token=&=x&&", "http://h/?token=[redacted]&=x&&" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(take(http_redact_url(c.in)), c.out) << c.in;
+    }
+}
+
 TEST(HttpText, SecretHeaderNames)
 {
     for (const char *name : { "Authorization", "proxy-authorization", "COOKIE", "Set-Cookie", "X-Auth-Token",
-                              "Client-Secret", "x-apikey", "X-API-Key" }) {
+                              "Client-Secret", "x-apikey", "X-API-Key", "X-Password", "X-Webhook-Secret",
+                              "X-Api_Key", "X-Passwd", "X-Hub-Signature", "X-Session-Id", "X-Credentials" }) {
         EXPECT_TRUE(http_header_is_secret(name, SDL_strlen(name))) << name;
     }
     for (const char *name : { "Content-Type", "Authorization-Note", "Cookies-Allowed", "X-Api", "Tok-en" }) {

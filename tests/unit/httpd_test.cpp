@@ -119,6 +119,9 @@ protected:
     }
 };
 
+// The lines every answer carries after "Connection: close".
+#define SAFETY "X-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n"
+
 static std::string server_line()
 {
     return std::string("Server: tessaroven-httpd/") + httpd_build_id() + "\r\n";
@@ -269,27 +272,27 @@ TEST_F(HttpdTest, ResponsesHaveTheWireFormatByteForByte)
     } cases[] = {
         { "default", "GET / HTTP/1.0\r\n\r\n", 200, {}, "hi",
           "HTTP/1.0 200 happy face\r\n" + server +
-              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi" },
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n" SAFETY "\r\nhi" },
         { "caller Content-Type after Connection: close", "GET / HTTP/1.0\r\n\r\n", 201,
           { "X-A: 1", "content-type: text/plain", "X-B: 2" }, "{}",
           "HTTP/1.0 201 happy face\r\n" + server +
-              "Content-Length: 2\r\nConnection: close\r\nX-A: 1\r\ncontent-type: text/plain\r\nX-B: 2\r\n\r\n{}" },
+              "Content-Length: 2\r\nConnection: close\r\n" SAFETY "X-A: 1\r\ncontent-type: text/plain\r\nX-B: 2\r\n\r\n{}" },
         { "caller Content-Length and Connection dropped", "GET / HTTP/1.0\r\n\r\n", 200,
           { "Content-Length: 99", "CONNECTION: keep-alive", "X-C: 3" }, "abc",
           "HTTP/1.0 200 happy face\r\n" + server +
-              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 3\r\nConnection: close\r\nX-C: 3\r\n\r\nabc" },
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 3\r\nConnection: close\r\n" SAFETY "X-C: 3\r\n\r\nabc" },
         { "HEAD: the length of the body it would have had, no body", "head / HTTP/1.0\r\n\r\n", 200, {}, "hello",
           "HTTP/1.0 200 happy face\r\n" + server +
-              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 5\r\nConnection: close\r\n\r\n" },
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 5\r\nConnection: close\r\n" SAFETY "\r\n" },
         { "399", "GET / HTTP/1.0\r\n\r\n", 399, {}, "",
           "HTTP/1.0 399 happy face\r\n" + server +
-              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" },
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\nConnection: close\r\n" SAFETY "\r\n" },
         { "400", "GET / HTTP/1.0\r\n\r\n", 400, {}, "no",
           "HTTP/1.0 400 sad face\r\n" + server +
-              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno" },
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 2\r\nConnection: close\r\n" SAFETY "\r\nno" },
         { "503", "GET / HTTP/1.0\r\n\r\n", 503, {}, "",
           "HTTP/1.0 503 sad face\r\n" + server +
-              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" },
+              "Content-Type: text/html; charset=utf-8\r\nContent-Length: 0\r\nConnection: close\r\n" SAFETY "\r\n" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +374,7 @@ TEST_F(HttpdTest, ShutdownAnswersWaitingRequestsWith503)
     EXPECT_LE(took, 450u);
     EXPECT_EQ(httpd_connection_count(), 0u);
     std::string expect = "HTTP/1.0 503 sad face\r\n" + server_line() +
-                         "Content-Length: 37\r\nConnection: close\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                         "Content-Length: 37\r\nConnection: close\r\n" SAFETY "Content-Type: text/plain; charset=utf-8\r\n\r\n"
                          "This server is shutting down, sorry.\n";
     EXPECT_EQ(client_read_all(held), expect);
     EXPECT_EQ(client_read_all(late), expect);
@@ -536,4 +539,110 @@ TEST_F(HttpdTest, APortInUseIsReportedAndTheServerStaysOff)
         }
     }
     EXPECT_EQ(httpd_init(taken), 1) << "a later start may succeed";
+}
+
+// A connected socket whose own address is from, another loopback address standing in for a
+// machine on the network; -1 on failure.
+static int connect_from(const char *from, uint16_t port)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
+        if (s >= 0) {
+            close(s);
+        }
+        return -1;
+    }
+    return s;
+}
+
+TEST_F(HttpdTest, PeersElsewhereLeaveSlotsForThisMachineAndMustSendTheirRequestInTime)
+{
+    start();
+    std::vector<int> flood;
+    for (int i = 0; i < 100; i++) {
+        int s = connect_from("127.0.0.2", port);
+        ASSERT_GE(s, 0);
+        client_send(s, "GET / HTTP/1.0\r\nX-Drip: ");
+        flood.push_back(s);
+        httpd_poll();
+    }
+    EXPECT_EQ(httpd_connection_count(), HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS);
+    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.2: too many connections from other machines, dropping."));
+    EXPECT_TRUE(client_sees_close(flood.back()));
+
+    int own = client_connect("127.0.0.1", port);
+    ASSERT_GE(own, 0);
+    client_send(own, "GET /mine HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr) << "this machine's request was served despite the flood";
+    EXPECT_STREQ(req->uri, "/mine");
+    httpd_request_respond(req, 200, nullptr, 0, "ok", 2);
+
+    // Each trickled byte keeps a connection clear of the stall rule, but not of the deadline
+    // for the whole request.
+    for (int second = 1; second <= 10; second++) {
+        fake_now += 1000;
+        for (int s : flood) {
+            client_send(s, "x");
+        }
+        for (int i = 0; i < 3; i++) {
+            httpd_poll();
+        }
+    }
+    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.2 sent its request too slowly, dropping."));
+    EXPECT_TRUE(drain_connections());
+    EXPECT_EQ(client_read_all(own).substr(0, 24), "HTTP/1.0 200 happy face\r");
+    close(own);
+    for (int s : flood) {
+        close(s);
+    }
+}
+
+TEST_F(HttpdTest, AnswersHeldByAllConnectionsAreBounded)
+{
+    start();
+    const std::string big(HTTPD_RESPONSE_BYTES_MAX / 3 + 1, 'b');
+    int clients[3];
+    HttpServerRequest *reqs[3];
+    for (int i = 0; i < 3; i++) {
+        clients[i] = client_connect("127.0.0.1", port);
+        client_send(clients[i], "GET /tessar/log/ HTTP/1.0\r\n\r\n");
+        reqs[i] = poll_for_request();
+        ASSERT_NE(reqs[i], nullptr);
+    }
+    for (int i = 0; i < 3; i++) {
+        httpd_request_respond(reqs[i], 200, nullptr, 0, big.data(), big.size());
+    }
+    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1: answers waiting to be sent would hold more than 33554432 bytes; "
+                                  "answering 503."));
+    linger hard = { 1, 0 };
+    for (int i = 0; i < 2; i++) {
+        setsockopt(clients[i], SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        close(clients[i]);
+    }
+    EXPECT_TRUE(drain_connections());
+    std::string got = client_read_all(clients[2]);
+    close(clients[2]);
+    EXPECT_EQ(got.rfind("HTTP/1.0 503 sad face\r\n", 0), 0u) << got.substr(0, 200);
+    EXPECT_NE(got.find("too many answers to send"), std::string::npos);
+
+    // Once those connections are gone, the same answer fits again.
+    int again = client_connect("127.0.0.1", port);
+    client_send(again, "GET / HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr);
+    httpd_request_respond(req, 200, nullptr, 0, big.data(), big.size());
+    std::string whole;
+    std::thread reader([&] { whole = client_read_all(again); });
+    EXPECT_TRUE(drain_connections(200000));
+    reader.join();
+    close(again);
+    EXPECT_EQ(whole.size() > big.size() && whole.rfind("HTTP/1.0 200", 0) == 0, true);
 }

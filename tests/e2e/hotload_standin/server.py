@@ -2,6 +2,9 @@
 # tests: answers GETs on 127.0.0.1 from a JSON table of path -> list of [status, body] (the
 # answers in turn, the last one repeating; other paths get 404) and appends every request's
 # path to a log file, so a test can tell which requests were made and that none was.
+# A body may instead name a hostile answer: "<<endless>>" (bytes until the client leaves),
+# "<<close:N>>" (N bytes without Content-Length), "<<lines:N>>" (N short lines, sent as they are
+# made) or "<<redirect:PATH>>" (302 to PATH on this server).
 # Usage: server.py PORT TABLE.json REQUESTS.log   (writes REQUESTS.log.ready once listening)
 import http.server
 import json
@@ -29,12 +32,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 status, body = answers[min(n, len(answers) - 1)]
             else:
                 status, body = 404, "not here\n"
+        if body.startswith("<<") and body.endswith(">>"):
+            try:
+                self.hostile(body[2:-2])
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
         data = body.encode()
         self.send_response(status)
         self.send_header("Content-Type", "text/plain")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
+
+    def hostile(self, kind):
+        name, _, arg = kind.partition(":")
+        if name == "redirect":
+            self.send_response(302)
+            self.send_header("Location", arg)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.end_headers()
+        block = b"x" * 65536
+        if name == "endless":
+            while True:
+                self.wfile.write(block)
+        elif name == "close":
+            left = int(arg)
+            while left > 0:
+                n = min(left, len(block))
+                self.wfile.write(block[:n])
+                left -= n
+        elif name == "lines":
+            count = int(arg)
+            for start in range(0, count, 10000):
+                lines = "".join("%d\n" % (i % 1000) for i in range(start, min(count, start + 10000)))
+                self.wfile.write(lines.encode())
+        self.close_connection = True
 
     def log_message(self, *args):
         pass
