@@ -48,6 +48,8 @@ ReferenceDocs.add(Vyr::Runtime, "$vyr", [
   ["log_warn", "Logs a warning.", "$vyr.log_warn(\"save file missing, starting fresh\")"],
   ["log_error", "Logs an error.", "$vyr.log_error(\"could not load level\")"],
   ["log_unfiltered", "Logs whatever the log level says.", "$vyr.log_unfiltered(\"always shown\")"],
+  ["with_log_color", "What the block logs shows in the colour of the escape on a terminal; the log files get the text alone.",
+   "$vyr.with_log_color(XTERM_COLOR[:red]) { $vyr.log_warn(\"low health\") }"],
   ["log_level", "~:on~ or ~:off~: whether ~log~ from the Log class prints.", "$vyr.log_level = :off"],
   ["log_levels", "The levels ~log_level~ takes: [:on, :off].", "$vyr.log_levels"],
   ["flush_log", "Hands the log lines written so far to the log file and console at once.", "$vyr.flush_log"],

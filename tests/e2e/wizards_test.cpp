@@ -186,7 +186,7 @@ TEST_F(WizardsTest, OnAMachineWithoutXcodeThePhoneWizardStopsAtItsFirstCheckWith
         "xcode.png 75x75\n"
         "** 1. Go to https://developer.apple.com/register and register as a developer (the free account is enough).\n"
         "** 2. Download Xcode 11.3 or later from https://developer.apple.com/download/all/.\n"
-        "NOTE: Don't install Xcode from the Mac App Store. Download it from the page above.\n"
+        "   NOTE: Don't install Xcode from the Mac App Store. Download it from the page above.\n"
         "picture " +
         pictures +
         "xcode-downloads.png 700x359\n"

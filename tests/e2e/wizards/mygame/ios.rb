@@ -15,11 +15,10 @@ end
 
 # The console wraps long lines at its width and also shows the engine's own start-up lines
 # (the server's "Listening on ..."), which arrive whenever they do: the check is about the
-# wizard's lines as written, each of which starts with "*", "=", a picture or a note (the
-# console shows it without its indentation).
+# wizard's lines as written, each of which starts with "*", "=", a picture or an indented note.
 def wizard_lines
   console_lines.reject { |l| l.start_with?("Listening on") }.each_with_object([]) do |l, lines|
-    if lines.empty? || ["*", "=", "picture ", "NOTE:"].any? { |start| l.start_with?(start) }
+    if lines.empty? || ["*", "=", "picture ", "   NOTE:"].any? { |start| l.start_with?(start) }
       lines << l
     else
       lines[-1] = "#{lines[-1]} #{l}"
