@@ -16,6 +16,8 @@ static RenderContext *context()
     static RenderContext *ctx = nullptr;
     if (!ctx) {
         fuzz_vfs_put(nullptr, 0); // sprite paths in the stream reach the file system
+        // Streams that open URLs would start the desktop's URL opener for every one of them.
+        setenv("PATH", "/nonexistent", 1);
         if (!cmdbuf_pool_init())
             abort();
         SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 36, 32, SDL_PIXELFORMAT_ABGR8888);
