@@ -113,16 +113,27 @@ static void append(LogEntry *e)
     SDL_UnlockMutex(state.log_mutex);
 }
 
-// log_enqueue with the text formatted straight into the entry (one allocation).
-static void enqueue_v(const char *subsystem, LogLevel level, const char *format, va_list args)
+// The subsystem an entry is logged under ("???" for none), or NULL when logging is off or the
+// configured filters leave the entry out.
+static const char *accepted_subsystem(const char *subsystem, LogLevel level)
 {
     if (!state.enabled.load(std::memory_order_acquire)) {
-        return;
+        return nullptr;
     }
     if (!subsystem) {
         subsystem = "???";
     }
     if (state.configured.load(std::memory_order_acquire) && filtered_out(level, subsystem)) {
+        return nullptr;
+    }
+    return subsystem;
+}
+
+// log_enqueue with the text formatted straight into the entry (one allocation).
+static void enqueue_v(const char *subsystem, LogLevel level, const char *format, va_list args)
+{
+    subsystem = accepted_subsystem(subsystem, level);
+    if (!subsystem) {
         return;
     }
     va_list measure;
@@ -556,13 +567,8 @@ void log_ratelimited(uint32_t *counter, const char *subsystem, LogLevel level, c
 // A ready text into one entry, with the colour of its stdout copy.
 static void enqueue_text(const char *subsystem, LogLevel level, const char *text, uint8_t color, uint8_t bold)
 {
-    if (!state.enabled.load(std::memory_order_acquire)) {
-        return;
-    }
+    subsystem = accepted_subsystem(subsystem, level);
     if (!subsystem) {
-        subsystem = "???";
-    }
-    if (state.configured.load(std::memory_order_acquire) && filtered_out(level, subsystem)) {
         return;
     }
     size_t len = SDL_strlen(text);
