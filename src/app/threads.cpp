@@ -64,6 +64,10 @@ static int simulation_thread_main(void *)
         sim_clock_wait(&clock, &source);
     }
     SDL_AtomicSet(&engine_quit_flag, 1);
+    // Nothing plays a sound after the last tick. Closing the sound device waits for its
+    // thread to play out two buffers, so it happens here, while the render thread draws
+    // the last frame; the shutdown's audio_quit then finds it closed.
+    audio_quit();
     return 0;
 }
 
@@ -84,11 +88,13 @@ void run_threads()
             janitor_run_pending();
         }
     }
-    SDL_WaitThread(simulation, nullptr);
+    // The flag is the simulation thread's last word on frames: the last frame is drawn while
+    // that thread closes the sound device, and joined before any script runs again.
     quit_watch_stop();
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
+    SDL_WaitThread(simulation, nullptr);
     int status = script_exit_status();
     engine_shutdown();
     exit(status);
