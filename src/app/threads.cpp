@@ -64,9 +64,11 @@ static int simulation_thread_main(void *)
         sim_clock_wait(&clock, &source);
     }
     SDL_AtomicSet(&engine_quit_flag, 1);
-    // Nothing plays a sound after the last tick. Closing the sound device waits for its
-    // thread to play out two buffers, so it happens here, while the render thread draws
-    // the last frame; the shutdown's audio_quit then finds it closed.
+    // The ticks are over, so this thread still runs the script alone: the runtime's quit!
+    // (the console history, a recording being made) and the closing of the sound device,
+    // which waits for the device's thread to play out two buffers, happen here while the
+    // render thread draws the last frame. The shutdown's audio_quit then finds it closed.
+    script_send_quit();
     audio_quit();
     return 0;
 }
@@ -89,7 +91,7 @@ void run_threads()
         }
     }
     // The flag is the simulation thread's last word on frames: the last frame is drawn while
-    // that thread closes the sound device, and joined before any script runs again.
+    // that thread finishes (quit!, the sound device).
     quit_watch_stop();
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
@@ -103,7 +105,6 @@ void run_threads()
 void engine_shutdown()
 {
     http_client_shutdown();
-    script_send_quit();
     audio_quit();
     render_context_destroy(engine_render_context);
     engine_render_context = nullptr;

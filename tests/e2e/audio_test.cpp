@@ -134,6 +134,8 @@ TEST_F(AudioTest, TheQuittingTicksFrameIsDrawnWhileALoopingSoundsDeviceCloses)
         E2ePng shot = e2e_load_png(run.game_dir + "/shot.png");
         ASSERT_EQ(shot.width, 1280u) << driver;
         EXPECT_EQ(e2e_pixel(shot, 640, 360) >> 8, 0xFF0000u) << driver;
+        EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "$quit_marker = 1\n")
+            << driver << ": the history, written again at quit";
         std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
         EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
         std::string last = log.substr(0, log.find_last_not_of('\n') + 1);
