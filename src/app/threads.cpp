@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <physfs.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "app/engine.h"
 #include "app/simulation.h"
@@ -99,7 +102,11 @@ void run_threads()
     SDL_WaitThread(simulation, nullptr);
     int status = script_exit_status();
     engine_shutdown();
-    exit(status);
+    // Everything of ours is written and closed. What exit() would add is the libraries' own
+    // teardown at exit (the GL driver's and its compiler's, a second X connection's), tens of
+    // milliseconds that change nothing on disk or on screen; buffered output is flushed first.
+    fflush(nullptr);
+    _exit(status);
 }
 
 void engine_shutdown()
