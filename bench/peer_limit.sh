@@ -19,10 +19,14 @@ sprites=${SPRITES:-dot.png bunny.png}
 coarse=${COARSE:-2500 5000 10000 15000 20000 25000 30000 40000 50000 60000 80000}
 step=${STEP:-1000}
 
-# Runs the given counts; prints "count love_fps engine_steps engine_render" per row.
+rows_log=$(mktemp)
+trap 'rm -f "$rows_log"' EXIT
+
+# Runs the given counts; prints "count love_fps engine_steps engine_render" per row (and notes
+# each row, with its sprite, for the listing at the end).
 measure() {
     SPRITE=$sprite "$run" "$engine" "$@" 2>&1 | awk '$1 ~ /^[0-9]+$/ { print $1, $2, $3, $4 }' |
-        tee -a /dev/stderr
+        tee >(sed "s/^/$sprite /" >>"$rows_log")
 }
 
 # 1 when the row's program holds full speed: LÖVE at 58 frames/s, the engine at 57.5 both.
@@ -58,7 +62,6 @@ bisect() { # who lo hi
 summary=""
 for sprite in $sprites; do
     rows=$(mktemp)
-    echo "# $sprite: count love_fps engine_steps engine_render" >&2
     measure $coarse | sort -n >"$rows"
     read -r llo lhi < <(bracket love "$rows")
     read -r elo ehi < <(bracket engine "$rows")
@@ -69,4 +72,6 @@ for sprite in $sprites; do
     summary+=$(printf "%-10s love holds 58 fps to %-7s engine holds 57.5 steps and fps to %-7s ratio %s" \
         "$sprite" "$love" "$eng" "$ratio")$'\n'
 done
+echo "sprite count love_fps engine_steps engine_render"
+sort -k1,1 -k2n "$rows_log"
 printf "%s" "$summary"
