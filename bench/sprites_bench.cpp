@@ -11,6 +11,11 @@
 #include <mruby/variable.h>
 
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,11 +51,13 @@ static mrb_value screen_outputs()
 }
 
 // Boots (loads app/main.rb) and lets the game build its sprites; false unless the last tick
-// put all of them into the screen's sprites.
-static bool set_sprite_count(int64_t count)
+// put all of them into the screen's sprites. peer: the side-by-side scene (see app/main.rb).
+static bool set_sprite_count(int64_t count, bool peer = false)
 {
     bench_start_engine_once();
     mrb_gv_set(engine.mrb, mrb_intern_lit(engine.mrb, "$bench_sprites"), mrb_int_value(engine.mrb, count));
+    mrb_gv_set(engine.mrb, mrb_intern_lit(engine.mrb, "$bench_scene"),
+               peer ? mrb_symbol_value(mrb_intern_lit(engine.mrb, "peer")) : mrb_nil_value());
     for (int i = 0; i < 4; i++) {
         full_tick();
     }
@@ -71,6 +78,33 @@ static void BM_SimulationTick(benchmark::State &state)
     state.counters["ticks_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulationTick)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Under callgrind only the measured steps are counted, so instruction counts compare levers
+// repeatably on a loaded machine (one step is enough):
+//   valgrind --tool=callgrind --collect-atstart=no build/bench/sprites_bench
+//     --benchmark_filter=PeerScene/100000 --benchmark_min_time=0
+static void peer_scene_steps(benchmark::State &state)
+{
+    for (auto _ : state) {
+        CALLGRIND_TOGGLE_COLLECT;
+        full_tick();
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+}
+
+// The side-by-side scene's step: float positions, 4x4 sprites, the Array concatenated into
+// the outputs; at 100,000 sprites the step decides whether the game keeps 60 Hz.
+static void BM_SimulationTickPeerScene(benchmark::State &state)
+{
+    if (!set_sprite_count(state.range(0), true)) {
+        state.SkipWithError("the game did not draw its sprites (see logs/sprites.log)");
+        return;
+    }
+    peer_scene_steps(state);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ticks_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SimulationTickPeerScene)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The engine's part alone: walking the screen pass the last tick filled and encoding its
 // sprites into a fresh stream.

@@ -11,7 +11,10 @@ GEMS = %w[metaprog io pack sprintf print math time struct compar-ext enum-ext st
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
   conf.cc.defines += DEFINES
-  conf.cc.flags = %w[-O2 -g -fPIC -fno-omit-frame-pointer]
+  # -O3: the interpreter's dispatch loop and Hash lookups are the simulation step's hot path
+  # (about 10% fewer instructions per step than -O2 at 100,000 Hash sprites). Frame pointers
+  # stay, so the interpreter can be profiled.
+  conf.cc.flags = %w[-O3 -g -fPIC -fno-omit-frame-pointer]
   conf.linker.flags = []
   conf.gem core: 'mruby-compiler'
   conf.gem core: 'mruby-bin-mrbc'

@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <physfs.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "app/engine.h"
 #include "app/simulation.h"
@@ -64,6 +67,12 @@ static int simulation_thread_main(void *)
         sim_clock_wait(&clock, &source);
     }
     SDL_AtomicSet(&engine_quit_flag, 1);
+    // The ticks are over, so this thread still runs the script alone: the runtime's quit!
+    // (the console history, a recording being made) and the closing of the sound device,
+    // which waits for the device's thread to play out two buffers, happen here while the
+    // render thread draws the last frame. The shutdown's audio_quit then finds it closed.
+    script_send_quit();
+    audio_quit();
     return 0;
 }
 
@@ -84,20 +93,25 @@ void run_threads()
             janitor_run_pending();
         }
     }
-    SDL_WaitThread(simulation, nullptr);
+    // The flag is the simulation thread's last word on frames: the last frame is drawn while
+    // that thread finishes (quit!, the sound device).
     quit_watch_stop();
     render_frame(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
+    SDL_WaitThread(simulation, nullptr);
     int status = script_exit_status();
     engine_shutdown();
-    exit(status);
+    // Everything of ours is written and closed. What exit() would add is the libraries' own
+    // teardown at exit (the GL driver's and its compiler's, a second X connection's), tens of
+    // milliseconds that change nothing on disk or on screen; buffered output is flushed first.
+    fflush(nullptr);
+    _exit(status);
 }
 
 void engine_shutdown()
 {
     http_client_shutdown();
-    script_send_quit();
     audio_quit();
     render_context_destroy(engine_render_context);
     engine_render_context = nullptr;

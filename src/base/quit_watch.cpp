@@ -16,6 +16,7 @@ static volatile sig_atomic_t signals_seen = 0;
 static volatile sig_atomic_t last_signal = 0;
 static SDL_atomic_t quit_requested_ms; // SDL_GetTicks() of the first quit, 0 while none
 static SDL_atomic_t stopping;
+static SDL_sem *wake = nullptr; // posted by quit_watch_stop, so the quit never waits out a poll
 static SDL_Thread *watcher = nullptr;
 
 static void on_signal(int sig)
@@ -79,7 +80,7 @@ static int SDLCALL watch_main(void *)
         if (quit_watch_overdue((uint32_t)SDL_AtomicGet(&quit_requested_ms), SDL_GetTicks())) {
             quit_now(0);
         }
-        SDL_Delay(20);
+        SDL_SemWaitTimeout(wake, 20);
     }
     return 0;
 }
@@ -96,7 +97,8 @@ bool quit_watch_start()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     SDL_AddEventWatch(on_event, nullptr);
-    watcher = SDL_CreateThread(watch_main, "quit watch", nullptr);
+    wake = SDL_CreateSemaphore(0);
+    watcher = wake ? SDL_CreateThread(watch_main, "quit watch", nullptr) : nullptr;
     return watcher != nullptr;
 }
 
@@ -106,7 +108,10 @@ void quit_watch_stop()
         return;
     }
     SDL_AtomicSet(&stopping, 1);
+    SDL_SemPost(wake);
     SDL_WaitThread(watcher, nullptr);
     watcher = nullptr;
+    SDL_DestroySemaphore(wake);
+    wake = nullptr;
     SDL_DelEventWatch(on_event, nullptr);
 }

@@ -6,7 +6,8 @@
 #include <SDL.h>
 
 constexpr int AUDIO_WANT_FREQUENCY = 48000;
-constexpr Uint16 AUDIO_WANT_FRAMES = 1024; // about 21 ms per callback at 48 kHz
+// About 11 ms per callback at 48 kHz. Closing the device waits for two of them to play out.
+constexpr Uint16 AUDIO_WANT_FRAMES = 512;
 constexpr int AUDIO_CHANNELS = 2;
 
 struct PlatformAudio

@@ -117,3 +117,32 @@ TEST_F(AudioTest, OutputsSoundsBecomeEntriesAndMusicStartsOnce)
     EXPECT_EQ(e2e_read_file(run.game_dir + "/tick10.txt"), "[true, true]")
         << "repeated requests for the current music don't restart it";
 }
+
+TEST_F(AudioTest, TheQuittingTicksFrameIsDrawnWhileALoopingSoundsDeviceCloses)
+{
+    // disk: a device that plays in real time, as a sound card does.
+    for (const char *driver : { "dummy", "disk" }) {
+        E2eOptions o;
+        o.fixture = "quit_while_playing";
+        o.args = { "{game}" };
+        o.files = { { "sounds/tone.wav", tone_wav(0.5) } };
+        std::string out = "/tmp/tessaroven-quit-audio-" + std::to_string(getpid()) + ".raw";
+        o.env = { std::string("SDL_AUDIODRIVER=") + driver, "SDL_DISKAUDIOFILE=" + out };
+        run = e2e_run(o);
+        std::remove(out.c_str());
+        EXPECT_EQ(run.exit_code, 0) << driver << run.err;
+        E2ePng shot = e2e_load_png(run.game_dir + "/shot.png");
+        ASSERT_EQ(shot.width, 1280u) << driver;
+        EXPECT_EQ(e2e_pixel(shot, 640, 360) >> 8, 0xFF0000u) << driver;
+        EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "$quit_marker = 1\n")
+            << driver << ": the history, written again at quit";
+        std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+        EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
+        std::string last = log.substr(0, log.find_last_not_of('\n') + 1);
+        last = last.substr(last.rfind('\n') + 1);
+        EXPECT_NE(last.find("Logging shutting down"), std::string::npos) << "the log's last line: " << last;
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
+}

@@ -1,7 +1,10 @@
 # Sprite throughput: $bench_sprites moving sprites sharing one texture, each a Hash as games
 # write them, all pushed into args.outputs.sprites every tick. Run by bench/sprites_bench
-# (which sets $bench_sprites); as a game of its own it shows 10,000 sprites.
+# (which sets $bench_sprites); as a game of its own it shows 10,000 sprites. With
+# $bench_scene = :peer it runs the side-by-side scene instead (float positions and speeds,
+# bouncing at the window's edges, the whole Array concatenated into the outputs).
 def tick args
+  return peer_tick(args) if $bench_scene == :peer
   count = $bench_sprites || 10_000
   if !args.state.sprites || args.state.sprites.length != count
     args.state.sprites = Array.new(count) do |i|
@@ -16,4 +19,19 @@ def tick args
     s[:dy] = -s[:dy] if s[:y] <= 0 || s[:y] >= 704
   end
   args.outputs.sprites << args.state.sprites
+end
+
+def peer_tick args
+  s = args.state
+  count = $bench_sprites || 10_000
+  if !s.bunnies || s.bunnies.length != count
+    srand(1)
+    s.bunnies = Array.new(count) { { x: rand * 1248, y: rand * 688, w: 4, h: 4, path: "sprites/dot.png", dx: rand * 4 - 2, dy: rand * 4 - 2 } }
+  end
+  s.bunnies.each do |b|
+    b[:x] += b[:dx]; b[:y] += b[:dy]
+    b[:dx] = -b[:dx] if b[:x] < 0 || b[:x] > 1248
+    b[:dy] = -b[:dy] if b[:y] < 0 || b[:y] > 688
+  end
+  args.outputs.sprites.concat(s.bunnies)
 end
