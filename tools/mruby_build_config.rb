@@ -13,8 +13,11 @@ MRuby::Build.new do |conf|
   conf.cc.defines += DEFINES
   # -O3: the interpreter's dispatch loop and Hash lookups are the simulation step's hot path
   # (about 10% fewer instructions per step than -O2 at 100,000 Hash sprites). Frame pointers
-  # stay, so the interpreter can be profiled.
-  conf.cc.flags = %w[-O3 -g -fPIC -fno-omit-frame-pointer]
+  # stay, so the interpreter can be profiled. The library is linked statically, so none of its
+  # functions is ever interposed: -fno-semantic-interposition lets the compiler inline the
+  # small ones it calls from its own file (the stack check and block index on every call, the
+  # Hash read behind every h[:key]), which -fPIC alone forbids.
+  conf.cc.flags = %w[-O3 -g -fPIC -fno-semantic-interposition -fno-omit-frame-pointer]
   conf.linker.flags = []
   conf.gem core: 'mruby-compiler'
   conf.gem core: 'mruby-bin-mrbc'
