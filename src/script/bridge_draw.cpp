@@ -189,16 +189,20 @@ struct HashAttrs
 };
 static_assert(DRAW_ATTR_COUNT <= 64, "present is a 64-bit mask");
 
-static int collect_attr(mrb_state *, mrb_value key, mrb_value val, void *data)
+static inline void collect_one(HashAttrs *h, mrb_value key, mrb_value val)
 {
     if (mrb_symbol_p(key)) {
         int a = sym_to_attr(mrb_symbol(key));
         if (a >= 0) {
-            HashAttrs *h = (HashAttrs *)data;
             h->value[a] = val;
             h->present |= 1ull << a;
         }
     }
+}
+
+static int collect_attr(mrb_state *, mrb_value key, mrb_value val, void *data)
+{
+    collect_one((HashAttrs *)data, key, val);
     return 0;
 }
 
@@ -208,7 +212,16 @@ static void read_hash(mrb_state *mrb, mrb_value hash, HashAttrs *out)
         sym_table_build();
     }
     out->present = 0;
-    mrb_hash_foreach(mrb, mrb_hash_ptr(hash), collect_attr, out);
+    // A sprite's Hash is small: its slots are read in place, without a call per entry.
+    uint32_t n = 0;
+    const mrb_value *slot = mrb_hash_small_slots(mrb_hash_ptr(hash), &n);
+    if (!slot) {
+        mrb_hash_foreach(mrb, mrb_hash_ptr(hash), collect_attr, out);
+        return;
+    }
+    for (const mrb_value *end = slot + 2 * (size_t)n; slot < end; slot += 2) {
+        collect_one(out, slot[0], slot[1]);
+    }
 }
 
 static mrb_value attr_or_nil(const HashAttrs *h, DrawAttr a)

@@ -237,6 +237,9 @@ TEST_F(DrawEncodeTest, AHashSpriteEncodesAsTheAttributeEncoderDoes)
         "{ flip_horizontally: false, flip_vertically: 'yes', blendmode_enum: nil, x2: 1, y3: 2 }",
         "{ source_x3: nil, source_y3: 4, x: 7 }",
         "{ 'x' => 9, :y => 3, path: 'a.png' }",
+        // Deleted entries leave empty slots in a small Hash; past 16 entries a Hash is a table.
+        "h = { x: 1, angle: 30, y: 2, a: 7, path: 'a.png' }; h.delete(:angle); h.delete(:a); h[:w] = 5; h",
+        "h = { path: 'big.png', x: 3, y: 4, w: 5, h: 6, angle: 7 }; 20.times { |i| h[\"k#{i}\".to_sym] = i }; h",
     };
     for (const char *code : hashes) {
         mrb_value h = ruby(code);
