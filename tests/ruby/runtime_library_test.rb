@@ -9,7 +9,7 @@ end
 
 assert 'the runtime library is loaded in the order of its file list' do
   files = TestHooks.runtime_files
-  assert_equal 'tessar/cvar.rb', files.first
+  assert_equal 'tessar/args/cvar.rb', files.first
   assert_equal files.uniq, files
 end
 

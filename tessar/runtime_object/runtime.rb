@@ -61,7 +61,7 @@ module Vyr
       @tests = Tests.new
       @args = Args.new(self, @recording)
       @quit_requested = false
-      top_level_source = @ffi_file.read("tessar/top_level.rb")
+      top_level_source = @ffi_file.read("tessar/core_ext/top_level.rb")
       @rcb_release_mode = top_level_source.nil? || top_level_source.strip.empty?
       @sound_queue = []
       @legacy_sound_index = 0
