@@ -3,7 +3,6 @@
 # sounds, the grid and the helper modules, the events of the tick, the cvars and the runtime.
 module Vyr
   class Args
-    include ArgsDeprecated
     include Serialize
 
     attr_accessor :cvars, :inputs, :outputs, :audio, :grid, :recording, :geometry, :fn, :state,

@@ -10,4 +10,8 @@ module Vyr
       raise "* ERROR:\nArgs#game has been deprecated use Args#state instead (just rename args.game to args.state and you should be good to go).\n\n"
     end
   end
+
+  class Args
+    include ArgsDeprecated
+  end
 end

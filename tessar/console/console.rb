@@ -5,8 +5,6 @@
 # commands and history, and the tick; drawing, keys and toasts are in the console_*.rb files.
 module Vyr
   class Console
-    include ConsoleDeprecated
-
     HISTORY_FILE = "logs/console_history.txt".freeze
     MAX_LOG_LINES = 1000
     MAX_HISTORY = 1000

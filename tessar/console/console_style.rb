@@ -1,6 +1,5 @@
 # console_style.rb - how the developer console looks: its colours (Vyr::Console::Color, an
-# RGBA value) and its text metrics (Vyr::Console::FontStyle), plus the errors of the
-# console's renamed methods. Loaded before console.rb, whose class includes them.
+# RGBA value) and its text metrics (Vyr::Console::FontStyle).
 module Vyr
   class Console
     class Color
@@ -76,16 +75,6 @@ module Vyr
           alignment_enum: alignment_enum, r: color.r, g: color.g, b: color.b, a: color.a,
           primitive_marker: :label }
       end
-    end
-  end
-
-  module ConsoleDeprecated
-    def addtext(*_args)
-      raise "* ERROR: ~Console#addtext~ has been renamed to Console#add_text.\n"
-    end
-
-    def addsprite(*_args)
-      raise "* ERROR: ~Console#addsprite~ has been renamed to Console#add_sprite.\n"
     end
   end
 end

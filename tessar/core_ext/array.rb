@@ -4,9 +4,6 @@
 # w ...) that let an Array be drawn, and serialization as itself.
 class Array
   include Vyr::Primitive::ConversionCapabilities
-  include ArrayDeprecated
-  extend ::Docs if Object.const_defined?(:Docs)
-  extend ArrayDocs
 
   # Reloading the runtime must keep the interpreter's originals, not alias our own methods.
   alias_method :__original_add__, :+ unless method_defined?(:__original_add__)

@@ -55,3 +55,7 @@ module ArrayDeprecated
     define_method(name) { |*_args| raise ArrayDeprecated.conversion_text(name) }
   end
 end
+
+class Array
+  include ArrayDeprecated
+end

@@ -140,3 +140,8 @@ of 0.1 unless another is given).
 S
   end
 end
+
+class Array
+  extend ::Docs if Object.const_defined?(:Docs)
+  extend ArrayDocs
+end

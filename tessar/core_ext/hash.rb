@@ -5,7 +5,6 @@
 # printing). Any other method name reads (or, ending in "=", writes) the key of that name.
 class Hash
   include Vyr::Geometry
-  include HashDeprecated
 
   [:dx, :dy, :x2, :y2, :text, :size_enum, :alignment_enum, :vertical_alignment_enum, :pos, :z, :font,
    :tile_x, :tile_y, :tile_w, :tile_h, :source_x, :source_y, :source_w, :source_h, :flip_horizontally,

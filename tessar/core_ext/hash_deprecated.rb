@@ -54,3 +54,7 @@ module HashDeprecated
     self
   end
 end
+
+class Hash
+  include HashDeprecated
+end

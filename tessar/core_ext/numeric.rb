@@ -4,9 +4,6 @@
 # output collections drop bare numbers and serialization keeps them as they are.
 class Numeric
   include ValueType
-  include NumericDeprecated
-  extend ::Docs if Object.const_defined?(:Docs)
-  extend NumericDocs
 
   # Reloading the runtime must keep the interpreter's originals, not alias our own methods.
   alias_method :__original_eq_eq__, :== unless method_defined?(:__original_eq_eq__)

@@ -39,3 +39,7 @@ module NumericDeprecated
     raise NumericDeprecated.text(:neg?, "1.neg?", "1.negative?")
   end
 end
+
+class Numeric
+  include NumericDeprecated
+end

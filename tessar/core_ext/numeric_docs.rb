@@ -82,3 +82,8 @@ against something other than ~Kernel.tick_count~.
 S
   end
 end
+
+class Numeric
+  extend ::Docs if Object.const_defined?(:Docs)
+  extend NumericDocs
+end

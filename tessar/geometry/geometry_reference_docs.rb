@@ -1,15 +1,5 @@
 # geometry_reference_docs.rb - the manual's reference for args.geometry (rectangles, collision
-# searches, points and lines), args.easing and args.fn, with the collision searches compared.
-module Vyr
-  module Easing
-    extend ::Docs
-  end
-
-  class Fn
-    extend ::Docs
-  end
-end
-
+# searches, points and lines), with the collision searches compared.
 module Geometry
   def self.docs_collision_searches
     "* DOCS: ~Collision Searches~\n" \
@@ -94,58 +84,4 @@ ReferenceDocs.add(Geometry, "args.geometry", [
    "side = args.geometry.ray_test(args.inputs.mouse, args.state.fence)"],
   ["cubic_bezier", "The value at t (0 to 1) of a cubic Bezier curve with the four control values.",
    "y = args.geometry.cubic_bezier(0.5, 0, 0.1, 0.9, 1)"]
-])
-
-ReferenceDocs.add(Vyr::Easing, "args.easing", [
-  ["ease", "How far along an animation is, from 0 to 1, shaped by easing functions (by name or as lambdas).",
-   "t = args.easing.ease(args.state.start, Kernel.tick_count, 60, :quad)\n" \
-   "args.outputs.solids << { x: 100 + 600 * t, y: 300, w: 40, h: 40 }"],
-  ["ease_extended", "The same as ~ease~ with an end tick in place of a duration.",
-   "t = args.easing.ease_extended(start, Kernel.tick_count, start + 90, 0, 1, :cube)"],
-  ["ease_spline", "A value along a spline: segments of four control values, spread over the duration.",
-   "y = args.easing.ease_spline(start, Kernel.tick_count, 60, [[0, 0.25, 0.75, 1.0], [1.0, 0.75, 0.25, 0]])"],
-  ["ease_spline_extended", "The same as ~ease_spline~ with an end tick in place of a duration.",
-   "y = args.easing.ease_spline_extended(start, Kernel.tick_count, start + 60, [[0, 0.25, 0.75, 1.0]])"],
-  ["identity", "The easing function x: steady speed.", "args.easing.ease(start, Kernel.tick_count, 30, :identity)"],
-  ["flip", "The easing function 1 - x: runs another one backwards when put around it.",
-   "fade_out = args.easing.ease(start, Kernel.tick_count, 30, :flip, :quad, :flip)"],
-  ["quad", "The easing function x squared: starts slow.", "args.easing.ease(start, Kernel.tick_count, 30, :quad)"],
-  ["cube", "The easing function x cubed.", "args.easing.ease(start, Kernel.tick_count, 30, :cube)"],
-  ["quart", "The easing function x to the fourth.", "args.easing.ease(start, Kernel.tick_count, 30, :quart)"],
-  ["quint", "The easing function x to the fifth: starts very slow.", "args.easing.ease(start, Kernel.tick_count, 30, :quint)"],
-  ["initial_value", "The value the easing functions give at the start.", "args.easing.initial_value(:flip)  # => 1"],
-  ["final_value", "The value the easing functions give at the end.", "args.easing.final_value(:flip)  # => 0"],
-  ["exec_definition", "Runs one easing function (a name or a lambda) on x.", "args.easing.exec_definition(:quad, 0, 60, 0.5)  # => 0.25"]
-])
-
-ReferenceDocs.add(Vyr::Fn, "args.fn", [
-  ["add", "The sum of the numbers, with a clear error when one is nil.", "total = args.fn.add(1, 2, 3)  # => 6"],
-  ["sub", "The first number less the others.", "args.fn.sub(10, 3, 2)  # => 5"],
-  ["mul", "The product of the numbers.", "args.fn.mul(2, 3, 4)  # => 24"],
-  ["div", "The first number divided by the others.", "args.fn.div(12, 4)  # => 3"],
-  ["idiv", "The first number divided by the others, as a whole number.", "args.fn.idiv(7, 2)  # => 3"],
-  ["+", "The same as ~add~.", "args.fn.+(1, 2)"],
-  ["-", "The same as ~sub~.", "args.fn.-(5, 2)"],
-  ["*", "The same as ~mul~.", "args.fn.*(2, 3)"],
-  ["/", "The same as ~div~.", "args.fn./(6, 3)"],
-  ["lt", "Whether each number is less than the next.", "args.fn.lt(1, 2, 3)  # => true"],
-  ["lte", "Whether each number is at most the next.", "args.fn.lte(1, 1, 2)  # => true"],
-  ["gt", "Whether each number is greater than the next.", "args.fn.gt(3, 2, 1)  # => true"],
-  ["gte", "Whether each number is at least the next.", "args.fn.gte(2, 2, 1)  # => true"],
-  ["eq?", "Whether all the values are equal.", "args.fn.eq?(1, 1, 1)  # => true"],
-  ["eq_any?", "Whether the value equals one of the others.", "args.fn.eq_any?(:b, :a, :b)  # => true"],
-  ["acopy", "A copy of the Array.", "backup = args.fn.acopy(args.state.items)"],
-  ["aget", "The Array's element at the index.", "args.fn.aget([1, 2, 3], 1)  # => 2"],
-  ["alength", "The Array's length.", "args.fn.alength([1, 2, 3])  # => 3"],
-  ["amap", "A new Array of the block's answer for each element.", "args.fn.amap([1, 2], ->(x) { x * 2 })  # => [2, 4]"],
-  ["apply", "Calls the block with the Array's elements as arguments.", "args.fn.apply([1, 2], ->(a, b) { a + b })  # => 3"],
-  ["areduce", "Folds the Array into one value with the block, from an initial value.",
-   "args.fn.areduce([1, 2, 3], 0, ->(sum, x) { sum + x })  # => 6"],
-  ["array_hash", "A Hash from pairs given one after another.", "args.fn.array_hash(:a, 1, :b, 2)  # => { a: 1, b: 2 }"],
-  ["gsub", "The text with each pair's first text replaced by its second, pair after pair.",
-   "args.fn.gsub(\"a-b_c\", \"-\", \" \", \"_\", \" \")  # => \"a b c\""],
-  ["pretty_format_hash", "A Hash as indented text, one key a line.", "puts args.fn.pretty_format_hash(args.state.as_hash, [])"],
-  ["pretty_format_array", "An Array as indented text.", "puts args.fn.pretty_format_array(args.state.items, [])"],
-  ["pretty_format_verbose", "Any value as an outline of its parts, for the log.", "puts args.fn.pretty_format_verbose(args.state)"],
-  ["pretty_print_verbose", "Prints ~pretty_format_verbose~ of the value.", "args.fn.pretty_print_verbose(args.state.player)"]
 ])

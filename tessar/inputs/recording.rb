@@ -44,7 +44,7 @@ module Vyr
     # What each method's first value may be, so that a replayed event can't raise inside the
     # runtime (a key code no table holds, a shift past 64 bits): [min, max, whole?], or a
     # Hash whose keys are the values allowed. Made at first use: the controller table is
-    # the event bridge's, which loads after this file.
+    # the event bridge's (runtime/c_bridge.rb), which may load after this file.
     def self.replay_values
       @replay_values ||= begin
         table = { key_down_raw: [0, 2**31 - 1, true], key_up_raw: [0, 2**31 - 1, true],

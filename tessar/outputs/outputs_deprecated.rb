@@ -45,4 +45,12 @@ module Vyr
         "* ERROR:\nThe + has been deprecated on the output collection\nnamed args.outputs.#{ref}.\n\n")
     end
   end
+
+  class OutputsArray
+    include FlatArrayDeprecated
+  end
+
+  class Outputs
+    include OutputsDeprecated
+  end
 end

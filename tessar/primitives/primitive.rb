@@ -5,7 +5,7 @@
 # methods below: each marks the Array as the kind the method implies, then answers through
 # the kind's module. A module mixed in later is asked first, and none is mixed in twice.
 class Object
-  # better_class_hierarchy_information comes from method_missing.rb, which loads first.
+  # better_class_hierarchy_information, in the errors below, comes from core_ext/method_missing.rb.
   unless method_defined?(:raise_immediately)
     # Re-raises e naming the value, method and arguments that led to it.
     def raise_immediately(e, method, *args)

@@ -2,7 +2,7 @@
 # args.audio; games may instead push sound files onto outputs.sounds of any pass or call
 # queue_sound / queue_music / stop_music, and at the end of each step migrate_legacy_sounds
 # turns those requests into args.audio entries with fixed keys. Mixed into the runtime object,
-# which provides @args.
+# which provides args.
 module Vyr
   module SoundQueue
     SOUND_ONCE = 0

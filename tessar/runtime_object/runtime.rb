@@ -6,6 +6,12 @@
 # instead of a crash. The engine also asks it for the render passes of the tick.
 module Vyr
   class Runtime
+    # Its mixins (tessar/runtime/), all included here in this order: a later one is asked first.
+    include DidYouMean
+    include SourceSearch
+    include FramerateDiagnostics
+    include Benchmark
+    include Notifications
     include CBridge
     include Deprecated
     include Hotload
@@ -19,6 +25,10 @@ module Vyr
     include TextureAtlas
     include SaveStateLoadState
     include LoadReport
+
+    # The names saved strict entities may not use, taken now: every component has loaded (and
+    # with it every extension of Object) and no game script has run yet.
+    Entity.__reserved_method_names__
 
     STEP_MS = 15
 

@@ -1,4 +1,4 @@
-# wizards.rb - what the publishing wizards share: Wizard (the step status, the game metadata
+# wizard.rb - what the publishing wizards share: Wizard (the step status, the game metadata
 # file read by key, the console hand-over of instructions), WizardException (a step's
 # instructions for the user) and Vyr::Wizards, the object args holds as $wizards with one
 # wizard of each kind. The wizards talk to the user only through the console: log lines and

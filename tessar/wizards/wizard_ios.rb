@@ -1,4 +1,4 @@
-# ios_wizard.rb - the phone wizard ($wizards.ios): builds, signs and installs an iOS app of the
+# wizard_ios.rb - the phone wizard ($wizards.ios): builds, signs and installs an iOS app of the
 # game on a connected device (env :dev, or :hotload to follow this machine), or stages a
 # production package for upload (env :prod). It needs macOS with Xcode, Homebrew and the
 # device tools; each missing piece stops it with instructions in the console and the start

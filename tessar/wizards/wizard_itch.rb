@@ -1,4 +1,4 @@
-# itch_wizard.rb - the store wizard ($wizards.itch): asks, one console run at a time, for the
+# wizard_itch.rb - the store wizard ($wizards.itch): asks, one console run at a time, for the
 # six fields of metadata/game_metadata.txt, writes them, and packages the game with the
 # installation's tessaroven-publish. Each answer is a ready command put into the console's
 # prompt; running it stores the value and starts the wizard again.
