@@ -1,8 +1,11 @@
-# RuntimeLibrary.cmake - compiles the script runtime library (tessar/*.rb, in the load order
-# that tessar/files.txt gives) with our mrbc into bytecode arrays, and builds them with a
-# table of file names into the static library tessar_bytecode.
-file(STRINGS ${CMAKE_SOURCE_DIR}/tessar/files.txt TESSAR_FILES REGEX "^[^#]")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tessar/files.txt)
+# RuntimeLibrary.cmake - compiles the script runtime library (tessar/<component>/*.rb, in the
+# load order TessarOrder.cmake derives from tessar/components.txt) with our mrbc into bytecode
+# arrays, and builds them with a table of file names into the static library tessar_bytecode.
+include(${CMAKE_CURRENT_LIST_DIR}/TessarOrder.cmake)
+tessar_load_order(${CMAKE_SOURCE_DIR}/tessar TESSAR_FILES)
+# A file or component added, removed or renamed changes the order: configure again.
+file(GLOB_RECURSE TESSAR_TREE CONFIGURE_DEPENDS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tessar/*)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tessar/components.txt)
 
 set(TESSAR_GEN_DIR ${CMAKE_BINARY_DIR}/tessar)
 set(TESSAR_SOURCES)
@@ -10,10 +13,9 @@ set(TESSAR_DECLS "")
 set(TESSAR_ENTRIES "")
 set(index 0)
 foreach(rb IN LISTS TESSAR_FILES)
-    string(STRIP "${rb}" rb)
     set(symbol tessar_irep_${index})
     set(out ${TESSAR_GEN_DIR}/${symbol}.c)
-    # Run from the source root so the debug info names files as tessar/xxx.rb.
+    # Run from the source root so the debug info names files as tessar/<component>/xxx.rb.
     add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${TESSAR_GEN_DIR}
         COMMAND ${MRBC} -g -B${symbol} -o ${out} ${rb}

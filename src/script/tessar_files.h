@@ -1,7 +1,7 @@
 /* tessar_files.h - the script runtime library compiled into the executable: one bytecode
- * image per source file, in load order. The table is generated at build time from
- * tessar/files.txt and ends with an entry whose path is NULL. Plain C: the generated
- * table is compiled as C. */
+ * image per source file, in load order. The table is generated at build time from the
+ * components tessar/components.txt declares (cmake/TessarOrder.cmake) and ends with an entry
+ * whose path is NULL. Plain C: the generated table is compiled as C. */
 #ifndef TESSAROVEN_CORE_TESSAR_FILES_H
 #define TESSAROVEN_CORE_TESSAR_FILES_H
 
@@ -13,7 +13,7 @@ extern "C" {
 
 typedef struct TessarFile
 {
-    const char *path;        /* as in the sources, "tessar/runtime.rb" */
+    const char *path;        /* as in the sources, "tessar/runtime_object/runtime.rb" */
     const uint8_t *bytecode; /* the interpreter's compiled image, size in its header */
 } TessarFile;
 

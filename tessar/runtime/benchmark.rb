@@ -69,7 +69,5 @@ module Vyr
           difference_percentage: 0, times: [], too_small_to_measure: true }
       end
     end
-
-    include Benchmark
   end
 end

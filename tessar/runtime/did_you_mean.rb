@@ -29,7 +29,5 @@ module Vyr
         __custom_object_methods__ - Vyr::Runtime::Deprecated.instance_methods
       end
     end
-
-    include DidYouMean
   end
 end

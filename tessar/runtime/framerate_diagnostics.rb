@@ -142,7 +142,5 @@ module Vyr
         "The source of these diagnostics is tessar/runtime/framerate_diagnostics.rb in the engine's runtime library.\n"
       end
     end
-
-    include FramerateDiagnostics
   end
 end

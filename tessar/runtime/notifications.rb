@@ -99,7 +99,5 @@ module Vyr
         recording.respond_to?(:is_replaying?) && recording.is_replaying? ? true : false
       end
     end
-
-    include Notifications
   end
 end

@@ -8,10 +8,6 @@ module Vyr
       SERIALIZATION_WARN_LENGTH = 20_000
       STATE_FILE_EXTENSIONS = [".txt", ".dat", ".rb"].freeze
 
-      # The names saved strict entities may not use, taken now: this file loads after the
-      # runtime's extensions of Object and before any game script.
-      Entity.__reserved_method_names__
-
       def save_state
         serialize_state("game_state_#{Time.now.to_i}.txt", args.state)
         serialize_state("game_state.txt", args.state)

@@ -84,8 +84,6 @@ module Vyr
         end
       end
     end
-
-    include SourceSearch
   end
 
   # Include it to hide a class's objects from introspection: the console and the reports then

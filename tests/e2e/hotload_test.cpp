@@ -159,6 +159,37 @@ TEST_F(HotloadTest, SavesWithinOneSecondAreBothSeenAndASyntaxErrorPausesUntilFix
         << "the archive is under the installation directory";
 }
 
+// With the runtime's own sources beside the game (a development checkout of the runtime), its
+// files are watched too, at the paths the build compiled them from: a mixin saved in its
+// component folder reaches the running runtime object.
+TEST_F(HotloadTest, ARuntimeFileOfADevelopmentCheckoutReloadsFromItsComponentFolder)
+{
+    E2eOptions o;
+    o.fixture = "hotload_watch";
+    o.args = { "{game}" };
+    o.timeout_s = 30;
+    o.files = { { "tessar/core_ext/top_level.rb", "# the runtime's sources are present\n" } };
+    std::string *fail = &failure;
+    o.while_running = [fail](pid_t pid, const E2eRun &r) {
+        std::string state = r.game_dir + "/state.txt";
+        if (!e2e_wait_for(state, " 1", 8000)) {
+            *fail = "never loaded";
+        } else {
+            std::filesystem::create_directories(r.game_dir + "/tessar/runtime");
+            write_now(r.game_dir + "/tessar/runtime/sound_queue.rb",
+                      "module Vyr\n  module SoundQueue\n    def hotload_probe\n      \"mixin reloaded\"\n"
+                      "    end\n  end\nend\n\ndef version\n  $vyr.hotload_probe\nend\n");
+            if (!e2e_wait_for(state, " mixin reloaded", 8000)) {
+                *fail = "the runtime file was never reloaded: state.txt holds \"" + e2e_read_file(state) + "\"";
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
 TEST_F(HotloadTest, TheMailboxRunsItsCodeOnceAndIsEmptied)
 {
     E2eOptions o;

@@ -387,7 +387,7 @@ end
 
 assert 'pictures come from the engine archive; a development checkout reads them from deploy_template, reloaded' do
   [[{}, ".tessaroven/sprites/wizards/ios/xcode.png", []],
-   [{ "tessar/top_level.rb" => "# sources" }, "deploy_template/.tessaroven/sprites/wizards/ios/xcode.png",
+   [{ "tessar/core_ext/top_level.rb" => "# sources" }, "deploy_template/.tessaroven/sprites/wizards/ios/xcode.png",
     [[:unload_sprite, "deploy_template/.tessaroven/sprites/wizards/ios/xcode.png"]]]].each do |files, path, unloads|
     [true, false].each do |present|
       ios_runtime(files.merge(path => present ? "png" : nil))

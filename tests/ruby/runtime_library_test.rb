@@ -7,10 +7,21 @@ assert 'the interpreter has UTF-8 strings, full doubles and 64-bit integers' do
   assert_true (2**40).is_a?(Integer)
 end
 
-assert 'the runtime library is loaded in the order of its file list' do
+assert 'the runtime library loads component by component, the files of each in name order' do
   files = TestHooks.runtime_files
-  assert_equal 'tessar/cvar.rb', files.first
   assert_equal files.uniq, files
+  assert_equal 'tessar/docs/docs.rb', files.first
+  groups = []
+  files.each do |f|
+    parts = f.split('/')
+    assert_equal 3, parts.size, f
+    groups << [parts[1], []] if groups.empty? || groups.last[0] != parts[1]
+    groups.last[1] << parts[2]
+  end
+  names = groups.map { |g| g[0] }
+  assert_equal names.uniq, names
+  groups.each { |name, list| assert_equal list.sort, list, name }
+  assert_equal 'runtime_object', names.last
 end
 
 assert 'VYRCvar names the cvar class and keeps what it was given' do

@@ -68,10 +68,10 @@ TEST_F(CvarMirrorTest, RegistrationsAppearInCvarsNewestFirstOnInstall)
 TEST(RuntimeLibrary, AFileThatRaisesIsReportedWithItsNameAndText)
 {
     mrb_state *mrb = mrb_open();
-    mrb_load_string(mrb, "Vyr = 5"); // the first file's `module Vyr` can then only raise
+    mrb_load_string(mrb, "Vyr = 5"); // the first file that opens `module Vyr` can then only raise
     EXPECT_EQ(tessar_load_library(mrb), -1);
     std::string error = SDL_GetError();
-    EXPECT_EQ(error.rfind("tessar/cvar.rb: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("tessar/docs/readme_docs.rb: ", 0), 0u) << error;
     EXPECT_NE(error.find("not a module"), std::string::npos) << error;
     EXPECT_EQ(mrb->exc, nullptr) << "the exception is cleared, nothing aborts";
     mrb_close(mrb);
