@@ -12,8 +12,8 @@
 #include <mruby/string.h>
 
 #include "base/log.h"
+#include "script/bind_cptr.h"
 #include "script/bridge_cmdbuf.h"
-#include "script/bridge_cptr.h"
 
 struct AudioWalk
 {

@@ -332,16 +332,5 @@ bool script_quit_requested()
 
 void script_publish_log(const LogEntry *list)
 {
-    mrb_state *mrb = engine.mrb;
-    for (const LogEntry *e = list; e; e = e->next) {
-        int ai = mrb_gc_arena_save(mrb);
-        mrb_value argv[4] = {
-            mrb_int_value(mrb, e->level),
-            mrb_int_value(mrb, e->ticks),
-            mrb_str_new_cstr(mrb, e->subsystem ? e->subsystem : ""),
-            mrb_str_new_cstr(mrb, e->text ? e->text : ""),
-        };
-        call(RUNTIME_NEW_LOG_ENTRY, 4, argv);
-        mrb_gc_arena_restore(mrb, ai);
-    }
+    runtime_publish_log(&engine, list);
 }

@@ -30,8 +30,8 @@ void script_open(const char *game_dir, const char *base_path, const char *write_
 const char *script_game_dir();
 // The command line for scripts and the symbols the draw and tick paths use.
 void script_set_args(int argc, char **argv);
-// Defines the FFI classes and the draw bindings; render is the context they draw with.
-void script_bind(RenderContext *render);
+// Defines the FFI classes and the draw bindings (they draw with engine_render_context).
+void script_bind();
 // Creates the runtime object (its first commands go to current_cmdbuf), gives the game an
 // empty tick until app/main.rb defines one, and builds the texture atlas.
 void script_create_runtime(int argc, char **argv, RenderContext *render);
