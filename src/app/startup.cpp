@@ -31,7 +31,6 @@
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
-#include "script/bridge_events.h"
 #include "script/script.h"
 
 static const char *const controller_mapping_files[] = {

@@ -27,6 +27,7 @@
 #include "script/bridge_runtime.h"
 #include "script/engine_context.h"
 #include "script/script.h"
+#include "services/http_client.h"
 
 constexpr int RELOAD_ERROR_TEXT_MAX = 2999;
 
@@ -323,6 +324,11 @@ void script_write_passes(CommandBuffer *buf)
 void script_walk_audio()
 {
     audio_walk(engine.mrb, call(RUNTIME_AUDIO));
+}
+
+void script_drain_http()
+{
+    http_drain_messages();
 }
 
 bool script_quit_requested()
