@@ -16,6 +16,11 @@ if [ -n "$outside" ]; then
     echo "tests: not run"
     exit 1
 fi
+# Each src/script/bind_*.cpp registers its methods in one shape; the script names a file that doesn't.
+if ! "$ROOT/tools/check_bindings.sh"; then
+    echo "tests: not run"
+    exit 1
+fi
 
 "$ROOT/tools/setup.sh" --tests
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAROVEN_TESTS=ON -DTESSAROVEN_BENCH=ON >/dev/null

@@ -73,8 +73,8 @@ static GeometryBench *bench()
     b->mrb = mrb_open();
     tessar_load_library(b->mrb);
     static EngineContext ctx;
-    ctx.mrb = b->mrb;
-    geometry_register_methods(&ctx);
+    engine_context_attach(&ctx, b->mrb);
+    bind_geometry(&ctx);
     b->geometry = mrb_obj_value(ctx.geometry_module);
     std::mt19937 rng(1234);
     b->floats = random_rects(rng, BENCH_RECTS);

@@ -19,6 +19,7 @@
 #include "script/bridge.h"
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
+#include "script/draw_symbols.h"
 #include "script/engine_context.h"
 
 static std::string make_game(int files)
@@ -38,13 +39,13 @@ static void BM_PollTwoHundredFiles(benchmark::State &state)
     (void)ready;
     PHYSFS_mount(dir.c_str(), nullptr, 0);
     engine = EngineContext{};
-    engine.mrb = mrb_open();
+    engine_context_attach(&engine, mrb_open());
     tessar_load_library(engine.mrb);
     char exe[] = "tessaroven";
     char *argv[] = { exe };
     engine_set_args(&engine, 1, argv);
     draw_intern_symbols(engine.mrb);
-    ffi_register_methods(&engine, nullptr);
+    bind_ffi(&engine);
     bind_draw(&engine);
     runtime_create(&engine, 1, argv, 1280, 720, true);
     mrb_load_string(engine.mrb, "200.times { |i| $vyr.required_files << \"app/file_#{i}.rb\" };"

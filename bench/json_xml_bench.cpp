@@ -44,7 +44,7 @@ struct Interp
 static Interp interp_open()
 {
     static EngineContext ctx;
-    ctx.mrb = mrb_open();
+    engine_context_attach(&ctx, mrb_open());
     ctx.ffi_module = mrb_define_module(ctx.mrb, "FFI");
     ctx.ffi_misc_class = mrb_define_class_under(ctx.mrb, ctx.ffi_module, "Misc", ctx.mrb->object_class);
     bind_parse(&ctx);

@@ -16,6 +16,7 @@
 #include "script/bridge.h"
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
+#include "script/draw_symbols.h"
 #include "script/engine_context.h"
 
 static void start_runtime(const char *game)
@@ -23,13 +24,13 @@ static void start_runtime(const char *game)
     static bool ready = log_init() && PHYSFS_init(nullptr);
     (void)ready;
     engine = EngineContext{};
-    engine.mrb = mrb_open();
+    engine_context_attach(&engine, mrb_open());
     tessar_load_library(engine.mrb);
     char exe[] = "tessaroven";
     char *argv[] = { exe };
     engine_set_args(&engine, 1, argv);
     draw_intern_symbols(engine.mrb);
-    ffi_register_methods(&engine, nullptr);
+    bind_ffi(&engine);
     bind_draw(&engine);
     runtime_create(&engine, 1, argv, 1280, 720, true);
     mrb_load_string(engine.mrb, game);

@@ -13,9 +13,7 @@
 #include "base/log.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
-#include "script/bridge_events.h"
 #include "script/script.h"
-#include "services/http_client.h"
 
 static FpsCounter simulation_fps;
 // The size of the last frame's stream: the next frame asks the pool for a buffer that holds it.
@@ -87,7 +85,7 @@ int simulation_tick()
     hand_over_frame();
 
     script_walk_audio();
-    http_drain_messages(&engine);
+    script_drain_http();
     bool quit = script_quit_requested();
     publish_log_entries();
     script_frame_end(arena);

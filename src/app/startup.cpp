@@ -31,7 +31,6 @@
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
-#include "script/bridge_events.h"
 #include "script/script.h"
 
 static const char *const controller_mapping_files[] = {
@@ -280,7 +279,7 @@ void engine_start(int argc, char **argv)
         startup_failure("Couldn't create render context: %s", SDL_GetError());
     }
     startup_script_finish();
-    script_bind(engine_render_context);
+    script_bind();
     if (render_set_screenshot_dir(script_game_dir()) < 0) {
         startup_failure("Out of memory!");
     }

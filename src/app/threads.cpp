@@ -22,7 +22,6 @@
 #include "input/controller.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
-#include "script/bridge_events.h"
 #include "script/script.h"
 #include "services/http_client.h"
 

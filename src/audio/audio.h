@@ -62,8 +62,6 @@ struct AudioSource
     uint32_t al_buffer;         // static
     uint32_t stream_buffers[2]; // dynamic
     uint32_t al_source;
-    uint64_t walk_mark;       // owned by the args.audio walk (bridge_audio.cpp)
-    uint32_t from_walk;       // created by the args.audio walk, which stops it when unclaimed
     AudioSource *next, *prev; // source list: next is newer (NULL at the head), prev older
 };
 

@@ -164,7 +164,6 @@ AudioSource *audio_play_source(const AudioSource *request)
     s->al_buffer = 0;
     s->stream_buffers[0] = s->stream_buffers[1] = 0;
     s->next = s->prev = nullptr;
-    s->walk_mark = 0;
     audio_lock();
     alGetError();
     alGenSources(1, &s->al_source);

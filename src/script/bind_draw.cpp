@@ -6,6 +6,7 @@
 // the checked conversions, and anything that is not a number takes the field's default.
 #include "script/bind_draw.h"
 
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/string.h>
 
@@ -13,48 +14,8 @@
 #include "render/draw_stream.h"
 #include "script/bridge_cmdbuf.h"
 #include "script/bridge_draw.h"
-#include "script/bridge_output_walk.h"
 #include "script/engine_context.h"
-
-static const char *const ATTR_NAMES[DRAW_ATTR_COUNT] = {
-    "x",
-    "y",
-    "w",
-    "h",
-    "x2",
-    "y2",
-    "x3",
-    "y3",
-    "z",
-    "z2",
-    "z3",
-    "path",
-    "angle",
-    "angle_x",
-    "angle_y",
-    "angle_anchor_x",
-    "angle_anchor_y",
-    "r",
-    "g",
-    "b",
-    "a",
-    "tile_x",
-    "tile_y",
-    "tile_w",
-    "tile_h",
-    "source_x",
-    "source_y",
-    "source_w",
-    "source_h",
-    "source_x2",
-    "source_y2",
-    "source_x3",
-    "source_y3",
-    "flip_horizontally",
-    "flip_vertically",
-    "blendmode_enum",
-    "draw_override",
-};
+#include "script/method_table.h"
 
 static float num_f(mrb_value v)
 {
@@ -283,8 +244,8 @@ static mrb_value ffi_draw_draw_screenshot(mrb_state *mrb, mrb_value)
     mrb_bool flip_h = FALSE, flip_v = FALSE;
     mrb_get_args(mrb, "Sooooooooooooobboooooo", &path, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8],
                  &a[9], &a[10], &a[11], &a[12], &flip_h, &flip_v, &a[13], &a[14], &a[15], &a[16], &a[17], &a[18]);
-    draw_write_screenshot(engine_toplevel_cmdbuf(), RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]), num_f(a[2]),
-                          num_f(a[3]), num_i(a[4]), num_i(a[6]), num_i(a[7]), num_i(a[8]), num_i(a[5]));
+    draw_write_screenshot(engine_toplevel_cmdbuf(), RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]),
+                          num_f(a[2]), num_f(a[3]), num_i(a[4]), num_i(a[6]), num_i(a[7]), num_i(a[8]), num_i(a[5]));
     return mrb_nil_value();
 }
 
@@ -390,58 +351,37 @@ static mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
-void draw_intern_symbols(mrb_state *mrb)
-{
-    for (int a = 0; a < DRAW_ATTR_COUNT; a++) {
-        draw_symbols.attr[a] = mrb_intern_cstr(mrb, ATTR_NAMES[a]);
-        char ivar[64] = "@";
-        SDL_strlcat(ivar, ATTR_NAMES[a], sizeof ivar);
-        draw_symbols.ivar[a] = mrb_intern_cstr(mrb, ivar);
-    }
-    draw_symbols.sprite = mrb_intern_lit(mrb, "sprite");
-    draw_symbols.line = mrb_intern_lit(mrb, "line");
-    draw_symbols.primitives = mrb_intern_lit(mrb, "primitives");
-    draw_symbols.primitives_vr = mrb_intern_lit(mrb, "primitives_vr");
-    draw_symbols.primitive_marker = mrb_intern_lit(mrb, "primitive_marker");
-    draw_symbols.ivar_hash = mrb_intern_lit(mrb, "@hash");
-    output_walk_intern_symbols(mrb);
-    draw_symbols.pending = mrb_intern_lit(mrb, "pending");
-    draw_symbols.mark_and_id = mrb_intern_lit(mrb, "mark_and_id!");
-    draw_symbols.array_primitive = mrb_intern_lit(mrb, "array_primitive?");
-    draw_symbols.to_a = mrb_intern_lit(mrb, "to_a");
-    draw_symbols.id = mrb_intern_lit(mrb, "id");
-    draw_symbols.outputs_with_ids = mrb_intern_lit(mrb, "outputs_with_ids");
-    draw_symbols.interned++;
-}
-
 void bind_draw(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "Draw", mrb->object_class);
     ctx->ffi_draw_class = c;
-    mrb_define_method(mrb, c, "draw_triangle", ffi_draw_draw_triangle, MRB_ARGS_REQ(18));
-    mrb_define_method(mrb, c, "draw_solid", ffi_draw_draw_solid, MRB_ARGS_REQ(8));
-    mrb_define_method(mrb, c, "draw_solid_2", ffi_draw_draw_solid_2, MRB_ARGS_REQ(9));
-    mrb_define_method(mrb, c, "draw_sprite", ffi_draw_draw_sprite, MRB_ARGS_REQ(5));
-    mrb_define_method(mrb, c, "draw_sprite_2", ffi_draw_draw_sprite_2, MRB_ARGS_REQ(7));
-    mrb_define_method(mrb, c, "draw_sprite_3", ffi_draw_draw_sprite_3, MRB_ARGS_REQ(22));
-    mrb_define_method(mrb, c, "draw_sprite_4", ffi_draw_draw_sprite_4, MRB_ARGS_REQ(23));
-    mrb_define_method(mrb, c, "draw_sprite_hash", ffi_draw_draw_sprite_hash, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "draw_label", ffi_draw_draw_label, MRB_ARGS_REQ(10));
-    mrb_define_method(mrb, c, "draw_label_2", ffi_draw_draw_label_2, MRB_ARGS_REQ(11));
-    mrb_define_method(mrb, c, "draw_label_3", ffi_draw_draw_label_3, MRB_ARGS_REQ(12));
-    mrb_define_method(mrb, c, "draw_line", ffi_draw_draw_line, MRB_ARGS_REQ(8));
-    mrb_define_method(mrb, c, "draw_line_2", ffi_draw_draw_line_2, MRB_ARGS_REQ(9));
-    mrb_define_method(mrb, c, "draw_border", ffi_draw_draw_border, MRB_ARGS_REQ(8));
-    mrb_define_method(mrb, c, "draw_border_2", ffi_draw_draw_border_2, MRB_ARGS_REQ(9));
-    mrb_define_method(mrb, c, "draw_screenshot", ffi_draw_draw_screenshot, MRB_ARGS_REQ(22));
-    mrb_define_method(mrb, c, "set_grid", ffi_draw_set_grid, MRB_ARGS_REQ(3));
-    mrb_define_method(mrb, c, "unload_sprite", ffi_draw_unload_sprite, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "set_cursor", ffi_draw_set_cursor, MRB_ARGS_REQ(3));
-    mrb_define_method(mrb, c, "set_system_cursor", ffi_draw_set_system_cursor, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "toggle_cursor", ffi_draw_toggle_cursor, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "set_mouse_grab", ffi_draw_set_mouse_grab, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "toggle_fullscreen", ffi_draw_toggle_fullscreen, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "upload_pixel_array", ffi_draw_upload_pixel_array, MRB_ARGS_REQ(4));
-    mrb_define_method(mrb, c, "openurl", ffi_draw_openurl, MRB_ARGS_REQ(1));
+    const MethodDef methods[] = {
+        { c, "draw_triangle", ffi_draw_draw_triangle, MRB_ARGS_REQ(18) },
+        { c, "draw_solid", ffi_draw_draw_solid, MRB_ARGS_REQ(8) },
+        { c, "draw_solid_2", ffi_draw_draw_solid_2, MRB_ARGS_REQ(9) },
+        { c, "draw_sprite", ffi_draw_draw_sprite, MRB_ARGS_REQ(5) },
+        { c, "draw_sprite_2", ffi_draw_draw_sprite_2, MRB_ARGS_REQ(7) },
+        { c, "draw_sprite_3", ffi_draw_draw_sprite_3, MRB_ARGS_REQ(22) },
+        { c, "draw_sprite_4", ffi_draw_draw_sprite_4, MRB_ARGS_REQ(23) },
+        { c, "draw_sprite_hash", ffi_draw_draw_sprite_hash, MRB_ARGS_REQ(1) },
+        { c, "draw_label", ffi_draw_draw_label, MRB_ARGS_REQ(10) },
+        { c, "draw_label_2", ffi_draw_draw_label_2, MRB_ARGS_REQ(11) },
+        { c, "draw_label_3", ffi_draw_draw_label_3, MRB_ARGS_REQ(12) },
+        { c, "draw_line", ffi_draw_draw_line, MRB_ARGS_REQ(8) },
+        { c, "draw_line_2", ffi_draw_draw_line_2, MRB_ARGS_REQ(9) },
+        { c, "draw_border", ffi_draw_draw_border, MRB_ARGS_REQ(8) },
+        { c, "draw_border_2", ffi_draw_draw_border_2, MRB_ARGS_REQ(9) },
+        { c, "draw_screenshot", ffi_draw_draw_screenshot, MRB_ARGS_REQ(22) },
+        { c, "set_grid", ffi_draw_set_grid, MRB_ARGS_REQ(3) },
+        { c, "unload_sprite", ffi_draw_unload_sprite, MRB_ARGS_REQ(1) },
+        { c, "set_cursor", ffi_draw_set_cursor, MRB_ARGS_REQ(3) },
+        { c, "set_system_cursor", ffi_draw_set_system_cursor, MRB_ARGS_REQ(1) },
+        { c, "toggle_cursor", ffi_draw_toggle_cursor, MRB_ARGS_REQ(1) },
+        { c, "set_mouse_grab", ffi_draw_set_mouse_grab, MRB_ARGS_REQ(1) },
+        { c, "toggle_fullscreen", ffi_draw_toggle_fullscreen, MRB_ARGS_REQ(1) },
+        { c, "upload_pixel_array", ffi_draw_upload_pixel_array, MRB_ARGS_REQ(4) },
+        { c, "openurl", ffi_draw_openurl, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

@@ -2,11 +2,9 @@
 // tick in progress.
 #pragma once
 
-#include <mruby.h>
-
 struct EngineContext;
 
-// Interns the Symbols the draw bindings read (sprite attribute keys). Main thread, at start-up.
-void draw_intern_symbols(mrb_state *mrb);
-// Defines FFI::Draw and binds its methods. Main thread, at start-up.
+// Defines FFI::Draw under ctx->ffi_module and binds its methods; they read the symbols of
+// draw_symbols.h, so draw_intern_symbols must have run for this interpreter. Main thread, at
+// start-up, after bind_ffi.
 void bind_draw(EngineContext *ctx);

@@ -1,20 +1,28 @@
-// bind_ffi.cpp - the FFI module: FFI::File, FFI::Misc, FFI::MRB, FFI::CPtr, FFI::Compiler,
-// and Array#value.
+// bind_ffi.cpp - the FFI module and every binding under it, in the order scripts see them
+// defined: FFI::File, FFI::Misc (its own methods, then the parsers', the HTTP client's, the
+// development server's and the process methods), FFI::MRB with FFI::Compiler, FFI::CPtr; then
+// the native functions of Fn, Vyr::Geometry, Vyr::OutputsArray and MatrixFunctions; last
+// Array#a_map, Array#a_each and Array#value, the engine's methods on Array (Array#value
+// replaces the runtime library's deprecated one).
 #include "script/bind_ffi.h"
 
 #include <mruby.h>
 #include <mruby/array.h>
 
+#include "script/bind_cptr.h"
 #include "script/bind_file.h"
 #include "script/bind_fn.h"
 #include "script/bind_geometry.h"
+#include "script/bind_http.h"
 #include "script/bind_httpd.h"
 #include "script/bind_matrix.h"
 #include "script/bind_misc.h"
 #include "script/bind_mrb.h"
 #include "script/bind_outputs_array.h"
-#include "script/bridge_cptr.h"
+#include "script/bind_parse.h"
+#include "script/bind_process.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 // Array#value(index) -> the element, negative indices from the end; nil outside the array
 static mrb_value array_value(mrb_state *mrb, mrb_value self)
@@ -31,22 +39,23 @@ static mrb_value array_value(mrb_state *mrb, mrb_value self)
     return RARRAY_PTR(self)[index];
 }
 
-void ffi_register_methods(EngineContext *ctx, RenderContext *)
+void bind_ffi(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     ctx->ffi_module = mrb_define_module(mrb, "FFI");
-    bind_file(ctx);
-    bind_misc(ctx);
-    bind_httpd(ctx);
-    ctx->ffi_mrb_class = mrb_define_class_under(mrb, ctx->ffi_module, "MRB", mrb->object_class);
-    cptr_define_class(mrb, ctx->ffi_module);
-    ctx->ffi_compiler_class = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
-    bind_mrb(ctx);
-    fn_register_methods(ctx);
-    geometry_register_methods(ctx);
-    outputs_array_register_methods(ctx);
-    matrix_register_methods(ctx);
-    ctx->array_class = mrb->array_class;
-    fn_register_array_methods(ctx);
-    mrb_define_method(mrb, mrb->array_class, "value", array_value, MRB_ARGS_REQ(1));
+    void (*const bindings[])(EngineContext *) = {
+        bind_file, bind_misc, bind_parse, bind_http,     bind_httpd,         bind_process,
+        bind_mrb,  bind_cptr, bind_fn,    bind_geometry, bind_outputs_array, bind_matrix,
+    };
+    for (auto bind : bindings) {
+        bind(ctx);
+    }
+    RClass *array = mrb->array_class;
+    ctx->array_class = array;
+    const MethodDef methods[] = {
+        { array, "a_map", array_a_map, MRB_ARGS_BLOCK() },
+        { array, "a_each", array_a_each, MRB_ARGS_BLOCK() },
+        { array, "value", array_value, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

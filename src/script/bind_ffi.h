@@ -1,9 +1,8 @@
-// bind_ffi.h - creates the FFI module and its classes and binds their methods.
+// bind_ffi.h - creates the FFI module and runs every binding under it.
 #pragma once
 
 struct EngineContext;
-struct RenderContext;
 
-// Main thread, once at start-up, before the runtime object exists. The methods that need the
-// render context reach it through engine_render_context, so the second argument may be NULL.
-void ffi_register_methods(EngineContext *ctx, RenderContext *render);
+// Main thread, once at start-up, before the runtime object exists; ctx->mrb must be attached
+// to ctx. The methods that need the render context reach it through engine_render_context.
+void bind_ffi(EngineContext *ctx);

@@ -16,13 +16,12 @@
 #include "base/log.h"
 #include "render/image.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 // load_image's pictures become Strings of 4 bytes a pixel: 16 million pixels (64 MB, 4096 x 4096)
 // at most, 16384 each way, refused from the header before decoding.
 constexpr int FILE_IMAGE_MAX_SIDE = 16384;
 constexpr int64_t FILE_IMAGE_MAX_PIXELS = (int64_t)16 * 1024 * 1024;
-
-static EngineContext *file_ctx;
 
 // FFI::File#mtime(path) -> Integer, -1 when it can't be found
 static mrb_value ffi_file_mtime(mrb_state *mrb, mrb_value)
@@ -81,8 +80,8 @@ static char *read_tail(const char *path, uint64_t max_bytes, size_t *out_len)
     PHYSFS_sint64 size = PHYSFS_fileLength(f);
     uint64_t want = size < 0 ? 0 : SDL_min((uint64_t)size, max_bytes);
     char *data = size < 0 ? nullptr : (char *)SDL_malloc((size_t)want + 1);
-    bool ok = data && PHYSFS_seek(f, (PHYSFS_uint64)size - want) &&
-              PHYSFS_readBytes(f, data, want) == (PHYSFS_sint64)want;
+    bool ok =
+        data && PHYSFS_seek(f, (PHYSFS_uint64)size - want) && PHYSFS_readBytes(f, data, want) == (PHYSFS_sint64)want;
     PHYSFS_close(f);
     if (!ok) {
         SDL_free(data);
@@ -139,37 +138,39 @@ static mrb_value save(mrb_state *mrb, bool append, const char *dir)
 // FFI::File#write(path, data) -> true or false (under the game directory text)
 static mrb_value ffi_file_write(mrb_state *mrb, mrb_value)
 {
-    return save(mrb, false, file_ctx->game_dir);
+    return save(mrb, false, engine_context(mrb)->game_dir);
 }
 
 // FFI::File#append(path, data) -> true or false
 static mrb_value ffi_file_append(mrb_state *mrb, mrb_value)
 {
-    return save(mrb, true, file_ctx->game_dir);
+    return save(mrb, true, engine_context(mrb)->game_dir);
 }
 
 // FFI::File#write_root(path, data) -> true or false (under the base directory text)
 static mrb_value ffi_file_write_root(mrb_state *mrb, mrb_value)
 {
-    return save(mrb, false, file_ctx->base_dir);
+    return save(mrb, false, engine_context(mrb)->base_dir);
 }
 
 // FFI::File#append_root(path, data) -> true or false
 static mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value)
 {
-    return save(mrb, true, file_ctx->base_dir);
+    return save(mrb, true, engine_context(mrb)->base_dir);
 }
 
 // FFI::File#get_base_dir -> String
 static mrb_value ffi_file_get_base_dir(mrb_state *mrb, mrb_value)
 {
-    return mrb_str_new_cstr(mrb, file_ctx->base_dir ? file_ctx->base_dir : "");
+    const char *dir = engine_context(mrb)->base_dir;
+    return mrb_str_new_cstr(mrb, dir ? dir : "");
 }
 
 // FFI::File#get_game_dir -> String
 static mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value)
 {
-    return mrb_str_new_cstr(mrb, file_ctx->game_dir ? file_ctx->game_dir : "");
+    const char *dir = engine_context(mrb)->game_dir;
+    return mrb_str_new_cstr(mrb, dir ? dir : "");
 }
 
 // FFI::File#load_image(path) -> [pixels, w, h] or nil. The pixels are a String of w x h x 4
@@ -264,7 +265,7 @@ static mrb_value ffi_file_delete_in_game_dir(mrb_state *mrb, mrb_value)
 {
     const char *path;
     mrb_get_args(mrb, "z", &path);
-    int code = file_delete_native(file_ctx->game_dir, path);
+    int code = file_delete_native(engine_context(mrb)->game_dir, path);
     if (code == 0) {
         return mrb_nil_value();
     }
@@ -307,23 +308,25 @@ static mrb_value ffi_file_stat(mrb_state *mrb, mrb_value)
 void bind_file(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
-    file_ctx = ctx;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "File", mrb->object_class);
     ctx->ffi_file_class = c;
-    mrb_define_method(mrb, c, "mtime", ffi_file_mtime, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "mtime_stamp", ffi_file_mtime_stamp, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "path_exists", ffi_file_path_exists, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "read", ffi_file_read, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "read_tail", ffi_file_read_tail, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "write", ffi_file_write, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "append", ffi_file_append, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "append_root", ffi_file_append_root, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "get_base_dir", ffi_file_get_base_dir, MRB_ARGS_NONE());
-    mrb_define_method(mrb, c, "get_game_dir", ffi_file_get_game_dir, MRB_ARGS_NONE());
-    mrb_define_method(mrb, c, "load_image", ffi_file_load_image, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "list", ffi_file_list, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "delete", ffi_file_delete, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "delete_in_game_dir", ffi_file_delete_in_game_dir, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "stat", ffi_file_stat, MRB_ARGS_REQ(1));
+    const MethodDef methods[] = {
+        { c, "mtime", ffi_file_mtime, MRB_ARGS_REQ(1) },
+        { c, "mtime_stamp", ffi_file_mtime_stamp, MRB_ARGS_REQ(1) },
+        { c, "path_exists", ffi_file_path_exists, MRB_ARGS_REQ(1) },
+        { c, "read", ffi_file_read, MRB_ARGS_REQ(1) },
+        { c, "read_tail", ffi_file_read_tail, MRB_ARGS_REQ(2) },
+        { c, "write", ffi_file_write, MRB_ARGS_REQ(2) },
+        { c, "append", ffi_file_append, MRB_ARGS_REQ(2) },
+        { c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2) },
+        { c, "append_root", ffi_file_append_root, MRB_ARGS_REQ(2) },
+        { c, "get_base_dir", ffi_file_get_base_dir, MRB_ARGS_NONE() },
+        { c, "get_game_dir", ffi_file_get_game_dir, MRB_ARGS_NONE() },
+        { c, "load_image", ffi_file_load_image, MRB_ARGS_REQ(1) },
+        { c, "list", ffi_file_list, MRB_ARGS_REQ(1) },
+        { c, "delete", ffi_file_delete, MRB_ARGS_REQ(1) },
+        { c, "delete_in_game_dir", ffi_file_delete_in_game_dir, MRB_ARGS_REQ(1) },
+        { c, "stat", ffi_file_stat, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

@@ -10,6 +10,7 @@
 #include <mruby/array.h>
 
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 // The receiver is called with the element, then the index when with_index is set. The
 // result Array of the map forms (map set) is made before the first call and
@@ -92,7 +93,7 @@ static mrb_value fn_map(mrb_state *mrb, mrb_value)
 }
 
 // Array#a_each { |element| } -> nil
-static mrb_value array_a_each(mrb_state *mrb, mrb_value self)
+mrb_value array_a_each(mrb_state *mrb, mrb_value self)
 {
     mrb_value blk;
     mrb_get_args(mrb, "&", &blk);
@@ -100,28 +101,24 @@ static mrb_value array_a_each(mrb_state *mrb, mrb_value self)
 }
 
 // Array#a_map { |element| } -> a new Array of the block's results
-static mrb_value array_a_map(mrb_state *mrb, mrb_value self)
+mrb_value array_a_map(mrb_state *mrb, mrb_value self)
 {
     mrb_value blk;
     mrb_get_args(mrb, "&", &blk);
     return walk(mrb, self, blk, call_sym(mrb), false, true);
 }
 
-void fn_register_methods(EngineContext *ctx)
+void bind_fn(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *fn = mrb_define_class(mrb, "Fn", mrb->object_class);
     ctx->fn_class = fn;
-    mrb_define_class_method(mrb, fn, "each_send", fn_each_send, MRB_ARGS_REQ(3));
-    mrb_define_class_method(mrb, fn, "each_with_index_send", fn_each_with_index_send, MRB_ARGS_REQ(3));
-    mrb_define_class_method(mrb, fn, "each", fn_each, MRB_ARGS_REQ(1) | MRB_ARGS_BLOCK());
-    mrb_define_class_method(mrb, fn, "each_with_index", fn_each_with_index, MRB_ARGS_REQ(1) | MRB_ARGS_BLOCK());
-    mrb_define_class_method(mrb, fn, "map", fn_map, MRB_ARGS_REQ(1) | MRB_ARGS_BLOCK());
-}
-
-void fn_register_array_methods(EngineContext *ctx)
-{
-    mrb_state *mrb = ctx->mrb;
-    mrb_define_method(mrb, mrb->array_class, "a_map", array_a_map, MRB_ARGS_BLOCK());
-    mrb_define_method(mrb, mrb->array_class, "a_each", array_a_each, MRB_ARGS_BLOCK());
+    const MethodDef methods[] = {
+        { fn, "each_send", fn_each_send, MRB_ARGS_REQ(3), METHOD_CLASS },
+        { fn, "each_with_index_send", fn_each_with_index_send, MRB_ARGS_REQ(3), METHOD_CLASS },
+        { fn, "each", fn_each, MRB_ARGS_REQ(1) | MRB_ARGS_BLOCK(), METHOD_CLASS },
+        { fn, "each_with_index", fn_each_with_index, MRB_ARGS_REQ(1) | MRB_ARGS_BLOCK(), METHOD_CLASS },
+        { fn, "map", fn_map, MRB_ARGS_REQ(1) | MRB_ARGS_BLOCK(), METHOD_CLASS },
+    };
+    method_table_define(mrb, methods);
 }

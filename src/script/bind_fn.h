@@ -2,12 +2,15 @@
 // each, each_with_index, map) and Array#a_map / Array#a_each.
 #pragma once
 
+#include <mruby.h>
+
 struct EngineContext;
 
-// Creates the top-level class Fn with its five class methods and keeps it in ctx->fn_class.
-// Main thread, at start-up, from ffi_register_methods (before the other math registrars).
-void fn_register_methods(EngineContext *ctx);
+// Array#a_map and Array#a_each, which bind_ffi defines on Array itself, after the math
+// bindings. An exception raised by the block propagates to the caller's script.
+mrb_value array_a_each(mrb_state *mrb, mrb_value self);
+mrb_value array_a_map(mrb_state *mrb, mrb_value self);
 
-// Defines Array#a_map and Array#a_each. Main thread, at start-up, from ffi_register_methods
-// (just before Array#value).
-void fn_register_array_methods(EngineContext *ctx);
+// Creates the top-level class Fn with its five class methods and keeps it in ctx->fn_class.
+// Main thread, at start-up, from bind_ffi.
+void bind_fn(EngineContext *ctx);

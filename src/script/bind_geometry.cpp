@@ -21,6 +21,7 @@
 #include "math/math_narrow.h"
 #include "script/bridge.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 // Deeper script trees than this are refused: only a node that contains itself gets there, and
 // the walk would otherwise recurse until the stack overflows.
@@ -31,7 +32,6 @@ constexpr float GEOMETRY_DEFAULT_TOLERANCE = 0.1f;
 
 struct GeometryBindState
 {
-    EngineContext *ctx;
     mrb_sym rect_names[4]; // x, y, w, h: method names and Hash keys alike
     mrb_sym child_keys[4]; // top_left, top_right, bottom_left, bottom_right
     mrb_sym bounding_box, rects;
@@ -369,16 +369,15 @@ static mrb_value vyr_geometry_find_collisions(mrb_state *mrb, mrb_value)
     return result;
 }
 
-void geometry_register_methods(EngineContext *ctx)
+void bind_geometry(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *vyr = ctx->vyr_module ? ctx->vyr_module : bridge_find_class(mrb, mrb->object_class, "Vyr");
-    RClass *geometry = bridge_find_class(mrb, vyr, "Geometry");
-    if (!geometry) {
+    RClass *g = bridge_find_class(mrb, vyr, "Geometry");
+    if (!g) {
         return;
     }
-    state.ctx = ctx;
-    ctx->geometry_module = geometry;
+    ctx->geometry_module = g;
     const char *names[4] = { "x", "y", "w", "h" };
     const char *children[4] = { "top_left", "top_right", "bottom_left", "bottom_right" };
     for (int k = 0; k < 4; k++) {
@@ -397,13 +396,15 @@ void geometry_register_methods(EngineContext *ctx)
             mrb_gc_register(mrb, mrb_obj_value(MRB_METHOD_PROC(state.hash_methods[k])));
         }
     }
-    mrb_define_module_function(mrb, geometry, "find_collisions", vyr_geometry_find_collisions, MRB_ARGS_REQ(1));
-    mrb_define_module_function(mrb, geometry, "intersect_rect?", vyr_geometry_intersect_rect_p, MRB_ARGS_ARG(2, 1));
-    mrb_define_method(mrb, geometry, "intersect_rect?", vyr_geometry_intersect_rect_p_instance, MRB_ARGS_ARG(1, 1));
-    mrb_define_module_function(mrb, geometry, "find_intersect_rect", vyr_geometry_find_intersect_rect,
-                               MRB_ARGS_ARG(2, 1));
-    mrb_define_module_function(mrb, geometry, "find_intersect_rect?", vyr_geometry_find_intersect_rect,
-                               MRB_ARGS_ARG(2, 1));
-    mrb_define_module_function(mrb, geometry, "find_intersect_rect_quad_tree",
-                               vyr_geometry_find_intersect_rect_quad_tree, MRB_ARGS_ARG(2, 1));
+    const MethodDef methods[] = {
+        { g, "find_collisions", vyr_geometry_find_collisions, MRB_ARGS_REQ(1), METHOD_MODULE_FUNCTION },
+        { g, "intersect_rect?", vyr_geometry_intersect_rect_p, MRB_ARGS_ARG(2, 1), METHOD_MODULE_FUNCTION },
+        // Replaces the instance form just defined: this one tests its receiver against the argument.
+        { g, "intersect_rect?", vyr_geometry_intersect_rect_p_instance, MRB_ARGS_ARG(1, 1) },
+        { g, "find_intersect_rect", vyr_geometry_find_intersect_rect, MRB_ARGS_ARG(2, 1), METHOD_MODULE_FUNCTION },
+        { g, "find_intersect_rect?", vyr_geometry_find_intersect_rect, MRB_ARGS_ARG(2, 1), METHOD_MODULE_FUNCTION },
+        { g, "find_intersect_rect_quad_tree", vyr_geometry_find_intersect_rect_quad_tree, MRB_ARGS_ARG(2, 1),
+          METHOD_MODULE_FUNCTION },
+    };
+    method_table_define(mrb, methods);
 }

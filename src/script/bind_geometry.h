@@ -6,5 +6,5 @@ struct EngineContext;
 
 // Adds find_collisions, intersect_rect?, find_intersect_rect, find_intersect_rect? and
 // find_intersect_rect_quad_tree to Vyr::Geometry as module functions (does nothing when the
-// runtime library did not define the module). Main thread, at start-up, from ffi_register_methods.
-void geometry_register_methods(EngineContext *ctx);
+// runtime library did not define the module). Main thread, at start-up, from bind_ffi.
+void bind_geometry(EngineContext *ctx);

@@ -16,6 +16,7 @@
 
 #include "script/bridge.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 #include "services/http_client.h"
 
 // The client's record with the owner's part after it, so one SDL_free releases both.
@@ -222,8 +223,7 @@ static RequestOptions read_options(mrb_state *mrb, mrb_value options)
 // Creates the record with its Hash and roots and starts it. Answers the Hash, or nil with
 // nothing kept. The checks that raise have run before.
 static mrb_value start(mrb_state *mrb, int32_t kind, const char *label, mrb_value receiver, const char *url,
-                       mrb_value headers, mrb_value fields, const void *body, uint64_t body_len,
-                       RequestOptions options)
+                       mrb_value headers, mrb_value fields, const void *body, uint64_t body_len, RequestOptions options)
 {
     mrb_value progress = mrb_hash_new(mrb);
     ScriptHttpRequest *s = (ScriptHttpRequest *)SDL_calloc(1, sizeof *s);
@@ -319,12 +319,15 @@ static mrb_value ffi_misc_http_put(mrb_state *mrb, mrb_value)
     return start(mrb, HTTP_KIND_PUT, "PUT", receiver, url, headers, mrb_nil_value(), path, 0, o);
 }
 
-void bind_http(EngineContext *ctx, RClass *misc)
+void bind_http(EngineContext *ctx)
 {
-    mrb_state *mrb = ctx->mrb;
-    mrb_define_method(mrb, misc, "http_get", ffi_misc_http_get, MRB_ARGS_ARG(3, 1));
-    mrb_define_method(mrb, misc, "http_head", ffi_misc_http_head, MRB_ARGS_ARG(3, 1));
-    mrb_define_method(mrb, misc, "http_post", ffi_misc_http_post, MRB_ARGS_ARG(4, 1));
-    mrb_define_method(mrb, misc, "http_post_body", ffi_misc_http_post_body, MRB_ARGS_ARG(4, 1));
-    mrb_define_method(mrb, misc, "http_put", ffi_misc_http_put, MRB_ARGS_ARG(4, 1));
+    RClass *c = ctx->ffi_misc_class;
+    const MethodDef methods[] = {
+        { c, "http_get", ffi_misc_http_get, MRB_ARGS_ARG(3, 1) },
+        { c, "http_head", ffi_misc_http_head, MRB_ARGS_ARG(3, 1) },
+        { c, "http_post", ffi_misc_http_post, MRB_ARGS_ARG(4, 1) },
+        { c, "http_post_body", ffi_misc_http_post_body, MRB_ARGS_ARG(4, 1) },
+        { c, "http_put", ffi_misc_http_put, MRB_ARGS_ARG(4, 1) },
+    };
+    method_table_define(ctx->mrb, methods);
 }

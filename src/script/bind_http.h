@@ -2,6 +2,7 @@
 #pragma once
 
 struct EngineContext;
-struct RClass;
 
-void bind_http(EngineContext *ctx, RClass *misc); // defines FFI::Misc#http_* on misc
+// Defines FFI::Misc#http_* on ctx->ffi_misc_class, which must exist (after bind_misc). Main
+// thread, at registration.
+void bind_http(EngineContext *ctx);

@@ -12,8 +12,9 @@
 #include <cstring>
 
 #include "devtools/httpd.h"
-#include "script/bridge_cptr.h"
+#include "script/bind_cptr.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 constexpr mrb_int HEADER_LINES_ON_STACK = 32;
 
@@ -93,8 +94,11 @@ static mrb_value ffi_misc_http_respond(mrb_state *mrb, mrb_value)
 
 void bind_httpd(EngineContext *ctx)
 {
-    mrb_state *mrb = ctx->mrb;
-    mrb_define_method(mrb, ctx->ffi_misc_class, "httpserver_init", ffi_misc_httpserver_init, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, ctx->ffi_misc_class, "httpserver_port", ffi_misc_httpserver_port, MRB_ARGS_NONE());
-    mrb_define_method(mrb, ctx->ffi_misc_class, "http_respond", ffi_misc_http_respond, MRB_ARGS_REQ(4));
+    RClass *c = ctx->ffi_misc_class;
+    const MethodDef methods[] = {
+        { c, "http_respond", ffi_misc_http_respond, MRB_ARGS_REQ(4) },
+        { c, "httpserver_init", ffi_misc_httpserver_init, MRB_ARGS_REQ(1) },
+        { c, "httpserver_port", ffi_misc_httpserver_port, MRB_ARGS_NONE() },
+    };
+    method_table_define(ctx->mrb, methods);
 }

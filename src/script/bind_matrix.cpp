@@ -15,6 +15,7 @@
 #include "math/matrix.h"
 #include "script/bridge.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 enum MatrixKind
 {
@@ -30,7 +31,6 @@ enum MatrixKind
 
 struct MatrixState
 {
-    EngineContext *ctx;    // the classes are read from here at call time
     mrb_value keys[4];     // :x, :y, :z, :w
     mrb_value row_keys[4]; // 0 .. 3
     mrb_sym new_sym;
@@ -53,15 +53,17 @@ static int kind_size(MatrixKind k)
     return k == KIND_VEC2 || k == KIND_MAT2 ? 2 : k == KIND_VEC3 || k == KIND_MAT3 ? 3 : 4;
 }
 
-static RClass *vector_class(int n)
+// The classes are read from the interpreter's context at call time: the runtime object's
+// creation fills them after registration.
+static RClass *vector_class(mrb_state *mrb, int n)
 {
-    EngineContext *ctx = state.ctx;
+    const EngineContext *ctx = engine_context(mrb);
     return n == 2 ? ctx->vec2_class : n == 3 ? ctx->vec3_class : ctx->vec4_class;
 }
 
-static RClass *matrix_class(int n)
+static RClass *matrix_class(mrb_state *mrb, int n)
 {
-    EngineContext *ctx = state.ctx;
+    const EngineContext *ctx = engine_context(mrb);
     return n == 2 ? ctx->mat2_class : n == 3 ? ctx->mat3_class : ctx->mat4_class;
 }
 
@@ -79,19 +81,25 @@ static MatrixKind kind_of_value(mrb_state *mrb, mrb_value v)
     if (!mrb_hash_p(v)) {
         return KIND_OTHER; // every instance of a Hash subclass is a Hash underneath
     }
-    EngineContext *ctx = state.ctx;
-    if (kind_of(mrb, v, ctx->vec2_class))
+    const EngineContext *ctx = engine_context(mrb);
+    if (kind_of(mrb, v, ctx->vec2_class)) {
         return KIND_VEC2;
-    if (kind_of(mrb, v, ctx->vec3_class))
+    }
+    if (kind_of(mrb, v, ctx->vec3_class)) {
         return KIND_VEC3;
-    if (kind_of(mrb, v, ctx->vec4_class))
+    }
+    if (kind_of(mrb, v, ctx->vec4_class)) {
         return KIND_VEC4;
-    if (kind_of(mrb, v, ctx->mat2_class))
+    }
+    if (kind_of(mrb, v, ctx->mat2_class)) {
         return KIND_MAT2;
-    if (kind_of(mrb, v, ctx->mat3_class))
+    }
+    if (kind_of(mrb, v, ctx->mat3_class)) {
         return KIND_MAT3;
-    if (kind_of(mrb, v, ctx->mat4_class))
+    }
+    if (kind_of(mrb, v, ctx->mat4_class)) {
         return KIND_MAT4;
+    }
     return KIND_OTHER;
 }
 
@@ -164,7 +172,7 @@ static mrb_value new_matrix(mrb_state *mrb, RClass *c, const float *f, int n)
 {
     mrb_value m = new_value(mrb, c);
     for (int i = 0; i < n; i++) {
-        mrb_hash_set(mrb, m, state.row_keys[i], new_vector(mrb, vector_class(n), f + i * n, n));
+        mrb_hash_set(mrb, m, state.row_keys[i], new_vector(mrb, vector_class(mrb, n), f + i * n, n));
     }
     return m;
 }
@@ -228,9 +236,9 @@ static mrb_value build_vector(mrb_state *mrb, RClass *c, const mrb_value *args, 
 // stack while the values are built.
 static mrb_value build_matrix(mrb_state *mrb, int n, const mrb_value *args)
 {
-    mrb_value m = new_value(mrb, matrix_class(n));
+    mrb_value m = new_value(mrb, matrix_class(mrb, n));
     for (int i = 0; i < n; i++) {
-        mrb_hash_set(mrb, m, state.row_keys[i], build_vector(mrb, vector_class(n), args + i * n, n));
+        mrb_hash_set(mrb, m, state.row_keys[i], build_vector(mrb, vector_class(mrb, n), args + i * n, n));
     }
     return m;
 }
@@ -245,7 +253,7 @@ static mrb_value construct(mrb_state *mrb, int n, bool matrix, const char *messa
         args[i] = argv[i];
     }
     int ai = mrb_gc_arena_save(mrb);
-    mrb_value v = matrix ? build_matrix(mrb, n, args) : build_vector(mrb, vector_class(n), args, n);
+    mrb_value v = matrix ? build_matrix(mrb, n, args) : build_vector(mrb, vector_class(mrb, n), args, n);
     return answer(mrb, ai, v);
 }
 
@@ -363,7 +371,7 @@ static bool add_step(mrb_state *mrb, mrb_value *acc, MatrixKind ak, mrb_value b,
         out[i] = a_f[i] + b_f[i];
     }
     int n = kind_size(ak);
-    *acc = new_value_of_kind(mrb, is_matrix(ak) ? matrix_class(n) : vector_class(n), ak, out);
+    *acc = new_value_of_kind(mrb, is_matrix(ak) ? matrix_class(mrb, n) : vector_class(mrb, n), ak, out);
     return true;
 }
 
@@ -486,7 +494,7 @@ static mrb_value matrix_functions_cross(mrb_state *mrb, mrb_value)
         read_vector(mrb, acc, 3, a_f);
         read_vector(mrb, b, 3, b_f);
         matrix_cross(a_f, b_f, out);
-        acc = new_vector(mrb, state.ctx->vec3_class, out, 3);
+        acc = new_vector(mrb, engine_context(mrb)->vec3_class, out, 3);
         mrb_gc_arena_restore(mrb, ai);
         mrb_gc_protect(mrb, acc);
     }
@@ -560,7 +568,7 @@ static mrb_value matrix_functions_inverse(mrb_state *mrb, mrb_value)
     }
     matrix_inverse2(f, det, out);
     int ai = mrb_gc_arena_save(mrb);
-    return answer(mrb, ai, new_matrix(mrb, state.ctx->mat2_class, out, 2));
+    return answer(mrb, ai, new_matrix(mrb, engine_context(mrb)->mat2_class, out, 2));
 }
 
 // --- registration ---------------------------------------------------------------------------
@@ -572,7 +580,7 @@ static void fill_class(mrb_state *mrb, RClass **slot, const char *name)
     }
 }
 
-void matrix_register_methods(EngineContext *ctx)
+void bind_matrix(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *module = bridge_find_class(mrb, mrb->object_class, "MatrixFunctions");
@@ -585,37 +593,28 @@ void matrix_register_methods(EngineContext *ctx)
     fill_class(mrb, &ctx->mat3_class, "Mat3");
     fill_class(mrb, &ctx->vec4_class, "Vec4");
     fill_class(mrb, &ctx->mat4_class, "Mat4");
-    state.ctx = ctx;
     const char *names[4] = { "x", "y", "z", "w" };
     for (int i = 0; i < 4; i++) {
         state.keys[i] = mrb_symbol_value(mrb_intern_cstr(mrb, names[i]));
         state.row_keys[i] = mrb_int_value(mrb, i);
     }
     state.new_sym = mrb_intern_lit(mrb, "new");
-    struct Function
-    {
-        const char *name;
-        mrb_func_t func;
-        mrb_aspec aspec;
+    const MethodDef methods[] = {
+        { module, "vec2", matrix_functions_vec2, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "mat2", matrix_functions_mat2, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "vec3", matrix_functions_vec3, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "mat3", matrix_functions_mat3, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "vec4", matrix_functions_vec4, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "mat4", matrix_functions_mat4, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "mul", matrix_functions_mul, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "add", matrix_functions_add, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "normalize", matrix_functions_normalize, MRB_ARGS_REQ(1), METHOD_MODULE_FUNCTION },
+        { module, "normalize!", matrix_functions_normalize_bang, MRB_ARGS_REQ(1), METHOD_MODULE_FUNCTION },
+        { module, "dot", matrix_functions_dot, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "cross", matrix_functions_cross, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
+        { module, "distance", matrix_functions_distance, MRB_ARGS_REQ(2), METHOD_MODULE_FUNCTION },
+        { module, "determinant", matrix_functions_determinant, MRB_ARGS_REQ(1), METHOD_MODULE_FUNCTION },
+        { module, "inverse", matrix_functions_inverse, MRB_ARGS_REQ(1), METHOD_MODULE_FUNCTION },
     };
-    const Function functions[] = {
-        { "vec2", matrix_functions_vec2, MRB_ARGS_ANY() },
-        { "mat2", matrix_functions_mat2, MRB_ARGS_ANY() },
-        { "vec3", matrix_functions_vec3, MRB_ARGS_ANY() },
-        { "mat3", matrix_functions_mat3, MRB_ARGS_ANY() },
-        { "vec4", matrix_functions_vec4, MRB_ARGS_ANY() },
-        { "mat4", matrix_functions_mat4, MRB_ARGS_ANY() },
-        { "mul", matrix_functions_mul, MRB_ARGS_ANY() },
-        { "add", matrix_functions_add, MRB_ARGS_ANY() },
-        { "normalize", matrix_functions_normalize, MRB_ARGS_REQ(1) },
-        { "normalize!", matrix_functions_normalize_bang, MRB_ARGS_REQ(1) },
-        { "dot", matrix_functions_dot, MRB_ARGS_ANY() },
-        { "cross", matrix_functions_cross, MRB_ARGS_ANY() },
-        { "distance", matrix_functions_distance, MRB_ARGS_REQ(2) },
-        { "determinant", matrix_functions_determinant, MRB_ARGS_REQ(1) },
-        { "inverse", matrix_functions_inverse, MRB_ARGS_REQ(1) },
-    };
-    for (const Function &f : functions) {
-        mrb_define_module_function(mrb, module, f.name, f.func, f.aspec);
-    }
+    method_table_define(mrb, methods);
 }

@@ -7,5 +7,6 @@ struct EngineContext;
 // Defines the fifteen module functions on MatrixFunctions (the runtime library must have
 // defined it; nothing is done otherwise) and fills the six Vec2 .. Mat4 class slots of ctx that
 // are still empty, so the functions work before the runtime object exists. The functions read
-// the slots through ctx at call time. Main thread, at start-up, from ffi_register_methods.
-void matrix_register_methods(EngineContext *ctx);
+// the slots at call time from the context the interpreter is attached to. Main thread, at
+// start-up, from bind_ffi.
+void bind_matrix(EngineContext *ctx);

@@ -19,13 +19,9 @@
 #include "render/render_context.h"
 #include "render/texture_cache.h"
 #include "render/window_title.h"
-#include "script/bind_http.h"
-#include "script/bind_parse.h"
-#include "script/bind_process.h"
 #include "script/bridge_controller.h"
 #include "script/engine_context.h"
-
-static EngineContext *misc_ctx;
+#include "script/method_table.h"
 
 // FFI::Misc#log(subsystem, level, text, color_escape = nil) -> nil; with a terminal colour
 // escape (an XTERM_COLOR value) the line is shown in that colour where stdout is coloured
@@ -204,7 +200,7 @@ static mrb_value ffi_misc_convert_rawjoystick_to_controller(mrb_state *mrb, mrb_
     }
     int index = controller_device_index_of((SDL_JoystickID)jid);
     if (index >= 0 && SDL_IsGameController(index)) {
-        controller_attach(misc_ctx, index);
+        controller_attach(engine_context(mrb), index);
     }
     return mrb_nil_value();
 }
@@ -227,17 +223,17 @@ typedef void (*ExtensionInit)(mrb_state *mrb);
 
 // Loads native/<name> below the game directory text; its init function or NULL through
 // *init. False (logged) when it can't be loaded.
-static bool extension_open(const char *name, ExtensionInit *init)
+static bool extension_open(const EngineContext *ctx, const char *name, ExtensionInit *init)
 {
     *init = nullptr;
-    if (misc_ctx->production || !misc_ctx->game_dir) {
+    if (ctx->production || !ctx->game_dir) {
         return false;
     }
     if (!extension_name_ok(name)) {
         log_warn("Engine", "Native extension '%s' not loaded: the name must be a plain file name", name);
         return false;
     }
-    char *path = alloc_printf("%s/native/%s", misc_ctx->game_dir, name);
+    char *path = alloc_printf("%s/native/%s", ctx->game_dir, name);
     if (!path) {
         return false;
     }
@@ -258,7 +254,7 @@ static mrb_value ffi_misc_vyr_dlopen(mrb_state *mrb, mrb_value)
     const char *name;
     mrb_get_args(mrb, "z", &name);
     ExtensionInit init;
-    if (!extension_open(name, &init)) {
+    if (!extension_open(engine_context(mrb), name, &init)) {
         return mrb_nil_value();
     }
     if (init) {
@@ -270,26 +266,24 @@ static mrb_value ffi_misc_vyr_dlopen(mrb_state *mrb, mrb_value)
 void bind_misc(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
-    misc_ctx = ctx;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "Misc", mrb->object_class);
     ctx->ffi_misc_class = c;
-    mrb_define_method(mrb, c, "log", ffi_misc_log, MRB_ARGS_ARG(3, 1));
-    mrb_define_method(mrb, c, "cvar_register", ffi_misc_cvar_register, MRB_ARGS_REQ(4));
-    mrb_define_method(mrb, c, "cvar_get", ffi_misc_cvar_get, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "cvar_set", ffi_misc_cvar_set, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "cvar_islocked", ffi_misc_cvar_islocked, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "device_size", ffi_misc_device_size, MRB_ARGS_NONE());
-    mrb_define_method(mrb, c, "get_local_ip_address", ffi_misc_get_local_ip_address, MRB_ARGS_NONE());
-    mrb_define_method(mrb, c, "getclipboard", ffi_misc_getclipboard, MRB_ARGS_NONE());
-    mrb_define_method(mrb, c, "add_controller_config", ffi_misc_add_controller_config, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3));
-    mrb_define_method(mrb, c, "calcspritebox", ffi_misc_calcspritebox, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "set_window_title", ffi_misc_set_window_title, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "close_raw_joystick", ffi_misc_close_raw_joystick, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "convert_rawjoystick_to_controller", ffi_misc_convert_rawjoystick_to_controller,
-                      MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1));
-    bind_http(ctx, c);
-    bind_parse(ctx);
-    bind_process(mrb, c);
+    const MethodDef methods[] = {
+        { c, "calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3) },
+        { c, "calcspritebox", ffi_misc_calcspritebox, MRB_ARGS_REQ(1) },
+        { c, "getclipboard", ffi_misc_getclipboard, MRB_ARGS_NONE() },
+        { c, "close_raw_joystick", ffi_misc_close_raw_joystick, MRB_ARGS_REQ(1) },
+        { c, "add_controller_config", ffi_misc_add_controller_config, MRB_ARGS_REQ(1) },
+        { c, "convert_rawjoystick_to_controller", ffi_misc_convert_rawjoystick_to_controller, MRB_ARGS_REQ(1) },
+        { c, "set_window_title", ffi_misc_set_window_title, MRB_ARGS_REQ(1) },
+        { c, "vyr_dlopen", ffi_misc_vyr_dlopen, MRB_ARGS_REQ(1) },
+        { c, "get_local_ip_address", ffi_misc_get_local_ip_address, MRB_ARGS_NONE() },
+        { c, "device_size", ffi_misc_device_size, MRB_ARGS_NONE() },
+        { c, "log", ffi_misc_log, MRB_ARGS_ARG(3, 1) },
+        { c, "cvar_register", ffi_misc_cvar_register, MRB_ARGS_REQ(4) },
+        { c, "cvar_get", ffi_misc_cvar_get, MRB_ARGS_REQ(1) },
+        { c, "cvar_set", ffi_misc_cvar_set, MRB_ARGS_REQ(2) },
+        { c, "cvar_islocked", ffi_misc_cvar_islocked, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

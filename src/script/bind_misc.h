@@ -3,4 +3,6 @@
 
 struct EngineContext;
 
-void bind_misc(EngineContext *ctx); // defines FFI::Misc under ctx->ffi_module
+// Defines FFI::Misc under ctx->ffi_module with the methods of this file; bind_parse, bind_http,
+// bind_httpd and bind_process add theirs to it after. Main thread, at registration.
+void bind_misc(EngineContext *ctx);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 extern "C" void mrb_codedump_all(mrb_state *, struct RProc *); // the interpreter's code dump
 
@@ -118,7 +119,14 @@ static mrb_value ffi_compiler_dump_codegen(mrb_state *mrb, mrb_value)
 void bind_mrb(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
-    mrb_define_method(mrb, ctx->ffi_mrb_class, "eval", ffi_mrb_eval, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, ctx->ffi_mrb_class, "parse", ffi_mrb_parse, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, ctx->ffi_compiler_class, "dump_codegen", ffi_compiler_dump_codegen, MRB_ARGS_REQ(1));
+    RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "MRB", mrb->object_class);
+    RClass *compiler = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
+    ctx->ffi_mrb_class = c;
+    ctx->ffi_compiler_class = compiler;
+    const MethodDef methods[] = {
+        { c, "eval", ffi_mrb_eval, MRB_ARGS_REQ(1) },
+        { c, "parse", ffi_mrb_parse, MRB_ARGS_REQ(1) },
+        { compiler, "dump_codegen", ffi_compiler_dump_codegen, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

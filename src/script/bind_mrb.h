@@ -4,6 +4,6 @@
 
 struct EngineContext;
 
-// Adds the methods to FFI::MRB and FFI::Compiler (which must exist). Main thread, at
+// Defines FFI::MRB and FFI::Compiler under ctx->ffi_module with their methods. Main thread, at
 // registration.
 void bind_mrb(EngineContext *ctx);

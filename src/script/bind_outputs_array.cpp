@@ -10,8 +10,9 @@
 #include <mruby/hash.h>
 
 #include "script/bridge.h"
-#include "script/bridge_draw.h"
+#include "script/draw_symbols.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 
 // Deeper nesting than this is refused: it can only come from an Array that contains itself,
 // which would otherwise recurse until the stack overflows.
@@ -140,20 +141,22 @@ static mrb_value vyr_outputs_array_index_ids(mrb_state *mrb, mrb_value self)
     return self;
 }
 
-void outputs_array_register_methods(EngineContext *ctx)
+void bind_outputs_array(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *vyr = ctx->vyr_module ? ctx->vyr_module : bridge_find_class(mrb, mrb->object_class, "Vyr");
-    RClass *outputs_array = bridge_find_class(mrb, vyr, "OutputsArray");
-    if (!outputs_array) {
+    RClass *c = bridge_find_class(mrb, vyr, "OutputsArray");
+    if (!c) {
         return;
     }
     state.open_entity = bridge_find_class(mrb, vyr, "OpenEntity");
     state.struct_class = bridge_find_class(mrb, mrb->object_class, "Struct");
     state.value_type = bridge_find_class(mrb, mrb->object_class, "ValueType");
     state.enumerable = bridge_find_class(mrb, mrb->object_class, "Enumerable");
-    draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE] = mrb_intern_lit(mrb, "draw_override");
-    mrb_define_method(mrb, outputs_array, "resolved?", vyr_outputs_array_resolved_p, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, outputs_array, "add_dwim", vyr_outputs_array_add_dwim, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, outputs_array, "__index_ids__", vyr_outputs_array_index_ids, MRB_ARGS_REQ(1));
+    const MethodDef methods[] = {
+        { c, "resolved?", vyr_outputs_array_resolved_p, MRB_ARGS_REQ(1) },
+        { c, "add_dwim", vyr_outputs_array_add_dwim, MRB_ARGS_REQ(1) },
+        { c, "__index_ids__", vyr_outputs_array_index_ids, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

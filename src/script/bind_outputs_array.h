@@ -6,5 +6,5 @@ struct EngineContext;
 
 // Defines Vyr::OutputsArray#resolved?, #add_dwim and #__index_ids__ (the class must exist: the runtime
 // library is loaded first; the methods use draw_symbols, so draw_intern_symbols must have run for
-// this interpreter). Main thread, at start-up, from ffi_register_methods.
-void outputs_array_register_methods(EngineContext *ctx);
+// this interpreter). Main thread, at start-up, from bind_ffi.
+void bind_outputs_array(EngineContext *ctx);

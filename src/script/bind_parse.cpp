@@ -18,6 +18,7 @@
 
 #include "base/file.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 #include "services/xml.h"
 
 // cJSON refuses deeper documents, so the conversion never recurses further than this.
@@ -65,11 +66,13 @@ static void key_cache_init(mrb_state *mrb, KeyCache *cache)
 
 static mrb_value cached_key(mrb_state *mrb, KeyCache *cache, const char *key, size_t len)
 {
-    if (len > KEY_MAX)
+    if (len > KEY_MAX) {
         return frozen_key(mrb, key, len);
+    }
     uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < len; i++)
+    for (size_t i = 0; i < len; i++) {
         hash = (hash ^ (uint8_t)key[i]) * 16777619u;
+    }
     uint32_t slot = hash % KEY_SLOTS;
     for (uint32_t probe = 0; probe < 4; probe++) { // a few neighbours, so two keys can't thrash
         uint32_t at = (slot + probe) % KEY_SLOTS;
@@ -112,12 +115,14 @@ static bool json_convert(mrb_state *mrb, KeyCache *cache, const cJSON *node, int
     case cJSON_Object: {
         bool array = (node->type & 0xFF) == cJSON_Array;
         mrb_int count = 0;
-        for (const cJSON *child = node->child; child; child = child->next)
+        for (const cJSON *child = node->child; child; child = child->next) {
             count++;
+        }
         mrb_value container = array ? mrb_ary_new_capa(mrb, count) : mrb_hash_new_capa(mrb, count);
         *out = container;
-        if (depth >= JSON_MAX_DEPTH)
+        if (depth >= JSON_MAX_DEPTH) {
             return true;
+        }
         int ai = mrb_gc_arena_save(mrb);
         for (const cJSON *child = node->child; child; child = child->next) {
             mrb_value value;
@@ -146,8 +151,9 @@ mrb_value json_to_value(mrb_state *mrb, const cJSON *node)
     KeyCache cache; // on the stack: nothing to free should the interpreter raise
     key_cache_init(mrb, &cache);
     mrb_value value = mrb_nil_value();
-    if (!json_convert(mrb, &cache, node, 0, &value))
+    if (!json_convert(mrb, &cache, node, 0, &value)) {
         return mrb_nil_value();
+    }
     return value;
 }
 
@@ -169,14 +175,16 @@ static thread_local JsonArena *json_arena;
 static void *json_alloc(size_t size)
 {
     JsonArena *a = json_arena;
-    if (!a)
+    if (!a) {
         return malloc(size);
+    }
     size = (size + 15) & ~(size_t)15;
     if (!a->block || size > a->cap - a->used) {
         size_t cap = size + JSON_BLOCK_HEADER > JSON_BLOCK_SIZE ? size + JSON_BLOCK_HEADER : JSON_BLOCK_SIZE;
         char *block = (char *)SDL_malloc(cap);
-        if (!block)
+        if (!block) {
             return nullptr; // cJSON then refuses the text
+        }
         memcpy(block, &a->block, sizeof a->block);
         a->block = block;
         a->used = JSON_BLOCK_HEADER;
@@ -189,8 +197,9 @@ static void *json_alloc(size_t size)
 
 static void json_free(void *p)
 {
-    if (!json_arena)
+    if (!json_arena) {
         free(p); // inside a parse everything goes with the arena
+    }
 }
 
 static void json_arena_release(JsonArena *a)
@@ -231,8 +240,9 @@ static mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value)
     mrb_get_args(mrb, "z", &path);
     size_t len = 0;
     char *text = file_read_all(path, &len);
-    if (!text)
+    if (!text) {
         return mrb_nil_value();
+    }
     mrb_value value = json_parse_text(mrb, text, len);
     SDL_free(text);
     return value;
@@ -269,11 +279,13 @@ static mrb_value xml_element(XmlHashBuilder *b, mrb_value name)
 
 static void xml_append(XmlHashBuilder *b, mrb_value node)
 {
-    if (!mrb_hash_p(b->current))
+    if (!mrb_hash_p(b->current)) {
         return;
+    }
     mrb_value children = mrb_hash_get(b->mrb, b->current, mrb_symbol_value(b->children));
-    if (mrb_array_p(children))
+    if (mrb_array_p(children)) {
         mrb_ary_push(b->mrb, children, node);
+    }
 }
 
 static int xml_begin(XmlParseContext *ctx)
@@ -312,8 +324,9 @@ static void strip_slice(const char **text, uint32_t *len)
         p++;
         n--;
     }
-    while (n > 0 && (is_strip_space(p[n - 1]) || p[n - 1] == 0))
+    while (n > 0 && (is_strip_space(p[n - 1]) || p[n - 1] == 0)) {
         n--;
+    }
     *text = p;
     *len = n;
 }
@@ -323,10 +336,12 @@ static int xml_content(XmlParseContext *ctx)
     XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
     const char *text = ctx->data;
     uint32_t len = ctx->data_len;
-    if (b->strip)
+    if (b->strip) {
         strip_slice(&text, &len);
-    if (len == 0)
+    }
+    if (len == 0) {
         return 1;
+    }
     int ai = mrb_gc_arena_save(b->mrb);
     mrb_value node = mrb_hash_new_capa(b->mrb, 2);
     mrb_hash_set(b->mrb, node, mrb_symbol_value(b->type), mrb_symbol_value(b->content));
@@ -339,8 +354,9 @@ static int xml_content(XmlParseContext *ctx)
 static int xml_attribute(XmlParseContext *ctx)
 {
     XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
-    if (!mrb_hash_p(b->current))
+    if (!mrb_hash_p(b->current)) {
         return 1;
+    }
     mrb_state *mrb = b->mrb;
     int ai = mrb_gc_arena_save(mrb);
     mrb_value attrs = mrb_hash_get(mrb, b->current, mrb_symbol_value(b->attributes));
@@ -380,8 +396,9 @@ static int xml_finish(XmlParseContext *ctx)
     XmlHashBuilder *b = (XmlHashBuilder *)ctx->user;
     b->current = mrb_nil_value();
     b->stack = mrb_nil_value();
-    if (ctx->message)
+    if (ctx->message) {
         b->root = mrb_nil_value();
+    }
     return 1;
 }
 
@@ -441,10 +458,12 @@ void bind_parse(EngineContext *ctx)
 {
     static cJSON_Hooks hooks = { json_alloc, json_free };
     cJSON_InitHooks(&hooks); // start-up, before any thread parses
-    mrb_state *mrb = ctx->mrb;
     RClass *c = ctx->ffi_misc_class;
-    mrb_define_method(mrb, c, "parse_json", ffi_misc_parse_json, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "parse_json_file", ffi_misc_parse_json_file, MRB_ARGS_REQ(1));
-    mrb_define_method(mrb, c, "parse_xml", ffi_misc_parse_xml, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, c, "parse_xml_file", ffi_misc_parse_xml_file, MRB_ARGS_REQ(2));
+    const MethodDef methods[] = {
+        { c, "parse_xml_file", ffi_misc_parse_xml_file, MRB_ARGS_REQ(2) },
+        { c, "parse_xml", ffi_misc_parse_xml, MRB_ARGS_REQ(2) },
+        { c, "parse_json_file", ffi_misc_parse_json_file, MRB_ARGS_REQ(1) },
+        { c, "parse_json", ffi_misc_parse_json, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(ctx->mrb, methods);
 }

@@ -7,10 +7,10 @@
 struct cJSON;
 struct EngineContext;
 
-// Defines the four methods on ctx->ffi_misc_class, which must exist (bind_misc calls this).
-void bind_parse(EngineContext *ctx);
-
 // The script value of a cJSON tree: nil for a node of an invalid or unknown type (which
 // writes "JSON: INVALID TYPE!" or "JSON: UNKNOWN TYPE!" to stdout; such members are skipped).
 // Script thread only; may raise NoMemoryError like any allocation in the interpreter.
 mrb_value json_to_value(mrb_state *mrb, const cJSON *node);
+
+// Defines the four methods on ctx->ffi_misc_class, which must exist (after bind_misc).
+void bind_parse(EngineContext *ctx);

@@ -4,14 +4,16 @@
 #include "script/bind_process.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/error.h>
 #include <mruby/string.h>
 
 #include "base/log.h"
 #include "platform/platform_run.h"
+#include "script/bridge_runtime.h"
 #include "script/engine_context.h"
-#include "script/script.h"
+#include "script/method_table.h"
 
 constexpr mrb_int RUN_MAX_ARGS = 4096;
 
@@ -89,15 +91,20 @@ static mrb_value ffi_misc_log_flush(mrb_state *mrb, mrb_value)
     if (!list) {
         return mrb_nil_value();
     }
-    if (engine.mrb == mrb && !mrb_immediate_p(engine.runtime)) {
-        script_publish_log(list); // protected calls: nothing raises through here
+    EngineContext *ctx = engine_context(mrb);
+    if (!mrb_immediate_p(ctx->runtime)) {
+        runtime_publish_log(ctx, list); // protected calls: nothing raises through here
     }
     log_publish(list);
     return mrb_nil_value();
 }
 
-void bind_process(mrb_state *mrb, RClass *misc)
+void bind_process(EngineContext *ctx)
 {
-    mrb_define_method(mrb, misc, "run_program", ffi_misc_run_program, MRB_ARGS_REQ(2));
-    mrb_define_method(mrb, misc, "log_flush", ffi_misc_log_flush, MRB_ARGS_NONE());
+    RClass *c = ctx->ffi_misc_class;
+    const MethodDef methods[] = {
+        { c, "run_program", ffi_misc_run_program, MRB_ARGS_REQ(2) },
+        { c, "log_flush", ffi_misc_log_flush, MRB_ARGS_NONE() },
+    };
+    method_table_define(ctx->mrb, methods);
 }

@@ -2,7 +2,8 @@
 // to hand pending log lines to the console before it is rewritten.
 #pragma once
 
-#include <mruby.h>
+struct EngineContext;
 
-// Defines FFI::Misc#run_program and #log_flush on misc (bind_misc calls this).
-void bind_process(mrb_state *mrb, RClass *misc);
+// Defines FFI::Misc#run_program and #log_flush on ctx->ffi_misc_class, which must exist (after
+// bind_misc). Main thread, at registration.
+void bind_process(EngineContext *ctx);

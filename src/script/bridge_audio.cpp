@@ -1,6 +1,6 @@
 // bridge_audio.cpp - reads args.audio entries into sound sources once per tick and writes the
-// sources' state back. A source is claimed by at most one entry per walk (walk_mark); the
-// sources the walk created that no entry claimed, or that finished, are stopped at its end.
+// sources' state back. A source is claimed by at most one entry per walk; the sources the walk
+// created that no entry claimed, or that finished, are stopped at its end.
 // The list is never relinked during the walk, so an exception that cuts it short leaves
 // every source where it was.
 #include "script/bridge_audio.h"
@@ -12,8 +12,8 @@
 #include <mruby/string.h>
 
 #include "base/log.h"
+#include "script/bind_cptr.h"
 #include "script/bridge_cmdbuf.h"
-#include "script/bridge_cptr.h"
 
 struct AudioWalk
 {
@@ -23,6 +23,21 @@ struct AudioWalk
 };
 
 static uint64_t walk_serial;
+
+// The walk's own state of a source rides in its user word, which the audio layer never
+// touches: the serial of the last walk that claimed it, never 0 for a source the walk started
+// (and 0 for any other source).
+static_assert(sizeof(uintptr_t) >= sizeof(uint64_t), "a walk serial fits a source's user word");
+
+static uint64_t claimed_in(const AudioSource *s)
+{
+    return (uint64_t)(uintptr_t)s->user;
+}
+
+static void claim(AudioSource *s, uint64_t serial)
+{
+    s->user = (void *)(uintptr_t)serial;
+}
 
 static mrb_value entry_get(mrb_state *mrb, mrb_value entry, mrb_sym key)
 {
@@ -100,7 +115,7 @@ static const char *input_path(mrb_state *mrb, mrb_value input)
 // stopped at the end of the walk).
 static void write_back(mrb_state *mrb, AudioWalk *w, mrb_value key, mrb_value entry, AudioSource *s)
 {
-    s->walk_mark = w->serial;
+    claim(s, w->serial);
     entry_set(mrb, entry, w->playtime, mrb_float_value(mrb, s->applied_offset_s));
     if (s->finished) {
         mrb_hash_delete_key(mrb, entry, mrb_symbol_value(w->cptr));
@@ -119,7 +134,7 @@ static void start_sound(mrb_state *mrb, AudioWalk *w, mrb_value key, mrb_value e
     memset(&request, 0, sizeof request);
     request.input_kind = AUDIO_INPUT_FILE;
     request.path = path;
-    request.from_walk = 1;
+    claim(&request, w->serial);
     read_attributes(mrb, w, entry, &request);
     AudioSource *s = audio_play_source(&request);
     if (!s) {
@@ -132,7 +147,6 @@ static void start_sound(mrb_state *mrb, AudioWalk *w, mrb_value key, mrb_value e
         mrb_hash_delete_key(mrb, w->audio, key);
         return;
     }
-    s->walk_mark = w->serial;
     entry_set(mrb, entry, w->cptr, cptr_wrap(mrb, CPTR_AUDIO_SOURCE, s));
     entry_set(mrb, entry, w->length, mrb_float_value(mrb, s->length_s));
     write_back(mrb, w, key, entry, s);
@@ -158,7 +172,7 @@ static void walk_entry(mrb_state *mrb, AudioWalk *w, mrb_value key)
         return;
     }
     AudioSource *s = (AudioSource *)cptr_resolve(mrb, ptr, CPTR_AUDIO_SOURCE);
-    if (!s || !s->from_walk || s->walk_mark == w->serial) {
+    if (!s || claimed_in(s) == 0 || claimed_in(s) == w->serial) {
         // A copied entry, one put back after its sound was stopped, or a forged pointer:
         // it plays a sound of its own rather than drive (or read) someone else's record.
         start_sound(mrb, w, key, entry);
@@ -186,7 +200,7 @@ static void stop_unclaimed(uint64_t serial)
     AudioSource *s = audio_source_list();
     while (s) {
         AudioSource *older = s->prev;
-        if (s->from_walk && (s->walk_mark != serial || s->finished)) {
+        if (claimed_in(s) != 0 && (claimed_in(s) != serial || s->finished)) {
             audio_stop_source(s);
         }
         s = older;

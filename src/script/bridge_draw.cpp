@@ -17,8 +17,6 @@
 #include "script/bridge_cmdbuf.h"
 #include "script/engine_context.h"
 
-DrawSymbols draw_symbols;
-
 // Symbol -> DrawAttr, open addressing over the interned keys; rebuilt on first use after each
 // interning (a new interpreter has new symbol values).
 constexpr uint32_t SYM_TABLE_SIZE = 256; // a power of two, well above DRAW_ATTR_COUNT

@@ -1,6 +1,6 @@
-// bridge_draw.h - the engine's readers of sprite and line primitives: the attribute keys
-// interned once at start-up, the alpha test, the sprite and line encoders that turn script
-// values into DRAW_OP_SPRITE / DRAW_OP_LINE, and the readers of primitive Hashes.
+// bridge_draw.h - the engine's readers of sprite and line primitives: the alpha test, the
+// sprite and line encoders that turn script values into DRAW_OP_SPRITE / DRAW_OP_LINE, and the
+// readers of primitive Hashes (by the attribute keys of draw_symbols.h).
 // Simulation thread only, during a tick (or the main thread while start-up draws its frame).
 #pragma once
 
@@ -8,71 +8,7 @@
 
 #include "base/cmdbuf.h"
 #include "render/texture_atlas.h"
-
-// The attributes the engine reads from Hashes (by Symbol key) and objects (by instance variable).
-enum DrawAttr
-{
-    DRAW_ATTR_X,
-    DRAW_ATTR_Y,
-    DRAW_ATTR_W,
-    DRAW_ATTR_H,
-    DRAW_ATTR_X2,
-    DRAW_ATTR_Y2,
-    DRAW_ATTR_X3,
-    DRAW_ATTR_Y3,
-    DRAW_ATTR_Z,
-    DRAW_ATTR_Z2,
-    DRAW_ATTR_Z3,
-    DRAW_ATTR_PATH,
-    DRAW_ATTR_ANGLE,
-    DRAW_ATTR_ANGLE_X,
-    DRAW_ATTR_ANGLE_Y,
-    DRAW_ATTR_ANGLE_ANCHOR_X,
-    DRAW_ATTR_ANGLE_ANCHOR_Y,
-    DRAW_ATTR_R,
-    DRAW_ATTR_G,
-    DRAW_ATTR_B,
-    DRAW_ATTR_A,
-    DRAW_ATTR_TILE_X,
-    DRAW_ATTR_TILE_Y,
-    DRAW_ATTR_TILE_W,
-    DRAW_ATTR_TILE_H,
-    DRAW_ATTR_SOURCE_X,
-    DRAW_ATTR_SOURCE_Y,
-    DRAW_ATTR_SOURCE_W,
-    DRAW_ATTR_SOURCE_H,
-    DRAW_ATTR_SOURCE_X2,
-    DRAW_ATTR_SOURCE_Y2,
-    DRAW_ATTR_SOURCE_X3,
-    DRAW_ATTR_SOURCE_Y3,
-    DRAW_ATTR_FLIP_HORIZONTALLY,
-    DRAW_ATTR_FLIP_VERTICALLY,
-    DRAW_ATTR_BLENDMODE_ENUM,
-    DRAW_ATTR_DRAW_OVERRIDE,
-    DRAW_ATTR_COUNT
-};
-
-constexpr int DRAW_WALK_COLLECTIONS = 16; // the output collections of a pass the walk reads
-
-// Every symbol the drawing side of the script layer uses: the encoders, the output walk and
-// Vyr::OutputsArray's methods.
-struct DrawSymbols
-{
-    mrb_sym attr[DRAW_ATTR_COUNT]; // :x, :path ...
-    mrb_sym ivar[DRAW_ATTR_COUNT]; // @x, @path ...
-    mrb_sym sprite, line, primitives, primitives_vr, primitive_marker;
-    mrb_sym ivar_hash; // @hash, where an open entity keeps its attributes
-    // The output walk: a pass's collections (in bridge_output_walk.cpp's order), the methods it
-    // sends generic objects, and as_hash.
-    mrb_sym collection[DRAW_WALK_COLLECTIONS];
-    mrb_sym draw_solid, draw_sprite, draw_primitive, draw_label, draw_line, draw_border, as_hash;
-    // Vyr::OutputsArray's native methods.
-    mrb_sym pending, mark_and_id, array_primitive, to_a, id, outputs_with_ids;
-    int32_t interned; // counts draw_intern_symbols calls (0: never interned)
-};
-
-// Filled once per interpreter by draw_intern_symbols (bind_draw.h), from engine_set_args.
-extern DrawSymbols draw_symbols;
+#include "script/draw_symbols.h"
 
 // The alpha test: true for nil, an Integer whose low 32 bits are not 0, or a Float whose
 // truncation to 32 bits is not 0 (NaN and values beyond the 32-bit range count as not 0);

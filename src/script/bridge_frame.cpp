@@ -27,6 +27,7 @@
 #include "script/bridge_runtime.h"
 #include "script/engine_context.h"
 #include "script/script.h"
+#include "services/http_client.h"
 
 constexpr int RELOAD_ERROR_TEXT_MAX = 2999;
 
@@ -325,6 +326,11 @@ void script_walk_audio()
     audio_walk(engine.mrb, call(RUNTIME_AUDIO));
 }
 
+void script_drain_http()
+{
+    http_drain_messages();
+}
+
 bool script_quit_requested()
 {
     return bridge_truthy(call(RUNTIME_QUIT_REQUESTED));
@@ -332,16 +338,5 @@ bool script_quit_requested()
 
 void script_publish_log(const LogEntry *list)
 {
-    mrb_state *mrb = engine.mrb;
-    for (const LogEntry *e = list; e; e = e->next) {
-        int ai = mrb_gc_arena_save(mrb);
-        mrb_value argv[4] = {
-            mrb_int_value(mrb, e->level),
-            mrb_int_value(mrb, e->ticks),
-            mrb_str_new_cstr(mrb, e->subsystem ? e->subsystem : ""),
-            mrb_str_new_cstr(mrb, e->text ? e->text : ""),
-        };
-        call(RUNTIME_NEW_LOG_ENTRY, 4, argv);
-        mrb_gc_arena_restore(mrb, ai);
-    }
+    runtime_publish_log(&engine, list);
 }

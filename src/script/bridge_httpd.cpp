@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "devtools/httpd.h"
+#include "script/bind_cptr.h"
 #include "script/bridge.h"
-#include "script/bridge_cptr.h"
 #include "script/bridge_methods.h"
 #include "script/engine_context.h"
 #include "script/script.h"

@@ -25,30 +25,30 @@ enum ItemKind
     ITEM_PRIMITIVE,
 };
 
+// One per collection, in the order of draw_symbols.collection (draw_symbols.cpp names them).
 struct Collection
 {
-    const char *method;
     ItemKind kind;
     bool debug; // left out of production builds (not even read)
 };
 
 static const Collection COLLECTIONS[] = {
-    { "solids", ITEM_SOLID, false },
-    { "static_solids", ITEM_SOLID, false },
-    { "sprites", ITEM_SPRITE, false },
-    { "static_sprites", ITEM_SPRITE, false },
-    { "primitives", ITEM_PRIMITIVE_BY_MARKER, false },
-    { "static_primitives", ITEM_PRIMITIVE_BY_MARKER, false },
-    { "labels", ITEM_LABEL, false },
-    { "static_labels", ITEM_LABEL, false },
-    { "lines", ITEM_LINE, false },
-    { "static_lines", ITEM_LINE, false },
-    { "borders", ITEM_BORDER, false },
-    { "static_borders", ITEM_BORDER, false },
-    { "debug", ITEM_PRIMITIVE, true },
-    { "static_debug", ITEM_PRIMITIVE, true },
-    { "reserved", ITEM_PRIMITIVE, false },
-    { "static_reserved", ITEM_PRIMITIVE, false },
+    { ITEM_SOLID, false },               // solids
+    { ITEM_SOLID, false },               // static_solids
+    { ITEM_SPRITE, false },              // sprites
+    { ITEM_SPRITE, false },              // static_sprites
+    { ITEM_PRIMITIVE_BY_MARKER, false }, // primitives
+    { ITEM_PRIMITIVE_BY_MARKER, false }, // static_primitives
+    { ITEM_LABEL, false },               // labels
+    { ITEM_LABEL, false },               // static_labels
+    { ITEM_LINE, false },                // lines
+    { ITEM_LINE, false },                // static_lines
+    { ITEM_BORDER, false },              // borders
+    { ITEM_BORDER, false },              // static_borders
+    { ITEM_PRIMITIVE, true },            // debug
+    { ITEM_PRIMITIVE, true },            // static_debug
+    { ITEM_PRIMITIVE, false },           // reserved
+    { ITEM_PRIMITIVE, false },           // static_reserved
 };
 constexpr int COLLECTION_COUNT = sizeof COLLECTIONS / sizeof COLLECTIONS[0];
 
@@ -73,21 +73,6 @@ static const DrawAttr LINE_ATTRS[] = {
 };
 
 static_assert(COLLECTION_COUNT == DRAW_WALK_COLLECTIONS, "draw_symbols holds one symbol per collection");
-
-void output_walk_intern_symbols(mrb_state *mrb)
-{
-    DrawSymbols &s = draw_symbols;
-    for (int i = 0; i < COLLECTION_COUNT; i++) {
-        s.collection[i] = mrb_intern_cstr(mrb, COLLECTIONS[i].method);
-    }
-    s.draw_solid = mrb_intern_lit(mrb, "draw_solid");
-    s.draw_sprite = mrb_intern_lit(mrb, "draw_sprite");
-    s.draw_primitive = mrb_intern_lit(mrb, "draw_primitive");
-    s.draw_label = mrb_intern_lit(mrb, "draw_label");
-    s.draw_line = mrb_intern_lit(mrb, "draw_line");
-    s.draw_border = mrb_intern_lit(mrb, "draw_border");
-    s.as_hash = mrb_intern_lit(mrb, "as_hash");
-}
 
 struct Walk
 {

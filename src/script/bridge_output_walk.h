@@ -8,6 +8,3 @@ struct EngineContext;
 
 // Writes the pass's drawing commands into current_cmdbuf. Simulation thread, inside a tick.
 void output_walk_pass(EngineContext *ctx, mrb_value pass);
-
-// The walk's part of draw_intern_symbols: the collections and the methods it calls.
-void output_walk_intern_symbols(mrb_state *mrb);

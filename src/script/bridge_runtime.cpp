@@ -159,6 +159,22 @@ void cvar_mirror_update(void *user, const char *name, const char *description, C
     mrb_gc_arena_restore(ctx->mrb, ai);
 }
 
+void runtime_publish_log(EngineContext *ctx, const LogEntry *list)
+{
+    mrb_state *mrb = ctx->mrb;
+    for (const LogEntry *e = list; e; e = e->next) {
+        int ai = mrb_gc_arena_save(mrb);
+        mrb_value argv[4] = {
+            mrb_int_value(mrb, e->level),
+            mrb_int_value(mrb, e->ticks),
+            mrb_str_new_cstr(mrb, e->subsystem ? e->subsystem : ""),
+            mrb_str_new_cstr(mrb, e->text ? e->text : ""),
+        };
+        runtime_call(ctx, RUNTIME_NEW_LOG_ENTRY, 4, argv);
+        mrb_gc_arena_restore(mrb, ai);
+    }
+}
+
 void runtime_send_tick(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;

@@ -7,6 +7,7 @@
 #include "base/cvar.h"
 
 struct EngineContext;
+struct LogEntry;
 
 // Main thread, once, before the render context exists.
 void engine_set_args(EngineContext *ctx, int argc, char **argv);
@@ -15,5 +16,8 @@ void engine_set_args(EngineContext *ctx, int argc, char **argv);
 void runtime_create(EngineContext *ctx, int argc, char **argv, int logical_width, int logical_height, bool landscape);
 // The registration hook: $cvars[name] = VYRCvar.new(name, description, type name).
 void cvar_mirror_update(void *user, const char *name, const char *description, CvarType type);
+// new_log_entry(level, ticks, subsystem, text) on the runtime object for each entry of the
+// list, oldest first (a list from log_take_pending). Exceptions are logged and cleared.
+void runtime_publish_log(EngineContext *ctx, const LogEntry *list);
 // __sdl_tick__(SDL_GetTicks()) on the runtime object.
 void runtime_send_tick(EngineContext *ctx);

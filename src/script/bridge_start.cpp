@@ -14,13 +14,14 @@
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
 #include "script/bridge_texture_atlas.h"
+#include "script/draw_symbols.h"
 #include "script/engine_context.h"
 #include "script/script.h"
 
 void script_open(const char *game_dir, const char *base_path, const char *write_dir, bool production,
                  ScriptFailure fail)
 {
-    engine.mrb = mrb_open();
+    engine_context_attach(&engine, mrb_open());
     if (!engine.mrb) {
         fail("Couldn't start the script interpreter: out of memory");
         return;
@@ -52,12 +53,12 @@ void script_set_args(int argc, char **argv)
     draw_intern_symbols(engine.mrb);
 }
 
-void script_bind(RenderContext *render)
+void script_bind()
 {
     mrb_state *mrb = engine.mrb;
     engine.vyr_module = bridge_find_class(mrb, mrb->object_class, "Vyr");
     engine.open_entity_class = bridge_find_class(mrb, engine.vyr_module, "OpenEntity");
-    ffi_register_methods(&engine, render);
+    bind_ffi(&engine);
     bind_draw(&engine);
 }
 

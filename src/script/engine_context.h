@@ -1,8 +1,15 @@
 // engine_context.h - EngineContext, the one engine-wide record that the script bindings and
 // the script half of each frame reach: the interpreter, the runtime object, the classes the
 // bindings define, the controller key states and the game's paths. Filled on the main thread
-// during start-up; afterwards the simulation thread uses it. Script layer only: the rest of
-// the engine holds it as an opaque pointer (script/script.h).
+// during start-up; afterwards the simulation thread uses it. Script layer only: the program's
+// top never sees it (script/script.h).
+//
+// How code reaches it, one way everywhere: from what it was handed. A function the engine
+// calls takes the context as its first parameter. A bound method is called by the interpreter
+// with nothing but the interpreter, so it asks that: engine_context(mrb) answers the context
+// the interpreter was attached to when it was opened. No file keeps a copy of the pointer, so
+// a test can give each interpreter a context of its own, and the one process-wide instance,
+// `engine`, is named only by script.h's functions, where the program's top comes in.
 #pragma once
 
 #include <mruby.h>
@@ -49,6 +56,25 @@ struct EngineContext
     mrb_sym methods[RUNTIME_METHOD_COUNT]; // the runtime's methods (bridge_methods.h)
     mrb_state *methods_interned_for;       // the interpreter methods[] belong to
 };
+
+// The process's one context, filled by start-up (bridge_start.cpp).
+extern EngineContext engine;
+
+// Sets ctx->mrb and attaches ctx to that interpreter (nothing more for NULL). Whoever opens
+// an interpreter for a context calls this once, before any bind_* runs on it.
+inline void engine_context_attach(EngineContext *ctx, mrb_state *mrb)
+{
+    ctx->mrb = mrb;
+    if (mrb) {
+        mrb->ud = ctx;
+    }
+}
+
+// The context mrb was attached to. Any thread that may run mrb.
+inline EngineContext *engine_context(mrb_state *mrb)
+{
+    return (EngineContext *)mrb->ud;
+}
 
 // Top-level commands (grid, cursor, window, URL, texture, pixel-array and screenshot commands)
 // that a script writes while the passes are being written, a draw_override calling set_cursor

@@ -1,17 +1,16 @@
-// script.h - the script layer as the program's top (src/app) sees it, in plain types: the one
-// engine context and the draw stream of the tick in progress, the interpreter's start-up in
-// its steps, the script half of a simulation frame, and the runtime's goodbye. No interpreter
-// type appears here, so start-up and the per-frame function build without mruby's headers.
+// script.h - the script layer as the program's top (src/app) sees it, in plain types: the
+// render context and the draw stream of the tick in progress, the interpreter's start-up in
+// its steps, the script half of a simulation frame, the event batches, and the runtime's
+// goodbye. No interpreter type appears here, so start-up and the per-frame function build
+// without mruby's headers.
 #pragma once
 
 #include <cstdint>
 
 struct CommandBuffer;
-struct EngineContext; // script/engine_context.h; opaque outside the script layer
 struct LogEntry;
 struct RenderContext;
 
-extern EngineContext engine;
 extern RenderContext *engine_render_context;
 // The draw-command stream of the tick in progress; NULL outside a tick (simulation thread).
 extern CommandBuffer *current_cmdbuf;
@@ -19,6 +18,16 @@ extern CommandBuffer *current_cmdbuf;
 // How start-up steps report a failure: printf-style; it may end the process (app's
 // startup_failure) or return, and then the step returns at once.
 typedef void (*ScriptFailure)(const char *format, ...);
+
+// --- the event batches the render thread queues (bridge_events.cpp) ----------------------
+// Main thread, right after SDL's video subsystem starts: turns SDL's file and text drop
+// events off, since each carries text that SDL allocates for whoever reads the event.
+void events_init();
+// True once a batch held the media layer's quit event; never cleared while the engine runs.
+bool events_quit_requested();
+// Frees the fingers still down and forgets the quit event and the finger numbers. Main
+// thread at shutdown, after the simulation thread has ended (tests call it between cases).
+void events_shutdown();
 
 // --- start-up: once, in this order; each failure goes to fail. Main thread, except that
 // script_open and script_set_args may run on another while the main thread makes the window.
@@ -30,8 +39,8 @@ void script_open(const char *game_dir, const char *base_path, const char *write_
 const char *script_game_dir();
 // The command line for scripts and the symbols the draw and tick paths use.
 void script_set_args(int argc, char **argv);
-// Defines the FFI classes and the draw bindings; render is the context they draw with.
-void script_bind(RenderContext *render);
+// Defines the FFI classes and the draw bindings (they draw with engine_render_context).
+void script_bind();
 // Creates the runtime object (its first commands go to current_cmdbuf), gives the game an
 // empty tick until app/main.rb defines one, and builds the texture atlas.
 void script_create_runtime(int argc, char **argv, RenderContext *render);
@@ -59,6 +68,8 @@ void script_send_reload_complete();
 void script_write_passes(CommandBuffer *buf);
 // Hands the runtime's queued sounds to the audio layer.
 void script_walk_audio();
+// Hands what the HTTP client received since the last tick to the scripts' receivers.
+void script_drain_http();
 bool script_quit_requested();
 // Shows each log entry (a list from log_take_pending) to the runtime.
 void script_publish_log(const LogEntry *list);

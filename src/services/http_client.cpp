@@ -404,7 +404,7 @@ static uint32_t apply(CommandBuffer *buf)
     return data_len;
 }
 
-void http_drain_messages(EngineContext *)
+void http_drain_messages()
 {
     if (!http_client.queue) {
         return;

@@ -8,7 +8,6 @@
 
 #include "services/http_text.h"
 
-struct EngineContext;
 struct HttpClientRequest;
 struct PHYSFS_File;
 
@@ -92,7 +91,7 @@ int http_request_put(const char *url, const char *const *headers, const char *pa
 // per call (the rest waits for the next call), so a tick ends whatever a server sends. Once a
 // callback has refused a request, its messages still queued reach no callback but done.
 // Does nothing before the first request. Simulation thread, once per tick.
-void http_drain_messages(EngineContext *ctx);
+void http_drain_messages();
 // Wakes and joins the transfer thread (live transfers are dropped without callbacks),
 // destroys the queue and frees unfinished requests. Returns within about a second. Main
 // thread, at shutdown, after the simulation thread has ended.

@@ -11,6 +11,7 @@
 
 #include "script/bridge_output_walk.h"
 #include "script/engine_context.h"
+#include "script/method_table.h"
 #include "script/tessar_files.h"
 #include "script/bind_matrix.h"
 #include "script/bind_geometry.h"
@@ -19,9 +20,10 @@
 #include "script/bind_fn.h"
 #include "script/bind_outputs_array.h"
 #include "script/bind_draw.h"
+#include "script/draw_symbols.h"
 #include "render/draw_stream.h"
 #include "script/bind_parse.h"
-#include "script/bridge_cptr.h"
+#include "script/bind_cptr.h"
 #include "script/bind_file.h"
 #include "script/bind_misc.h"
 #include "input/controller.h"
@@ -45,7 +47,8 @@ static mrb_value test_hooks_runtime_files(mrb_state *mrb, mrb_value)
     return list;
 }
 
-// The context the draw bindings and the output walk see in the runner.
+// The context every binding the hooks make sees in the runner; test_hooks_register attaches
+// it to the runner's interpreter.
 static EngineContext hooks_ctx;
 
 static RClass *constant_class(mrb_state *mrb, RClass *outer, const char *name)
@@ -57,9 +60,12 @@ static RClass *constant_class(mrb_state *mrb, RClass *outer, const char *name)
 // TestHooks.bind_fn: binds the native class Fn and Array#a_map / #a_each, as start-up does.
 static mrb_value test_hooks_bind_fn(mrb_state *mrb, mrb_value)
 {
-    hooks_ctx.mrb = mrb;
-    fn_register_methods(&hooks_ctx);
-    fn_register_array_methods(&hooks_ctx);
+    bind_fn(&hooks_ctx);
+    const MethodDef methods[] = {
+        { mrb->array_class, "a_map", array_a_map, MRB_ARGS_BLOCK() },
+        { mrb->array_class, "a_each", array_a_each, MRB_ARGS_BLOCK() },
+    };
+    method_table_define(mrb, methods);
     return mrb_nil_value();
 }
 
@@ -81,7 +87,6 @@ static mrb_value test_hooks_symbol_count(mrb_state *mrb, mrb_value)
 // (replacing any Ruby stand-ins), as start-up does.
 static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
 {
-    hooks_ctx.mrb = mrb;
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
     hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
     hooks_ctx.open_entity_class = constant_class(mrb, hooks_ctx.vyr_module, "OpenEntity");
@@ -89,26 +94,23 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
     cmdbuf_pool_init();
     draw_intern_symbols(mrb);
     bind_draw(&hooks_ctx);
-    outputs_array_register_methods(&hooks_ctx);
+    bind_outputs_array(&hooks_ctx);
     return mrb_nil_value();
 }
 
 // TestHooks.bind_matrix: fills MatrixFunctions as start-up does, on a context whose class
 // slots are still empty (as before the runtime object exists).
-static mrb_value test_hooks_bind_matrix(mrb_state *mrb, mrb_value)
+static mrb_value test_hooks_bind_matrix(mrb_state *, mrb_value)
 {
-    static EngineContext matrix_ctx;
-    matrix_ctx.mrb = mrb;
-    matrix_register_methods(&matrix_ctx);
+    bind_matrix(&hooks_ctx);
     return mrb_nil_value();
 }
 
 // TestHooks.bind_geometry: adds Vyr::Geometry's native functions, as start-up does.
 static mrb_value test_hooks_bind_geometry(mrb_state *mrb, mrb_value)
 {
-    hooks_ctx.mrb = mrb;
     hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
-    geometry_register_methods(&hooks_ctx);
+    bind_geometry(&hooks_ctx);
     return mrb_nil_value();
 }
 
@@ -272,15 +274,11 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
 // development tools' methods, as start-up binds them.
 static mrb_value test_hooks_bind_devtools(mrb_state *mrb, mrb_value)
 {
-    static EngineContext ctx;
-    ctx.mrb = mrb;
-    ctx.ffi_module = mrb_define_module(mrb, "FFI");
-    ctx.ffi_mrb_class = mrb_define_class_under(mrb, ctx.ffi_module, "MRB", mrb->object_class);
-    ctx.ffi_compiler_class = mrb_define_class_under(mrb, ctx.ffi_module, "Compiler", mrb->object_class);
-    ctx.ffi_misc_class = mrb_define_class_under(mrb, ctx.ffi_module, "Misc", mrb->object_class);
-    cptr_define_class(mrb, ctx.ffi_module);
-    bind_mrb(&ctx);
-    bind_httpd(&ctx);
+    hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
+    bind_mrb(&hooks_ctx);
+    bind_cptr(&hooks_ctx);
+    bind_httpd(&hooks_ctx);
     return mrb_nil_value();
 }
 
@@ -322,7 +320,6 @@ static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
 {
     const char *dir;
     mrb_get_args(mrb, "z", &dir);
-    hooks_ctx.mrb = mrb;
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
     hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
     bind_parse(&hooks_ctx);
@@ -337,7 +334,6 @@ static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
 // FFI::File and FFI::Misc on it. Video (dummy driver, for the clipboard) and joysticks run.
 static mrb_value test_hooks_bind_file_and_misc(mrb_state *mrb, mrb_value)
 {
-    static EngineContext ctx;
     char dir[] = "/tmp/tessaroven-ffi-file-XXXXXX";
     if (!mkdtemp(dir)) {
         mrb_raise(mrb, E_RUNTIME_ERROR, "mkdtemp failed");
@@ -350,13 +346,12 @@ static mrb_value test_hooks_bind_file_and_misc(mrb_state *mrb, mrb_value)
     }
     PHYSFS_mount(dir, nullptr, 0);
     PHYSFS_setWriteDir(dir);
-    SDL_free(ctx.game_dir);
-    ctx.game_dir = SDL_strdup(dir);
-    ctx.base_dir = ctx.game_dir;
-    ctx.mrb = mrb;
-    ctx.ffi_module = mrb_define_module(mrb, "FFI");
-    bind_file(&ctx);
-    bind_misc(&ctx);
+    SDL_free(hooks_ctx.game_dir);
+    hooks_ctx.game_dir = SDL_strdup(dir);
+    hooks_ctx.base_dir = hooks_ctx.game_dir;
+    hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
+    bind_file(&hooks_ctx);
+    bind_misc(&hooks_ctx);
     return mrb_str_new_cstr(mrb, dir);
 }
 
@@ -411,6 +406,7 @@ static mrb_value test_hooks_cvar_lock(mrb_state *mrb, mrb_value)
 
 void test_hooks_register(mrb_state *mrb)
 {
+    engine_context_attach(&hooks_ctx, mrb);
     RClass *hooks = mrb_define_module(mrb, "TestHooks");
     mrb_define_module_function(mrb, hooks, "runtime_files", test_hooks_runtime_files, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_file_and_misc", test_hooks_bind_file_and_misc, MRB_ARGS_NONE());

@@ -3,4 +3,5 @@
 
 #include <mruby.h>
 
+// Defines module TestHooks on mrb and attaches to it the engine context the hooks bind with.
 void test_hooks_register(mrb_state *mrb);

@@ -8,18 +8,22 @@
 #include <mruby/variable.h>
 
 #include "script/bridge_audio.h"
-#include "script/bridge_cptr.h"
+#include "script/bind_cptr.h"
+#include "script/engine_context.h"
 
 class AudioWalkTest : public AudioTest
 {
 protected:
     mrb_state *mrb = nullptr;
+    EngineContext ctx = {};
 
     void SetUp() override
     {
         AudioTest::SetUp();
-        mrb = mrb_open();
-        cptr_define_class(mrb, mrb_define_module(mrb, "FFI"));
+        engine_context_attach(&ctx, mrb_open());
+        mrb = ctx.mrb;
+        ctx.ffi_module = mrb_define_module(mrb, "FFI");
+        bind_cptr(&ctx);
         put_tone_wav(); // 0.5 s
         ruby("$audio = {}");
     }

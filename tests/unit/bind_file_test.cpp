@@ -41,7 +41,7 @@ protected:
         fs::create_directories(base_dir);
         ctx.game_dir = game_dir.data();
         ctx.base_dir = base_dir.data();
-        ctx.mrb = mrb_open();
+        engine_context_attach(&ctx, mrb_open());
         ctx.ffi_module = mrb_define_module(ctx.mrb, "FFI");
         bind_file(&ctx);
         bind_misc(&ctx);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "script/bind_misc.h"
+#include "script/bind_process.h"
 #include "script/engine_context.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +26,10 @@ protected:
         char pattern[] = "/tmp/tessaroven-bind-run-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        ctx.mrb = mrb_open();
+        engine_context_attach(&ctx, mrb_open());
         ctx.ffi_module = mrb_define_module(ctx.mrb, "FFI");
         bind_misc(&ctx);
+        bind_process(&ctx);
         eval("$misc = FFI::Misc.new");
     }
     void TearDown() override

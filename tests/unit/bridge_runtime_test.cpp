@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(log_init());
-        ctx.mrb = mrb_open();
+        engine_context_attach(&ctx, mrb_open());
         ASSERT_EQ(tessar_load_library(ctx.mrb), 0) << SDL_GetError();
         eval("$cvars = {}");
     }
@@ -84,7 +84,7 @@ static void create_runtime_from(const char *runtime_class)
     dup2(STDERR_FILENO, STDOUT_FILENO);
     log_init();
     EngineContext ctx{};
-    ctx.mrb = mrb_open();
+    engine_context_attach(&ctx, mrb_open());
     mrb_load_string(ctx.mrb, runtime_class);
     char exe[] = "tessaroven";
     char *argv[] = { exe };

@@ -5,16 +5,20 @@
 #include <mruby/compile.h>
 #include <mruby/variable.h>
 
-#include "script/bridge_cptr.h"
+#include "script/bind_cptr.h"
+#include "script/engine_context.h"
 
 class CPtrTest : public ::testing::Test
 {
 protected:
     mrb_state *mrb = nullptr;
+    EngineContext ctx = {};
     void SetUp() override
     {
-        mrb = mrb_open();
-        cptr_define_class(mrb, mrb_define_module(mrb, "FFI"));
+        engine_context_attach(&ctx, mrb_open());
+        mrb = ctx.mrb;
+        ctx.ffi_module = mrb_define_module(mrb, "FFI");
+        bind_cptr(&ctx);
     }
     void TearDown() override { mrb_close(mrb); }
     mrb_value eval(const char *code, mrb_value arg)

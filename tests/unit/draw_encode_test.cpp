@@ -14,7 +14,7 @@
 #include "base/metadata.h"
 #include "render/draw_stream.h"
 #include "render/texture_atlas.h"
-#include "script/bind_draw.h"
+#include "script/draw_symbols.h"
 #include "script/bridge_draw.h"
 #include "script/bridge_texture_atlas.h"
 #include "script/engine_context.h"

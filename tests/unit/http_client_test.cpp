@@ -161,11 +161,11 @@ protected:
             return true;
         };
         while (!all_done() && std::chrono::steady_clock::now() < limit) {
-            http_drain_messages(nullptr);
+            http_drain_messages();
             SDL_Delay(2);
         }
         for (int i = 0; i < 20; i++) {
-            http_drain_messages(nullptr);
+            http_drain_messages();
             SDL_Delay(2);
         }
     }
@@ -369,7 +369,7 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
     Outcome o;
     ASSERT_EQ(http_request_get(server.url("/stall").c_str(), nullptr, new_request(&o)), 1);
     for (int i = 0; i < 500 && server.requests().empty(); i++) {
-        http_drain_messages(nullptr);
+        http_drain_messages();
         SDL_Delay(2);
     }
     ASSERT_EQ(server.requests().size(), 1u);
@@ -377,7 +377,7 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
     http_client_shutdown(); // frees the unfinished request
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(1));
-    http_drain_messages(nullptr);
+    http_drain_messages();
     EXPECT_EQ(o.done_count, 0);
     EXPECT_TRUE(o.headers.empty() && o.chunks.empty());
 }
@@ -445,11 +445,11 @@ TEST_F(HttpClientTest, EachDrainIsBoundedAndAnUndrainedTransferWaits)
     uint64_t queued = (uint64_t)SDL_AtomicGet(&http_client.queued_bytes);
     EXPECT_GE(queued, HTTP_QUEUED_MAX_BYTES / 2);
     EXPECT_LE(queued, HTTP_QUEUED_MAX_BYTES + 65536);
-    http_drain_messages(nullptr);
+    http_drain_messages();
     EXPECT_LE(o.body.size(), HTTP_DRAIN_MAX_BYTES + HTTP_CHUNK_BYTES) << "one drain's work is bounded";
     EXPECT_GT(o.body.size(), 0u);
     for (int i = 0; i < 20; i++) {
-        http_drain_messages(nullptr);
+        http_drain_messages();
         SDL_Delay(10);
     }
     EXPECT_GT(o.body.size(), HTTP_QUEUED_MAX_BYTES + 65536) << "the paused transfer went on";

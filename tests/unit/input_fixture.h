@@ -46,7 +46,7 @@ protected:
         render = render_context_create_offscreen(renderer, 1, &settings);
         ASSERT_NE(render, nullptr) << SDL_GetError();
         render->window_id = GAME_WINDOW;
-        ctx.mrb = mrb_open();
+        engine_context_attach(&ctx, mrb_open());
         ASSERT_NE(ctx.mrb, nullptr);
         // Explicit methods: mruby 3.1 hands a method_missing called from C the wrong arguments.
         ruby("class Recorder\n"

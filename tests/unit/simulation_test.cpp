@@ -98,7 +98,7 @@ protected:
         surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
         engine_render_context = render_context_create_offscreen(SDL_CreateSoftwareRenderer(surface), 1, nullptr);
         ASSERT_NE(engine_render_context, nullptr) << SDL_GetError();
-        engine.mrb = mrb_open();
+        engine_context_attach(&engine, mrb_open());
         char exe[] = "tessaroven";
         char *argv[] = { exe };
         engine_set_args(&engine, 1, argv);

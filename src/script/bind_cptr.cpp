@@ -1,10 +1,14 @@
-// bridge_cptr.cpp - FFI::CPtr data objects: {kind, record, serial}. Freeing one frees nothing:
-// the record belongs to the engine.
-#include "script/bridge_cptr.h"
+// bind_cptr.cpp - FFI::CPtr data objects: {kind, record, serial}. Freeing one frees nothing:
+// the record belongs to the engine. Scripts only make empty ones; the engine wraps its records
+// (cptr_wrap) and finds them again (cptr_resolve).
+#include "script/bind_cptr.h"
 
 #include <mruby/class.h>
 #include <mruby/data.h>
 #include <mruby/variable.h>
+
+#include "script/engine_context.h"
+#include "script/method_table.h"
 
 struct CPtr
 {
@@ -53,14 +57,6 @@ static mrb_value ffi_cptr_initialize_copy(mrb_state *mrb, mrb_value self)
     return self;
 }
 
-void cptr_define_class(mrb_state *mrb, RClass *ffi_module)
-{
-    cptr_class = mrb_define_class_under(mrb, ffi_module, "CPtr", mrb->object_class);
-    MRB_SET_INSTANCE_TT(cptr_class, MRB_TT_DATA);
-    mrb_define_method(mrb, cptr_class, "initialize", ffi_cptr_initialize, MRB_ARGS_NONE());
-    mrb_define_method(mrb, cptr_class, "initialize_copy", ffi_cptr_initialize_copy, MRB_ARGS_REQ(1));
-}
-
 mrb_value cptr_wrap(mrb_state *mrb, CPtrKind kind, void *record)
 {
     uint64_t serial = cptr_registry_serial(kind, record);
@@ -85,4 +81,17 @@ void *cptr_resolve(mrb_state *mrb, mrb_value value, CPtrKind kind)
         return nullptr;
     }
     return cptr_registry_is_live(kind, c->record, c->serial) ? c->record : nullptr;
+}
+
+void bind_cptr(EngineContext *ctx)
+{
+    mrb_state *mrb = ctx->mrb;
+    RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "CPtr", mrb->object_class);
+    MRB_SET_INSTANCE_TT(c, MRB_TT_DATA);
+    cptr_class = c;
+    const MethodDef methods[] = {
+        { c, "initialize", ffi_cptr_initialize, MRB_ARGS_NONE() },
+        { c, "initialize_copy", ffi_cptr_initialize_copy, MRB_ARGS_REQ(1) },
+    };
+    method_table_define(mrb, methods);
 }

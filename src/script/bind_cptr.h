@@ -1,4 +1,4 @@
-// bridge_cptr.h - FFI::CPtr, the script class that carries an engine record (a sound source,
+// bind_cptr.h - FFI::CPtr, the script class that carries an engine record (a sound source,
 // a development-server request) through script values. The engine owns the record; a CPtr
 // only names it, with its kind and serial, and is resolved through the live-record registry.
 #pragma once
@@ -7,11 +7,13 @@
 
 #include "base/cptr_registry.h"
 
-// Defines FFI::CPtr under the FFI module (main thread, at registration).
-void cptr_define_class(mrb_state *mrb, RClass *ffi_module);
+struct EngineContext;
+
 // A new FFI::CPtr naming a tracked record (kind and serial from the registry); nil when the
 // record is not tracked under that kind.
 mrb_value cptr_wrap(mrb_state *mrb, CPtrKind kind, void *record);
 // The record a script value names, or NULL when it is not a CPtr, holds nothing, names another
 // kind, or its record is no longer live. Never raises.
 void *cptr_resolve(mrb_state *mrb, mrb_value value, CPtrKind kind);
+// Defines FFI::CPtr under ctx->ffi_module (main thread, at registration).
+void bind_cptr(EngineContext *ctx);
