@@ -8,6 +8,8 @@
 #include <mruby/array.h>
 #include <mruby/hash.h>
 
+#include <SDL.h> // for SDL_realloc, SDL_free
+
 #include <random>
 #include <vector>
 
@@ -172,8 +174,9 @@ static void BM_FindCollisionsNativeOnly(benchmark::State &state)
     for (size_t i = 0; i < ids.size(); i++) {
         ids[i] = i;
     }
+    const GeometryMemory sdl_memory = { SDL_realloc, SDL_free };
     for (auto _ : state) {
-        geometry_find_collisions(rs.data(), ids.data(), (int64_t)rs.size(), found.data());
+        geometry_find_collisions(rs.data(), ids.data(), (int64_t)rs.size(), found.data(), &sdl_memory);
         benchmark::DoNotOptimize(found.data());
     }
 }

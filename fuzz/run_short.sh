@@ -1,10 +1,13 @@
 #!/bin/sh
-# run_short.sh BUILD_DIR - runs every fuzz target for a fixed number of runs from its seed
-# corpus (the corpus is copied: nothing is added to the repository's seeds) and prints the
-# executions each made. Non-zero status when a target finds a crash, a leak or a hang.
+# run_short.sh BUILD_DIR [NAME...] - runs every fuzz target (or the named ones: image, font...)
+# for a fixed number of runs from its seed corpus (the corpus is copied: nothing is added to
+# the repository's seeds) and prints the executions each made. Non-zero status when a target
+# finds a crash, a leak or a hang; 77 (CTest's skip) when a named target was never built, as
+# where clang is missing. CTest runs each target as the test fuzz.<name>.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$1
+shift
 WORK=$(mktemp -d /tmp/tessaroven-fuzz-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 # Allocations a hostile header asks for beyond 1 GB fail as they would on a small machine,
@@ -14,6 +17,16 @@ status=0
 for spec in image:1000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000; do
     name=${spec%%:*}
     runs=${spec#*:}
+    if [ $# -gt 0 ]; then
+        case " $* " in
+        *" $name "*) ;;
+        *) continue ;;
+        esac
+        if [ ! -x "$BUILD/fuzz/${name}_fuzz" ]; then
+            echo "fuzz: ${name}_fuzz is not built in $BUILD (a clang build: see fuzz/CMakeLists.txt)"
+            exit 77
+        fi
+    fi
     extra=""
     mkdir -p "$WORK/$name"
     if "$BUILD/fuzz/${name}_fuzz" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=4096 -malloc_limit_mb=4096 $extra \

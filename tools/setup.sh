@@ -1,7 +1,10 @@
 #!/bin/sh
-# setup.sh [--tests] - installs what the build needs, builds the embedded interpreter and
-# prepares the image decoder's source.
+# setup.sh [--tests] [--check] - installs what the build needs, builds the embedded
+# interpreter and prepares the image decoder's source.
 # With --tests it also installs what the tests and benchmarks need (test.sh passes it).
+# With --check it changes nothing: it only answers, in a fraction of a second, whether
+# anything is missing (status 1, naming what) or everything is in place (status 0, silent);
+# ./test.sh --quick runs the setup only when this says something is missing.
 # Idempotent: installs only missing Debian packages, fetches mruby's and stb's Debian source
 # packages once, and builds mruby once per build configuration (the build directory is keyed
 # by a digest of the config, so rebuilding the engine never rebuilds mruby).
@@ -25,22 +28,38 @@ PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblod
 libmpg123-dev libvorbis-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
 fonts-dejavu-core dpkg-dev xz-utils patch"
 # The renderer tests draw in a window on Xvfb with SDL's opengl and opengles2 renderers, which
-# load Mesa's GL (GLX) and GLES (EGL) drivers at run time.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev
+# load Mesa's GL (GLX) and GLES (EGL) drivers at run time; test.sh checks the format of changed
+# C++ files with clang-format-14.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev clang-format-14
 libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri"
-if [ "${1:-}" = --tests ]; then
-    PACKAGES="$PACKAGES $TEST_PACKAGES"
-fi
+CHECK_ONLY=""
+for arg in "$@"; do
+    case "$arg" in
+    --tests) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
+    --check) CHECK_ONLY=1 ;;
+    *)
+        echo "usage: tools/setup.sh [--tests] [--check]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 say() { echo "setup: $*"; }
 
-install_missing_packages() {
-    missing=""
+# The listed packages that are not installed, asked of dpkg in one call.
+missing_packages() {
+    installed=" $(dpkg-query -W -f='${Package} ${Status}\n' $PACKAGES 2>/dev/null |
+        awk '/ ok installed$/ { printf "%s ", $1 }')"
     for p in $PACKAGES; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-            missing="$missing $p"
-        fi
+        case "$installed" in
+        *" $p "*) ;;
+        *) printf ' %s' "$p" ;;
+        esac
     done
+}
+
+install_missing_packages() {
+    missing=$(missing_packages)
     [ -z "$missing" ] && return 0
     command="apt-get update && apt-get install -y --no-install-recommends$missing"
     if [ "$(id -u)" = 0 ]; then
@@ -110,14 +129,18 @@ fetch_mruby_source() {
     rm -rf "$DEPS/src" && mv "$DEPS/src.tmp" "$DEPS/src"
 }
 
+mruby_build_dir() {
+    key=$(cat "$ROOT/tools/mruby_build_config.rb" "$ROOT/tools/mruby-defines.txt" \
+        "$ROOT"/tools/mruby-patches/*.patch | sha256sum | cut -c1-16)
+    echo "$DEPS/mruby-$MRUBY_VERSION-$key"
+}
+
 # Builds mruby from a patched copy of the pristine source, in a directory keyed by a digest
 # of the build config, the defines and our patches.
 build_mruby() {
-    key=$(cat "$ROOT/tools/mruby_build_config.rb" "$ROOT/tools/mruby-defines.txt" \
-        "$ROOT"/tools/mruby-patches/*.patch | sha256sum | cut -c1-16)
-    out="$DEPS/mruby-$MRUBY_VERSION-$key"
+    out=$(mruby_build_dir)
     if [ ! -f "$out/build/host/lib/libmruby.a" ] || [ ! -x "$out/build/host/bin/mrbc" ]; then
-        say "building mruby (config $key)"
+        say "building mruby (config ${out##*-})"
         rm -rf "$out" && mkdir -p "$out"
         cp -a "$DEPS/src/mruby-$MRUBY_VERSION" "$out/src"
         for patch in "$ROOT"/tools/mruby-patches/*.patch; do
@@ -144,13 +167,17 @@ fetch_stb_source() {
     mkdir -p "$STB_SRC" && cp "$unpacked/stb_image.h" "$STB_SRC/" && rm -rf "$DEPS/stb-src.tmp"
 }
 
+stb_dir() {
+    key=$(cat "$STB_SRC/stb_image.h" "$ROOT"/tools/stb-patches/*.patch | sha256sum | cut -c1-16)
+    echo "$DEPS/stb-$key"
+}
+
 # stb_image.h with our patches, in a directory keyed by a digest of the patches; the engine
 # includes it as <stb/stb_image.h> from .deps/stb/include.
 patch_stb_image() {
-    key=$(cat "$STB_SRC/stb_image.h" "$ROOT"/tools/stb-patches/*.patch | sha256sum | cut -c1-16)
-    out="$DEPS/stb-$key"
+    out=$(stb_dir)
     if [ ! -f "$out/include/stb/stb_image.h" ]; then
-        say "patching stb_image (patches $key)"
+        say "patching stb_image (patches ${out##*-})"
         rm -rf "$out" && mkdir -p "$out/work"
         cp "$STB_SRC/stb_image.h" "$out/work/"
         for patch in "$ROOT"/tools/stb-patches/*.patch; do
@@ -161,6 +188,20 @@ patch_stb_image() {
     ln -sfn "$(basename "$out")" "$DEPS/stb"
 }
 
+# Whether everything the steps below would make is in place, for the current configuration
+# and patches: the packages, and .deps/mruby and .deps/stb pointing at builds of them.
+check_only() {
+    missing=$(missing_packages)
+    [ -z "$missing" ] || { say "missing packages:$missing"; exit 1; }
+    mruby=$(mruby_build_dir)
+    [ "$(readlink "$DEPS/mruby" 2>/dev/null)" = "${mruby##*/}" ] && [ -f "$mruby/build/host/lib/libmruby.a" ] &&
+        [ -x "$mruby/build/host/bin/mrbc" ] || { say "mruby is not built for the current configuration"; exit 1; }
+    [ -f "$STB_SRC/stb_image.h" ] && stb=$(stb_dir) && [ "$(readlink "$DEPS/stb" 2>/dev/null)" = "${stb##*/}" ] &&
+        [ -f "$stb/include/stb/stb_image.h" ] || { say "stb_image is not patched for the current patches"; exit 1; }
+    exit 0
+}
+
+[ -n "$CHECK_ONLY" ] && check_only
 mkdir -p "$DEPS"
 install_missing_packages
 fetch_mruby_source

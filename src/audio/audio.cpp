@@ -56,20 +56,27 @@ constexpr int AUDIO_WARNED_PATHS = 64;
 
 static void set_noop_hooks_where_missing(AudioTraceHooks *t)
 {
-    if (!t->device_label)
+    if (!t->device_label) {
         t->device_label = trace_noop_device_label;
-    if (!t->context_label)
+    }
+    if (!t->context_label) {
         t->context_label = trace_noop_context_label;
-    if (!t->push_scope)
+    }
+    if (!t->push_scope) {
         t->push_scope = trace_noop_push_scope;
-    if (!t->pop_scope)
+    }
+    if (!t->pop_scope) {
         t->pop_scope = trace_noop_pop_scope;
-    if (!t->message)
+    }
+    if (!t->message) {
         t->message = trace_noop_message;
-    if (!t->buffer_label)
+    }
+    if (!t->buffer_label) {
         t->buffer_label = trace_noop_buffer_label;
-    if (!t->source_label)
+    }
+    if (!t->source_label) {
         t->source_label = trace_noop_source_label;
+    }
 }
 
 static void look_up_trace_hooks(void)
@@ -326,8 +333,8 @@ static void warn_refused(const char *path, const AudioDecodeNotes *notes, const 
     if (cache_full) {
         log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: %s", path, cache_full);
     } else if (notes->refusal == AUDIO_REFUSED_TOO_LARGE) {
-        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB",
-                        path, audio_state.max_sound_bytes >> 20);
+        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB", path,
+                        audio_state.max_sound_bytes >> 20);
     } else if (notes->refusal == AUDIO_REFUSED_CHANNELS) {
         log_ratelimited(&warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play", path,

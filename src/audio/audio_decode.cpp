@@ -156,8 +156,7 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
 
 // Decodes the whole stream to interleaved floats in its first format; a later change of rate
 // or channel count ends it there.
-static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out,
-                      AudioDecodeNotes *notes)
+static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     const size_t max_bytes = audio_state.max_sound_bytes;
     // The whole stream is fed at once, so every frame is complete: without reading ahead

@@ -30,11 +30,11 @@ struct AudioState
     bool float_support;
     ALenum mono_float, stereo_float; // 0 without float support
     AudioTraceHooks trace;
-    AudioCachedBuffer *cache; // newest first
-    uint64_t cache_bytes;     // the sample data of every cached entry
-    AudioSource *sources;     // newest source (the head); prev links to older ones
-    size_t max_sound_bytes;   // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
-    uint64_t max_cache_bytes; // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
+    AudioCachedBuffer *cache;   // newest first
+    uint64_t cache_bytes;       // the sample data of every cached entry
+    AudioSource *sources;       // newest source (the head); prev links to older ones
+    size_t max_sound_bytes;     // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
+    uint64_t max_cache_bytes;   // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
     struct AudioWarned *warned; // paths already named in a warning
     int warned_count;
 };

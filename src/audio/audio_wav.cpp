@@ -16,8 +16,8 @@ constexpr uint16_t WAV_FORMAT_PCM = 1, WAV_FORMAT_FLOAT = 3, WAV_FORMAT_ALAW = 6
 struct WavPatch
 {
     SDL_RWops *inner;
-    Sint64 at;      // the size field's offset, or -1 for none
-    uint8_t le[4];  // its replacement
+    Sint64 at;     // the size field's offset, or -1 for none
+    uint8_t le[4]; // its replacement
 };
 
 static Sint64 patch_size(SDL_RWops *rw)
@@ -138,8 +138,10 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *
         SDL_OutOfMemory();
         return nullptr;
     }
-    *patch = WavPatch{ rw, patch_at, { (uint8_t)patch_value, (uint8_t)(patch_value >> 8),
-                                       (uint8_t)(patch_value >> 16), (uint8_t)(patch_value >> 24) } };
+    *patch = WavPatch{ rw,
+                       patch_at,
+                       { (uint8_t)patch_value, (uint8_t)(patch_value >> 8), (uint8_t)(patch_value >> 16),
+                         (uint8_t)(patch_value >> 24) } };
     outer->size = patch_size;
     outer->seek = patch_seek;
     outer->read = patch_read;

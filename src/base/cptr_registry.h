@@ -14,7 +14,8 @@ enum CPtrKind : int32_t
     CPTR_HTTP_REQUEST = 2,
 };
 
-// Starts tracking a record; answers its serial (never 0). 0 when out of memory.
+// Starts tracking a record (again, under a new serial, if it was); answers its serial (never 0).
+// 0 when out of memory, or for a NULL record.
 uint64_t cptr_registry_track(CPtrKind kind, const void *record);
 // Stops tracking (when the engine frees the record). Unknown records are ignored.
 void cptr_registry_untrack(const void *record);

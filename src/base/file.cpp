@@ -261,16 +261,22 @@ void local_datetime(int *year, int *month, int *day, int *hour, int *minute, int
 {
     int y, mo, d, h, mi, s;
     platform_local_time(&y, &mo, &d, &h, &mi, &s);
-    if (year)
+    if (year) {
         *year = y;
-    if (month)
+    }
+    if (month) {
         *month = mo;
-    if (day)
+    }
+    if (day) {
         *day = d;
-    if (hour)
+    }
+    if (hour) {
         *hour = h;
-    if (minute)
+    }
+    if (minute) {
         *minute = mi;
-    if (second)
+    }
+    if (second) {
         *second = s;
+    }
 }

@@ -1,21 +1,21 @@
 // httpd.h - the development HTTP/1.0 server: one non-blocking step per tick, one request and
 // one response per connection. Peers on other machines share all but HTTPD_LOOPBACK_SLOTS of
-// the connections and must send their request within HTTPD_REMOTE_REQUEST_MS. Complete requests are returned to the caller, who answers them
-// later through httpd_request_respond. Listens on loopback unless the cvar
-// httpd.listen_all_interfaces asks for every interface.
+// the connections and must send their request within HTTPD_REMOTE_REQUEST_MS. Complete
+// requests are returned to the caller, who answers them later through httpd_request_respond.
+// Listens on loopback unless the cvar httpd.listen_all_interfaces asks for every interface.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288; // bytes of head and body
-constexpr uint32_t HTTPD_READ_GROWTH = 1024;     // the read buffer grows by this much
-constexpr int32_t HTTPD_STALL_MS = 60000;        // a connection that moves no byte this long is dropped
-constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;   // open at once; more are closed at accept
-constexpr uint32_t HTTPD_LOOPBACK_SLOTS = 16;    // of those, kept for peers on this machine
-constexpr int32_t HTTPD_REMOTE_REQUEST_MS = 10000; // another machine sends its whole request within this
+constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288;         // bytes of head and body
+constexpr uint32_t HTTPD_READ_GROWTH = 1024;             // the read buffer grows by this much
+constexpr int32_t HTTPD_STALL_MS = 60000;                // a connection that moves no byte this long is dropped
+constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;           // open at once; more are closed at accept
+constexpr uint32_t HTTPD_LOOPBACK_SLOTS = 16;            // of those, kept for peers on this machine
+constexpr int32_t HTTPD_REMOTE_REQUEST_MS = 10000;       // another machine sends its whole request within this
 constexpr uint64_t HTTPD_RESPONSE_BYTES_MAX = 32u << 20; // answers held by all connections together
-constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;      // how long shutdown lets connections finish
+constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;              // how long shutdown lets connections finish
 
 struct HttpServerConnection; // the server's; opaque
 

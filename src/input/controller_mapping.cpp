@@ -140,8 +140,8 @@ int controller_mappings_load(const char *const *paths, int count, int max_lines)
             continue;
         }
         if (left_out > 0) {
-            log_warn("Engine", "%s: only the first %d controller mappings are read; %d more are left out",
-                     paths[i], max_lines, left_out);
+            log_warn("Engine", "%s: only the first %d controller mappings are read; %d more are left out", paths[i],
+                     max_lines, left_out);
         }
         read += lines;
     }

@@ -4,8 +4,6 @@
 // the script-visible rules bit for bit.
 #include "math/geometry.h"
 
-#include <SDL.h> // for SDL_malloc, SDL_OutOfMemory
-
 #include <cmath>
 
 #include "math/math_narrow.h"
@@ -28,6 +26,7 @@ struct GeometryNode
 
 struct GeometryTree
 {
+    const GeometryMemory *memory;
     GeometryNode *nodes;
     int32_t count, cap;
     int32_t *next_item;   // per item: the next item stored at the same node, -1 at the end
@@ -41,13 +40,11 @@ static int32_t add_children(GeometryTree *t, int32_t parent)
 {
     if (t->count > t->cap - 4) {
         if (t->cap > INT32_MAX / 2) {
-            SDL_OutOfMemory();
             return -1;
         }
         int32_t cap = t->cap * 2;
-        GeometryNode *nodes = (GeometryNode *)SDL_realloc(t->nodes, (size_t)cap * sizeof(GeometryNode));
+        GeometryNode *nodes = (GeometryNode *)t->memory->resize(t->nodes, (size_t)cap * sizeof(GeometryNode));
         if (!nodes) {
-            SDL_OutOfMemory();
             return -1;
         }
         t->nodes = nodes;
@@ -119,11 +116,11 @@ static bool touches(const GeometryRect *a, const GeometryRect *b)
 // t->order and last_item its count.
 static int pack(GeometryTree *t, const GeometryRect *rects, const uint64_t *ids, int32_t count)
 {
-    t->packed = (GeometryRect *)SDL_malloc((size_t)count * sizeof(GeometryRect));
-    t->packed_ids = (uint64_t *)SDL_malloc((size_t)count * sizeof(uint64_t));
-    t->order = (int32_t *)SDL_malloc((size_t)count * sizeof(int32_t));
+    t->packed = (GeometryRect *)t->memory->resize(nullptr, (size_t)count * sizeof(GeometryRect));
+    t->packed_ids = (uint64_t *)t->memory->resize(nullptr, (size_t)count * sizeof(uint64_t));
+    t->order = (int32_t *)t->memory->resize(nullptr, (size_t)count * sizeof(int32_t));
     if (!t->packed || !t->packed_ids || !t->order) {
-        return SDL_OutOfMemory();
+        return -1;
     }
     int32_t slot = 0;
     for (int32_t n = 0; n < t->count; n++) {
@@ -184,13 +181,14 @@ bool geometry_rects_intersect(const GeometryRect *a, const GeometryRect *b, floa
     return true;
 }
 
-int geometry_find_collisions(const GeometryRect *rects, const uint64_t *ids, int64_t count, int64_t *found)
+int geometry_find_collisions(const GeometryRect *rects, const uint64_t *ids, int64_t count, int64_t *found,
+                             const GeometryMemory *memory)
 {
     if (count <= 0) {
         return 0;
     }
     if (count > INT32_MAX) {
-        return SDL_SetError("find_collisions: more than %d rectangles", (int)INT32_MAX);
+        return -1;
     }
     // The root reaches from the lowest corner by the sum of the magnitudes of the lowest and
     // highest coordinates (wider than the union for positive coordinates, but it covers it).
@@ -213,11 +211,12 @@ int geometry_find_collisions(const GeometryRect *rects, const uint64_t *ids, int
         }
     }
     GeometryTree t = {};
-    t.nodes = (GeometryNode *)SDL_malloc(GEOMETRY_NODES_INITIAL * sizeof(GeometryNode));
-    t.next_item = (int32_t *)SDL_malloc((size_t)count * sizeof(int32_t));
+    t.memory = memory;
+    t.nodes = (GeometryNode *)memory->resize(nullptr, GEOMETRY_NODES_INITIAL * sizeof(GeometryNode));
+    t.next_item = (int32_t *)memory->resize(nullptr, (size_t)count * sizeof(int32_t));
     int status = 0;
     if (!t.nodes || !t.next_item) {
-        status = SDL_OutOfMemory();
+        status = -1;
     } else {
         t.cap = GEOMETRY_NODES_INITIAL;
         t.count = 1;
@@ -239,10 +238,10 @@ int geometry_find_collisions(const GeometryRect *rects, const uint64_t *ids, int
             found[i] = search(&t, &rects[i], ids[i]);
         }
     }
-    SDL_free(t.nodes);
-    SDL_free(t.next_item);
-    SDL_free(t.packed);
-    SDL_free(t.packed_ids);
-    SDL_free(t.order);
+    memory->release(t.nodes);
+    memory->release(t.next_item);
+    memory->release(t.packed);
+    memory->release(t.packed_ids);
+    memory->release(t.order);
     return status;
 }

@@ -12,8 +12,7 @@
 #include <curl/curl.h>
 #include <signal.h> // for pthread_sigmask: a peer closing a socket must not kill the process
 
-#include <new>
-#include <string>
+#include <cstring>
 
 #include "platform/platform_library.h"
 
@@ -80,7 +79,8 @@ struct HttpTransfer
     bool paused; // a data event asked to wait
     PlatformHttpEvents events;
     void *user;
-    std::string head; // lines of the latest head, each ended by '\n'
+    char *head; // lines of the latest head, each ended by '\n'; SDL_malloc'd, grown as it fills
+    size_t head_len, head_cap;
     bool head_complete;
     bool head_delivered;
     bool failed_in_event; // an event answered 0
@@ -110,7 +110,8 @@ static void transfer_free(HttpTransfer *t)
     }
     curl_api.slist_free_all(t->headers);
     SDL_free(t->url);
-    delete t;
+    SDL_free(t->head);
+    SDL_free(t);
 }
 
 static bool has_header(const char *const *lines, const char *name)
@@ -149,15 +150,44 @@ static bool deliver_head(HttpTransfer *t)
         return false;
     }
     size_t start = 0;
-    while (start < t->head.size()) {
-        size_t end = t->head.find('\n', start);
-        if (!t->events.header_line(t->user, t->head.data() + start, end - start)) {
+    while (start < t->head_len) {
+        const char *end = (const char *)memchr(t->head + start, '\n', t->head_len - start);
+        size_t len = (size_t)(end - (t->head + start));
+        if (!t->events.header_line(t->user, t->head + start, len)) {
             fail_event(t, "a response header was refused");
             return false;
         }
-        start = end + 1;
+        start += len + 1;
     }
-    t->head.clear();
+    t->head_len = 0;
+    return true;
+}
+
+// Appends one header line and its '\n'; false when the head would pass HTTP_MAX_HEAD_BYTES or
+// memory runs out (this runs inside a libcurl callback: nothing may throw).
+static bool head_append(HttpTransfer *t, const char *line, size_t len)
+{
+    size_t need = t->head_len + len + 1;
+    if (need > HTTP_MAX_HEAD_BYTES) {
+        fail_event(t, "the response head is too large");
+        return false;
+    }
+    if (need > t->head_cap) {
+        size_t cap = t->head_cap ? t->head_cap : 256;
+        while (cap < need) {
+            cap *= 2;
+        }
+        char *grown = (char *)SDL_realloc(t->head, cap);
+        if (!grown) {
+            fail_event(t, "out of memory reading the response head");
+            return false;
+        }
+        t->head = grown;
+        t->head_cap = cap;
+    }
+    SDL_memcpy(t->head + t->head_len, line, len);
+    t->head[t->head_len + len] = '\n';
+    t->head_len = need;
     return true;
 }
 
@@ -175,17 +205,12 @@ static size_t on_header(char *line, size_t size, size_t count, void *arg)
         len--;
     }
     if (len >= 5 && SDL_memcmp(line, "HTTP/", 5) == 0) {
-        t->head.clear();
+        t->head_len = 0;
         t->head_complete = false;
     } else if (len == 0) {
         t->head_complete = true;
-    } else {
-        if (t->head.size() + len + 1 > HTTP_MAX_HEAD_BYTES) {
-            fail_event(t, "the response head is too large");
-            return 0;
-        }
-        t->head.append(line, len);
-        t->head.push_back('\n');
+    } else if (!head_append(t, line, len)) {
+        return 0;
     }
     return n;
 }
@@ -519,7 +544,7 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
         return 0;
     }
 
-    HttpTransfer *t = new (std::nothrow) HttpTransfer{};
+    HttpTransfer *t = (HttpTransfer *)SDL_calloc(1, sizeof *t);
     if (!t) {
         SDL_OutOfMemory();
         return 0;
@@ -532,7 +557,8 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
         t->headers = grown ? grown : t->headers;
     }
     // curl would add these; the engine sends only what the caller asked for.
-    for (const char *name : { "Accept", "Expect" }) {
+    static const char *const CURL_DEFAULT_HEADERS[] = { "Accept", "Expect" };
+    for (const char *name : CURL_DEFAULT_HEADERS) {
         if (ok && !has_header(request->headers, name)) {
             char line[16];
             SDL_snprintf(line, sizeof line, "%s:", name);

@@ -43,7 +43,6 @@ struct PlatformAddress;     // opaque: one entry of it
 int platform_socket_lookup(const char *host, uint16_t port, PlatformFamily family, PlatformAddressList **out);
 const PlatformAddress *platform_socket_first_address(const PlatformAddressList *list);
 const PlatformAddress *platform_socket_next_address(const PlatformAddress *address);
-bool platform_socket_address_is_ipv6(const PlatformAddress *address);
 void platform_socket_free_addresses(PlatformAddressList *list);
 
 // A non-blocking listening socket on the address with SO_REUSEADDR; for IPv6 addresses

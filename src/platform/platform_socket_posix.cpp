@@ -60,11 +60,6 @@ const PlatformAddress *platform_socket_next_address(const PlatformAddress *addre
     return (const PlatformAddress *)address->info.ai_next;
 }
 
-bool platform_socket_address_is_ipv6(const PlatformAddress *address)
-{
-    return address->info.ai_family == AF_INET6;
-}
-
 void platform_socket_free_addresses(PlatformAddressList *list)
 {
     if (list) {

@@ -46,8 +46,7 @@ bool image_size_within(int w, int h, int max_side)
     return size_within(w, h, max_side, IMAGE_MAX_PIXELS);
 }
 
-uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height,
-                           bool *too_large)
+uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height, bool *too_large)
 {
     if (too_large) {
         *too_large = false;

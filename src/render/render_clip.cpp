@@ -9,7 +9,8 @@ bool render_clip_coord_ok(float v)
 }
 
 // One side: keeps the part where keep(vertex) >= 0. Returns the new count.
-template <typename F> static int cut(const SDL_Vertex *in, int n, SDL_Vertex *out, F keep)
+template <typename F>
+static int cut(const SDL_Vertex *in, int n, SDL_Vertex *out, F keep)
 {
     int m = 0;
     for (int i = 0; i < n; i++) {

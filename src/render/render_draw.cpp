@@ -8,8 +8,8 @@
 #include "base/log.h"
 #include "render/draw_stream.h"
 #include "render/font_draw.h"
-#include "render/render_context.h"
 #include "render/render_clip.h"
+#include "render/render_context.h"
 #include "render/render_exec.h"
 #include "render/sprite_clip.h"
 #include "render/texture_cache.h"
@@ -348,8 +348,9 @@ static void draw_triangle_parts(SDL_Renderer *renderer, SDL_Texture *texture, in
     while (depth > 0) {
         SDL_Vertex t[3];
         memcpy(t, stack[--depth], sizeof t);
-        const double area = std::fabs(((double)t[1].position.x - t[0].position.x) * (t[2].position.y - t[0].position.y) -
-                                      ((double)t[2].position.x - t[0].position.x) * (t[1].position.y - t[0].position.y)) / 2;
+        const double cross = ((double)t[1].position.x - t[0].position.x) * (t[2].position.y - t[0].position.y) -
+                             ((double)t[2].position.x - t[0].position.x) * (t[1].position.y - t[0].position.y);
+        const double area = std::fabs(cross) / 2;
         if (area <= limit || depth + 2 > 64) {
             SDL_RenderGeometry(renderer, texture, t, 3, nullptr, 0);
             continue;

@@ -88,10 +88,10 @@ static CommandBuffer *frames_take(RenderContext *ctx, int *suppress)
     return frame;
 }
 
-int render_frame(RenderContext *ctx)
+void render_frame(RenderContext *ctx)
 {
     if (!ctx) {
-        return 0;
+        return;
     }
     ctx->frame_count++;
     events_collect(ctx);
@@ -122,5 +122,4 @@ int render_frame(RenderContext *ctx)
         SDL_Delay(sleep_ms);
     }
     SDL_AtomicSet(&ctx->render_fps, (int)fps_counter_update(&ctx->fps));
-    return 0;
 }

@@ -13,5 +13,5 @@ constexpr int RENDER_EVENT_RECORD_SIZE = EVENT_BATCH_RECORD_SIZE;
 // frames (older ones only fill render targets and apply their one-shot commands, the newest is
 // drawn in full, the last one is drawn again when nothing new came), presents, sleeps while
 // the window is in the background and publishes the render frame rate. Main (render) thread
-// only. Returns 0; a NULL context does nothing.
-int render_frame(RenderContext *ctx);
+// only. A NULL context does nothing.
+void render_frame(RenderContext *ctx);

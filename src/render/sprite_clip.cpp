@@ -117,8 +117,8 @@ bool sprite_clip_draw(SDL_Renderer *renderer, SDL_Texture *current_target, SDL_T
         return true; // SDL draws nothing either
     }
     const double radians = M_PI * angle / 180.0;
-    const Turn turn = { std::cos(radians), std::sin(radians), dst->x + centre->x, dst->y + centre->y, centre->x,
-                        centre->y };
+    const double cos_a = std::cos(radians), sin_a = std::sin(radians);
+    const Turn turn = { cos_a, sin_a, dst->x + centre->x, dst->y + centre->y, centre->x, centre->y };
     // The part of the destination the region can show, in local units.
     double lx0 = HUGE_VAL, ly0 = HUGE_VAL, lx1 = -HUGE_VAL, ly1 = -HUGE_VAL;
     const double corners[4][2] = { { 0, 0 }, { vw, 0 }, { vw, vh }, { 0, vh } };

@@ -24,12 +24,12 @@ struct TextureCacheEntry
     char *name;           // image path or target name, exactly as given
     SDL_Texture *texture; // NULL when nothing is loaded
     int32_t is_render_target;
-    int32_t warned;        // the sprite boundary warning was logged for this texture
-    int32_t width, height; // the texture's size in pixels; 0 without a texture
-    int32_t size_refused;  // the file was refused for its size, and that was logged
-    int32_t load_warned;   // the file's absence, a failed decode or the budget's refusal was logged
-    int32_t from_file;     // the texture was decoded from the image file: counted in the budget
-    uint64_t drawn_frame;  // the render context's frame_count when texture_load last gave it out
+    int32_t warned;         // the sprite boundary warning was logged for this texture
+    int32_t width, height;  // the texture's size in pixels; 0 without a texture
+    int32_t size_refused;   // the file was refused for its size, and that was logged
+    int32_t load_warned;    // the file's absence, a failed decode or the budget's refusal was logged
+    int32_t from_file;      // the texture was decoded from the image file: counted in the budget
+    uint64_t drawn_frame;   // the render context's frame_count when texture_load last gave it out
     uint64_t refused_frame; // 1 + the frame in which the budget last refused the file; 0: never
     TextureCacheEntry *next;
 };

@@ -13,7 +13,7 @@
 #include <mruby/proc.h>
 #include <mruby/string.h>
 
-#include <SDL.h> // for SDL_malloc
+#include <SDL.h> // for SDL_malloc, SDL_realloc
 
 #include <cstring>
 
@@ -311,7 +311,8 @@ static mrb_value find_collisions_body(mrb_state *mrb, void *data)
         job->ids[i] = identity(element);
         mrb_gc_arena_restore(mrb, ai);
     }
-    if (geometry_find_collisions(job->rects, job->ids, job->count, job->found) < 0) {
+    static const GeometryMemory sdl_memory = { SDL_realloc, SDL_free };
+    if (geometry_find_collisions(job->rects, job->ids, job->count, job->found, &sdl_memory) < 0) {
         job->failed = true;
         return mrb_nil_value();
     }

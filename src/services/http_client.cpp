@@ -270,28 +270,6 @@ int http_request_get(const char *url, const char *const *headers, HttpClientRequ
     return http_request_start(HTTP_KIND_GET, KINDS[HTTP_KIND_GET].label, url, headers, nullptr, 0, request);
 }
 
-int http_request_head(const char *url, const char *const *headers, HttpClientRequest *request)
-{
-    return http_request_start(HTTP_KIND_HEAD, KINDS[HTTP_KIND_HEAD].label, url, headers, nullptr, 0, request);
-}
-
-int http_request_post(const char *url, const char *const *headers, const char *const *fields,
-                      HttpClientRequest *request)
-{
-    return http_request_start(HTTP_KIND_POST_FORM, KINDS[HTTP_KIND_POST_FORM].label, url, headers, fields, 0, request);
-}
-
-int http_request_post_body(const char *url, const char *const *headers, const void *body, uint64_t len,
-                           HttpClientRequest *request)
-{
-    return http_request_start(HTTP_KIND_POST_BODY, KINDS[HTTP_KIND_POST_BODY].label, url, headers, body, len, request);
-}
-
-int http_request_put(const char *url, const char *const *headers, const char *path, HttpClientRequest *request)
-{
-    return http_request_start(HTTP_KIND_PUT, KINDS[HTTP_KIND_PUT].label, url, headers, path, 0, request);
-}
-
 // --- the drain -----------------------------------------------------------------------------
 
 static void abort_request(HttpClientRequest *request)

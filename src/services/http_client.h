@@ -79,12 +79,6 @@ struct HttpClientRequest
 int http_request_start(int32_t kind, const char *label, const char *url, const char *const *headers, const void *body,
                        uint64_t body_len, HttpClientRequest *request);
 int http_request_get(const char *url, const char *const *headers, HttpClientRequest *request);
-int http_request_head(const char *url, const char *const *headers, HttpClientRequest *request);
-int http_request_post(const char *url, const char *const *headers, const char *const *fields,
-                      HttpClientRequest *request);
-int http_request_post_body(const char *url, const char *const *headers, const void *body, uint64_t len,
-                           HttpClientRequest *request);
-int http_request_put(const char *url, const char *const *headers, const char *path, HttpClientRequest *request);
 
 // Applies the messages the transfers produced since the last call to their requests and calls
 // their callbacks, at most HTTP_DRAIN_MAX_MESSAGES messages or HTTP_DRAIN_MAX_BYTES of data

@@ -74,8 +74,8 @@ static bool over_limit(HttpClientRequest *request, uint64_t bytes)
     if (request->max_response_bytes == 0 || bytes <= request->max_response_bytes) {
         return false;
     }
-    log_error(HTTP_LOG, "[%p] The response is larger than the request's limit of %llu bytes; failed.",
-              (void *)request, (unsigned long long)request->max_response_bytes);
+    log_error(HTTP_LOG, "[%p] The response is larger than the request's limit of %llu bytes; failed.", (void *)request,
+              (unsigned long long)request->max_response_bytes);
     return true;
 }
 

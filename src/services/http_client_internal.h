@@ -24,11 +24,11 @@ enum HttpMessageKind : int32_t
 
 struct HttpClient
 {
-    PlatformHttp *http;         // NULL until the first request
-    CommandQueue *queue;        // "threadstream": events push, the drain pops
-    HttpClientRequest *live;    // started and not yet done; simulation thread only
-    SDL_atomic_t queued_bytes;  // body bytes in queued data messages
-    SDL_atomic_t paused;        // a data event paused its transfer since the last resume
+    PlatformHttp *http;        // NULL until the first request
+    CommandQueue *queue;       // "threadstream": events push, the drain pops
+    HttpClientRequest *live;   // started and not yet done; simulation thread only
+    SDL_atomic_t queued_bytes; // body bytes in queued data messages
+    SDL_atomic_t paused;       // a data event paused its transfer since the last resume
 };
 
 extern HttpClient http_client;

@@ -86,8 +86,8 @@ static bool equals_nocase(const char *name, size_t len, const char *word)
 bool http_header_is_secret(const char *name, size_t len)
 {
     static const char *const EXACT[] = { "authorization", "proxy-authorization", "cookie", "set-cookie" };
-    static const char *const PARTS[] = { "token",     "secret",    "apikey",     "api-key",  "api_key",
-                                         "password",  "passwd",    "credential", "signature", "session" };
+    static const char *const PARTS[] = { "token",    "secret", "apikey",     "api-key",   "api_key",
+                                         "password", "passwd", "credential", "signature", "session" };
     for (const char *word : EXACT) {
         if (equals_nocase(name, len, word)) {
             return true;
@@ -105,8 +105,8 @@ bool http_header_is_secret(const char *name, size_t len)
 static bool query_name_is_secret(const char *name, size_t len)
 {
     static const char *const EXACT[] = { "sig", "pwd", "pass" };
-    static const char *const PARTS[] = { "token",  "key",     "secret",     "password", "passwd",
-                                         "auth",   "session", "credential", "signature" };
+    static const char *const PARTS[] = { "token", "key",     "secret",     "password", "passwd",
+                                         "auth",  "session", "credential", "signature" };
     char decoded[128];
     size_t n = 0;
     for (size_t i = 0; i < len && n < sizeof decoded; i++) {

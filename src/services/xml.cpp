@@ -95,20 +95,27 @@ static constexpr ClassTable make_classes()
         uint8_t c = 0;
         bool alpha = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
         bool digit = b >= '0' && b <= '9';
-        if (b == '\t' || b == '\n' || b == ' ')
+        if (b == '\t' || b == '\n' || b == ' ') {
             c |= C_WS;
-        if (b >= 0x80 || b == '_' || b == ':' || alpha)
+        }
+        if (b >= 0x80 || b == '_' || b == ':' || alpha) {
             c |= C_NAME_START | C_NAME;
-        if (b == '-' || b == '.' || digit)
+        }
+        if (b == '-' || b == '.' || digit) {
             c |= C_NAME;
-        if (digit)
+        }
+        if (digit) {
             c |= C_DIGIT | C_HEX;
-        if ((b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'))
+        }
+        if ((b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')) {
             c |= C_HEX;
-        if (alpha)
+        }
+        if (alpha) {
             c |= C_ALPHA;
-        if (b != 0 && b != '<' && b != '&' && b != '\r' && b != '\n')
+        }
+        if (b != 0 && b != '<' && b != '&' && b != '\r' && b != '\n') {
             c |= C_TEXT;
+        }
         t.of[b] = c;
     }
     return t;
@@ -180,8 +187,9 @@ static inline int literal(XmlTokenizer *t, const char *rest, int next)
 // Opens a name on the stack: the byte and room for its NUL.
 static inline int name_open(XmlTokenizer *t, uint8_t b, char **slot)
 {
-    if (t->stack_len + 2 >= t->stack_size)
+    if (t->stack_len + 2 >= t->stack_size) {
         return XML_ERROR_STACK_OVERFLOW;
+    }
     *slot = t->stack + t->stack_len;
     t->stack[t->stack_len++] = (char)b;
     return XML_TOKEN_NONE;
@@ -189,8 +197,9 @@ static inline int name_open(XmlTokenizer *t, uint8_t b, char **slot)
 
 static inline int name_add(XmlTokenizer *t, uint8_t b)
 {
-    if (t->stack_len + 2 >= t->stack_size)
+    if (t->stack_len + 2 >= t->stack_size) {
         return XML_ERROR_STACK_OVERFLOW;
+    }
     t->stack[t->stack_len++] = (char)b;
     return XML_TOKEN_NONE;
 }
@@ -211,8 +220,9 @@ static void element_pop(XmlTokenizer *t)
         return;
     }
     uint32_t i = start - 1; // the parent's NUL; the stack's first byte is NUL too
-    while (t->stack[i - 1] != 0)
+    while (t->stack[i - 1] != 0) {
         i--;
+    }
     t->element = t->stack + i;
 }
 
@@ -259,16 +269,19 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
     bool quote = b == '"' || b == '\'';
     switch (t->state) {
     case ST_DECL_WS1:
-        if (ws)
+        if (ws) {
             return XML_TOKEN_NONE;
-        if (b == 'v')
+        }
+        if (b == 'v') {
             return literal(t, "ersion", ST_DECL_VER_EQ);
+        }
         break;
     case ST_DECL_VER_EQ:
     case ST_DECL_ENC_EQ:
     case ST_DECL_SA_EQ:
-        if (ws)
+        if (ws) {
             return XML_TOKEN_NONE;
+        }
         if (b == '=') {
             t->state = t->state == ST_DECL_VER_EQ   ? ST_DECL_VER_QUOTE
                        : t->state == ST_DECL_ENC_EQ ? ST_DECL_ENC_QUOTE
@@ -277,8 +290,9 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
         }
         break;
     case ST_DECL_VER_QUOTE:
-        if (ws)
+        if (ws) {
             return XML_TOKEN_NONE;
+        }
         if (quote) {
             t->quote = b;
             return literal(t, "1.", ST_DECL_VER_DIGIT1);
@@ -291,8 +305,9 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
         }
         break;
     case ST_DECL_VER_DIGITS:
-        if (is(b, C_DIGIT))
+        if (is(b, C_DIGIT)) {
             return XML_TOKEN_NONE;
+        }
         if (b == t->quote) {
             t->state = ST_DECL_AFTER_VER;
             return XML_TOKEN_NONE;
@@ -311,21 +326,25 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
         break;
     case ST_DECL_WS2:
     case ST_DECL_WS3:
-        if (ws)
+        if (ws) {
             return XML_TOKEN_NONE;
+        }
         if (b == '?') {
             t->state = ST_DECL_END;
             return XML_TOKEN_NONE;
         }
-        if (b == 'e' && t->state == ST_DECL_WS2)
+        if (b == 'e' && t->state == ST_DECL_WS2) {
             return literal(t, "ncoding", ST_DECL_ENC_EQ);
-        if (b == 's')
+        }
+        if (b == 's') {
             return literal(t, "tandalone", ST_DECL_SA_EQ);
+        }
         break;
     case ST_DECL_ENC_QUOTE:
     case ST_DECL_SA_QUOTE:
-        if (ws)
+        if (ws) {
             return XML_TOKEN_NONE;
+        }
         if (quote) {
             t->quote = b;
             t->state = t->state == ST_DECL_ENC_QUOTE ? ST_DECL_ENC_FIRST : ST_DECL_SA_VALUE;
@@ -339,18 +358,21 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
         }
         break;
     case ST_DECL_ENC_REST:
-        if (is(b, C_ALPHA | C_DIGIT) || b == '.' || b == '_' || b == '-')
+        if (is(b, C_ALPHA | C_DIGIT) || b == '.' || b == '_' || b == '-') {
             return XML_TOKEN_NONE;
+        }
         if (b == t->quote) {
             t->state = ST_DECL_AFTER_ENC;
             return XML_TOKEN_NONE;
         }
         break;
     case ST_DECL_SA_VALUE:
-        if (b == 'y')
+        if (b == 'y') {
             return literal(t, "es", ST_DECL_SA_CLOSE);
-        if (b == 'n')
+        }
+        if (b == 'n') {
             return literal(t, "o", ST_DECL_SA_CLOSE);
+        }
         break;
     case ST_DECL_SA_CLOSE:
         if (b == t->quote) {
@@ -359,8 +381,9 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
         }
         break;
     case ST_DECL_TAIL:
-        if (ws)
+        if (ws) {
             return XML_TOKEN_NONE;
+        }
         if (b == '?') {
             t->state = ST_DECL_END;
             return XML_TOKEN_NONE;
@@ -388,26 +411,31 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
             t->state = ST_COMMENT_OPEN;
             return XML_TOKEN_NONE;
         }
-        if (b == '[' && t->return_state == ST_CONTENT)
+        if (b == '[' && t->return_state == ST_CONTENT) {
             return literal(t, "CDATA[", ST_CDATA);
-        if (b == 'D' && t->return_state == ST_PROLOG)
+        }
+        if (b == 'D' && t->return_state == ST_PROLOG) {
             return literal(t, "OCTYPE", ST_DOCTYPE);
+        }
         return XML_ERROR_SYNTAX;
     case ST_COMMENT_OPEN:
-        if (b != '-')
+        if (b != '-') {
             return XML_ERROR_SYNTAX;
+        }
         t->state = ST_COMMENT;
         return XML_TOKEN_NONE;
     case ST_COMMENT:
-        if (b == '-')
+        if (b == '-') {
             t->state = ST_COMMENT_DASH;
+        }
         return XML_TOKEN_NONE;
     case ST_COMMENT_DASH:
         t->state = b == '-' ? ST_COMMENT_END : ST_COMMENT;
         return XML_TOKEN_NONE;
     case ST_COMMENT_END:
-        if (b != '>')
+        if (b != '>') {
             return XML_ERROR_SYNTAX;
+        }
         t->state = t->return_state;
         return XML_TOKEN_NONE;
     case ST_DOCTYPE:
@@ -421,8 +449,9 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
         }
         return XML_TOKEN_NONE;
     case ST_DT_QUOTE:
-        if (b == t->quote)
+        if (b == t->quote) {
             t->state = ST_DOCTYPE;
+        }
         return XML_TOKEN_NONE;
     case ST_DT_LT:
         t->return_state = ST_DOCTYPE;
@@ -452,26 +481,31 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
         }
         return XML_TOKEN_NONE;
     case ST_DT_DECL_QUOTE:
-        if (b == t->quote)
+        if (b == t->quote) {
             t->state = ST_DT_DECL;
+        }
         return XML_TOKEN_NONE;
     case ST_PI_TARGET_START:
-        if (!is(b, C_NAME_START))
+        if (!is(b, C_NAME_START)) {
             return XML_ERROR_SYNTAX;
+        }
         t->state = ST_PI_TARGET;
         return name_open(t, b, &t->pi_target);
     case ST_PI_TARGET: {
-        if (is(b, C_NAME))
+        if (is(b, C_NAME)) {
             return name_add(t, b);
+        }
         bool ws = is(b, C_WS);
-        if (!ws && b != '?')
+        if (!ws && b != '?') {
             return XML_ERROR_SYNTAX;
+        }
         name_close(t, t->pi_target);
         bool decl_allowed = t->decl_allowed;
         t->decl_allowed = 0;
         if (is_xml_target(t->pi_target, t->name_len)) {
-            if (!decl_allowed || !ws || memcmp(t->pi_target, "xml", 3) != 0)
+            if (!decl_allowed || !ws || memcmp(t->pi_target, "xml", 3) != 0) {
                 return XML_ERROR_SYNTAX;
+            }
             t->stack_len = (uint32_t)(t->pi_target - t->stack);
             t->state = ST_DECL_WS1;
             return XML_TOKEN_NONE;
@@ -480,14 +514,16 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
         return XML_TOKEN_PI_START;
     }
     case ST_PI_EMPTY_END:
-        if (b != '>')
+        if (b != '>') {
             return XML_ERROR_SYNTAX;
+        }
         t->stack_len = (uint32_t)(t->pi_target - t->stack);
         t->state = t->return_state;
         return XML_TOKEN_PI_END;
     case ST_PI_WS:
-        if (is(b, C_WS))
+        if (is(b, C_WS)) {
             return XML_TOKEN_NONE;
+        }
         [[fallthrough]];
     case ST_PI_TEXT:
         if (b == '?') {
@@ -513,8 +549,9 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
 
 static inline int feed(XmlTokenizer *t, uint8_t b)
 {
-    if (b == 0)
+    if (b == 0) {
         return XML_ERROR_SYNTAX;
+    }
     t->total++;
     if (b == t->ignore) {
         t->ignore = 0;
@@ -551,23 +588,27 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
     case ST_PROLOG:
     case ST_EPILOG:
         if (is(b, C_WS)) {
-            if (t->state == ST_START)
+            if (t->state == ST_START) {
                 t->state = ST_PROLOG;
+            }
             return XML_TOKEN_NONE;
         }
-        if (b != '<')
+        if (b != '<') {
             return XML_ERROR_SYNTAX;
+        }
         t->return_state = t->state == ST_EPILOG ? ST_EPILOG : ST_PROLOG;
         t->state = ST_LT;
         return XML_TOKEN_NONE;
     case ST_BOM1:
-        if (b != 0xBB)
+        if (b != 0xBB) {
             return XML_ERROR_SYNTAX;
+        }
         t->state = ST_BOM2;
         return XML_TOKEN_NONE;
     case ST_BOM2:
-        if (b != 0xBF)
+        if (b != 0xBF) {
             return XML_ERROR_SYNTAX;
+        }
         t->state = ST_PROLOG;
         return XML_TOKEN_NONE;
     case ST_LT:
@@ -591,14 +632,17 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         }
         return XML_ERROR_SYNTAX;
     case ST_LITERAL:
-        if (b != (uint8_t)*t->literal)
+        if (b != (uint8_t)*t->literal) {
             return XML_ERROR_SYNTAX;
-        if (*++t->literal == 0)
+        }
+        if (*++t->literal == 0) {
             t->state = t->literal_next;
+        }
         return XML_TOKEN_NONE;
     case ST_ELEM_NAME:
-        if (is(b, C_NAME))
+        if (is(b, C_NAME)) {
             return name_add(t, b);
+        }
         if (is(b, C_WS)) {
             t->state = ST_ELEM_ATTRS;
         } else if (b == '/') {
@@ -611,8 +655,9 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         name_close(t, t->element);
         return XML_TOKEN_ELEMENT_START;
     case ST_ELEM_ATTRS:
-        if (is(b, C_WS))
+        if (is(b, C_WS)) {
             return XML_TOKEN_NONE;
+        }
         if (is(b, C_NAME_START)) {
             t->state = ST_ATTR_NAME;
             return name_open(t, b, &t->attribute);
@@ -630,8 +675,9 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         }
         return XML_TOKEN_NONE;
     case ST_ATTR_NAME:
-        if (is(b, C_NAME))
+        if (is(b, C_NAME)) {
             return name_add(t, b);
+        }
         if (is(b, C_WS)) {
             t->state = ST_ATTR_EQ;
         } else if (b == '=') {
@@ -642,17 +688,21 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         name_close(t, t->attribute);
         return XML_TOKEN_ATTRIBUTE_START;
     case ST_ATTR_EQ:
-        if (is(b, C_WS))
+        if (is(b, C_WS)) {
             return XML_TOKEN_NONE;
-        if (b != '=')
+        }
+        if (b != '=') {
             return XML_ERROR_SYNTAX;
+        }
         t->state = ST_ATTR_QUOTE;
         return XML_TOKEN_NONE;
     case ST_ATTR_QUOTE:
-        if (is(b, C_WS))
+        if (is(b, C_WS)) {
             return XML_TOKEN_NONE;
-        if (b != '"' && b != '\'')
+        }
+        if (b != '"' && b != '\'') {
             return XML_ERROR_SYNTAX;
+        }
         t->quote = b;
         t->state = ST_ATTR_VALUE;
         return XML_TOKEN_NONE;
@@ -662,8 +712,9 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
             t->state = ST_AFTER_ATTR;
             return XML_TOKEN_ATTRIBUTE_END;
         }
-        if (b == '<')
+        if (b == '<') {
             return XML_ERROR_SYNTAX;
+        }
         if (b == '&') {
             t->return_state = ST_ATTR_VALUE;
             t->ref_len = 0;
@@ -672,8 +723,9 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         }
         return data1(t, b == '\t' || b == '\n' ? ' ' : b, XML_TOKEN_ATTRIBUTE_VALUE);
     case ST_EMPTY_END:
-        if (b != '>')
+        if (b != '>') {
             return XML_ERROR_SYNTAX;
+        }
         element_pop(t);
         t->state = after_close(t);
         return XML_TOKEN_ELEMENT_END;
@@ -683,23 +735,27 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
             t->match++;
             return XML_TOKEN_NONE;
         }
-        if (t->match == 0 && !is(b, C_NAME_START))
+        if (t->match == 0 && !is(b, C_NAME_START)) {
             return XML_ERROR_SYNTAX;
+        }
         if (want == 0 && (is(b, C_WS) || b == '>')) {
             element_pop(t);
             t->state = b == '>' ? after_close(t) : ST_END_WS;
             return XML_TOKEN_ELEMENT_END;
         }
         // a different byte, a longer name or a shorter one
-        if (is(b, C_NAME | C_WS) || b == '>')
+        if (is(b, C_NAME | C_WS) || b == '>') {
             return XML_ERROR_CLOSE_TAG;
+        }
         return XML_ERROR_SYNTAX;
     }
     case ST_END_WS:
-        if (is(b, C_WS))
+        if (is(b, C_WS)) {
             return XML_TOKEN_NONE;
-        if (b != '>')
+        }
+        if (b != '>') {
             return XML_ERROR_SYNTAX;
+        }
         t->state = after_close(t);
         return XML_TOKEN_NONE;
     case ST_CDATA:
@@ -720,8 +776,9 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
             t->state = ST_CONTENT;
             return XML_TOKEN_NONE;
         }
-        if (b == ']')
+        if (b == ']') {
             return data1(t, ']', XML_TOKEN_CONTENT);
+        }
         t->state = ST_CDATA;
         data2(t, ']', ']', XML_TOKEN_CONTENT);
         t->data[2] = (char)b;
@@ -733,10 +790,12 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
             t->state = t->return_state;
             return xml_tokenizer_reference(t);
         }
-        if (!is(b, C_ALPHA | C_DIGIT) && b != '#')
+        if (!is(b, C_ALPHA | C_DIGIT) && b != '#') {
             return XML_ERROR_SYNTAX;
-        if (t->ref_len == 7)
+        }
+        if (t->ref_len == 7) {
             return XML_ERROR_REFERENCE;
+        }
         t->data[t->ref_len++] = (char)b;
         return XML_TOKEN_NONE;
     }
@@ -802,8 +861,9 @@ int xml_tokenizer_reference(XmlTokenizer *tok)
             { "lt", 2, '<' }, { "gt", 2, '>' }, { "amp", 3, '&' }, { "apos", 4, '\'' }, { "quot", 4, '"' },
         };
         for (const auto &n : NAMED) {
-            if (n.len == len && memcmp(n.name, body, len) == 0)
+            if (n.len == len && memcmp(n.name, body, len) == 0) {
                 cp = (uint8_t)n.value;
+            }
         }
     }
     if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
@@ -843,12 +903,14 @@ static int fail(XmlParseBlock *block, XmlParseContext *ctx, const char *message)
 
 static bool data_grow(XmlParseBlock *block)
 {
-    if (block->cap >= 0x80000000u)
+    if (block->cap >= 0x80000000u) {
         return false;
+    }
     uint32_t cap = block->cap ? block->cap * 2 : DATA_INITIAL_CAPACITY;
     char *buf = (char *)SDL_realloc(block->buf, cap);
-    if (!buf)
+    if (!buf) {
         return false;
+    }
     block->buf = buf;
     block->cap = cap;
     return true;
@@ -887,16 +949,18 @@ static const char *take_token(XmlParseBlock *block, int token)
         block->pending = token == XML_TOKEN_CONTENT           ? PENDING_CONTENT
                          : token == XML_TOKEN_ATTRIBUTE_VALUE ? PENDING_ATTRIBUTE
                                                               : PENDING_PI;
-        if (block->cap - block->len < 8 && !data_grow(block))
+        if (block->cap - block->len < 8 && !data_grow(block)) {
             return "Out of memory";
+        }
         memcpy(block->buf + block->len, tok->data, 4); // a data piece is at most 4 bytes
         block->len += tok->data_len;
         return nullptr;
     default:
         break;
     }
-    if (block->pending != PENDING_NONE && !flush(block))
+    if (block->pending != PENDING_NONE && !flush(block)) {
         return "Cancelled";
+    }
     switch (token) {
     case XML_TOKEN_ELEMENT_START:
         ctx->data = tok->element;
@@ -932,8 +996,9 @@ static bool take_text(XmlParseBlock *block, const uint8_t *text, size_t n)
     tok->ignore = 0;
     data1(tok, text[n - 1], XML_TOKEN_CONTENT);
     while (block->cap - block->len < n + 8) {
-        if (!data_grow(block))
+        if (!data_grow(block)) {
             return false;
+        }
     }
     memcpy(block->buf + block->len, text, n);
     block->len += (uint32_t)n;
@@ -953,12 +1018,14 @@ int xml_parse(const char *bytes, size_t length, XmlParseContext *ctx)
     ctx->column = 0;
     ctx->offset = 0;
     clear_slices(ctx);
-    if (!call(ctx->begin, ctx))
+    if (!call(ctx->begin, ctx)) {
         return fail(nullptr, ctx, "Cancelled");
+    }
 
     XmlParseBlock *block = (XmlParseBlock *)SDL_calloc(1, sizeof(XmlParseBlock));
-    if (!block)
+    if (!block) {
         return fail(nullptr, ctx, "Out of memory");
+    }
     block->ctx = ctx;
     XmlTokenizer *tok = &block->tok;
     xml_tokenizer_init(tok, block->stack, XML_STACK_SIZE);
@@ -967,25 +1034,30 @@ int xml_parse(const char *bytes, size_t length, XmlParseContext *ctx)
     for (size_t i = 0; i < length;) {
         if (tok->state == ST_CONTENT && is(p[i], C_TEXT)) {
             size_t end = i + 1;
-            while (end < length && is(p[end], C_TEXT))
+            while (end < length && is(p[end], C_TEXT)) {
                 end++;
-            if (!take_text(block, p + i, end - i))
+            }
+            if (!take_text(block, p + i, end - i)) {
                 return fail(block, ctx, "Out of memory");
+            }
             i = end;
             continue;
         }
         int token = feed(tok, p[i++]);
-        if (token == XML_TOKEN_NONE)
+        if (token == XML_TOKEN_NONE) {
             continue;
+        }
         if (token < 0) {
             return fail(block, ctx, token >= -5 ? ERROR_TEXTS[token + 5] : "Unknown error");
         }
         const char *message = take_token(block, token);
-        if (message)
+        if (message) {
             return fail(block, ctx, message);
+        }
     }
-    if (xml_tokenizer_eof(tok) != 0)
+    if (xml_tokenizer_eof(tok) != 0) {
         return fail(block, ctx, "XML document is incomplete or malformed");
+    }
 
     SDL_free(block->buf);
     SDL_free(block);

@@ -3,10 +3,9 @@
 // when memory runs out.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -47,6 +46,8 @@ TEST(Geometry, NarrowingRoundsToNearestWithInfinitiesBeyondTheFloatRange)
     EXPECT_TRUE(std::isnan(math_narrow_float(NAN)));
 }
 
+static const GeometryMemory libc_memory = { realloc, free };
+
 static bool touches(const GeometryRect &a, const GeometryRect &b)
 {
     return !(b.x > a.x + a.w || a.x > b.x + b.w || b.y > a.y + a.h || a.y > b.y + b.h);
@@ -56,7 +57,7 @@ static bool touches(const GeometryRect &a, const GeometryRect &b)
 static void expect_matches_all_pairs(const std::vector<GeometryRect> &rects, const std::vector<uint64_t> &ids)
 {
     std::vector<int64_t> found(rects.size(), -2);
-    ASSERT_EQ(geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data()), 0);
+    ASSERT_EQ(geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data(), &libc_memory), 0);
     for (size_t i = 0; i < rects.size(); i++) {
         bool any = false;
         for (size_t j = 0; j < rects.size() && !any; j++) {
@@ -109,26 +110,22 @@ TEST(Geometry, DegenerateRectanglesEndTheirDescent)
             ids.push_back(i);
         }
         std::vector<int64_t> found(rects.size());
-        EXPECT_EQ(geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data()), 0);
+        EXPECT_EQ(geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data(), &libc_memory), 0);
     }
     std::vector<GeometryRect> corner = { { 0, 0, 10, 10 }, { 0, 0, 0, 0 } };
     expect_matches_all_pairs(corner, { 1, 2 });
 }
 
 static int allocations_left;
-static SDL_malloc_func real_malloc;
-static SDL_calloc_func real_calloc;
-static SDL_realloc_func real_realloc;
-static SDL_free_func real_free;
+static int allocations_refused;
 
-static void *counted_malloc(size_t n)
+static void *counted_resize(void *p, size_t n)
 {
-    return allocations_left-- > 0 ? real_malloc(n) : nullptr;
-}
-
-static void *counted_realloc(void *p, size_t n)
-{
-    return allocations_left-- > 0 ? real_realloc(p, n) : nullptr;
+    if (allocations_left-- > 0) {
+        return realloc(p, n);
+    }
+    allocations_refused++;
+    return nullptr;
 }
 
 TEST(Geometry, FindCollisionsReportsRunningOutOfMemory)
@@ -140,18 +137,17 @@ TEST(Geometry, FindCollisionsReportsRunningOutOfMemory)
         ids.push_back(i);
     }
     std::vector<int64_t> found(rects.size());
-    SDL_ClearError();
-    SDL_GetMemoryFunctions(&real_malloc, &real_calloc, &real_realloc, &real_free);
+    const GeometryMemory counted = { counted_resize, free };
     // Fail the first allocation, then the second, and so on, until the search gets through.
     int failures = 0, status = -1;
     for (int allowed = 0; status < 0 && allowed < 100; allowed++) {
         allocations_left = allowed;
-        SDL_SetMemoryFunctions(counted_malloc, real_calloc, counted_realloc, real_free);
-        status = geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data());
-        SDL_SetMemoryFunctions(real_malloc, real_calloc, real_realloc, real_free);
+        allocations_refused = 0;
+        status = geometry_find_collisions(rects.data(), ids.data(), (int64_t)rects.size(), found.data(), &counted);
         if (status < 0) {
             failures++;
-            EXPECT_STREQ(SDL_GetError(), "Out of memory");
+            EXPECT_EQ(status, -1);
+            EXPECT_GT(allocations_refused, 0) << "failed with every allocation granted";
         }
     }
     EXPECT_EQ(status, 0);
