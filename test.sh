@@ -53,6 +53,10 @@ fi
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAROVEN_TESTS=ON -DTESSAROVEN_BENCH=ON >/dev/null
 LOG="$ROOT/build/ctest.log"
 status=0
+# The tests bring their own displays (the X tests start Xvfb, the rest use SDL's dummy driver).
+# A desktop session's display would let SDL open the session bus, whose allocations the
+# sanitizer reports as leaks, so a run from a desktop terminal would fail where CI passes.
+unset DISPLAY WAYLAND_DISPLAY
 if [ -n "$QUICK" ]; then
     cmake --build "$ROOT/build" -j"$(nproc)" --target quick_tests
     (cd "$ROOT/build" && ctest -j"$(nproc)" -L '^(unit|ruby|e2e)$' --output-on-failure) >"$LOG" 2>&1 || status=$?
