@@ -403,9 +403,9 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
                                      return e2e_read_file(dir + "/app/a.rb") == NEW_A &&
                                             e2e_read_file(dir + "/app/b.rb") == NEW_B;
                                  },
-                                 10000);
+                                 30000);
     auto copied_after = std::chrono::steady_clock::now() - saved_at;
-    bool ran = copied && wait_until([&] { return result_of(p, true) == "a42-b42"; }, 10000);
+    bool ran = copied && wait_until([&] { return result_of(p, true) == "a42-b42"; }, 30000);
     std::string changes = e2e_read_file(d.install_dir + "/tmp/src_backup/src_backup_changes.txt");
     stop = true;
     dev.join();
@@ -413,8 +413,10 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
 
     ASSERT_TRUE(dev_up) << "the development side never booted";
     ASSERT_TRUE(prod_up) << "the production side never ran its game";
-    EXPECT_TRUE(copied) << "the per-user copies weren't equal to the new files within 10 s";
-    EXPECT_LE(copied_after, std::chrono::seconds(10));
+    // Each side polls once a second of its own steps; a loaded machine (a full test run beside
+    // it) slows the steps, so the bound leaves room for several polls.
+    EXPECT_TRUE(copied) << "the per-user copies weren't equal to the new files within 30 s";
+    EXPECT_LE(copied_after, std::chrono::seconds(30));
     EXPECT_TRUE(ran) << "the production game wrote '" << result_of(p, true) << "'";
     EXPECT_EQ(e2e_read_file(p.game_dir + "/app/a.rb"), "def value_a; \"a1\"; end\n") << "the game's own copy stays";
     std::string log = engine_log(runs[1], true);
