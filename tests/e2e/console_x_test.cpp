@@ -10,28 +10,20 @@
 #include "harness.h"
 #include "x_display.h"
 
-TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
+class ConsoleKeysE2e : public XWindowTest
 {
-    if (!x_display_tools_installed()) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+};
 
-    E2eOptions o;
-    o.fixture = "console_keys";
-    o.args = { "{game}" };
-    o.env = x_display_env(x);
-    o.timeout_s = 90;
+TEST_F(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
+{
+    E2eOptions o = window_game("console_keys");
     std::string driven, stage;
     o.while_running = [&](pid_t, const E2eRun &r) {
         std::string console = r.game_dir + "/console.txt";
-        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+        if (!focus_when_ready(r, "Console Keys Test", &driven)) {
             stage = "the game never got ready";
             return;
         }
-        std::string window = x_display_find_window(x.display, "Console Keys Test");
-        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
         // Each key is held a while: a press released within the same tick never shows as
         // pressed.
         driven += x_display_xdotool(x.display, "keydown grave sleep 0.2 keyup grave");
@@ -62,43 +54,26 @@ TEST(ConsoleKeysE2e, BacktickOpensEnterAnswersUpRecallsEscapeClears)
         }
         stage = "done";
     };
-    E2eRun run = e2e_run(o);
+    run = e2e_run(o);
     std::string console = e2e_read_file(run.game_dir + "/console.txt");
     EXPECT_EQ(stage, "done") << console << driven;
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(console.find("-> 1+1"), std::string::npos) << console;
     EXPECT_EQ(e2e_read_file(run.game_dir + "/keys.txt"), "") << "the game saw keys meant for the console";
-    if (!HasFailure()) {
-        e2e_cleanup(run);
-    } else {
-        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-    }
 }
 
 // After an exception the console suggests a reset. What the author types replaces it: "1+2"
 // and Enter answer 3 instead of running "$vyr.reset seed: N1+2", and the game is not reset.
-TEST(ConsoleKeysE2e, TypingAfterAnExceptionReplacesTheSuggestedReset)
+TEST_F(ConsoleKeysE2e, TypingAfterAnExceptionReplacesTheSuggestedReset)
 {
-    if (!x_display_tools_installed()) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-
-    E2eOptions o;
-    o.fixture = "console_suggested";
-    o.args = { "{game}" };
-    o.env = x_display_env(x);
-    o.timeout_s = 90;
+    E2eOptions o = window_game("console_suggested");
     std::string driven, stage;
     o.while_running = [&](pid_t, const E2eRun &r) {
         std::string puts = r.install_dir + "/logs/puts.txt";
-        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+        if (!focus_when_ready(r, "Console Suggested Test", &driven)) {
             stage = "the game never got ready";
             return;
         }
-        std::string window = x_display_find_window(x.display, "Console Suggested Test");
-        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
         if (!e2e_wait_for(r.install_dir + "/logs/consolesuggested.log", "raised on purpose", 10000)) {
             stage = "the exception was not reported";
             return;
@@ -114,15 +89,10 @@ TEST(ConsoleKeysE2e, TypingAfterAnExceptionReplacesTheSuggestedReset)
         driven += x_display_xdotool(x.display, "sleep 0.3 keydown Return sleep 0.2 keyup Return");
         stage = "done";
     };
-    E2eRun run = e2e_run(o);
+    run = e2e_run(o);
     std::string puts = e2e_read_file(run.install_dir + "/logs/puts.txt");
     EXPECT_EQ(stage, "done") << puts << driven;
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(puts.find("-> 1+2\n"), std::string::npos) << puts;
     EXPECT_FALSE(e2e_file_exists(run.game_dir + "/reset.txt")) << e2e_read_file(run.game_dir + "/reset.txt");
-    if (!HasFailure()) {
-        e2e_cleanup(run);
-    } else {
-        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-    }
 }

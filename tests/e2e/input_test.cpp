@@ -8,35 +8,27 @@
 #include "harness.h"
 #include "x_display.h"
 
-TEST(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
+class InputE2e : public XWindowTest
 {
-    if (!x_display_tools_installed()) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+};
 
-    E2eOptions o;
-    o.fixture = "input";
-    o.args = { "{game}" };
-    o.env = x_display_env(x);
-    o.timeout_s = 90;
+TEST_F(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
+{
+    E2eOptions o = window_game("input");
     std::string driven;
     o.while_running = [&](pid_t, const E2eRun &r) {
-        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+        if (!focus_when_ready(r, "Input Test", &driven)) {
             driven = "the game never got ready";
             return;
         }
-        std::string window = x_display_find_window(x.display, "Input Test");
         // The 1280x720 window sits in the middle of the 1920x1080 screen; no window manager
         // moves it, so window coordinates are canvas coordinates.
         driven += x_display_xdotool(x.display, "mousemove --sync --window " + window + " 300 200");
-        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
         // Held for a while, so the press and the release fall into different ticks.
         driven += x_display_xdotool(x.display, "keydown a sleep 0.3 keyup a");
         e2e_wait_for(r.game_dir + "/seen.txt", "released=a", 10000);
     };
-    E2eRun run = e2e_run(o);
+    run = e2e_run(o);
     std::string seen = e2e_read_file(run.game_dir + "/seen.txt");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(seen.find("mouse=300.0,520.0\n"), std::string::npos)
@@ -44,47 +36,25 @@ TEST(InputE2e, TheGameSeesAKeyTypedAndTheMouseMovedInItsWindow)
     EXPECT_NE(seen.find("key=a\nchar=a\n"), std::string::npos) << seen << driven;
     EXPECT_NE(seen.find("released=a\n"), std::string::npos) << seen << driven;
     EXPECT_NE(seen.find("text=a\n"), std::string::npos) << seen << driven;
-    if (!HasFailure()) {
-        e2e_cleanup(run);
-    } else {
-        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-    }
 }
 
 // A modifier pressed between a key's press and its release changes the key's names ("1"
 // becomes "!"): the release still clears the names the press set.
-TEST(InputE2e, AKeyReleasedUnderAnotherModifierIsNoLongerHeld)
+TEST_F(InputE2e, AKeyReleasedUnderAnotherModifierIsNoLongerHeld)
 {
-    if (!x_display_tools_installed()) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
-    }
-    XDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-
-    E2eOptions o;
-    o.fixture = "input_modifiers";
-    o.args = { "{game}" };
-    o.env = x_display_env(x);
-    o.timeout_s = 90;
+    E2eOptions o = window_game("input_modifiers");
     std::string driven;
     o.while_running = [&](pid_t, const E2eRun &r) {
-        if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+        if (!focus_when_ready(r, "Input Modifiers Test", &driven)) {
             driven = "the game never got ready";
             return;
         }
-        std::string window = x_display_find_window(x.display, "Input Modifiers Test");
-        driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
         driven += x_display_xdotool(x.display,
                                     "keydown 1 sleep 0.2 keydown Shift_L sleep 0.2 keyup 1 sleep 0.2 keyup Shift_L");
         e2e_wait_for(r.game_dir + "/seen.txt", "held=", 10000);
     };
-    E2eRun run = e2e_run(o);
+    run = e2e_run(o);
     std::string seen = e2e_read_file(run.game_dir + "/seen.txt");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(seen, "one_down=true\nheld=\n") << driven;
-    if (!HasFailure()) {
-        e2e_cleanup(run);
-    } else {
-        fprintf(stderr, "kept %s\nstderr:\n%s\n", run.root.c_str(), run.err.c_str());
-    }
 }

@@ -96,3 +96,31 @@ std::string x_display_find_window(int display, const std::string &title)
     window = window.substr(0, window.find('\n'));
     return isdigit((unsigned char)window[0]) ? window : std::string();
 }
+
+void XWindowTest::SetUp()
+{
+    if (!x_display_tools_installed()) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed for real window input";
+    }
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+}
+
+E2eOptions XWindowTest::window_game(const char *fixture)
+{
+    E2eOptions o;
+    o.fixture = fixture;
+    o.args = { "{game}" };
+    o.env = x_display_env(x);
+    o.timeout_s = 90;
+    return o;
+}
+
+bool XWindowTest::focus_when_ready(const E2eRun &r, const std::string &title, std::string *driven)
+{
+    if (!e2e_wait_for(r.game_dir + "/ready.txt", "yes", 30000)) {
+        return false;
+    }
+    window = x_display_find_window(x.display, title);
+    *driven += x_display_xdotool(x.display, "windowfocus --sync " + window);
+    return true;
+}
