@@ -3,15 +3,7 @@
 # time per line or per byte can be compared across sizes. Run by hand from the repository root:
 #   build/tests/ruby_runner tests/ruby/assert.rb bench/console_wrap_bench.rb
 eval(File.read("tests/ruby/runtime_fakes.rb"))
-
-def bench_ms(runs)
-  times = (0...runs).map do
-    started = Time.now
-    yield
-    (Time.now - started) * 1000
-  end
-  times.sort[runs / 2]
-end
+eval(File.read("bench/bench_ms.rb"))
 
 def lines_text(count)
   (["héllo wörld, a line of the change list"] * count).join("\n")

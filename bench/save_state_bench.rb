@@ -3,6 +3,7 @@
 # for comparison, evaluating the same text as code. Run by hand from the repository root:
 #   build/tests/ruby_runner tests/ruby/assert.rb bench/save_state_bench.rb
 eval(File.read("tests/ruby/runtime_fakes.rb"))
+eval(File.read("bench/bench_ms.rb"))
 
 # The state text: 300 open entities with a position and hit points, padded with a note to
 # exactly 22,851 characters.
@@ -19,15 +20,6 @@ def bench_state_text(rt)
   text = rt.serialize_state(state)
   state.note = "n" * (22_851 - text.length)
   rt.serialize_state(state)
-end
-
-def bench_ms(runs)
-  times = (0...runs).map do
-    started = Time.now
-    yield
-    (Time.now - started) * 1000
-  end
-  times.sort[runs / 2]
 end
 
 rt = fake_runtime
