@@ -45,6 +45,10 @@ static void pause_handshake()
     SDL_Delay(1);
 }
 
+// Posted by the simulation thread once the runtime's quit! has run: from then on that thread
+// only closes the sound device, so the main thread takes down what sound doesn't use meanwhile.
+static SDL_sem *script_done;
+
 static int simulation_thread_main(void *)
 {
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
@@ -69,10 +73,51 @@ static int simulation_thread_main(void *)
     // The ticks are over, so this thread still runs the script alone: the runtime's quit!
     // (the console history, a recording being made) and the closing of the sound device,
     // which waits for the device's thread to play out two buffers, happen here while the
-    // render thread draws the last frame. The shutdown's audio_quit then finds it closed.
+    // render thread draws the last frame and then shuts down the rest. The shutdown's
+    // audio_quit then finds the device closed.
     script_send_quit();
+    if (script_done) {
+        SDL_SemPost(script_done);
+    }
     audio_quit();
     return 0;
+}
+
+// The ordered shutdown, once the last frame is drawn. What the sound device doesn't use goes
+// down as soon as the runtime's quit! has run, while the simulation thread may still be
+// closing the device (two buffers played out); the media layer as a whole, the log's last
+// line and the file system once that thread has ended. Answers the runtime's exit status.
+static int engine_shutdown(SDL_Thread *simulation)
+{
+    if (script_done) {
+        SDL_SemWait(script_done);
+    } else {
+        SDL_WaitThread(simulation, nullptr);
+        simulation = nullptr;
+    }
+    http_client_shutdown();
+    render_context_destroy(engine_render_context);
+    engine_render_context = nullptr;
+    httpd_shutdown();
+    controller_close_all();
+    events_shutdown();
+    janitor_shutdown();
+    cmdbuf_pool_shutdown();
+
+    SDL_WaitThread(simulation, nullptr);
+    int status = script_exit_status();
+    audio_quit();
+    if (script_done) {
+        SDL_DestroySemaphore(script_done);
+        script_done = nullptr;
+    }
+    cvar_shutdown();
+    log_shutdown();
+    SDL_Quit();
+    if (PHYSFS_isInit()) {
+        PHYSFS_deinit();
+    }
+    return status;
 }
 
 void run_threads()
@@ -82,6 +127,7 @@ void run_threads()
     SDL_AtomicSet(&frame_sync.window_resized, 0);
     SDL_AtomicSet(&engine_quit_flag, 0);
     render_frame(engine_render_context);
+    script_done = SDL_CreateSemaphore(0);
     SDL_Thread *simulation = SDL_CreateThread(simulation_thread_main, "simulation", engine_render_context);
     if (!simulation) {
         startup_failure("Couldn't create simulation thread: %s", SDL_GetError());
@@ -95,34 +141,13 @@ void run_threads()
     // The flag is the simulation thread's last word on frames: the last frame is drawn while
     // that thread finishes (quit!, the sound device).
     quit_watch_stop();
-    render_frame(engine_render_context);
+    render_frame_last(engine_render_context);
     cmdbuf_release_frame(engine_render_context->kept_frame);
     engine_render_context->kept_frame = nullptr;
-    SDL_WaitThread(simulation, nullptr);
-    int status = script_exit_status();
-    engine_shutdown();
+    int status = engine_shutdown(simulation);
     // Everything of ours is written and closed. What exit() would add is the libraries' own
     // teardown at exit (the GL driver's and its compiler's, a second X connection's), tens of
     // milliseconds that change nothing on disk or on screen; buffered output is flushed first.
     fflush(nullptr);
     _exit(status);
-}
-
-void engine_shutdown()
-{
-    http_client_shutdown();
-    audio_quit();
-    render_context_destroy(engine_render_context);
-    engine_render_context = nullptr;
-    httpd_shutdown();
-    controller_close_all();
-    events_shutdown();
-    janitor_shutdown();
-    cmdbuf_pool_shutdown();
-    cvar_shutdown();
-    log_shutdown();
-    SDL_Quit();
-    if (PHYSFS_isInit()) {
-        PHYSFS_deinit();
-    }
 }

@@ -4,5 +4,3 @@
 
 // Main thread, after engine_start; never returns (exits with the runtime's exit status).
 [[noreturn]] void run_threads();
-// The shutdown sequence (main thread, after the simulation thread has ended).
-void engine_shutdown();

@@ -6,8 +6,9 @@
 #include <SDL.h>
 
 constexpr int AUDIO_WANT_FREQUENCY = 48000;
-// About 11 ms per callback at 48 kHz. Closing the device waits for two of them to play out.
-constexpr Uint16 AUDIO_WANT_FRAMES = 512;
+// About 5 ms per callback at 48 kHz. Closing the device waits for two of them to play out,
+// and the quit waits for the closing.
+constexpr Uint16 AUDIO_WANT_FRAMES = 256;
 constexpr int AUDIO_CHANNELS = 2;
 
 struct PlatformAudio

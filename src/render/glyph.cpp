@@ -195,6 +195,26 @@ static bool take_spot(GlyphAtlasPage *page, const AtlasSpot *spot, uint32_t cw, 
     return true;
 }
 
+// In strips from one block of zeros that is only ever read: no page-sized buffer is made and
+// written first (megabytes of fresh memory per page).
+void glyph_page_clear(SDL_Texture *texture, int32_t w, int32_t h)
+{
+    static uint32_t zeros[GLYPH_PAGE_MAX * 16]; // never written
+    int32_t rows = w > 0 && w <= GLYPH_PAGE_MAX ? (int32_t)(SDL_arraysize(zeros) / (size_t)w) : 0;
+    if (rows == 0) {
+        void *clear = SDL_calloc((size_t)w * (size_t)h, 4);
+        if (clear) {
+            SDL_UpdateTexture(texture, nullptr, clear, w * 4);
+            SDL_free(clear);
+        }
+        return;
+    }
+    for (int32_t y = 0; y < h; y += rows) {
+        SDL_Rect strip = { 0, y, w, SDL_min(rows, h - y) };
+        SDL_UpdateTexture(texture, &strip, zeros, w * 4);
+    }
+}
+
 static GlyphAtlasPage *new_page(GlyphCache *cache)
 {
     GlyphAtlasPage *page = (GlyphAtlasPage *)SDL_calloc(1, sizeof(GlyphAtlasPage));
@@ -214,16 +234,17 @@ static GlyphAtlasPage *new_page(GlyphCache *cache)
         SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
         // A new texture's contents are undefined on some back ends; the empty borders
         // around each glyph must be transparent for filtered scaling.
-        void *clear = SDL_calloc((size_t)cache->page_w * (size_t)cache->page_h, 4);
-        if (clear) {
-            SDL_UpdateTexture(page->texture, nullptr, clear, cache->page_w * 4);
-            SDL_free(clear);
-        }
+        glyph_page_clear(page->texture, cache->page_w, cache->page_h);
     }
     page->next = cache->pages;
     cache->pages = page;
     cache->page_count++;
     return page;
+}
+
+bool glyph_cache_reserve_page(GlyphCache *cache)
+{
+    return cache->pages || new_page(cache);
 }
 
 int glyph_atlas_place(GlyphCache *cache, const GlyphBitmap *bm)

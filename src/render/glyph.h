@@ -86,6 +86,13 @@ const Glyph *glyph_cache_get(Font *font, uint32_t codepoint, uint32_t pixel_size
 // Look-up only, never rasterises. Caller holds the font's lock.
 const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint, uint32_t pixel_size);
 
+// Render thread only: sets every pixel of a w x h texture to transparent black.
+void glyph_page_clear(SDL_Texture *texture, int32_t w, int32_t h);
+
+// Render thread only: makes the first atlas page now when the cache has none, so that the
+// first text drawn does not pay for it. False when the page can't be made.
+bool glyph_cache_reserve_page(GlyphCache *cache);
+
 // Records the bitmap (copying its pixels into a page): 1, or 0 when out of memory.
 // Render thread only; caller holds the font's lock.
 int glyph_atlas_place(GlyphCache *cache, const GlyphBitmap *bitmap);

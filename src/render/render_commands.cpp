@@ -100,6 +100,18 @@ static SDL_Texture *render_target_get(RenderContext *ctx, const char *name, int3
     return entry->texture;
 }
 
+void render_target_prepare(RenderContext *ctx, const char *name, int32_t width, int32_t height)
+{
+    SDL_Texture *texture = render_target_get(ctx, name, width, height);
+    if (!texture) {
+        return;
+    }
+    SDL_SetRenderTarget(ctx->renderer, texture);
+    SDL_SetRenderDrawColor(ctx->renderer, 0, 0, 0, 0);
+    SDL_RenderClear(ctx->renderer);
+    SDL_SetRenderTarget(ctx->renderer, nullptr);
+}
+
 // The screenshot pass's target: the screen's layout, output pixels (it follows resizes).
 static SDL_Texture *screenshot_texture_get(RenderContext *ctx)
 {

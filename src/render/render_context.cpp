@@ -8,7 +8,9 @@
 #include "base/metadata.h"
 #include "render/cursor_cache.h"
 #include "render/font.h"
+#include "render/glyph.h"
 #include "render/image.h"
+#include "render/render_commands.h"
 #include "render/texture_cache.h"
 #include "render/window_title.h"
 
@@ -380,6 +382,19 @@ static void window_set_icon(SDL_Window *window, const char *path)
     image_free(pixels);
 }
 
+// What nearly every run draws in its first frames, made before the first tick: the default
+// font's first atlas page (every label, and the development notification) and the runtime's
+// :pixel target, which it sizes to 1280 x 1280 once the game is ready and draws every solid
+// from. Made here, their textures (megabytes the driver allocates and clears) hold up the
+// start instead of the first frames, where a quit asked for in the first ticks waits on them.
+static void warm_up(RenderContext *ctx)
+{
+    glyph_cache_reserve_page(ctx->fonts->default_font->cache);
+    if (RENDER_PIXEL_TARGET_SIDE <= ctx->max_texture_size) {
+        render_target_prepare(ctx, "pixel", RENDER_PIXEL_TARGET_SIDE, RENDER_PIXEL_TARGET_SIDE);
+    }
+}
+
 RenderContext *render_context_create()
 {
     bool portrait = SDL_strcmp(metadata_text(game_metadata.orientation), "portrait") == 0;
@@ -447,6 +462,7 @@ RenderContext *render_context_create()
         render_context_destroy(ctx);
         return nullptr;
     }
+    warm_up(ctx);
     return ctx;
 }
 

@@ -28,6 +28,9 @@ constexpr int RENDER_PLACEHOLDER_SIZE = 256;
 // Textures are never made larger than this, whatever the renderer claims (the software
 // renderer reports no limit at all).
 constexpr int32_t RENDER_MAX_TEXTURE_SIZE_CAP = 16384;
+// The side of the runtime's :pixel render target (it sizes the target once the game is ready);
+// a window's context makes that target before the first tick.
+constexpr int32_t RENDER_PIXEL_TARGET_SIDE = 1280;
 
 // The sizes the simulation thread reports to the script side, taken together.
 struct RenderSizes

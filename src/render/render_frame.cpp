@@ -123,3 +123,11 @@ void render_frame(RenderContext *ctx)
     }
     SDL_AtomicSet(&ctx->render_fps, (int)fps_counter_update(&ctx->fps));
 }
+
+void render_frame_last(RenderContext *ctx)
+{
+    if (ctx && ctx->vsync) {
+        SDL_RenderSetVSync(ctx->renderer, 0);
+    }
+    render_frame(ctx);
+}

@@ -15,3 +15,7 @@ constexpr int RENDER_EVENT_RECORD_SIZE = EVENT_BATCH_RECORD_SIZE;
 // the window is in the background and publishes the render frame rate. Main (render) thread
 // only. A NULL context does nothing.
 void render_frame(RenderContext *ctx);
+
+// The last frame, after the simulation's last tick: drawn like any other and presented without
+// waiting for the display's next refresh, since no frame follows it.
+void render_frame_last(RenderContext *ctx);

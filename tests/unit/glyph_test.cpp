@@ -217,6 +217,48 @@ TEST_F(GlyphTest, DuplicatesInOneBatchArePlacedOnce)
     EXPECT_EQ(entries, 2);
 }
 
+TEST_F(GlyphTest, AReservedPageIsClearedAndTakesTheFirstGlyphs)
+{
+    ASSERT_NE(make_registry(target.renderer), nullptr);
+    GlyphCache *cache = registry->default_font->cache;
+    ASSERT_TRUE(glyph_cache_reserve_page(cache));
+    ASSERT_TRUE(glyph_cache_reserve_page(cache));
+    EXPECT_EQ(cache->page_count, 1) << "one page, however often it is reserved";
+    SDL_Texture *page = cache->pages->texture;
+    const Glyph *g = glyph_cache_get(registry->default_font, 'A', 30);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->texture, page);
+    EXPECT_EQ(cache->page_count, 1);
+}
+
+// Sizes whose rows fill whole strips, end in a partial strip, or are wider than the block of
+// zeros the strips come from: every pixel of a texture full of white ends up transparent.
+TEST_F(GlyphTest, PageClearReachesEveryPixel)
+{
+    const struct { int w, h; } sizes[] = { { 1024, 1024 }, { 1000, 1001 }, { 17, 3 }, { 1, 1 }, { 2048, 5 } };
+    for (const auto &size : sizes) {
+        SDL_Texture *texture = SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                 size.w, size.h);
+        ASSERT_NE(texture, nullptr);
+        std::vector<uint32_t> white((size_t)size.w * size.h, 0xFFFFFFFFu);
+        ASSERT_EQ(SDL_UpdateTexture(texture, nullptr, white.data(), size.w * 4), 0);
+        glyph_page_clear(texture, size.w, size.h);
+        void *pixels = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(SDL_LockTexture(texture, nullptr, &pixels, &pitch), 0);
+        size_t left = 0;
+        for (int y = 0; y < size.h; y++) {
+            const uint32_t *row = (const uint32_t *)((const uint8_t *)pixels + (size_t)y * pitch);
+            for (int x = 0; x < size.w; x++) {
+                left += row[x] != 0;
+            }
+        }
+        SDL_UnlockTexture(texture);
+        SDL_DestroyTexture(texture);
+        EXPECT_EQ(left, 0u) << size.w << " x " << size.h;
+    }
+}
+
 TEST_F(GlyphTest, KerningComesFromTheFontAndScales)
 {
     ASSERT_NE(make_registry(), nullptr);

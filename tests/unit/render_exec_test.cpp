@@ -392,6 +392,37 @@ TEST_F(RenderExecTest, RenderTargetIsDrawnOntoTheScreenByName)
     EXPECT_EQ(entry->is_render_target, 1);
 }
 
+// The window's context makes the runtime's :pixel target before the first tick: the pass that
+// later fills it draws into that texture, and sprites read what the pass drew.
+TEST_F(RenderExecTest, APreparedRenderTargetIsTheOneItsPassDrawsInto)
+{
+    render_target_prepare(ctx, "rt", 100, 50);
+    TextureCacheEntry *entry = texture_cache_find(ctx, "rt");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->is_render_target, 1);
+    SDL_Texture *prepared = entry->texture;
+    ASSERT_NE(prepared, nullptr);
+
+    CommandBuffer *buf = stream();
+    origin_bottom_left(buf);
+    draw_write_passes(buf, 2, 0);
+    target_pass(buf, "rt", 100, 50, BLUE);
+    solid(buf, 0, 0, 50, 50, RED);
+    draw_write_end_pass(buf);
+    screen_pass(buf, WHITE);
+    sprite(buf, "rt", at(0, 0, 100, 50));
+    draw_write_end_pass(buf);
+    run(buf);
+    EXPECT_EQ(entry->texture, prepared);
+    std::vector<uint32_t> px = screen();
+    EXPECT_TRUE(rect_is(px, 0, 670, 50, 720, RED));
+    EXPECT_TRUE(rect_is(px, 50, 670, 100, 720, BLUE));
+
+    render_target_prepare(ctx, "too_big", ctx->max_texture_size + 1, 1);
+    TextureCacheEntry *big = texture_cache_find(ctx, "too_big");
+    EXPECT_TRUE(!big || !big->texture) << "too large: nothing made, nothing drawn";
+}
+
 TEST_F(RenderExecTest, RenderTargetTextureFollowsTheRenderScale)
 {
     CommandBuffer *buf = stream();
