@@ -170,7 +170,12 @@ build_mruby() {
         rm -rf "$out/build/host/bin" "$out/train"
         rake_mruby use
     fi
-    ln -sfn "$(basename "$out")" "$DEPS/mruby"
+    if [ "$(readlink "$DEPS/mruby" 2>/dev/null)" != "$(basename "$out")" ]; then
+        ln -sfn "$(basename "$out")" "$DEPS/mruby"
+        # The link now names another build, perhaps an older one: the engine links the
+        # library through it and would otherwise keep the one it was linked with.
+        touch "$out/build/host/lib/libmruby.a"
+    fi
 }
 
 STB_SRC="$DEPS/stb-src/$STB_VERSION"
