@@ -81,7 +81,6 @@ struct HttpTransfer
     void *user;
     char *head; // lines of the latest head, each ended by '\n'; SDL_malloc'd, grown as it fills
     size_t head_len, head_cap;
-    bool head_complete;
     bool head_delivered;
     bool failed_in_event; // an event answered 0
     char error[CURL_ERROR_SIZE];
@@ -205,11 +204,8 @@ static size_t on_header(char *line, size_t size, size_t count, void *arg)
         len--;
     }
     if (len >= 5 && SDL_memcmp(line, "HTTP/", 5) == 0) {
-        t->head_len = 0;
-        t->head_complete = false;
-    } else if (len == 0) {
-        t->head_complete = true;
-    } else if (!head_append(t, line, len)) {
+        t->head_len = 0; // a new head (after a redirect or a 100 Continue) replaces the last
+    } else if (len > 0 && !head_append(t, line, len)) {
         return 0;
     }
     return n;
