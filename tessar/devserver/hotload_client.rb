@@ -25,7 +25,7 @@ module Vyr
     # The change list is read this many bytes per step; a longer line is skipped.
     CHANGE_LIST_SLICE_BYTES = 8 * 1024
     # A time of more digits than this is no time a backup was made at.
-    TIME_DIGITS_MAX = 15
+    TIME_DIGITS_MAX = Vyr::WholeNumber::DIGITS_MAX
     # Source files followed at most; lines naming further files are skipped.
     TRACKED_FILES_MAX = 5000
     # Bad change-list lines each warned about once: per list at most this many warnings (the
@@ -343,7 +343,7 @@ module Vyr
       latest, time, key = line.split(",", 3).map { |part| part.to_s.strip }
       latest = latest.to_s
       latest = latest[BACKUP_PREFIX.length..-1] if latest.start_with?(BACKUP_PREFIX)
-      reason = if !RemoteHotloadClient.whole_number?(time)
+      reason = if !Vyr::WholeNumber.text?(time)
                  "the time is not a whole number of at most #{TIME_DIGITS_MAX} digits"
                else
                  RemoteHotloadClient.source_path_error(key) || RemoteHotloadClient.latest_copy_error(latest)
@@ -373,18 +373,6 @@ module Vyr
       hotload_log(:warn, "* WARNING: Remote hot load skips the change list line #{shown.inspect}: #{reason}.")
     end
 
-    # Digits only, at least one and at most TIME_DIGITS_MAX, so to_i can't overflow.
-    def self.whole_number?(text)
-      return false if text.nil? || text.empty? || text.bytesize > TIME_DIGITS_MAX
-      i = 0
-      while i < text.bytesize
-        c = text.getbyte(i)
-        return false if c < 48 || c > 57
-        i += 1
-      end
-      true
-    end
-
     def tick_http_boot
       return if local_state.booted_at
       if local_state.http_boot_debounce > 0
@@ -402,7 +390,7 @@ module Vyr
       outcome = request_outcome(:boot, req)
       return if outcome == :pending
       text = outcome == :ok ? req[:response_data].to_s.strip : ""
-      unless RemoteHotloadClient.whole_number?(text)
+      unless Vyr::WholeNumber.text?(text)
         hotload_log(:info, "* REMOTE HOTLOAD INFO: HTTP GET for boot.txt failed. Retrying.")
         local_state.http_boot = nil
         local_state.http_boot_debounce = BOOT_RETRY_TICKS

@@ -320,7 +320,7 @@ module Vyr
     def replay_number(line, text, min)
       text = text.to_s
       digits = text.start_with?("-") ? text[1..-1] : text
-      value = whole_number_text?(digits) ? text.to_i : nil
+      value = Vyr::WholeNumber.text?(digits) ? text.to_i : nil
       unless value && value >= min && value <= REPLAY_NUMBER_MAX
         raise "Replay data seems corrupt. I don't know how to parse #{line}."
       end
@@ -354,7 +354,7 @@ module Vyr
       count = name && REPLAYABLE[name]
       return nil unless count && parts[3] == count.to_s
       return nil unless number_text?(parts[1]) && number_text?(parts[2])
-      return nil unless whole_number_text?(parts[4]) && whole_number_text?(parts[5])
+      return nil unless Vyr::WholeNumber.text?(parts[4]) && Vyr::WholeNumber.text?(parts[5])
       value_1 = parts[1].to_f
       value_2 = parts[2].to_f
       return nil unless replay_value?(Recording.replay_values[name], value_1) && replay_value?(REPLAY_NUMBERS, value_2)
@@ -370,29 +370,17 @@ module Vyr
       value >= range[0] && value <= range[1]
     end
 
-    # 1 to 15 digits: no more than to_i turns into an Integer without overflow.
-    def whole_number_text?(text)
-      return false if text.empty? || text.bytesize > 15
-      i = 0
-      while i < text.bytesize
-        c = text.getbyte(i)
-        return false if c < 48 || c > 57
-        i += 1
-      end
-      true
-    end
-
     # Integers and Floats as inspect writes them: -12, 3.5, 1.0e+20.
     def number_text?(text)
       mantissa, exponent = text.split("e", 2)
       mantissa = mantissa.to_s
       mantissa = mantissa[1..-1] if mantissa.start_with?("-")
       whole, fraction = mantissa.split(".", 2)
-      return false unless whole_number_text?(whole.to_s)
-      return false unless fraction.nil? || whole_number_text?(fraction)
+      return false unless Vyr::WholeNumber.text?(whole.to_s)
+      return false unless fraction.nil? || Vyr::WholeNumber.text?(fraction)
       return true if exponent.nil?
       exponent = exponent[1..-1] if exponent.start_with?("+") || exponent.start_with?("-")
-      whole_number_text?(exponent)
+      Vyr::WholeNumber.text?(exponent)
     end
 
     # Input that arrived before a start, and that no step has cleared yet (the first ticks
