@@ -35,15 +35,9 @@ static void delay_ms(void *, uint32_t ms)
     SDL_Delay(ms);
 }
 
-static void pause_handshake()
-{
-    SDL_AtomicSet(&frame_sync.frame_presented, 0);
-    while (SDL_AtomicGet(&frame_sync.frame_presented) == 0 && SDL_AtomicGet(&engine_quit_flag) == 0) {
-        SDL_Delay(1);
-    }
-    SDL_AtomicSet(&frame_sync.pause_request, 0);
-    SDL_Delay(1);
-}
+// The simulation thread starts within a fraction of a millisecond; the bound only keeps a
+// thread that never gets there from holding up the render loop.
+constexpr uint32_t HANDSHAKE_WAIT_MS = 100;
 
 // Posted by the simulation thread once the runtime's quit! has run: from then on that thread
 // only closes the sound device, so the main thread takes down what sound doesn't use meanwhile.
@@ -57,7 +51,7 @@ static int simulation_thread_main(void *)
     const SimClockSource source = { counter_now, delay_ms, nullptr };
     while (SDL_AtomicGet(&engine_quit_flag) == 0) {
         if (SDL_AtomicGet(&frame_sync.pause_request) == 1) {
-            pause_handshake();
+            frame_sync_pause_handshake();
         }
         if (!simulation_tick()) {
             break;
@@ -132,6 +126,7 @@ void run_threads()
     if (!simulation) {
         startup_failure("Couldn't create simulation thread: %s", SDL_GetError());
     }
+    frame_sync_await_handshake(HANDSHAKE_WAIT_MS);
     while (SDL_AtomicGet(&engine_quit_flag) == 0) {
         render_frame(engine_render_context);
         if (janitor_thread_count() == 0) {
