@@ -1,5 +1,6 @@
-// frame_sync.h - the atomic flags that couple the simulation thread and the render thread.
-// Read and written only with SDL's atomic get and set, from either thread.
+// frame_sync.h - the atomic flags that couple the simulation thread and the render thread, and
+// their one-shot start-up handshake. The flags are read and written only with SDL's atomic get
+// and set, from either thread.
 #pragma once
 
 #include <SDL_atomic.h>
