@@ -9,7 +9,8 @@ module DocsOrganizer
   CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs",
                       "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
                       "Vyr::Keyboard", "Vyr::KeyboardKeys", "Vyr::Controller", "Vyr::Controller::Keys",
-                      "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert"].freeze
+                      "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert",
+                      "MatrixFunctions"].freeze
   RESERVED_METHODS = [:docs_export_docs!, :docs_all, :docs_method_sort_order, :docs_classes,
                       :docs_search].freeze
   UNSORTED = 50000
@@ -111,11 +112,12 @@ module Docs
 
   def __docs_search_help_text__
     "* DOCS: How To Search The Docs\n" \
-    "Search with words (only words longer than three letters count):\n" \
+    "Search with words (only words longer than three letters count): a topic whose name holds\n" \
+    "one of them comes first, then every topic whose text holds them all.\n" \
     "#+begin_src\n" \
     "  docs_search \"sprite render target\"\n" \
     "#+end_src\n" \
-    "Or select entries with a block, which gets each entry's text and, when it takes a second\n" \
+    "Or select topics with a block, which gets each topic's text and, when it takes a second\n" \
     "parameter, a Hash whose ~m~ is the topic's name:\n" \
     "#+begin_src\n" \
     "  docs_search { |entry| entry.include? \"mouse\" }\n" \
@@ -123,27 +125,66 @@ module Docs
     "#+end_src\n"
   end
 
+  # The manual as a whole is searched from Kernel (the console's bare docs_search) and from the
+  # runtime ($vyr.docs_search, which the README points authors to); any other class searches
+  # its own topics.
+  def __docs_searched_classes__
+    return [self] unless equal?(Kernel) || (Object.const_defined?(:Vyr) && equal?(Vyr::Runtime))
+    DocsOrganizer.sort_docs_classes!
+    $docs_classes
+  end
+
+  SEARCH_SUMMARY_LENGTH = 160
+
+  # A hit: the topic's heading with a link to it, the first sentence of its text (on one line,
+  # cut at SEARCH_SUMMARY_LENGTH) and how to open it.
+  def __docs_search_entry__(klass, m, text)
+    lines = text.split("\n")
+    heading = lines.find { |l| l.start_with?("* ") } || "* DOCS: ~#{klass.name}.#{m}~"
+    entry = "#{heading.rstrip} [[#{klass.name}.#{m}]]"
+    summary = __docs_first_sentence__(lines)
+    entry << "\n#{summary}" unless summary.empty?
+    entry << "\nOpen it: ~#{klass.name}.#{m}~"
+    entry
+  end
+
+  def __docs_first_sentence__(lines)
+    paragraph = []
+    lines.each do |line|
+      prose = !line.strip.empty? && !line.start_with?("*") && !line.start_with?("#+")
+      break if !prose && !paragraph.empty?
+      paragraph << line.strip if prose
+    end
+    text = paragraph.join(" ")
+    stop = text.index(". ") || text.index(": ")
+    text = text[0..stop] if stop
+    text.length > SEARCH_SUMMARY_LENGTH ? text[0, SEARCH_SUMMARY_LENGTH - 3] + "..." : text
+  end
+
+  # Words select a topic when its name holds any of them (these come first) or its text holds
+  # them all; a block selects by the topic's whole text (and, taking two parameters, a Hash
+  # whose m is the topic's name).
   def __docs_search_results__(words = nil, &block)
     words = nil if words && words.to_s.strip.empty?
     return [__docs_search_help_text__] if words.nil? && block.nil?
     search_words = words.to_s.split(" ").select { |w| w.length > 3 }.map(&:downcase)
-    selector = block || lambda do |entry, info|
-      text = entry.downcase
-      search_words.all? { |w| text.include?(w) } ||
-        search_words.any? { |w| info[:m].to_s.downcase.include?(w) }
-    end
-    two_parameters = block.nil? || block.arity == 2 || block.arity < -2
-    classes = equal?(Kernel) ? (DocsOrganizer.sort_docs_classes! && $docs_classes) : [self]
-    results = []
-    classes.each do |klass|
+    two_parameters = block && (block.arity == 2 || block.arity < -2)
+    by_name = []
+    by_text = []
+    __docs_searched_classes__.each do |klass|
       DocsOrganizer.find_methods_with_docs(klass).each do |m|
-        lines = klass.send(m).to_s.split("\n").select { |l| l.start_with?("*") }
-        entry = lines.map { |l| l.start_with?("* ") ? "#{l} [[#{klass.name}.#{m}]]" : l }.join("\n").strip
-        selected = two_parameters ? selector.call(entry, { m: m }) : selector.call(entry)
-        results << entry if selected
+        text = klass.send(m).to_s
+        if block
+          selected = two_parameters ? block.call(text, { m: m }) : block.call(text)
+          by_name << __docs_search_entry__(klass, m, text) if selected
+        elsif search_words.any? { |w| m.to_s.downcase.include?(w) }
+          by_name << __docs_search_entry__(klass, m, text)
+        elsif search_words.all? { |w| text.downcase.include?(w) }
+          by_text << __docs_search_entry__(klass, m, text)
+        end
       end
     end
-    results
+    by_name + by_text
   end
 
   def docs_search(words = nil, &block)

@@ -5,7 +5,9 @@ module Vyr
     def docs_method_sort_order
       [:docs_usage, :docs_hello_world, :docs_new_project, :docs_deployment, :docs_deployment_mobile,
        :docs_tessaroven_philosophy, :docs_faq, :docs_ticks_and_frames, :docs_sprites, :docs_labels,
-       :docs_sounds, :docs_game_state, :docs_accessing_files, :docs_troubleshooting_performance]
+       :docs_sprite_sheets_and_animation, :docs_fonts_and_text, :docs_sounds, :docs_sound_entries,
+       :docs_game_state, :docs_accessing_files, :docs_camera_and_scaling, :docs_when_errors_happen,
+       :docs_tests_and_replays, :docs_the_ruby_here, :docs_troubleshooting_performance]
     end
 
     def docs_usage
@@ -121,7 +123,8 @@ S
     def docs_sounds
       <<-S
 * DOCS: ~Sounds~
-Push a file's path into ~args.outputs.sounds~ to play it once:
+Push a WAV file's path into ~args.outputs.sounds~ to play it once; an Ogg or MP3 file pushed
+there is the music and loops (~Sound Entries~ plays one once, and changes a playing sound):
 #+begin_src
   def tick args
     args.outputs.sounds << "sounds/jump.wav" if args.inputs.keyboard.key_down.space
@@ -149,8 +152,12 @@ S
 ~$vyr.read_file~ and ~$vyr.write_file~ read and write files of the game's directory.
 #+begin_src
   def tick args
-    $vyr.write_file "data/best.txt", "10" if Kernel.tick_count == 0
     args.state.best ||= $vyr.read_file("data/best.txt").to_i
+    args.state.score ||= 0
+    if args.state.score > args.state.best
+      args.state.best = args.state.score
+      $vyr.write_file "data/best.txt", args.state.best.to_s
+    end
   end
 #+end_src
 S

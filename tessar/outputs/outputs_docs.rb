@@ -48,7 +48,9 @@ module Vyr
     def docs_screenshots
       "* DOCS: ~Vyr::Outputs#screenshots~\n" \
       "A screenshot is a Hash with ~x~, ~y~, ~w~, ~h~ and ~path~ (a PNG file below the game's directory).\n" \
-      "An optional chroma key ~r~, ~g~, ~b~ gives every pixel of that colour the alpha ~a~.\n" \
+      "An optional chroma key ~r~, ~g~, ~b~ gives every pixel of that colour the alpha ~a~. Without\n" \
+      "them the key is black and the alpha 0, so black pixels turn transparent: ~a: 255~ keeps the\n" \
+      "picture opaque.\n" \
       "#+begin_src\n" \
       "  args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: \"shot.png\", a: 255 }\n" \
       "#+end_src\n"

@@ -92,9 +92,11 @@ S
     def docs_calcstringbox
       <<-S
 * DOCS: ~Vyr::Runtime#calcstringbox~
-Answers the width and height a label's text would take.
+Answers the width and height a label's text would take: ~calcstringbox(text, size_enum = 0,
+font = "font.ttf")~. Give the label's ~font~ to measure it in that font.
 #+begin_src
   w, h = $vyr.calcstringbox("Game Over", 4)
+  w, h = $vyr.calcstringbox("Game Over", 4, "fonts/title.ttf")
 #+end_src
 S
     end

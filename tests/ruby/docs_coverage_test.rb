@@ -120,3 +120,52 @@ assert 'docs_search and the exported manual find methods the manual once left ou
     assert_true html.include?(text), "the exported manual holds #{text}"
   end
 end
+
+# The math and geometry modules are reached by name, not handed over: every module the geometry
+# component defines (read from its files, Vyr::RUNTIME_FILES) has an entry for each function a game calls on it,
+# on the module itself or on the documented module of the same last name (Vyr::Geometry's
+# functions are args.geometry's, documented on Geometry).
+def geometry_component_modules
+  names = []
+  Vyr::RUNTIME_FILES.each do |file|
+    next unless file.start_with?("tessar/geometry/") && !file.end_with?("_docs.rb")
+    outer = nil
+    File.read(File.join(File.dirname(__FILE__), "../..", file)).split("\n").each do |line|
+      words = line.strip.split(" ")
+      next unless words[0] == "module"
+      name = words[1]
+      if line.start_with?("module ")
+        outer = name
+        names << name
+      else
+        names << "#{outer}::#{name}"
+        names.delete(outer)
+      end
+    end
+  end
+  names.uniq.map { |n| n.split("::").inject(Object) { |m, c| m.const_get(c) } }
+end
+
+def module_functions(mod)
+  (mod.singleton_methods - Module.new.singleton_methods).map(&:to_s).reject do |name|
+    (name.start_with?("__") && name.end_with?("__")) || name.start_with?("docs_") ||
+      Docs.instance_methods.map(&:to_s).include?(name)
+  end
+end
+
+assert 'every function of the math and geometry modules has a docs entry' do
+  fake_runtime
+  TestHooks.bind_matrix
+  modules = geometry_component_modules
+  assert_true modules.any? { |m| m.equal?(MatrixFunctions) }, "MatrixFunctions is one of them"
+  missing = []
+  modules.each do |mod|
+    short = mod.name.split("::").last
+    face = Object.const_defined?(short) ? Object.const_get(short) : mod
+    module_functions(mod).each do |name|
+      documented = [mod, face].any? { |m| m.respond_to?("docs_#{name}") }
+      missing << "#{mod.name}.#{name}" unless documented
+    end
+  end
+  assert_equal [], missing, "#{missing.length} functions have no docs entry"
+end

@@ -105,7 +105,7 @@ assert "documented classes sort by the class order and every one has a place in 
   assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs", "Vyr::Mouse",
                 "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
                 "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
-                "Vyr::Assert"], $docs_classes.map(&:name)
+                "Vyr::Assert", "MatrixFunctions"], $docs_classes.map(&:name)
   $fake_log.clear
   DocsOrganizer.check_class_sort_order
   assert_true log_texts.any? { |t| t.include?("* INFO: Success. All documented classes have a sort order") },
@@ -140,7 +140,7 @@ assert "topics follow each module's order with docs_class first and reserved nam
   rest = runtime.drop(listed.length)
   assert_equal rest.sort_by(&:to_s), rest, "the others by name"
   assert_true rest.include?(:docs_save_state)
-  assert_equal 14, DocsOrganizer.find_methods_with_docs(Vyr::ReadMe).length
+  assert_equal 21, DocsOrganizer.find_methods_with_docs(Vyr::ReadMe).length
   args = DocsOrganizer.find_methods_with_docs(Vyr::Args)
   assert_equal [:docs_audio, :docs_easing], args.first(2)
   assert_equal args.drop(2).sort_by(&:to_s), args.drop(2)
@@ -173,7 +173,7 @@ assert "docs lists a class's topics; Kernel's is framed by the introduction" do
   assert_true kernel.include?("export_docs!")
   classes = Kernel.docs_classes
   assert_true classes.start_with?("\n* DOCS:\nHere are the classes that have documentation. You can call the .docs method\non any of these classes:\n** Vyr::ReadMe.docs\n")
-  assert_true classes.end_with?("** Vyr::Assert.docs\n\n")
+  assert_true classes.end_with?("** Vyr::Assert.docs\n** MatrixFunctions.docs\n\n")
   assert_equal topics.map { |m| Vyr::Args.send(m) }.join("\n") + "\n", Vyr::Args.docs_all
 end
 
@@ -197,24 +197,43 @@ assert "a search that matches nothing answers and writes the no-results text" do
   assert_equal "* DOCS: No results found.", $fake_root["docs/search_results.txt"]
 end
 
-assert "search words select entries of the receiver, with links to their topics" do
+assert "search words select entries of the receiver: names first, then texts, each with a line and its topic" do
   $fake_root.clear
   text = Array.docs_search("REJECT")
-  assert_equal "\n* DOCS: ~Array#reject_nil~ [[Array.docs_reject_nil]]\n* DOCS: ~Array#reject_false~ [[Array.docs_reject_false]]" \
-               "\n* INFO: Search results have been written to docs/search_results.txt.", text
-  assert_equal "* DOCS: ~Array#reject_nil~ [[Array.docs_reject_nil]]\n* DOCS: ~Array#reject_false~ [[Array.docs_reject_false]]",
-               $fake_root["docs/search_results.txt"]
-  # Every word must be found in the entry; a topic name matching any word is enough.
-  assert_equal 0, Array.__docs_search_results__("reject sprite").length - 2
+  reject_nil = "* DOCS: ~Array#reject_nil~ [[Array.docs_reject_nil]]\nAnswers the elements that are not nil; false stays.\n" \
+               "Open it: ~Array.docs_reject_nil~"
+  assert_true text.start_with?("\n#{reject_nil}\n* DOCS: ~Array#reject_false~ [[Array.docs_reject_false]]\n"), text
+  assert_true text.end_with?("\n* INFO: Search results have been written to docs/search_results.txt."), text
+  assert_equal text[1..-1].split("\n* INFO:")[0], $fake_root["docs/search_results.txt"]
+  # A name matching any word comes first; otherwise every word must be in the topic's text.
+  names = Array.__docs_search_results__("reject sprite")
+  assert_true names.length >= 2 && names[0].start_with?("* DOCS: ~Array#reject_nil~"), names.inspect
   assert_true Kernel.__docs_search_results__("mouse").any? { |e| e.include?("[[Vyr::Mouse.docs_class]]") }
 end
 
-assert "a search block of one or two parameters selects the entries" do
-  two = Kernel.__docs_search_results__ { |entry, info| info[:m] == :docs_map }
-  assert_equal ["* DOCS: ~Array#map~ [[Array.docs_map]]"], two
-  one = Kernel.__docs_search_results__ { |entry| entry.include?("~Vyr::MousePoint~") }
-  assert_equal 1, one.length
-  assert_true one[0].start_with?("* DOCS: ~Vyr::Mouse~ [[Vyr::Mouse.docs_class]]\n** ~x~ and ~y~")
+assert "a search block of one or two parameters selects by the topic's text" do
+  two = Kernel.__docs_search_results__ { |text, info| info[:m] == :docs_map }
+  assert_equal 1, two.length
+  assert_true two[0].start_with?("* DOCS: ~Array#map~ [[Array.docs_map]]\nAnswers a new Array"), two.inspect
+  one = Kernel.__docs_search_results__ { |text| text.include?("~Vyr::MousePoint~") }
+  assert_true one.any? { |e| e.start_with?("* DOCS: ~Vyr::Mouse~ [[Vyr::Mouse.docs_class]]\n") }, one.inspect
+end
+
+# What an author types in the first week finds the topic that answers it, ranked first when
+# its name says so; $vyr.docs_search (the README's way in) searches the whole manual too.
+assert "docs_search finds the manual's topics by their words, from Kernel and from $vyr" do
+  rt = fake_runtime
+  [["vector", "[[MatrixFunctions.docs_class]]"], ["camera", "[[Vyr::ReadMe.docs_camera_and_scaling]]"],
+   ["font", "[[Vyr::ReadMe.docs_fonts_and_text]]"], ["sprite sheet", "[[Vyr::ReadMe.docs_sprite_sheets_and_animation]]"],
+   ["animation", "[[Vyr::ReadMe.docs_sprite_sheets_and_animation]]"], ["render target", "[[Vyr::Args.docs_render_target]]"],
+   ["write file", "[[Vyr::Runtime.docs_write_file]]"], ["playtime", "[[Vyr::ReadMe.docs_sound_entries]]"],
+   ["mruby", "[[Vyr::ReadMe.docs_the_ruby_here]]"], ["normalize", "[[MatrixFunctions.docs_normalize]]"]].each do |words, link|
+    hits = Kernel.__docs_search_results__(words)
+    assert_true hits.any? { |e| e.include?(link) }, "#{words}: #{hits.length} hits"
+    assert_true rt.docs_search(words).include?(link), "$vyr.docs_search #{words}"
+  end
+  camera = Kernel.__docs_search_results__("camera")
+  assert_true camera[0].include?("[[Vyr::ReadMe.docs_camera_and_scaling]]"), "a name match ranks first"
 end
 
 assert "the whole export writes text, page and log with the game's own source escaped" do
