@@ -253,25 +253,23 @@ assert 'a replay file over 4 MiB is refused unread, and a large one is read a sl
   entries = (0...80_000).map { |i| "[:mouse_move, #{i % 1280}, #{i % 720}, 2, #{i + 1}, #{i / 40}]" }
   $fake_files["long.txt"] = "replay_version 2.0\nstopped_at 3001\nseed 1\nrecorded_at x\n" + entries.join("\n") + "\n"
   size = $fake_files["long.txt"].bytesize
-  started = Time.now.to_f
+  # What a step costs grows with the bytes it reads, whatever the machine's load: count those.
+  read = lambda { (loading = $recording.instance_variable_get(:@replay_loading)) ? loading[:pos] : size }
   assert_nil $replay.start("long.txt")
-  slowest = Time.now.to_f - started
-  total = slowest
+  most_bytes = read.call
   assert_false $recording.is_replaying?, "read over the next steps"
   steps = 0
   until $recording.is_replaying? || steps > 1000
-    started = Time.now.to_f
+    before = read.call
     ms = fake_engine_tick(rt, ms + 16)
-    took = Time.now.to_f - started
-    slowest = took if took > slowest
-    total += took
+    most_bytes = read.call - before if read.call - before > most_bytes
     steps += 1
   end
   slices = (size + Vyr::Recording::REPLAY_SLICE_BYTES - 1) / Vyr::Recording::REPLAY_SLICE_BYTES
   # Each step reads the lines that end in its slice: a few more steps than whole slices.
   assert_true steps >= slices - 1 && steps <= slices + slices / 20, "#{steps} steps for #{slices} slices"
-  # Read in one step, the file took all of the time; a slice a step, none takes a tenth of it.
-  assert_true slowest < total / 10, "the slowest step took #{slowest} s of #{total} s"
+  # Read in one step, the file took all of the time; a slice a step, no step reads more.
+  assert_true most_bytes <= Vyr::Recording::REPLAY_SLICE_BYTES, "a step read #{most_bytes} bytes"
   assert_equal 40, $replay_data[:input_history][7].length
   assert_equal 3001, $replay_data[:stopped_at]
 
