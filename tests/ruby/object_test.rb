@@ -170,7 +170,8 @@ rescue Exception => e
 end
 
 assert 'a report starts at the line that called, shows the receiver on one line and names the Ruby here' do
-  fake_runtime
+  rt = fake_runtime
+  rt.args.state.score = 1
   here = __FILE__
   note = "** NOTE: This engine runs mruby 3.1, which lacks some methods other Rubies have: " \
          "see the manual's \"The Ruby Here\" (~Vyr::ReadMe.docs_the_ruby_here~)."
@@ -185,6 +186,7 @@ assert 'a report starts at the line that called, shows the receiver on one line 
     [-> { nil.zap }, __LINE__, "nil (NilClass)", false],
     [-> { binding }, __LINE__, nil, true],
     [-> { title_tik }, __LINE__, nil, false],
+    [-> { rt.args.score }, __LINE__, "doesn't exist on {:state=>", false],
   ]
   cases.each_with_index do |(call, line, receiver, noted), i|
     text, frames = report_of { call.call }
@@ -194,7 +196,8 @@ assert 'a report starts at the line that called, shows the receiver on one line 
     next unless receiver
     shown = text.split("\n").select { |l| l.include?(receiver) }
     assert_equal 1, shown.length, "case #{i}: #{text}"
-    assert_true shown[0].length <= Vyr::Help::RECEIVER_LINE_LIMIT + " (Tall)".length, "case #{i}: #{shown[0].length}"
+    # "doesn't exist on " before it, or " (Class)" after it
+    assert_true shown[0].length <= Vyr::Help::RECEIVER_LINE_LIMIT + 20, "case #{i}: #{shown[0].length}"
   end
   tall = report_of { Tall.new.heigth }[0]
   assert_include tall, "#+begin_src ~Tall#inspect~\nline 1: "
