@@ -151,11 +151,13 @@ module Vyr
       [:inputs, :outputs, :vyr, :state, :geometry, :audio, :grid, :layout, :fn]
     end
 
-    # A game that forgot .state before a property it has in state gets told so.
+    # A game that forgot .state before a property it has in state gets told so, in a report
+    # shaped as the other missing-method reports are (the receiver on one line, the caller's frame
+    # first).
     def method_missing(name, *args, &block)
       if args.length <= 1 && @state.as_hash.key?(name)
-        raise "* ERROR - :#{name} method missing on ~#{self.class.name}~.\n" \
-              "The method\n  :#{name}\nwith args\n  #{args}\ndoesn't exist on #{inspect}.\n" \
+        __raise_report__ "* ERROR - :#{name} method missing on ~#{self.class.name}~.\n" \
+              "The method\n  :#{name}\nwith args\n  #{args}\ndoesn't exist on #{__report_one_line__(inspect)}.\n" \
               "** POSSIBLE SOLUTION - ~args.state.#{name}~ exists.\n" \
               "Did you forget ~.state~ before ~.#{name}~?\n"
       end

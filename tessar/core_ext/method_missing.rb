@@ -4,6 +4,10 @@
 # and for everything else the receiver, its class hierarchy, the arguments and methods with
 # similar names. Reports are RuntimeErrors with outline-styled texts.
 #
+# A report starts its backtrace at the line that made the call: the runtime's own
+# missing-method frames are left out. The receiver is shown on one line, and a core class that
+# lacks a method other Rubies have says which Ruby runs here.
+#
 # A report never recurses: a method missing while one is being built raises a one-line
 # report, and the suggestions and the console command are skipped while there is no
 # runtime object (the library is loading, or a bare interpreter runs tests).
@@ -18,6 +22,11 @@ end
 
 module Vyr
   class Help
+    # The receiver's inspect text in a report: one line of at most this many characters.
+    RECEIVER_LINE_LIMIT = 200
+    OTHER_RUBIES_TEXT = "** NOTE: This engine runs mruby 3.1, which lacks some methods other Rubies have: " \
+                        "see the manual's \"The Ruby Here\" (~Vyr::ReadMe.docs_the_ruby_here~).".freeze
+
     @reporting = false
 
     def self.reporting?
@@ -42,7 +51,7 @@ class Object
     docs = __while_reporting__ { __looks_like_docs__?(name, *args) }
     return __try_invoke_docs_method__(name, *args, &block) if docs
     if name == :* && args.length > 0 && args[0].is_a?(Enumerable)
-      raise "* ERROR:\n" \
+      __raise_report__ "* ERROR:\n" \
             "You attempted to do multiplication on #{self.class}. This construct\n" \
             "doesn't support multiplication. What's interesting is the\n" \
             "arguments sent is Enumerable... which implies that you probably\n" \
@@ -56,9 +65,10 @@ class Object
         $vyr.console.set_command("$vyr.grep_source [\".#{name}\", '']".split(" ").join(" "))
       end
       if name == :args
-        raise "* ERROR:\nUndefined method args for #{self}. Did you forget to pass in args as a parameter?\n\n"
+        __raise_report__ "* ERROR:\nUndefined method args for #{self}. Did you forget to pass in args as a parameter?\n\n"
       end
-      raise "* ERROR:\nUndefined method #{name} for #{self}.\n\n#{__while_reporting__ { __did_you_mean_text__(self, name) }}"
+      text = "* ERROR:\nUndefined method #{name} for #{self}.\n\n#{__while_reporting__ { __did_you_mean_text__(self, name) }}"
+      __raise_report__ __while_reporting__ { __with_other_rubies_note__(text, name) }
     end
     raise_method_missing_better_error(name, *args, &block)
   end
@@ -71,7 +81,28 @@ class Object
         raise_error_with_kind_of_okay_message(e, name, *args)
       end
     end
-    raise text.strip
+    __raise_report__ text.strip
+  end
+
+  # The report raised with the backtrace of the call that missed: the leading frames of the
+  # runtime's missing-method handling (this file, and a runtime class's method_missing that
+  # passed the call on) are left out, so the first frame is the caller's line.
+  def __raise_report__(text, klass = RuntimeError)
+    e = klass.new(text)
+    e.set_backtrace(__method_missing_backtrace__(caller))
+    raise e
+  end
+
+  def __method_missing_backtrace__(lines)
+    lines = lines || []
+    i = 0
+    i += 1 while i < lines.length && __method_missing_frame__?(lines[i].to_s)
+    lines[i, lines.length - i]
+  end
+
+  def __method_missing_frame__?(line)
+    return false unless line.start_with?("tessar/")
+    line.start_with?("tessar/core_ext/method_missing.rb") || line.include?("method_missing")
   end
 
   def raise_error_with_kind_of_okay_message(e, name, *args)
@@ -137,7 +168,7 @@ class Object
     normalized = __normalized_docs_method__(name)
     return send(normalized, *args, &block) if respond_to?(normalized)
     return self.class.send(normalized, *args, &block) if self.class.respond_to?(normalized)
-    raise "* ERROR:\nUnable to find documentation named #{normalized} on either the instance #{self} " \
+    __raise_report__ "* ERROR:\nUnable to find documentation named #{normalized} on either the instance #{self} " \
           "or the class #{self.class.name}.\n\n"
   end
 
@@ -187,7 +218,7 @@ class Object
     subject = equal?(NIL) ? nil : self
     class_name = __report_class_name__
     suggestions = __did_you_mean_text__(subject, name)
-    inspected = equal?(NIL) ? "nil" : inspect
+    inspected = __report_one_line__(equal?(NIL) ? "nil" : inspect)
     text = if is_a?(ValueType)
              "* ERROR - :#{name} method missing on ~#{class_name}~.\n" \
              "The method\n" \
@@ -206,12 +237,36 @@ class Object
              "doesn't exist on\n" \
              "  #{better_class_hierarchy_information.inspect}.\n" \
              "#+begin_src ~#{class_name}#inspect~\n" \
-             "#{inspected}\n" \
+             "#{__report_receiver_line__(inspected, class_name)}\n" \
              "#+end_src ~#{class_name}#inspect~ for :#{name} method missing on ~#{class_name}~\n" \
              "\n" \
              "#{suggestions}\n"
            end
-    text.gsub("with args\n  []\n", "")
+    __with_other_rubies_note__(text.gsub("with args\n  []\n", ""), name)
+  end
+
+  # An inspect text as one line: its lines stripped and joined by a blank, cut to
+  # RECEIVER_LINE_LIMIT characters ("..." ends a cut line).
+  def __report_one_line__(text)
+    line = text.to_s.split("\n").map(&:strip).reject(&:empty?).join(" ")
+    limit = Vyr::Help::RECEIVER_LINE_LIMIT
+    line.length > limit ? "#{line[0, limit - 3]}..." : line
+  end
+
+  # The class follows unless the text already starts with it, as the default inspect does.
+  def __report_receiver_line__(line, class_name)
+    line.start_with?("#<#{class_name}") ? line : "#{line} (#{class_name})"
+  end
+
+  # The text with one more line when the name is one other Rubies answer on this receiver.
+  def __with_other_rubies_note__(text, name)
+    return text unless __other_rubies_have__?(name)
+    "#{text.rstrip}\n\n#{Vyr::Help::OTHER_RUBIES_TEXT}\n"
+  end
+
+  def __other_rubies_have__?(name)
+    return false unless Vyr.const_defined?(:OtherRubies)
+    Vyr::OtherRubies.method?(equal?(NIL) ? nil : self, name)
   end
 
   # nil's reports come through the stand-in class NIL; both are reported as nil.
@@ -236,6 +291,7 @@ class Object
                   rescue StandardError
                     RuntimeError.new(text)
                   end
+    replacement.set_backtrace(__method_missing_backtrace__(caller))
     raise replacement
   end
 end

@@ -73,7 +73,11 @@ module Vyr
           __record_reload_event__(path, :reload_completed)
         end
         $layout.reset if $layout
+        # The loaded files replaced the methods trace! wrapped while their classes still count
+        # as traced: forget them all, so the next trace! wraps the new definitions.
+        Vyr::Trace.untrace_classes! if Vyr.const_defined?(:Trace)
         main_rb_loaded!
+        boot_if_pending
         nil
       end
 
@@ -140,12 +144,32 @@ module Vyr
         Kernel.tick_count = -1
         Kernel.global_tick_count = -1
         @ffi_file.write_root("tmp/src_backup/boot.txt", Time.now.to_i.to_s)
-        $top_level.boot(@args) if $top_level.respond_to?(:boot)
+        if $top_level.respond_to?(:boot)
+          $top_level.boot(@args)
+        else
+          # A main file that didn't parse (or raised before its def boot) defined no boot yet.
+          @boot_pending = main_rb_load_failed?
+        end
         reset_all_mtimes
         pixel = $args.outputs[:pixel]
         pixel.width = 1280
         pixel.height = 1280
         pixel.solids << { x: 0, y: 0, w: 1280, h: 1280, r: 255, g: 255, b: 255 }
+      end
+
+      # The boot a failed first load left out runs once, when the main file first loads cleanly;
+      # it fails as a tick does, with the report and a paused game.
+      def boot_if_pending
+        return unless @boot_pending && @load_status == :ready
+        return unless ["app/main.rb", "app/main.rbc"].any? do |path|
+          entry = @reload_list_history[path]
+          entry && entry[:current][:event] == :reload_completed
+        end
+        @boot_pending = false
+        $top_level.boot(@args) if $top_level.respond_to?(:boot)
+      rescue Exception => e
+        pretty_print_exception_and_export!(e)
+        pause!
       end
 
       # Queues a game file once it parses; the engine loads it at the start of the next tick.

@@ -267,3 +267,69 @@ TEST_F(HotloadTest, AProductionRunIgnoresTheMailboxAndBacksNothingUp)
     EXPECT_EQ(names_in(dir + "/tmp/src_backup"),
               (std::vector<std::string>{ "boot.txt", "src_backup.css", "src_backup_index.html" }));
 }
+
+namespace
+{
+
+// The game of a trace across reloads: trace! at the top of tick, as its hint says, and one
+// method whose argument tells the versions of the file apart in the trace.
+std::string traced_game(int version)
+{
+    return "class Game\n"
+           "  def step(version)\n"
+           "    version\n"
+           "  end\n"
+           "end\n"
+           "\n"
+           "def tick args\n"
+           "  $game ||= Game.new\n"
+           "  trace! $game\n"
+           "  $vyr.ffi_file.write('version.txt', $game.step(" +
+           std::to_string(version) + ").to_s)\n" + "end\n";
+}
+
+size_t count_of(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        n++;
+    }
+    return n;
+}
+
+} // namespace
+
+// Each reload takes the tracing off and the next tick's trace! puts it back on the reloaded
+// methods: the calls of every version of the file reach logs/trace.txt.
+TEST_F(HotloadTest, TracingFromTickGoesOnAfterEveryReload)
+{
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.timeout_s = 90;
+    o.files = { { "app/main.rb", traced_game(1) } };
+    std::string *fail = &failure;
+    o.while_running = [fail](pid_t pid, const E2eRun &r) {
+        std::string trace = r.install_dir + "/logs/trace.txt";
+        for (int version = 1; version <= 3 && fail->empty(); version++) {
+            if (version > 1) {
+                write_at(r.game_dir + "/app/main.rb", traced_game(version), time(nullptr) + 10 * version, 0);
+            }
+            std::string call = "step(" + std::to_string(version) + ")";
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (count_of(e2e_read_file(trace), call) < 10 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            size_t seen = count_of(e2e_read_file(trace), call);
+            if (seen < 10) {
+                *fail = "version " + std::to_string(version) + ": " + std::to_string(seen) + " traced calls of " +
+                        call + "; version.txt holds \"" + e2e_read_file(r.game_dir + "/version.txt") + "\"";
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/version.txt"), "3");
+}

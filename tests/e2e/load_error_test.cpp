@@ -136,3 +136,40 @@ TEST_F(E2eTest, AMainFileThatFailsItsFirstLoadStillBootsAndServesButDoesNotTick)
     EXPECT_FALSE(ticked_while_broken) << "the game must stay paused";
     EXPECT_TRUE(resumed) << "fixing the file must resume the game";
 }
+
+// A main file that doesn't parse at start defines no boot: boot runs once, when the file first
+// loads cleanly, and neither a later reload nor a reset runs it again.
+TEST_F(E2eTest, BootInAMainFileThatDidNotParseAtStartRunsOnceItLoads)
+{
+    const std::string boot = "def boot args\n  $vyr.ffi_file.append('boots.txt', 'booted;')\nend\n";
+    const std::string reset_once = "def tick args\n"
+                                   "  if !$reset_done && Kernel.tick_count > 5\n"
+                                   "    $reset_done = true\n"
+                                   "    $vyr.reset\n"
+                                   "    $vyr.ffi_file.write('reset.txt', 'yes')\n"
+                                   "  end\n"
+                                   "end\n";
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.files = { { "app/main.rb", boot + TICK + "def broken(\n" } };
+    bool reported = false, booted_while_broken = true, resumed = false, reset = false;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        reported = e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to reload app/main.rb", 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        booted_while_broken = e2e_file_exists(r.game_dir + "/boots.txt");
+        write_later(r.game_dir + "/app/main.rb", boot + TICK);
+        resumed = e2e_wait_for(r.game_dir + "/ticked.txt", "yes", 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::ofstream(r.game_dir + "/app/main.rb", std::ios::binary) << boot + reset_once; // a later reload
+        reset = e2e_wait_for(r.game_dir + "/reset.txt", "yes", 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_TRUE(reported) << "no report of the syntax error";
+    EXPECT_FALSE(booted_while_broken);
+    EXPECT_TRUE(resumed) << "fixing the file must resume the game";
+    EXPECT_TRUE(reset) << "the reloaded tick never reset the game";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/boots.txt"), "booted;");
+}

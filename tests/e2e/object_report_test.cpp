@@ -103,6 +103,52 @@ TEST_F(ObjectReportTest, BacktracesNameOnlyTheFramesTheErrorPassedThrough)
     EXPECT_NE(tick.substr(tick.rfind('\n') + 1).find("in __sdl_tick__"), std::string::npos) << tick;
 }
 
+// A misspelt method's report, as the console shows it: the backtrace starts at the game's line,
+// the receiver takes one line, and a core class lacking a method other Rubies have says which
+// Ruby runs here.
+TEST_F(ObjectReportTest, AMisspeltMethodsReportStartsAtTheGamesLine)
+{
+    const std::string note = "# ** NOTE: This engine runs mruby 3.1, which lacks some methods other Rubies have: "
+                             "see the manual's \"The Ruby Here\" (~Vyr::ReadMe.docs_the_ruby_here~).";
+    struct Case
+    {
+        const char *call;     // on line 3 of the tick's file
+        const char *heading;  // the report's line under "* EXCEPTION:"
+        const char *receiver; // a text of the receiver's line, or ""
+        bool noted;
+        const char *holds; // a text the report holds besides
+    } cases[] = {
+        { "args.inputs.keybard", "# * ERROR - :keybard method missing on ~Vyr::Inputs~.", "# #<Vyr::Inputs:0x", false,
+          "# ** Did you mean?\n" },
+        { "(0...2560).step(160)", "# * ERROR - :step method missing on ~Range~.", "# 0...2560 (Range)", true, "" },
+        { "score_lable", "# * ERROR:", "", false, "# Undefined method score_lable for main.\n" },
+    };
+    for (const Case &c : cases) {
+        run_until_exception(std::string("def tick args\n  args.state.x ||= 1\n  ") + c.call + "\nend\n");
+        std::string report = e2e_read_file(run.install_dir + "/logs/exceptions/current.txt");
+        size_t second = report.find('\n') + 1;
+        EXPECT_EQ(report.substr(second, report.find('\n', second) - second), c.heading) << report;
+        std::string trace = backtrace_of(report);
+        size_t first = trace.find('\n');
+        EXPECT_EQ(trace.substr(first + 1, trace.find('\n', first + 1) - first - 1), "# *** app/main.rb:3:in tick")
+            << trace;
+        EXPECT_EQ(trace.find("method_missing"), std::string::npos) << trace;
+        EXPECT_EQ(report.find(note) != std::string::npos, c.noted) << report;
+        EXPECT_NE(report.find(c.holds), std::string::npos) << report;
+        if (*c.receiver) {
+            size_t at = report.find(c.receiver);
+            ASSERT_NE(at, std::string::npos) << report;
+            size_t start = report.rfind('\n', at) + 1;
+            std::string line = report.substr(start, report.find('\n', at) - start);
+            EXPECT_LE(line.size(), 2 + 200 + std::string(" (Range)").size()) << line;
+            EXPECT_EQ(report.find("#+end_src", start), report.find('\n', at) + 1 + 2) << "one line: " << report;
+        }
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
+}
+
 TEST_F(ObjectReportTest, LogOnceNotifiesOnlyOutsideRecordedRuns)
 {
     struct Case { std::vector<std::string> args; const char *notifications; } cases[] = {

@@ -85,6 +85,34 @@ assert 'a main file that fails at its first load is reported, pauses, and loads 
   assert_true log_texts.any? { |t| t.include?("=app/main.rb= reloaded") }
 end
 
+assert 'a boot the first load could not define runs once, when the main file first loads cleanly' do
+  rt = fake_runtime("/opt/tessaroven mygame", { "app/main.rb" => "def boot(args)\nend\ndef tick(args\n" })
+  mrb = Object.new
+  def mrb.parse(text)
+    text.include?("tick(args\n") ? "line 4:1: syntax error" : "Syntax OK"
+  end
+  rt.instance_variable_set(:@ffi_mrb, mrb)
+  boots = []
+  fake_boot(rt) # the main file doesn't parse: ready, paused, nothing to boot
+  assert_equal :ready, rt.load_status
+  assert_true rt.paused?
+  $top_level.define_singleton_method(:boot) { |args| boots << args }
+  $fake_files["app/main.rb"] = "def boot(args)\nend\ndef tick(args)\nend\n"
+  $fake_mtimes["app/main.rb"] = 7
+  ms = 2000
+  70.times { fake_engine_tick(rt, ms += 16) } # the fix loads
+  assert_false rt.paused?
+  assert_equal [rt.args], boots
+  $fake_mtimes["app/main.rb"] = 8
+  70.times { fake_engine_tick(rt, ms += 16) } # a later reload
+  Kernel.tick_count = 5
+  rt.reset
+  70.times { fake_engine_tick(rt, ms += 16) }
+  assert_equal 1, boots.length
+ensure
+  $top_level.singleton_class.send(:remove_method, :boot) if $top_level.singleton_methods.include?(:boot)
+end
+
 assert 'a parser report becomes the Failed to reload text; files of the list that ran are logged, others not' do
   rt = fake_runtime
   fake_boot(rt)

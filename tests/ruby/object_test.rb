@@ -150,7 +150,59 @@ assert 'nil is reported as nil of NilClass, also once a disarmed nil hands its c
   state.missing = nil
   text = raised_message { nil.zap }
   assert_equal "RuntimeError: * ERROR - :zap method missing on ~NilClass~.\nThe method named\n  :zap\ndoesn't exist on\n  [NilClass].\n" \
-               "#+begin_src ~NilClass#inspect~\nnil\n#+end_src ~NilClass#inspect~ for :zap method missing on ~NilClass~", text
+               "#+begin_src ~NilClass#inspect~\nnil (NilClass)\n#+end_src ~NilClass#inspect~ for :zap method missing on ~NilClass~", text
+end
+
+# A receiver whose inspect runs over many lines, as the runtime's own objects' do.
+class Tall
+  def inspect
+    (1..40).map { |i| "  line #{i}: #{'x' * 20}" }.join("\n")
+  end
+end
+
+def report_of
+  yield
+  flunk("nothing was raised")
+rescue AssertionFailed
+  raise
+rescue Exception => e
+  [e.message, e.backtrace || []]
+end
+
+assert 'a report starts at the line that called, shows the receiver on one line and names the Ruby here' do
+  rt = fake_runtime
+  rt.args.state.score = 1
+  here = __FILE__
+  note = "** NOTE: This engine runs mruby 3.1, which lacks some methods other Rubies have: " \
+         "see the manual's \"The Ruby Here\" (~Vyr::ReadMe.docs_the_ruby_here~)."
+  # call, the line it is on, the receiver's line in the report ("" for none), whether the note is there
+  cases = [
+    [-> { Tall.new.heigth }, __LINE__, "line 1: #{'x' * 20} line 2:", false],
+    [-> { (0...2560).step(160) }, __LINE__, "0...2560 (Range)", true],
+    [-> { [3, 1].sort_by! { |v| v } }, __LINE__, "[3, 1] (Array)", true],
+    [-> { "abc".scan("b") }, __LINE__, "doesn't exist on \"abc\".", true],
+    [-> { 7.digits }, __LINE__, "doesn't exist on 7.", true],
+    [-> { Ship.new.fuel_levle }, __LINE__, "@fuel_level=3>", false],
+    [-> { nil.zap }, __LINE__, "nil (NilClass)", false],
+    [-> { binding }, __LINE__, nil, true],
+    [-> { title_tik }, __LINE__, nil, false],
+    [-> { rt.args.score }, __LINE__, "doesn't exist on {:state=>", false],
+  ]
+  cases.each_with_index do |(call, line, receiver, noted), i|
+    text, frames = report_of { call.call }
+    assert_equal "#{here}:#{line}", frames.first.to_s.split(":in ").first, "case #{i}: #{frames.first(3)}"
+    assert_false frames.any? { |f| f.include?("method_missing") }, "case #{i}: #{frames}"
+    assert_equal noted, text.include?(note), "case #{i}: #{text}"
+    next unless receiver
+    shown = text.split("\n").select { |l| l.include?(receiver) }
+    assert_equal 1, shown.length, "case #{i}: #{text}"
+    # "doesn't exist on " before it, or " (Class)" after it
+    assert_true shown[0].length <= Vyr::Help::RECEIVER_LINE_LIMIT + 20, "case #{i}: #{shown[0].length}"
+  end
+  tall = report_of { Tall.new.heigth }[0]
+  assert_include tall, "#+begin_src ~Tall#inspect~\nline 1: "
+  assert_include tall, "... (Tall)\n#+end_src ~Tall#inspect~"
+  assert_include report_of { (0...2560).step(160) }[0], "* ERROR - :step method missing on ~Range~."
 end
 
 assert 'reports never recurse: without a runtime, and when inspect itself is missing' do

@@ -111,6 +111,41 @@ assert 'a hot reload unwraps every traced method' do
   assert_equal [], TracedThing.instance_methods(false).select { |m| m.to_s.start_with?("__trace_original_") }
 end
 
+# One engine tick whose load of the queued file defines TracedThing#inner afresh, as saving a
+# file that holds the class does.
+def reloading_engine_tick(rt, ms)
+  list = rt.get_ruby_reload_list
+  loaded = list.length
+  until list.empty?
+    TracedThing.class_eval { def inner(y); y * 2; end }
+    rt.file_loaded(list.shift)
+  end
+  rt.__sdl_tick__(ms)
+  rt.reload_complete if loaded > 0
+end
+
+assert 'trace! at the top of tick keeps tracing after each of several reloads' do
+  rt = fresh_trace
+  ms = fake_boot(rt)
+  thing = TracedThing.new
+  traced = []
+  $game_tick = lambda do |_args|
+    trace!(thing)
+    thing.inner(1)
+    traced << !$trace_performance["TracedThing#inner"].nil?
+  end
+  3.times do |reload|
+    $fake_mtimes["app/main.rb"] = 100 + reload
+    traced.clear
+    # The watcher looks once a second (60 engine ticks); the load follows a tick later.
+    90.times { reloading_engine_tick(rt, ms += 16) }
+    assert_equal 2, rt.reload_history["app/main.rb"][:history].count { |e| e[:event] == :reload_completed } - reload
+    assert_equal [true] * 20, traced.last(20), "reload #{reload + 1}"
+  end
+  assert_equal [TracedThing], Vyr::Trace.traced_classes
+  Vyr::Trace.untrace_classes!
+end
+
 assert 'names, the ignored list and refusing a class' do
   fresh_trace
   assert_equal :__trace_original_foo__, Vyr::Trace.trace_method_name_for(:foo)
