@@ -30,6 +30,7 @@
 #include "bench_engine.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
+#include "script/bridge_draw.h"
 #include "script/bridge_output_walk.h"
 #include "script/engine_context.h"
 #include "script/script.h"
@@ -113,7 +114,7 @@ static void BM_AllocationsPerFrame(benchmark::State &state)
         current_cmdbuf = cmdbuf_acquire_fit(UINT64_MAX);
         int ai = mrb_gc_arena_save(engine.mrb);
         uint64_t before = thread_allocs;
-        output_walk_pass(&engine, outputs);
+        output_walk_pass(&engine, current_cmdbuf, draw_scale_percentage(engine_render_context), outputs);
         walk += thread_allocs - before;
         mrb_gc_arena_restore(engine.mrb, ai);
         cmdbuf_release(current_cmdbuf);

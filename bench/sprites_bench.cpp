@@ -26,6 +26,7 @@
 #include "audio/audio.h"
 #include "bench_engine.h"
 #include "render/render_context.h"
+#include "script/bridge_draw.h"
 #include "script/bridge_output_walk.h"
 #include "script/engine_context.h"
 
@@ -117,7 +118,7 @@ static void BM_WalkAndEncode(benchmark::State &state)
     mrb_value outputs = screen_outputs();
     for (auto _ : state) {
         current_cmdbuf = cmdbuf_acquire();
-        output_walk_pass(&engine, outputs);
+        output_walk_pass(&engine, current_cmdbuf, draw_scale_percentage(engine_render_context), outputs);
         benchmark::DoNotOptimize(current_cmdbuf->len);
         cmdbuf_release(current_cmdbuf);
         current_cmdbuf = nullptr;

@@ -1,7 +1,9 @@
 // bind_draw.cpp - the FFI::Draw methods, and nothing else. Each appends at most one command of
-// the draw-command stream to current_cmdbuf, the buffer of the tick in progress (top-level
-// commands called while the passes are written go after them: engine_toplevel_cmdbuf); outside
-// a tick, or once the buffer has failed, nothing is written. Every method answers nil.
+// the draw-command stream: a drawing command to engine_draw_cmdbuf() (the buffer the passes
+// are being written into, else the tick's), a top-level command to engine_toplevel_cmdbuf()
+// (after the passes while they are written); outside a tick, or once the buffer has failed,
+// nothing is written. Those two are the methods' only ways to a buffer; each method asks once
+// and hands the buffer down. Every method answers nil.
 // Arguments are script values as the script runtime passes them; numbers are narrowed with
 // the checked conversions, and anything that is not a number takes the field's default.
 #include "script/bind_draw.h"
@@ -54,13 +56,13 @@ static mrb_value ffi_draw_draw_triangle(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
-static void write_rect(DrawOp op, const mrb_value *a, mrb_value blendmode)
+static void write_rect(CommandBuffer *buf, DrawOp op, const mrb_value *a, mrb_value blendmode)
 {
     if (!draw_alpha_allows(a[7])) {
         return;
     }
-    draw_write_rect(current_cmdbuf, op, num_f(a[0]), num_f(a[1]), num_f(a[2]), num_f(a[3]), num_i(a[4]), num_i(a[5]),
-                    num_i(a[6]), num_i(a[7], 255), num_i(blendmode, DRAW_BLEND_ALPHA));
+    draw_write_rect(buf, op, num_f(a[0]), num_f(a[1]), num_f(a[2]), num_f(a[3]), num_i(a[4]), num_i(a[5]), num_i(a[6]),
+                    num_i(a[7], 255), num_i(blendmode, DRAW_BLEND_ALPHA));
 }
 
 // FFI::Draw#draw_solid(x, y, w, h, r, g, b, a) -> nil
@@ -68,7 +70,7 @@ static mrb_value ffi_draw_draw_solid(mrb_state *mrb, mrb_value)
 {
     mrb_value a[8];
     mrb_get_args(mrb, "oooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
-    write_rect(DRAW_OP_SOLID, a, mrb_nil_value());
+    write_rect(engine_draw_cmdbuf(), DRAW_OP_SOLID, a, mrb_nil_value());
     return mrb_nil_value();
 }
 
@@ -77,7 +79,7 @@ static mrb_value ffi_draw_draw_solid_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[9];
     mrb_get_args(mrb, "ooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
-    write_rect(DRAW_OP_SOLID, a, a[8]);
+    write_rect(engine_draw_cmdbuf(), DRAW_OP_SOLID, a, a[8]);
     return mrb_nil_value();
 }
 
@@ -86,7 +88,7 @@ static mrb_value ffi_draw_draw_border(mrb_state *mrb, mrb_value)
 {
     mrb_value a[8];
     mrb_get_args(mrb, "oooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
-    write_rect(DRAW_OP_BORDER, a, mrb_nil_value());
+    write_rect(engine_draw_cmdbuf(), DRAW_OP_BORDER, a, mrb_nil_value());
     return mrb_nil_value();
 }
 
@@ -95,16 +97,16 @@ static mrb_value ffi_draw_draw_border_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[9];
     mrb_get_args(mrb, "ooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
-    write_rect(DRAW_OP_BORDER, a, a[8]);
+    write_rect(engine_draw_cmdbuf(), DRAW_OP_BORDER, a, a[8]);
     return mrb_nil_value();
 }
 
-static void encode_sprite(mrb_state *mrb, const DrawSpriteValues *v)
+static void encode_sprite(CommandBuffer *buf, mrb_state *mrb, const DrawSpriteValues *v)
 {
-    if (!current_cmdbuf) {
+    if (!buf) {
         return;
     }
-    draw_encode_sprite(current_cmdbuf, atlas_lookup(v->path), draw_scale_percentage(), mrb, v);
+    draw_encode_sprite(buf, atlas_lookup(v->path), draw_scale_percentage(engine_render_context), mrb, v);
 }
 
 // FFI::Draw#draw_sprite(x, y, w, h, path) -> nil
@@ -112,7 +114,7 @@ static mrb_value ffi_draw_draw_sprite(mrb_state *mrb, mrb_value)
 {
     DrawSpriteValues v = draw_sprite_values_nil();
     mrb_get_args(mrb, "ooooS", &v.x, &v.y, &v.w, &v.h, &v.path);
-    encode_sprite(mrb, &v);
+    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
     return mrb_nil_value();
 }
 
@@ -121,7 +123,7 @@ static mrb_value ffi_draw_draw_sprite_2(mrb_state *mrb, mrb_value)
 {
     DrawSpriteValues v = draw_sprite_values_nil();
     mrb_get_args(mrb, "ooooSoo", &v.x, &v.y, &v.w, &v.h, &v.path, &v.angle, &v.a);
-    encode_sprite(mrb, &v);
+    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
     return mrb_nil_value();
 }
 
@@ -137,7 +139,7 @@ static mrb_value ffi_draw_draw_sprite_3(mrb_state *mrb, mrb_value)
                  &v.source_x, &v.source_y, &v.source_w, &v.source_h);
     v.flip_horizontally = flip_h;
     v.flip_vertically = flip_v;
-    encode_sprite(mrb, &v);
+    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
     return mrb_nil_value();
 }
 
@@ -151,7 +153,7 @@ static mrb_value ffi_draw_draw_sprite_4(mrb_state *mrb, mrb_value)
                  &v.source_x, &v.source_y, &v.source_w, &v.source_h, &v.blendmode_enum);
     v.flip_horizontally = flip_h;
     v.flip_vertically = flip_v;
-    encode_sprite(mrb, &v);
+    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
     return mrb_nil_value();
 }
 
@@ -160,14 +162,15 @@ static mrb_value ffi_draw_draw_sprite_hash(mrb_state *mrb, mrb_value)
 {
     mrb_value hash;
     mrb_get_args(mrb, "o", &hash);
-    if (current_cmdbuf && mrb_hash_p(hash)) {
-        draw_sprite_from_hash(mrb, current_cmdbuf, draw_scale_percentage(), hash);
+    CommandBuffer *buf = engine_draw_cmdbuf();
+    if (buf && mrb_hash_p(hash)) {
+        draw_sprite_from_hash(mrb, buf, draw_scale_percentage(engine_render_context), hash);
     }
     return mrb_nil_value();
 }
 
 // x, y, text, size_enum, alignment_enum, r, g, b, a, font: the label forms' common part.
-static void write_label(const mrb_value *a, int32_t vertical_alignment, int32_t blend)
+static void write_label(CommandBuffer *buf, const mrb_value *a, int32_t vertical_alignment, int32_t blend)
 {
     if (!draw_alpha_allows(a[8])) {
         return;
@@ -175,9 +178,8 @@ static void write_label(const mrb_value *a, int32_t vertical_alignment, int32_t 
     const char *font;
     uint32_t font_len;
     text_or_null(a[9], &font, &font_len);
-    draw_write_label(current_cmdbuf, num_f(a[0]), num_f(a[1]), RSTRING_PTR(a[2]), string_len(a[2]), font, font_len,
-                     num_f(a[3]), num_i(a[4]), num_i(a[5]), num_i(a[6]), num_i(a[7]), num_i(a[8], 255),
-                     vertical_alignment, blend);
+    draw_write_label(buf, num_f(a[0]), num_f(a[1]), RSTRING_PTR(a[2]), string_len(a[2]), font, font_len, num_f(a[3]),
+                     num_i(a[4]), num_i(a[5]), num_i(a[6]), num_i(a[7]), num_i(a[8], 255), vertical_alignment, blend);
 }
 
 // FFI::Draw#draw_label(x, y, text, size_enum, alignment_enum, r, g, b, a, font) -> nil
@@ -185,7 +187,7 @@ static mrb_value ffi_draw_draw_label(mrb_state *mrb, mrb_value)
 {
     mrb_value a[10];
     mrb_get_args(mrb, "ooSooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9]);
-    write_label(a, 2, DRAW_BLEND_ALPHA);
+    write_label(engine_draw_cmdbuf(), a, 2, DRAW_BLEND_ALPHA);
     return mrb_nil_value();
 }
 
@@ -194,7 +196,7 @@ static mrb_value ffi_draw_draw_label_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[11];
     mrb_get_args(mrb, "ooSoooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10]);
-    write_label(a, num_i(a[10], 2), DRAW_BLEND_ALPHA);
+    write_label(engine_draw_cmdbuf(), a, num_i(a[10], 2), DRAW_BLEND_ALPHA);
     return mrb_nil_value();
 }
 
@@ -204,18 +206,18 @@ static mrb_value ffi_draw_draw_label_3(mrb_state *mrb, mrb_value)
     mrb_value a[12];
     mrb_get_args(mrb, "ooSooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10],
                  &a[11]);
-    write_label(a, num_i(a[10], 2), num_i(a[11], DRAW_BLEND_ALPHA));
+    write_label(engine_draw_cmdbuf(), a, num_i(a[10], 2), num_i(a[11], DRAW_BLEND_ALPHA));
     return mrb_nil_value();
 }
 
-static void write_line(mrb_state *mrb, const mrb_value *a, mrb_value blendmode)
+static void write_line(CommandBuffer *buf, mrb_state *mrb, const mrb_value *a, mrb_value blendmode)
 {
     if (!draw_alpha_allows(a[7])) {
         return;
     }
     mrb_value n = mrb_nil_value();
     DrawLineValues v = { a[0], a[1], n, n, a[2], a[3], a[4], a[5], a[6], a[7], blendmode };
-    draw_encode_line(current_cmdbuf, mrb, &v);
+    draw_encode_line(buf, mrb, &v);
 }
 
 // FFI::Draw#draw_line(x, y, x2, y2, r, g, b, a) -> nil
@@ -223,7 +225,7 @@ static mrb_value ffi_draw_draw_line(mrb_state *mrb, mrb_value)
 {
     mrb_value a[8];
     mrb_get_args(mrb, "oooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
-    write_line(mrb, a, mrb_nil_value());
+    write_line(engine_draw_cmdbuf(), mrb, a, mrb_nil_value());
     return mrb_nil_value();
 }
 
@@ -232,7 +234,7 @@ static mrb_value ffi_draw_draw_line_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[9];
     mrb_get_args(mrb, "ooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
-    write_line(mrb, a, a[8]);
+    write_line(engine_draw_cmdbuf(), mrb, a, a[8]);
     return mrb_nil_value();
 }
 

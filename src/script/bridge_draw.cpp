@@ -88,9 +88,9 @@ const TextureAtlasEntry *atlas_lookup(mrb_value path)
     return texture_atlas_find(RSTRING_PTR(path), (size_t)RSTRING_LEN(path));
 }
 
-int32_t draw_scale_percentage()
+int32_t draw_scale_percentage(RenderContext *render)
 {
-    return engine_render_context ? render_scale_percentage_get(engine_render_context) : 100;
+    return render ? render_scale_percentage_get(render) : 100;
 }
 
 // The path text a sprite command carries and the percentage its file was made for.

@@ -10,6 +10,8 @@
 #include "render/texture_atlas.h"
 #include "script/draw_symbols.h"
 
+struct RenderContext;
+
 // The alpha test: true for nil, an Integer whose low 32 bits are not 0, or a Float whose
 // truncation to 32 bits is not 0 (NaN and values beyond the 32-bit range count as not 0);
 // false for everything else (false, true, 0, 0.5, Symbols, other objects).
@@ -83,5 +85,5 @@ void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash);
 // A strict entity or any object keeping its attributes in instance variables.
 void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj);
 
-// The render context's scale percentage, or 100 without a render context.
-int32_t draw_scale_percentage();
+// The render context's scale percentage, or 100 without a render context (NULL).
+int32_t draw_scale_percentage(RenderContext *render);

@@ -21,6 +21,7 @@
 #include "script/bridge_audio.h"
 #include "script/bridge_cmdbuf.h"
 #include "script/bridge_controller.h"
+#include "script/bridge_draw.h"
 #include "script/bridge_events.h"
 #include "script/bridge_methods.h"
 #include "script/bridge_output_walk.h"
@@ -301,7 +302,7 @@ void script_write_passes(CommandBuffer *buf)
     mrb_int count = mrb_array_p(passes) ? RARRAY_LEN(passes) : 0;
     bool shot = bridge_truthy(call(RUNTIME_TAKE_SCREENSHOT));
     draw_write_passes(buf, (int32_t)count, shot ? 1 : 0);
-    engine_passes_begin();
+    engine_passes_begin(buf);
     bool runtime_draws = mrb_respond_to(mrb, engine.runtime, runtime_method_symbol(&engine, RUNTIME_PRIMITIVES));
     for (mrb_int i = 0; i < count; i++) {
         int ai = mrb_gc_arena_save(mrb);
@@ -310,7 +311,7 @@ void script_write_passes(CommandBuffer *buf)
         if (runtime_draws) {
             call(RUNTIME_PRIMITIVES, 1, &pass);
         } else {
-            output_walk_pass(&engine, pass);
+            output_walk_pass(&engine, buf, draw_scale_percentage(engine_render_context), pass);
         }
         draw_write_end_pass(buf);
         mrb_gc_arena_restore(mrb, ai);

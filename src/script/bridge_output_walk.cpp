@@ -265,13 +265,13 @@ static void walk_collection(Walk *w, mrb_value pass, int index)
     mrb_gc_arena_restore(mrb, ai);
 }
 
-void output_walk_pass(EngineContext *ctx, mrb_value pass)
+void output_walk_pass(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value pass)
 {
     mrb_state *mrb = ctx->mrb;
-    if (mrb_nil_p(pass) || !current_cmdbuf) {
+    if (mrb_nil_p(pass) || !buf) {
         return;
     }
-    Walk w = { ctx, mrb, current_cmdbuf, draw_scale_percentage(), mrb_nil_value() };
+    Walk w = { ctx, mrb, buf, scale_percentage, mrb_nil_value() };
     for (int i = 0; i < COLLECTION_COUNT; i++) {
         if (COLLECTIONS[i].debug && ctx->production) {
             continue;

@@ -4,7 +4,11 @@
 
 #include <mruby.h>
 
+#include <cstdint>
+
+struct CommandBuffer;
 struct EngineContext;
 
-// Writes the pass's drawing commands into current_cmdbuf. Simulation thread, inside a tick.
-void output_walk_pass(EngineContext *ctx, mrb_value pass);
+// Writes the pass's drawing commands into buf (nothing for NULL), sprites encoded for the
+// render scale percentage scale_percentage. Simulation thread, inside a tick.
+void output_walk_pass(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value pass);

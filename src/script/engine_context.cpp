@@ -5,31 +5,36 @@ EngineContext engine;
 RenderContext *engine_render_context;
 CommandBuffer *current_cmdbuf;
 
-static bool passes_open;
-static CommandBuffer *after_passes; // top-level commands written while passes_open
+static CommandBuffer *passes_buf;   // the buffer the passes are being written into, or NULL
+static CommandBuffer *after_passes; // top-level commands written while passes_buf is set
+
+CommandBuffer *engine_draw_cmdbuf()
+{
+    return passes_buf ? passes_buf : current_cmdbuf;
+}
 
 CommandBuffer *engine_toplevel_cmdbuf()
 {
-    if (!passes_open || !current_cmdbuf) {
+    if (!passes_buf) {
         return current_cmdbuf;
     }
     if (!after_passes) {
         after_passes = cmdbuf_acquire_fit(0);
         if (!after_passes) {
-            current_cmdbuf->failed = 1;
+            passes_buf->failed = 1;
         }
     }
     return after_passes;
 }
 
-void engine_passes_begin()
+void engine_passes_begin(CommandBuffer *buf)
 {
-    passes_open = true;
+    passes_buf = buf;
 }
 
 void engine_passes_end(CommandBuffer *buf)
 {
-    passes_open = false;
+    passes_buf = nullptr;
     if (!after_passes) {
         return;
     }

@@ -80,11 +80,14 @@ inline EngineContext *engine_context(mrb_state *mrb)
 // that a script writes while the passes are being written, a draw_override calling set_cursor
 // say, wait in a buffer of their own and follow the last pass: inside a pass the reader would
 // stop at them. Simulation thread.
+// The buffer FFI::Draw's drawing commands go to, its bindings' one way to it: the buffer the
+// passes are being written into, else the tick's (current_cmdbuf). NULL outside a tick.
+CommandBuffer *engine_draw_cmdbuf();
 // The buffer a top-level command goes to: current_cmdbuf, or while the passes are written the
-// one that follows them (acquired on first use). NULL when none can be had; current_cmdbuf is
-// then marked failed, as any writer's failed allocation marks it.
+// one that follows them (acquired on first use). NULL when none can be had; the passes' buffer
+// is then marked failed, as any writer's failed allocation marks it.
 CommandBuffer *engine_toplevel_cmdbuf();
-// The passes are being written into current_cmdbuf from now on.
-void engine_passes_begin();
+// The passes are being written into buf from now on: drawing commands go there too.
+void engine_passes_begin(CommandBuffer *buf);
 // The passes are written: the commands that waited follow them in buf.
 void engine_passes_end(CommandBuffer *buf);

@@ -263,6 +263,73 @@ static void utf8_encode(XmlTokenizer *t, uint32_t cp)
 
 // --- the XML declaration ---------------------------------------------------------------
 
+// The encoding's and standalone's quoted values and the declaration's end.
+static int feed_declaration_values(XmlTokenizer *t, uint8_t b)
+{
+    bool ws = is(b, C_WS);
+    bool quote = b == '"' || b == '\'';
+    switch (t->state) {
+    case ST_DECL_ENC_QUOTE:
+    case ST_DECL_SA_QUOTE:
+        if (ws) {
+            return XML_TOKEN_NONE;
+        }
+        if (quote) {
+            t->quote = b;
+            t->state = t->state == ST_DECL_ENC_QUOTE ? ST_DECL_ENC_FIRST : ST_DECL_SA_VALUE;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    case ST_DECL_ENC_FIRST:
+        if (is(b, C_ALPHA)) {
+            t->state = ST_DECL_ENC_REST;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    case ST_DECL_ENC_REST:
+        if (is(b, C_ALPHA | C_DIGIT) || b == '.' || b == '_' || b == '-') {
+            return XML_TOKEN_NONE;
+        }
+        if (b == t->quote) {
+            t->state = ST_DECL_AFTER_ENC;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    case ST_DECL_SA_VALUE:
+        if (b == 'y') {
+            return literal(t, "es", ST_DECL_SA_CLOSE);
+        }
+        if (b == 'n') {
+            return literal(t, "o", ST_DECL_SA_CLOSE);
+        }
+        break;
+    case ST_DECL_SA_CLOSE:
+        if (b == t->quote) {
+            t->state = ST_DECL_TAIL;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    case ST_DECL_TAIL:
+        if (ws) {
+            return XML_TOKEN_NONE;
+        }
+        if (b == '?') {
+            t->state = ST_DECL_END;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    case ST_DECL_END:
+        if (b == '>') {
+            t->state = ST_PROLOG;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    default:
+        break;
+    }
+    return XML_ERROR_SYNTAX;
+}
+
 static int feed_declaration(XmlTokenizer *t, uint8_t b)
 {
     bool ws = is(b, C_WS);
@@ -340,68 +407,77 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
             return literal(t, "tandalone", ST_DECL_SA_EQ);
         }
         break;
-    case ST_DECL_ENC_QUOTE:
-    case ST_DECL_SA_QUOTE:
-        if (ws) {
-            return XML_TOKEN_NONE;
-        }
-        if (quote) {
-            t->quote = b;
-            t->state = t->state == ST_DECL_ENC_QUOTE ? ST_DECL_ENC_FIRST : ST_DECL_SA_VALUE;
-            return XML_TOKEN_NONE;
-        }
-        break;
-    case ST_DECL_ENC_FIRST:
-        if (is(b, C_ALPHA)) {
-            t->state = ST_DECL_ENC_REST;
-            return XML_TOKEN_NONE;
-        }
-        break;
-    case ST_DECL_ENC_REST:
-        if (is(b, C_ALPHA | C_DIGIT) || b == '.' || b == '_' || b == '-') {
-            return XML_TOKEN_NONE;
-        }
-        if (b == t->quote) {
-            t->state = ST_DECL_AFTER_ENC;
-            return XML_TOKEN_NONE;
-        }
-        break;
-    case ST_DECL_SA_VALUE:
-        if (b == 'y') {
-            return literal(t, "es", ST_DECL_SA_CLOSE);
-        }
-        if (b == 'n') {
-            return literal(t, "o", ST_DECL_SA_CLOSE);
-        }
-        break;
-    case ST_DECL_SA_CLOSE:
-        if (b == t->quote) {
-            t->state = ST_DECL_TAIL;
-            return XML_TOKEN_NONE;
-        }
-        break;
-    case ST_DECL_TAIL:
-        if (ws) {
-            return XML_TOKEN_NONE;
-        }
-        if (b == '?') {
-            t->state = ST_DECL_END;
-            return XML_TOKEN_NONE;
-        }
-        break;
-    case ST_DECL_END:
-        if (b == '>') {
-            t->state = ST_PROLOG;
-            return XML_TOKEN_NONE;
-        }
-        break;
     default:
-        break;
+        return feed_declaration_values(t, b);
     }
     return XML_ERROR_SYNTAX;
 }
 
 // --- document type declaration, comments and processing instructions ------------------
+
+// Processing instructions, and the XML declaration they may turn out to be.
+static int feed_pi(XmlTokenizer *t, uint8_t b)
+{
+    switch (t->state) {
+    case ST_PI_TARGET_START:
+        if (!is(b, C_NAME_START)) {
+            return XML_ERROR_SYNTAX;
+        }
+        t->state = ST_PI_TARGET;
+        return name_open(t, b, &t->pi_target);
+    case ST_PI_TARGET: {
+        if (is(b, C_NAME)) {
+            return name_add(t, b);
+        }
+        bool ws = is(b, C_WS);
+        if (!ws && b != '?') {
+            return XML_ERROR_SYNTAX;
+        }
+        name_close(t, t->pi_target);
+        bool decl_allowed = t->decl_allowed;
+        t->decl_allowed = 0;
+        if (is_xml_target(t->pi_target, t->name_len)) {
+            if (!decl_allowed || !ws || memcmp(t->pi_target, "xml", 3) != 0) {
+                return XML_ERROR_SYNTAX;
+            }
+            t->stack_len = (uint32_t)(t->pi_target - t->stack);
+            t->state = ST_DECL_WS1;
+            return XML_TOKEN_NONE;
+        }
+        t->state = ws ? ST_PI_WS : ST_PI_EMPTY_END;
+        return XML_TOKEN_PI_START;
+    }
+    case ST_PI_EMPTY_END:
+        if (b != '>') {
+            return XML_ERROR_SYNTAX;
+        }
+        t->stack_len = (uint32_t)(t->pi_target - t->stack);
+        t->state = t->return_state;
+        return XML_TOKEN_PI_END;
+    case ST_PI_WS:
+        if (is(b, C_WS)) {
+            return XML_TOKEN_NONE;
+        }
+        [[fallthrough]];
+    case ST_PI_TEXT:
+        if (b == '?') {
+            t->state = ST_PI_TEXT_Q;
+            return XML_TOKEN_NONE;
+        }
+        t->state = ST_PI_TEXT;
+        return data1(t, b, XML_TOKEN_PI_CONTENT);
+    case ST_PI_TEXT_Q:
+        if (b == '>') {
+            t->stack_len = (uint32_t)(t->pi_target - t->stack);
+            t->state = t->return_state;
+            return XML_TOKEN_PI_END;
+        }
+        t->state = ST_PI_TEXT;
+        return data2(t, '?', b, XML_TOKEN_PI_CONTENT);
+    default:
+        return feed_declaration(t, b);
+    }
+}
 
 static int feed_markup(XmlTokenizer *t, uint8_t b)
 {
@@ -485,100 +561,16 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
             t->state = ST_DT_DECL;
         }
         return XML_TOKEN_NONE;
-    case ST_PI_TARGET_START:
-        if (!is(b, C_NAME_START)) {
-            return XML_ERROR_SYNTAX;
-        }
-        t->state = ST_PI_TARGET;
-        return name_open(t, b, &t->pi_target);
-    case ST_PI_TARGET: {
-        if (is(b, C_NAME)) {
-            return name_add(t, b);
-        }
-        bool ws = is(b, C_WS);
-        if (!ws && b != '?') {
-            return XML_ERROR_SYNTAX;
-        }
-        name_close(t, t->pi_target);
-        bool decl_allowed = t->decl_allowed;
-        t->decl_allowed = 0;
-        if (is_xml_target(t->pi_target, t->name_len)) {
-            if (!decl_allowed || !ws || memcmp(t->pi_target, "xml", 3) != 0) {
-                return XML_ERROR_SYNTAX;
-            }
-            t->stack_len = (uint32_t)(t->pi_target - t->stack);
-            t->state = ST_DECL_WS1;
-            return XML_TOKEN_NONE;
-        }
-        t->state = ws ? ST_PI_WS : ST_PI_EMPTY_END;
-        return XML_TOKEN_PI_START;
-    }
-    case ST_PI_EMPTY_END:
-        if (b != '>') {
-            return XML_ERROR_SYNTAX;
-        }
-        t->stack_len = (uint32_t)(t->pi_target - t->stack);
-        t->state = t->return_state;
-        return XML_TOKEN_PI_END;
-    case ST_PI_WS:
-        if (is(b, C_WS)) {
-            return XML_TOKEN_NONE;
-        }
-        [[fallthrough]];
-    case ST_PI_TEXT:
-        if (b == '?') {
-            t->state = ST_PI_TEXT_Q;
-            return XML_TOKEN_NONE;
-        }
-        t->state = ST_PI_TEXT;
-        return data1(t, b, XML_TOKEN_PI_CONTENT);
-    case ST_PI_TEXT_Q:
-        if (b == '>') {
-            t->stack_len = (uint32_t)(t->pi_target - t->stack);
-            t->state = t->return_state;
-            return XML_TOKEN_PI_END;
-        }
-        t->state = ST_PI_TEXT;
-        return data2(t, '?', b, XML_TOKEN_PI_CONTENT);
     default:
-        return feed_declaration(t, b);
+        return feed_pi(t, b);
     }
 }
 
-// --- the byte-level entry --------------------------------------------------------------
+// --- the document around the root element --------------------------------------------
 
-static inline int feed(XmlTokenizer *t, uint8_t b)
+static inline int feed_document(XmlTokenizer *t, uint8_t b)
 {
-    if (b == 0) {
-        return XML_ERROR_SYNTAX;
-    }
-    t->total++;
-    if (b == t->ignore) {
-        t->ignore = 0;
-        return XML_TOKEN_NONE;
-    }
-    t->ignore = b == '\r' ? '\n' : 0;
-    if (b == '\r' || b == '\n') {
-        t->line++;
-        t->column = 0;
-        b = '\n';
-    }
-    t->column++;
-
     switch (t->state) {
-    case ST_CONTENT:
-        if (b == '<') {
-            t->return_state = ST_CONTENT;
-            t->state = ST_LT;
-            return XML_TOKEN_NONE;
-        }
-        if (b == '&') {
-            t->return_state = ST_CONTENT;
-            t->ref_len = 0;
-            t->state = ST_REF;
-            return XML_TOKEN_NONE;
-        }
-        return data1(t, b, XML_TOKEN_CONTENT);
     case ST_START:
         if (b == 0xEF) {
             t->state = ST_BOM1;
@@ -600,16 +592,11 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         t->state = ST_LT;
         return XML_TOKEN_NONE;
     case ST_BOM1:
-        if (b != 0xBB) {
-            return XML_ERROR_SYNTAX;
-        }
-        t->state = ST_BOM2;
-        return XML_TOKEN_NONE;
     case ST_BOM2:
-        if (b != 0xBF) {
+        if (b != (t->state == ST_BOM1 ? 0xBB : 0xBF)) {
             return XML_ERROR_SYNTAX;
         }
-        t->state = ST_PROLOG;
+        t->state = t->state == ST_BOM1 ? ST_BOM2 : ST_PROLOG;
         return XML_TOKEN_NONE;
     case ST_LT:
         if (b == '?') {
@@ -631,7 +618,7 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
             return name_open(t, b, &t->element);
         }
         return XML_ERROR_SYNTAX;
-    case ST_LITERAL:
+    default: // ST_LITERAL
         if (b != (uint8_t)*t->literal) {
             return XML_ERROR_SYNTAX;
         }
@@ -639,17 +626,43 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
             t->state = t->literal_next;
         }
         return XML_TOKEN_NONE;
+    }
+}
+
+// --- tags ------------------------------------------------------------------------------
+
+// After a start tag's name or an attribute: blank, "/" or ">" lead on; false for any other byte.
+static inline bool tag_goes_on(XmlTokenizer *t, uint8_t b)
+{
+    if (is(b, C_WS)) {
+        t->state = ST_ELEM_ATTRS;
+    } else if (b == '/') {
+        t->state = ST_EMPTY_END;
+    } else if (b == '>') {
+        t->state = ST_CONTENT;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// "&" in content or an attribute value: a reference, read into data until ";".
+static inline int reference_open(XmlTokenizer *t, int return_state)
+{
+    t->return_state = return_state;
+    t->ref_len = 0;
+    t->state = ST_REF;
+    return XML_TOKEN_NONE;
+}
+
+static inline int feed_start_tag(XmlTokenizer *t, uint8_t b)
+{
+    switch (t->state) {
     case ST_ELEM_NAME:
         if (is(b, C_NAME)) {
             return name_add(t, b);
         }
-        if (is(b, C_WS)) {
-            t->state = ST_ELEM_ATTRS;
-        } else if (b == '/') {
-            t->state = ST_EMPTY_END;
-        } else if (b == '>') {
-            t->state = ST_CONTENT;
-        } else {
+        if (!tag_goes_on(t, b)) {
             return XML_ERROR_SYNTAX;
         }
         name_close(t, t->element);
@@ -664,16 +677,7 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         }
         [[fallthrough]];
     case ST_AFTER_ATTR:
-        if (is(b, C_WS)) {
-            t->state = ST_ELEM_ATTRS;
-        } else if (b == '/') {
-            t->state = ST_EMPTY_END;
-        } else if (b == '>') {
-            t->state = ST_CONTENT;
-        } else {
-            return XML_ERROR_SYNTAX;
-        }
-        return XML_TOKEN_NONE;
+        return tag_goes_on(t, b) ? XML_TOKEN_NONE : XML_ERROR_SYNTAX;
     case ST_ATTR_NAME:
         if (is(b, C_NAME)) {
             return name_add(t, b);
@@ -706,50 +710,19 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         t->quote = b;
         t->state = ST_ATTR_VALUE;
         return XML_TOKEN_NONE;
-    case ST_ATTR_VALUE:
-        if (b == t->quote) {
-            t->stack_len = (uint32_t)(t->attribute - t->stack);
-            t->state = ST_AFTER_ATTR;
-            return XML_TOKEN_ATTRIBUTE_END;
-        }
-        if (b == '<') {
-            return XML_ERROR_SYNTAX;
-        }
-        if (b == '&') {
-            t->return_state = ST_ATTR_VALUE;
-            t->ref_len = 0;
-            t->state = ST_REF;
-            return XML_TOKEN_NONE;
-        }
-        return data1(t, b == '\t' || b == '\n' ? ' ' : b, XML_TOKEN_ATTRIBUTE_VALUE);
-    case ST_EMPTY_END:
+    default: // ST_EMPTY_END
         if (b != '>') {
             return XML_ERROR_SYNTAX;
         }
         element_pop(t);
         t->state = after_close(t);
         return XML_TOKEN_ELEMENT_END;
-    case ST_END_NAME: {
-        uint8_t want = (uint8_t)t->element[t->match];
-        if (b == want) {
-            t->match++;
-            return XML_TOKEN_NONE;
-        }
-        if (t->match == 0 && !is(b, C_NAME_START)) {
-            return XML_ERROR_SYNTAX;
-        }
-        if (want == 0 && (is(b, C_WS) || b == '>')) {
-            element_pop(t);
-            t->state = b == '>' ? after_close(t) : ST_END_WS;
-            return XML_TOKEN_ELEMENT_END;
-        }
-        // a different byte, a longer name or a shorter one
-        if (is(b, C_NAME | C_WS) || b == '>') {
-            return XML_ERROR_CLOSE_TAG;
-        }
-        return XML_ERROR_SYNTAX;
     }
-    case ST_END_WS:
+}
+
+static inline int feed_end_tag(XmlTokenizer *t, uint8_t b)
+{
+    if (t->state == ST_END_WS) {
         if (is(b, C_WS)) {
             return XML_TOKEN_NONE;
         }
@@ -758,6 +731,32 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         }
         t->state = after_close(t);
         return XML_TOKEN_NONE;
+    }
+    uint8_t want = (uint8_t)t->element[t->match];
+    if (b == want) {
+        t->match++;
+        return XML_TOKEN_NONE;
+    }
+    if (t->match == 0 && !is(b, C_NAME_START)) {
+        return XML_ERROR_SYNTAX;
+    }
+    if (want == 0 && (is(b, C_WS) || b == '>')) {
+        element_pop(t);
+        t->state = b == '>' ? after_close(t) : ST_END_WS;
+        return XML_TOKEN_ELEMENT_END;
+    }
+    // a different byte, a longer name or a shorter one
+    if (is(b, C_NAME | C_WS) || b == '>') {
+        return XML_ERROR_CLOSE_TAG;
+    }
+    return XML_ERROR_SYNTAX;
+}
+
+// --- character data and references -----------------------------------------------------
+
+static inline int feed_cdata(XmlTokenizer *t, uint8_t b)
+{
+    switch (t->state) {
     case ST_CDATA:
         if (b == ']') {
             t->state = ST_CDATA_B1;
@@ -771,7 +770,7 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         }
         t->state = ST_CDATA;
         return data2(t, ']', b, XML_TOKEN_CONTENT);
-    case ST_CDATA_B2:
+    default: // ST_CDATA_B2
         if (b == '>') {
             t->state = ST_CONTENT;
             return XML_TOKEN_NONE;
@@ -785,20 +784,97 @@ static inline int feed(XmlTokenizer *t, uint8_t b)
         t->data[3] = 0;
         t->data_len = 3;
         return XML_TOKEN_CONTENT;
-    case ST_REF: {
-        if (b == ';') {
-            t->state = t->return_state;
-            return xml_tokenizer_reference(t);
-        }
-        if (!is(b, C_ALPHA | C_DIGIT) && b != '#') {
-            return XML_ERROR_SYNTAX;
-        }
-        if (t->ref_len == 7) {
-            return XML_ERROR_REFERENCE;
-        }
-        t->data[t->ref_len++] = (char)b;
+    }
+}
+
+static inline int feed_reference(XmlTokenizer *t, uint8_t b)
+{
+    if (b == ';') {
+        t->state = t->return_state;
+        return xml_tokenizer_reference(t);
+    }
+    if (!is(b, C_ALPHA | C_DIGIT) && b != '#') {
+        return XML_ERROR_SYNTAX;
+    }
+    if (t->ref_len == 7) {
+        return XML_ERROR_REFERENCE;
+    }
+    t->data[t->ref_len++] = (char)b;
+    return XML_TOKEN_NONE;
+}
+
+// --- the byte-level entry --------------------------------------------------------------
+
+// Counts lines (CR, LF and CRLF each one, read as LF) and columns, then hands the byte to the
+// part of the tokenizer its state belongs to; content and attribute values, where most bytes
+// of a document fall, are answered here.
+static inline int feed(XmlTokenizer *t, uint8_t b)
+{
+    if (b == 0) {
+        return XML_ERROR_SYNTAX;
+    }
+    t->total++;
+    if (b == t->ignore) {
+        t->ignore = 0;
         return XML_TOKEN_NONE;
     }
+    t->ignore = b == '\r' ? '\n' : 0;
+    if (b == '\r' || b == '\n') {
+        t->line++;
+        t->column = 0;
+        b = '\n';
+    }
+    t->column++;
+
+    switch (t->state) {
+    case ST_CONTENT:
+        if (b == '<') {
+            t->return_state = ST_CONTENT;
+            t->state = ST_LT;
+            return XML_TOKEN_NONE;
+        }
+        if (b == '&') {
+            return reference_open(t, ST_CONTENT);
+        }
+        return data1(t, b, XML_TOKEN_CONTENT);
+    case ST_START:
+    case ST_BOM1:
+    case ST_BOM2:
+    case ST_PROLOG:
+    case ST_EPILOG:
+    case ST_LT:
+    case ST_LITERAL:
+        return feed_document(t, b);
+    case ST_ELEM_NAME:
+    case ST_ELEM_ATTRS:
+    case ST_AFTER_ATTR:
+    case ST_ATTR_NAME:
+    case ST_ATTR_EQ:
+    case ST_ATTR_QUOTE:
+    case ST_EMPTY_END:
+        return feed_start_tag(t, b);
+    case ST_ATTR_VALUE:
+        if (b == t->quote) {
+            t->stack_len = (uint32_t)(t->attribute - t->stack);
+            t->state = ST_AFTER_ATTR;
+            return XML_TOKEN_ATTRIBUTE_END;
+        }
+        if (b == '<') {
+            return XML_ERROR_SYNTAX;
+        }
+        if (b == '&') {
+            return reference_open(t, ST_ATTR_VALUE);
+        }
+        return data1(t, b == '\t' || b == '\n' ? ' ' : b, XML_TOKEN_ATTRIBUTE_VALUE);
+    case ST_END_NAME:
+    case ST_END_WS:
+        return feed_end_tag(t, b);
+    case ST_CDATA:
+    case ST_CDATA_B1:
+    case ST_CDATA_B2:
+        return feed_cdata(t, b);
+    case ST_REF:
+        return feed_reference(t, b);
     default:
         return feed_markup(t, b);
     }

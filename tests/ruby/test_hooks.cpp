@@ -10,6 +10,7 @@
 #include <mruby/variable.h>
 
 #include "script/bridge_output_walk.h"
+#include "script/bridge_draw.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
 #include "script/tessar_files.h"
@@ -266,7 +267,7 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
     hooks_ctx.runtime = runtime;
     hooks_ctx.ffi_draw = mrb_funcall(mrb, runtime, "ffi_draw", 0);
     hooks_ctx.production = production ? 1 : 0;
-    output_walk_pass(&hooks_ctx, pass);
+    output_walk_pass(&hooks_ctx, current_cmdbuf, draw_scale_percentage(engine_render_context), pass);
     return mrb_nil_value();
 }
 

@@ -20,8 +20,11 @@
 #include "base/metadata.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
+#include "script/bind_draw.h"
 #include "script/bridge_runtime.h"
+#include "script/draw_symbols.h"
 #include "script/engine_context.h"
+#include "script/script.h"
 #include "unit/vfs_fixture.h"
 
 // Answers what the engine asks, and records every call by name.
@@ -329,4 +332,32 @@ TEST_F(SimulationTest, ReportsSizesWhenTheyChangeWhateverTheScale)
         EXPECT_EQ(std::count(c2.begin(), c2.end(), "device_and_render_sizes"), 0) << c.name << ": unchanged";
     }
     game_metadata.allscreen = saved_allscreen;
+}
+
+// The passes' headers, the engine's walk and FFI::Draw's methods all write into the buffer the
+// passes are handed: a draw method the runtime calls inside a pass lands between that pass's
+// header and its end, not in the tick's buffer.
+TEST_F(SimulationTest, APassesDrawingGoesToTheBufferItsHeadersGoTo)
+{
+    engine.ffi_module = mrb_define_module(engine.mrb, "FFI");
+    draw_intern_symbols(engine.mrb);
+    bind_draw(&engine);
+    eval("class StubRuntime; def primitives(p); FFI::Draw.new.draw_solid(1, 2, 3, 4, 5, 6, 7, 255); end; end;"
+         "$stub.passes_answer = [StubPass.new([0, 0, 0, 0], true)]");
+    CommandBuffer *tick = cmdbuf_acquire();
+    CommandBuffer *passes = cmdbuf_acquire();
+    ASSERT_TRUE(tick && passes);
+    current_cmdbuf = tick;
+    script_write_passes(passes);
+    current_cmdbuf = nullptr;
+    EXPECT_EQ(tick->len, 0u) << "nothing in the tick's buffer";
+    cmdbuf_read_int(passes); // DRAW_OP_PASSES
+    EXPECT_EQ(cmdbuf_read_int(passes), 1);
+    cmdbuf_read_int(passes); // no screenshot
+    for (int i = 0; i < 9; i++) {
+        cmdbuf_read_int(passes); // the header: colour, target, size, transient, clear
+    }
+    EXPECT_EQ(cmdbuf_read_int(passes), DRAW_OP_SOLID);
+    cmdbuf_release(tick);
+    cmdbuf_release(passes);
 }
