@@ -263,20 +263,39 @@ assert 'ids and tick counts out of range, and saves naming too many Symbols, are
   assert_equal :kept_0, state.many[0]
 end
 
+# Counts the Symbols made from text while the block runs: a load's cost in interning, which a
+# loaded machine's clock would blur.
+def to_sym_calls
+  $to_sym_calls = 0
+  String.class_eval do
+    alias_method :__counted_to_sym__, :to_sym
+    define_method(:to_sym) do
+      $to_sym_calls += 1
+      __counted_to_sym__
+    end
+  end
+  yield
+  $to_sym_calls
+ensure
+  String.class_eval do
+    alias_method :to_sym, :__counted_to_sym__
+    remove_method :__counted_to_sym__
+  end
+end
+
 assert 'a save of 200,000 different keys is refused at once instead of interning every one' do
   rt = fake_runtime
   text = "{:entity_id=>1, " + (0...200_000).map { |i| ":distinct_key_#{i}=>#{i}" }.join(", ") + "}"
-  started = Time.now
-  e = assert_raise(StandardError) { rt.deserialize_state(text) }
+  e = nil
+  calls = to_sym_calls { e = assert_raise(StandardError) { rt.deserialize_state(text) } }
   assert_true e.message.include?("more than #{Vyr::LiteralReader::MAX_SYMBOLS} different Symbols"), e.message[-200..-1]
-  assert_true Time.now - started < 5, "#{Time.now - started} s"
-  # The same key in many entities is looked up once: 20,000 entities load as fast, per entity,
-  # as 5,000 (twice the time per entity would show a cost that grows with the save).
-  per_entity = [5_000, 20_000].map do |n|
+  assert_true calls <= Vyr::LiteralReader::MAX_SYMBOLS, "#{calls} Symbols interned"
+  # The same key in many entities is looked up once: 20,000 entities intern no more Symbols
+  # than 5,000 (a count that grew with the save would show a cost per entity).
+  counts = [5_000, 20_000].map do |n|
     text = "{:entity_id=>1, :list=>[" + (0...n).map { |i| "{:entity_id=>#{i + 2}, :x=>#{i}, :y=>1}" }.join(", ") + "]}"
-    started = Time.now
-    assert_equal n, rt.deserialize_state(text).list.length
-    (Time.now - started) / n
+    to_sym_calls { assert_equal n, rt.deserialize_state(text).list.length }
   end
-  assert_true per_entity[1] < per_entity[0] * 2, per_entity.inspect
+  assert_equal counts[0], counts[1], counts.inspect
+  assert_true counts[1] < 100, counts.inspect
 end
