@@ -73,8 +73,7 @@ module Vyr
         @backup_sources_by_name[name] = file
         archived = backup_archive_path(name, at)
         latest = "#{backup_directory}/src_backup_#{name}.rb"
-        write_file_root(archived, text)
-        backup_archive_added(archived, text.bytesize)
+        backup_archive_added(archived, text.bytesize) if write_file_root(archived, text)
         write_file_root(latest, text)
         { key: file, at: at, timestamped_path: archived, path: latest }
       end
