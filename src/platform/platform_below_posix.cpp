@@ -1,11 +1,12 @@
-// platform_below_posix.cpp - platform_save_below and platform_remove_below over POSIX: each
-// directory is opened from the one before it (openat), so what is checked is what is written
-// to, however the path's links change meanwhile.
+// platform_below_posix.cpp - platform_save_below, platform_remove_below, platform_read_tail_below
+// and platform_list_below over POSIX: each directory is opened from the one before it (openat),
+// so what is checked is what is read or written, however the path's links change meanwhile.
 #include "platform/platform_fs.h"
 
 #include <SDL.h>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,9 +101,11 @@ static int open_step(int dir, const char *name, bool create, const struct stat *
     return fd;
 }
 
-// Opens root and walks rel's directories; *last receives the last component (in buf).
-// The directory that holds it, -1 with errno, or PLATFORM_FS_ESCAPES.
-static int walk(const char *root, const char *rel, bool create, char *buf, const char **last)
+// Opens root and walks rel's directories; *last receives the last component (in buf) and
+// root_st (optional) root's own stat. The directory that holds it, -1 with errno, or
+// PLATFORM_FS_ESCAPES.
+static int walk(const char *root, const char *rel, bool create, char *buf, const char **last,
+                struct stat *root_out = nullptr)
 {
     if (!root || !rel || SDL_strlcpy(buf, rel, BELOW_NAME_MAX) >= BELOW_NAME_MAX) {
         errno = rel && root ? ENAMETOOLONG : EINVAL;
@@ -110,6 +113,9 @@ static int walk(const char *root, const char *rel, bool create, char *buf, const
     }
     struct stat root_st;
     int dir = open_root(root, create, &root_st);
+    if (dir >= 0 && root_out) {
+        *root_out = root_st;
+    }
     if (dir < 0) {
         return -1;
     }
@@ -216,4 +222,101 @@ int platform_remove_below(const char *root, const char *rel)
     int err = errno;
     close(dir);
     return failed == 0 ? 0 : err;
+}
+
+// Reads exactly size bytes at the file's offset, or fails.
+static bool read_all(int fd, uint8_t *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = read(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= (size_t)n;
+    }
+    return true;
+}
+
+char *platform_read_tail_below(const char *root, const char *rel, uint64_t max_bytes, size_t *out_len)
+{
+    *out_len = 0;
+    char buf[BELOW_NAME_MAX];
+    const char *last = nullptr;
+    int dir = walk(root, rel, false, buf, &last);
+    if (dir < 0) {
+        SDL_SetError("can't open %s in %s", rel ? rel : "(null)", root ? root : "(null)");
+        return nullptr;
+    }
+    // Non-blocking: a FIFO fails the regular-file test below instead of blocking the open.
+    int fd = openat(dir, last, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    close(dir);
+    if (fd < 0) {
+        SDL_SetError("can't open %s: %s", rel, strerror(err));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        close(fd);
+        SDL_SetError("%s is not a regular file", rel);
+        return nullptr;
+    }
+    uint64_t size = (uint64_t)st.st_size;
+    uint64_t want = SDL_min(size, max_bytes);
+    char *data = want < SIZE_MAX ? (char *)SDL_malloc((size_t)want + 1) : nullptr;
+    if (!data) {
+        close(fd);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bool ok = lseek(fd, (off_t)(size - want), SEEK_SET) >= 0 && read_all(fd, (uint8_t *)data, (size_t)want);
+    err = errno;
+    close(fd);
+    if (!ok) {
+        SDL_free(data);
+        SDL_SetError("can't read %s: %s", rel, strerror(err));
+        return nullptr;
+    }
+    data[want] = '\0';
+    *out_len = (size_t)want;
+    return data;
+}
+
+int platform_list_below(const char *root, const char *rel, PlatformListEach each, void *user)
+{
+    char buf[BELOW_NAME_MAX];
+    const char *last = nullptr;
+    struct stat root_st;
+    int parent = walk(root, rel, false, buf, &last, &root_st);
+    int dir = parent < 0 ? parent : open_step(parent, last, false, &root_st);
+    if (parent >= 0) {
+        close(parent);
+    }
+    if (dir == PLATFORM_FS_ESCAPES) {
+        SDL_SetError("%s leads out of %s through a symbolic link", rel, root);
+        return PLATFORM_FS_ESCAPES;
+    }
+    if (dir < 0) {
+        return SDL_SetError("can't open %s in %s: %s", rel ? rel : "(null)", root ? root : "(null)", strerror(errno));
+    }
+    DIR *d = fdopendir(dir);
+    if (!d) {
+        close(dir);
+        return SDL_SetError("can't list %s: %s", rel, strerror(errno));
+    }
+    for (struct dirent *e = readdir(d); e; e = readdir(d)) {
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+            continue; // ".", "..", directories, links and what went meanwhile
+        }
+        int64_t mtime_ns = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+        each(user, e->d_name, (int64_t)st.st_size, mtime_ns);
+    }
+    closedir(d);
+    return 0;
 }

@@ -34,3 +34,14 @@ int platform_save_below(const char *root, const char *rel, bool append, const vo
 // itself). 0 on success, PLATFORM_FS_ESCAPES, or the system's error number (positive, ENOENT
 // for a missing path). Any thread.
 int platform_remove_below(const char *root, const char *rel);
+// The last max_bytes bytes of the regular file rel below root (all of a smaller file), read
+// without the rest, with a NUL after them; *out_len receives their count. NULL with
+// SDL_GetError() when it is missing, not a regular file, a link, leads out of root or can't
+// be read. Caller frees with SDL_free. Any thread.
+char *platform_read_tail_below(const char *root, const char *rel, uint64_t max_bytes, size_t *out_len);
+// Calls each for every regular file directly in the directory rel below root (not for links,
+// directories or anything else), in no particular order, with its name, size in bytes and
+// modification time in nanoseconds since the epoch. 0 on success, PLATFORM_FS_ESCAPES, or -1
+// with SDL_GetError() (a missing directory included). Any thread.
+typedef void (*PlatformListEach)(void *user, const char *name, int64_t size, int64_t mtime_ns);
+int platform_list_below(const char *root, const char *rel, PlatformListEach each, void *user);

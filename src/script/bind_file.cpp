@@ -14,6 +14,7 @@
 #include "base/file.h"
 #include "base/file_stamp.h"
 #include "base/log.h"
+#include "platform/platform_fs.h"
 #include "render/image.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
@@ -157,6 +158,60 @@ static mrb_value ffi_file_write_root(mrb_state *mrb, mrb_value)
 static mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value)
 {
     return save(mrb, true, engine_context(mrb)->base_dir);
+}
+
+// FFI::File#read_root_tail(path, max_bytes) -> the last max_bytes bytes (all of a smaller file)
+// of the file under the base directory text, or nil: what the engine wrote itself, never a
+// game folder's file of the same name, which comes first through the virtual file system
+static mrb_value ffi_file_read_root_tail(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_int max;
+    mrb_get_args(mrb, "zi", &path, &max);
+    if (max < 0) {
+        mrb_raise(mrb, E_ARGUMENT_ERROR, "max_bytes must be 0 or more");
+    }
+    const char *dir = engine_context(mrb)->base_dir;
+    size_t len = 0;
+    char *data = dir && file_path_confined(path) ? platform_read_tail_below(dir, path, (uint64_t)max, &len) : nullptr;
+    if (!data) {
+        return mrb_nil_value();
+    }
+    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
+    SDL_free(data);
+    return s;
+}
+
+struct RootListing
+{
+    mrb_state *mrb;
+    mrb_value list;
+    int arena;
+};
+
+static void add_listed(void *user, const char *name, int64_t size, int64_t mtime_ns)
+{
+    RootListing *l = (RootListing *)user;
+    mrb_value entry[3] = { mrb_str_new_cstr(l->mrb, name), mrb_int_value(l->mrb, (mrb_int)size),
+                           mrb_int_value(l->mrb, (mrb_int)mtime_ns) };
+    mrb_ary_push(l->mrb, l->list, mrb_ary_new_from_values(l->mrb, 3, entry));
+    mrb_gc_arena_restore(l->mrb, l->arena);
+}
+
+// FFI::File#list_root(path) -> Array of [name, size in bytes, modification time in nanoseconds]
+// for the regular files directly in the directory under the base directory text; [] when it is
+// missing or can't be listed
+static mrb_value ffi_file_list_root(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    const char *dir = engine_context(mrb)->base_dir;
+    RootListing l = { mrb, mrb_ary_new(mrb), 0 };
+    l.arena = mrb_gc_arena_save(mrb);
+    if (dir && file_path_confined(path)) {
+        platform_list_below(dir, path, add_listed, &l);
+    }
+    return l.list;
 }
 
 // FFI::File#get_base_dir -> String
@@ -320,6 +375,8 @@ void bind_file(EngineContext *ctx)
         { c, "append", ffi_file_append, MRB_ARGS_REQ(2) },
         { c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2) },
         { c, "append_root", ffi_file_append_root, MRB_ARGS_REQ(2) },
+        { c, "read_root_tail", ffi_file_read_root_tail, MRB_ARGS_REQ(2) },
+        { c, "list_root", ffi_file_list_root, MRB_ARGS_REQ(1) },
         { c, "get_base_dir", ffi_file_get_base_dir, MRB_ARGS_NONE() },
         { c, "get_game_dir", ffi_file_get_game_dir, MRB_ARGS_NONE() },
         { c, "load_image", ffi_file_load_image, MRB_ARGS_REQ(1) },

@@ -8,6 +8,9 @@ module Vyr
     HISTORY_FILE = "logs/console_history.txt".freeze
     MAX_LOG_LINES = 1000
     MAX_HISTORY = 1000
+    # The history file is read from its end, at most this much: the newest 1,000 commands of
+    # up to a kilobyte each, however large the file has grown.
+    HISTORY_MAX_BYTES = 1024 * 1024
     LOGO = "console-logo.png".freeze
     FATAL_TEXT = "* FATAL: The Vyr::Console console threw an unhandled exception and has been reset. " \
                  "You should report this exception (along with reproduction steps) to Tessaroven.".freeze
@@ -377,13 +380,19 @@ module Vyr
       $vyr.ffi_file.append_root(@history_fname, "#{command}\n")
     end
 
-    # Keeps the newest 1,000 commands (the file's last lines), each once.
+    # Keeps the newest 1,000 commands (the file's last lines), each once. The file is the one
+    # save_history wrote under the write root; a game folder's file of the same name, which
+    # comes first through the virtual file system, is the game's and never the history. Of a
+    # file over HISTORY_MAX_BYTES only its end is read, without the line it cuts into.
     def load_history
       @command_history = []
-      text = $vyr ? $vyr.ffi_file.read(@history_fname) : nil
+      text = $vyr ? $vyr.ffi_file.read_root_tail(@history_fname, HISTORY_MAX_BYTES + 1) : nil
       return unless text
-      text = text.chomp
-      text.split("\n").reverse_each do |line|
+      lines = text.chomp.split("\n")
+      # One byte more than the cap was asked for: the byte before the kept end says whether
+      # its first line is whole (the byte is a line feed, the piece before it empty) or cut.
+      lines.shift if text.bytesize > HISTORY_MAX_BYTES
+      lines.reverse_each do |line|
         line = line.chomp("\r")
         next if line.empty?
         break if @command_history.length >= MAX_HISTORY

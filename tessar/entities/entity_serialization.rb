@@ -190,7 +190,7 @@ module Vyr
       "Failed to load entity data from:\n" \
       "\n" \
       "#+begin_src\n" \
-      "#{data}\n" \
+      "#{LiteralReader.excerpt(data.to_s)}\n" \
       "#+end_src\n" \
       "\n" \
       "The save data looks to be corrupt.\n" \

@@ -1,7 +1,8 @@
 # literal_reader.rb - reads saved state back without running it: Vyr::LiteralReader accepts
 # only what the interpreter's inspect writes for plain data (nil, true, false, Integers,
 # Floats with Infinity and NaN, Strings, Symbols, Arrays and Hashes with "=>", white space
-# between) and refuses anything else, so a saved game file can never run code.
+# between), and Symbol keys written as labels (a: 1, "a b": 1), as other Rubies write them
+# and people type them. Anything else is refused, so a saved game file can never run code.
 #
 # It walks the text's bytes once, in one loop with an explicit stack of open containers (the
 # interpreter allows only a few hundred nested calls, and a tick already uses some); Strings
@@ -10,8 +11,16 @@
 # exist, so a text may name at most MAX_SYMBOLS different ones, each looked up once.
 module Vyr
   class LiteralReader
-    # Raised for any text that is not such a literal; the message says where and why.
-    class Refused < StandardError; end
+    # Raised for any text that is not such a literal; the message says where and why, and
+    # position is the byte offset where reading stopped (nil when the text is not a String).
+    class Refused < StandardError
+      attr_reader :position
+
+      def initialize(message = nil, position = nil)
+        super(message)
+        @position = position
+      end
+    end
 
     MAX_DEPTH = 256
     MAX_SYMBOLS = 4096
@@ -57,6 +66,18 @@ module Vyr
       new(text, repeats).read
     end
 
+    EXCERPT_BYTES = 200
+
+    # The text as a report quotes it: whole up to EXCERPT_BYTES, else its first EXCERPT_BYTES
+    # (not cutting a character) and its size.
+    def self.excerpt(text, limit = EXCERPT_BYTES)
+      text = text.to_s
+      return text if text.bytesize <= limit
+      cut = limit
+      cut -= 1 while cut > 0 && (text.getbyte(cut) & 0xC0) == 0x80
+      "#{text.byteslice(0, cut)}... (the first #{cut} of #{text.bytesize} bytes)"
+    end
+
     def initialize(text, repeats = false)
       @length = text.bytesize
       @text = text + "\xFF"
@@ -77,18 +98,35 @@ module Vyr
         # One value: a scalar or an empty container, or else a container is opened and the
         # loop goes on with its first element.
         c = b.getbyte(i)
+        if modes[-1] == 1 && NAME[c] && !DIGIT[c] && (colon = label_end(i))
+          # key: value, the key a Symbol: the value follows as in any pair.
+          @pos = i
+          keys[-1] = symbol(@text.byteslice(i, colon - i))
+          modes[-1] = 2
+          i = colon + 1
+          i += 1 while space[b.getbyte(i)]
+          next
+        end
         if c == 58
           @pos = i + 1
           value = read_symbol
         elsif c == 34
           @pos = i + 1
           value = read_string
+          # "quoted": value, a Symbol key that needs quotes.
+          if modes[-1] == 1 && b.getbyte(@pos) == 58 && b.getbyte(@pos + 1) != 58
+            keys[-1] = symbol(value)
+            modes[-1] = 2
+            i = @pos + 1
+            i += 1 while space[b.getbyte(i)]
+            next
+          end
         elsif c == 91 || c == 123
-          refuse("nesting deeper than #{MAX_DEPTH} levels") if containers.length >= MAX_DEPTH
+          refuse("nesting deeper than #{MAX_DEPTH} levels at byte #{i}", i) if containers.length >= MAX_DEPTH
           array = c == 91
           repeated = b.getbyte(i + 1) == 46 && @text.byteslice(i, 5) == (array ? "[...]" : "{...}")
           if repeated && !@repeats
-            refuse("a shared or recursive #{array ? 'Array ([...])' : 'Hash ({...})'} cannot be loaded")
+            refuse("a shared or recursive #{array ? 'Array ([...])' : 'Hash ({...})'} at byte #{i} cannot be loaded", i)
           end
           i += repeated ? 5 : 1
           i += 1 while space[b.getbyte(i)]
@@ -112,14 +150,14 @@ module Vyr
         loop do
           i += 1 while space[b.getbyte(i)]
           if containers.empty?
-            refuse("unexpected text after the value at byte #{i}") unless i == @length
+            refuse("unexpected text after the value at byte #{i}", i) unless i == @length
             return value
           end
           mode = modes[-1]
           if mode == 1
             keys[-1] = value
             modes[-1] = 2
-            refuse("expected => at byte #{i}") unless b.getbyte(i) == 61 && b.getbyte(i + 1) == 62
+            refuse("expected => at byte #{i}", i) unless b.getbyte(i) == 61 && b.getbyte(i + 1) == 62
             i += 2
             i += 1 while space[b.getbyte(i)]
             break
@@ -137,7 +175,7 @@ module Vyr
             break
           end
           closing = mode == 0 ? 93 : 125
-          refuse("expected , or #{closing.chr} at byte #{i - 1}") unless c == closing
+          refuse("expected , or #{closing.chr} at byte #{i - 1}", i - 1) unless c == closing
           value = containers.pop
           modes.pop
           keys.pop
@@ -147,13 +185,24 @@ module Vyr
 
     private
 
-    def refuse(reason)
-      raise Refused, reason
+    def refuse(reason, position = @pos)
+      raise Refused.new(reason, position)
     end
 
     def refuse_here
-      return refuse("the text ends where a value was expected") if @pos >= @length
+      return refuse("the text ends at byte #{@length} where a value was expected", @length) if @pos >= @length
       refuse("unexpected #{@text.byteslice(@pos, [12, @length - @pos].min).inspect} at byte #{@pos}, where a value was expected")
+    end
+
+    # Where a label starting at byte i (a name, maybe ending in ? or !) ends, when a colon
+    # follows it at once and not a second one (a::b is a call); nil when it is no label.
+    def label_end(i)
+      b = @text
+      name = NAME
+      i += 1 while name[b.getbyte(i)]
+      c = b.getbyte(i)
+      i += 1 if c == 63 || c == 33
+      b.getbyte(i) == 58 && b.getbyte(i + 1) != 58 ? i : nil
     end
 
     # Numbers, nil, true, false, Infinity, NaN, or a refusal.
@@ -161,7 +210,7 @@ module Vyr
       return read_number if c == 45 || DIGIT[c]
       word = WORDS[c]
       return word[1] if word && word?(word[0])
-      refuse("objects written as #<...> cannot be loaded") if c == 35 && @text.getbyte(@pos + 1) == 60
+      refuse("an object written as #<...> at byte #{@pos} cannot be loaded") if c == 35 && @text.getbyte(@pos + 1) == 60
       refuse_here
     end
 
@@ -193,7 +242,7 @@ module Vyr
       first = i
       i += 1 while digit[b.getbyte(i)]
       refuse_here if i == first
-      refuse("a number with a leading zero at byte #{start}") if b.getbyte(first) == 48 && i - first > 1
+      refuse("a number with a leading zero at byte #{start}", start) if b.getbyte(first) == 48 && i - first > 1
       float = false
       if b.getbyte(i) == 46 && digit[b.getbyte(i + 1)]
         float = true
@@ -206,16 +255,16 @@ module Vyr
         i += 1 if b.getbyte(i) == 43 || b.getbyte(i) == 45
         exponent = i
         i += 1 while digit[b.getbyte(i)]
-        refuse("a malformed exponent at byte #{start}") if i == exponent
+        refuse("a malformed exponent at byte #{start}", start) if i == exponent
       end
-      refuse("unexpected text after the number at byte #{start}") if NAME[b.getbyte(i)] || b.getbyte(i) == 46
+      refuse("unexpected text after the number at byte #{start}", start) if NAME[b.getbyte(i)] || b.getbyte(i) == 46
       text = @text.byteslice(start, i - start)
       @pos = i
       return text.to_f if float
       begin
         text.to_i
       rescue RangeError
-        refuse("an Integer out of range at byte #{start}")
+        refuse("an Integer out of range at byte #{start}", start)
       end
     end
 
@@ -238,10 +287,10 @@ module Vyr
           start = i
         elsif c == 35
           n = b.getbyte(i + 1)
-          refuse("code in a String (interpolation) at byte #{i}") if n == 123 || n == 36 || n == 64
+          refuse("code in a String (interpolation) at byte #{i}", i) if n == 123 || n == 36 || n == 64
           i += 1
         elsif c == END_OF_TEXT && i >= @length
-          refuse("a String that never ends, from byte #{start - 1}")
+          refuse("a String that never ends, from byte #{start - 1}", start - 1)
         else
           i += 1
         end
@@ -258,7 +307,7 @@ module Vyr
       end
       if c == 120
         value = hex_digit(@text.getbyte(i + 1))
-        refuse("a malformed \\x escape at byte #{i - 1}") unless value
+        refuse("a malformed \\x escape at byte #{i - 1}", i - 1) unless value
         second = hex_digit(@text.getbyte(i + 2))
         if second
           out << (value * 16 + second).chr
@@ -267,7 +316,7 @@ module Vyr
         out << value.chr
         return i + 2
       end
-      refuse("an unknown escape in a String at byte #{i - 1}")
+      refuse("an unknown escape in a String at byte #{i - 1}", i - 1)
     end
 
     def hex_digit(c)
@@ -282,7 +331,7 @@ module Vyr
     def symbol(name)
       found = @symbols[name]
       return found if found
-      refuse("more than #{MAX_SYMBOLS} different Symbols") if @symbols.length >= MAX_SYMBOLS
+      refuse("more than #{MAX_SYMBOLS} different Symbols, the next at byte #{@pos}") if @symbols.length >= MAX_SYMBOLS
       @symbols[name] = name.to_sym
     end
 
@@ -315,13 +364,13 @@ module Vyr
         @pos = i
         return symbol(@text.byteslice(start, i - start))
       end
-      refuse("a malformed Symbol at byte #{start - 1}") if i > start
+      refuse("a malformed Symbol at byte #{start - 1}", start - 1) if i > start
       OPERATOR_SYMBOLS.each do |op|
         next unless @text.byteslice(start, op.length) == op
         @pos = start + op.length
         return op.to_sym
       end
-      refuse("a malformed Symbol at byte #{start - 1}")
+      refuse("a malformed Symbol at byte #{start - 1}", start - 1)
     end
   end
 end

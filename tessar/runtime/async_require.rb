@@ -143,7 +143,9 @@ module Vyr
         log_info("* INFO: ~Vyr::Runtime#load_status~ set to ~:ready~.", "Engine")
         Kernel.tick_count = -1
         Kernel.global_tick_count = -1
-        @ffi_file.write_root("tmp/src_backup/boot.txt", Time.now.to_i.to_s)
+        # For remote hot load, which follows a development build: a production build (whose
+        # write root is the player's save folder) keeps no source backups at all.
+        @ffi_file.write_root("tmp/src_backup/boot.txt", Time.now.to_i.to_s) unless @production
         if $top_level.respond_to?(:boot)
           $top_level.boot(@args)
         else

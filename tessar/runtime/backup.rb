@@ -1,24 +1,34 @@
 # runtime/backup.rb - Vyr::Runtime::Backup keeps, under tmp/src_backup in the installation
 # directory, the latest copy of every source file hot reload accepts, an archive copy of each
-# version and a change list in text and HTML that the development server serves.
+# version and a change list in text and HTML that the development server serves. A production
+# build keeps none of it: its write root is the player's save folder.
 module Vyr
   class Runtime
     module Backup
+      # A source file larger than this is not backed up (a generated data file, say), and the
+      # archive keeps its newest copies within the total, removing the oldest first.
+      BACKUP_MAX_FILE_BYTES = 1024 * 1024
+      BACKUP_ARCHIVE_MAX_BYTES = 64 * 1024 * 1024
+      # The change list holds a line per source file; one larger than this was not written here.
+      BACKUP_CHANGES_MAX_BYTES = 1024 * 1024
+
       def backup_directory
         "tmp/src_backup"
       end
 
       # A failing backup is logged and never holds up the reload it accompanies.
       def backup_create(file)
-        backup_create_index
         return nil if @production
+        backup_create_index
         return nil if file.include?("src_backup")
+        return nil unless backup_size_allowed?(file, backup_source_size(file))
         unless @backup_changes_started
           @backup_changes_started = true
           write_file_root("#{backup_directory}/src_backup_changes.txt", "")
         end
         changes = backup_load_changes
         copy = backup_file(file)
+        return nil unless copy
         changes[file] = { time: copy[:at], latest_file: copy[:path], key: file }
         backup_write_changes(changes)
         nil
@@ -32,8 +42,27 @@ module Vyr
         file.gsub("/", "_").gsub(".rb", "")
       end
 
+      # The size the virtual file system reports, or nil when it can't tell.
+      def backup_source_size(file)
+        st = @ffi_file.stat(file)
+        st ? st[:file_size] : nil
+      end
+
+      # Warns once per file that is too large to back up.
+      def backup_size_allowed?(file, size)
+        return true if size.nil? || size <= BACKUP_MAX_FILE_BYTES
+        @backup_skipped ||= {}
+        unless @backup_skipped[file]
+          @backup_skipped[file] = true
+          log_warn("* WARNING: #{file} is not backed up: it is #{size} bytes, and source backups skip files over #{BACKUP_MAX_FILE_BYTES} bytes.", "Engine")
+        end
+        false
+      end
+
       def backup_file(file)
         text = read_file(file) || ""
+        # The file may have grown since it was measured.
+        return nil unless backup_size_allowed?(file, text.bytesize)
         at = Time.now.to_i
         name = backup_name_for(file)
         @backup_sources_by_name ||= {}
@@ -44,14 +73,15 @@ module Vyr
         @backup_sources_by_name[name] = file
         archived = backup_archive_path(name, at)
         latest = "#{backup_directory}/src_backup_#{name}.rb"
-        write_file_root(archived, text)
+        backup_archive_added(archived, text.bytesize) if write_file_root(archived, text)
         write_file_root(latest, text)
         { key: file, at: at, timestamped_path: archived, path: latest }
       end
 
-      # A second version within the same second gets "_2", "_3" rather than replacing the first.
+      # A second version within the same second gets "_2", "_3" rather than replacing the first
+      # (or a copy an earlier run left).
       def backup_archive_path(name, at)
-        @backup_archive_names ||= {}
+        backup_archive_entries
         base = "#{backup_directory}/archived/src_backup_#{name}_#{at}"
         path = "#{base}.rb"
         n = 1
@@ -63,10 +93,42 @@ module Vyr
         path
       end
 
+      # The archive's copies, oldest first, as [path, bytes]: listed from the write root once
+      # (earlier runs' copies included), then kept up to date as copies come and go.
+      def backup_archive_entries
+        return @backup_archive_entries if @backup_archive_entries
+        dir = "#{backup_directory}/archived"
+        listed = @ffi_file.list_root(dir).sort_by { |name, _size, mtime_ns| [mtime_ns, name] }
+        @backup_archive_entries = listed.map { |name, size, _mtime_ns| ["#{dir}/#{name}", size] }
+        @backup_archive_bytes = @backup_archive_entries.inject(0) { |total, (_path, size)| total + size }
+        @backup_archive_names = {}
+        @backup_archive_entries.each { |path, _size| @backup_archive_names[path] = true }
+        @backup_archive_entries
+      end
+
+      # Counts a new copy, then removes the oldest copies until the archive is within
+      # BACKUP_ARCHIVE_MAX_BYTES (the newest always stays).
+      def backup_archive_added(path, bytes)
+        entries = backup_archive_entries
+        entries << [path, bytes]
+        @backup_archive_bytes += bytes
+        while @backup_archive_bytes > BACKUP_ARCHIVE_MAX_BYTES && entries.length > 1
+          old_path, old_bytes = entries.shift
+          @backup_archive_bytes -= old_bytes
+          begin
+            @ffi_file.delete(old_path)
+          rescue StandardError => e
+            log_warn("* WARNING: Removing the old backup #{old_path} failed: #{e.message}", "Engine")
+          end
+        end
+      end
+
+      # Read from the write root, where it was written (a game folder's file of that name comes
+      # first through the virtual file system).
       def backup_load_changes
-        text = read_file("#{backup_directory}/src_backup_changes.txt")
+        text = @ffi_file.read_root_tail("#{backup_directory}/src_backup_changes.txt", BACKUP_CHANGES_MAX_BYTES + 1)
         # Where the installation directory isn't readable, the map this process wrote stands in.
-        return (@backup_changes || {}).dup if text.nil?
+        return (@backup_changes || {}).dup if text.nil? || text.bytesize > BACKUP_CHANGES_MAX_BYTES
         changes = {}
         text.each_line do |line|
           next if line.strip.empty?

@@ -60,8 +60,19 @@ module Vyr
           Kernel.tick_count = tick_count if tick_count
           state
         rescue Exception => e
-          raise e.class, "Failed to eval: #{text}. #{e.message}.\nSerialization data may be corrupt."
+          raise __state_failure__(e, text)
         end
+      end
+
+      # A save may be megabytes: the report quotes its start, and of the reason (which says at
+      # which byte reading stopped) no more than a report line or two.
+      STATE_FAILURE_REASON_BYTES = 1000
+
+      def __state_failure__(e, text)
+        message = "Failed to eval: #{LiteralReader.excerpt(text)}. " \
+                  "#{LiteralReader.excerpt(e.message, STATE_FAILURE_REASON_BYTES)}.\nSerialization data may be corrupt."
+        return LiteralReader::Refused.new(message, e.position) if e.is_a?(LiteralReader::Refused)
+        e.class.new(message)
       end
 
       # inspect writes an object it has already written as [...] or {...}; only properties of

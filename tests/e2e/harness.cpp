@@ -126,6 +126,11 @@ E2eRun e2e_run(const E2eOptions &options)
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
     }
+    for (const auto &[path, content] : options.install_written) {
+        fs::path p = fs::path(run.install_dir) / path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
     for (const std::string &path : options.fifos) {
         fs::path p = fs::path(run.game_dir) / path;
         fs::create_directories(p.parent_path());

@@ -42,6 +42,8 @@ struct E2eOptions
     std::vector<std::string> install_files;
     // Extra files written into the game directory before the run: path, content.
     std::vector<std::pair<std::string, std::string>> files;
+    // The same for the installation directory (what a development build wrote in earlier runs).
+    std::vector<std::pair<std::string, std::string>> install_written;
     // Named pipes made in the game directory before the run; nothing ever writes to them.
     std::vector<std::string> fifos;
     // Symbolic links made in the game directory before the run: path, target ("{root}" in the

@@ -264,8 +264,7 @@ TEST_F(HotloadTest, AProductionRunIgnoresTheMailboxAndBacksNothingUp)
     EXPECT_EQ(e2e_read_file(run.game_dir + "/app/mailbox.rb"), "$vyr.ffi_file.write(\"mail.txt\", \"ran\")\n");
     EXPECT_EQ(e2e_read_file(dir + "/state.txt").substr(e2e_read_file(dir + "/state.txt").find(' ')), " 1")
         << "sources aren't followed without remote hot load";
-    EXPECT_EQ(names_in(dir + "/tmp/src_backup"),
-              (std::vector<std::string>{ "boot.txt", "src_backup.css", "src_backup_index.html" }));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/tmp")) << "no backup files, pages or boot time in the save folder";
 }
 
 namespace

@@ -202,14 +202,38 @@ assert 'history: 1,500 commands round trip as the newest 1,000, each once' do
   text = $fake_root["logs/console_history.txt"]
   assert_equal 1000, text.split("\n").length
   assert_equal "cmd 500", text.split("\n").first
-  $fake_files["logs/console_history.txt"] = "old\r\n\n" + text + "cmd 1499\r\n"
+  $fake_root["logs/console_history.txt"] = "old\r\n\n" + text + "cmd 1499\r\n"
   console.load_history
   assert_equal 999, console.command_history.length, "1,000 lines, one a duplicate"
   assert_equal ["cmd 1499", "cmd 1498"], console.command_history.first(2)
   assert_equal "cmd 501", console.command_history.last
-  $fake_files.delete("logs/console_history.txt")
+  $fake_root.delete("logs/console_history.txt")
   console.load_history
   assert_equal [], console.command_history
+end
+
+assert 'history: read from the write root alone, and of a large file only its last lines that fit the cap' do
+  _, console = fresh_console
+  # A game folder's file of the same name comes first through the virtual file system.
+  $fake_files["logs/console_history.txt"] = "from the game folder\n"
+  console.load_history
+  assert_equal [], console.command_history
+  $fake_root["logs/console_history.txt"] = "mine\n"
+  console.load_history
+  assert_equal ["mine"], console.command_history
+  cap = Vyr::Console::HISTORY_MAX_BYTES
+  fill = cap - 12 # "whole\n" + fill + "\n" + "last\n" is the cap exactly
+  cases = [
+    ["early\n" + "x" * cap + "\nlate 1\nlate 2\n", ["late 2", "late 1"], "a line the cap cuts into is left out"],
+    ["early\nwhole\n" + "z" * fill + "\nlast\n", ["last", "z" * fill, "whole"], "the line the cap starts at is whole"],
+    ["whole\n" + "w" * fill + "\nlast\n", ["last", "w" * fill, "whole"], "a file of the cap exactly is read whole"],
+    ["y" * (cap * 2) + "\n", [], "one line over the cap gives nothing"]
+  ]
+  cases.each do |text, history, why|
+    $fake_root["logs/console_history.txt"] = text
+    console.load_history
+    assert_equal history, console.command_history, why
+  end
 end
 
 assert 'set_command: one per global tick reaches the prompt, each lands newest in the history' do

@@ -172,12 +172,44 @@ assert 'the change page shows and opens the archive where it is, under the insta
   assert_equal ["file:///opt/tessaroven/tmp/src_backup/archived"], opened
 end
 
-assert 'a production runtime writes only the index page and the style sheet' do
+assert 'a production runtime writes nothing of the backups, not even the boot time' do
   rt = fake_runtime
   rt.instance_variable_set(:@production, true)
-  $fake_root.clear
+  fake_boot(rt)
   rt.backup_create("app/main.rb")
-  assert_equal ["tmp/src_backup/src_backup.css", "tmp/src_backup/src_backup_index.html"], $fake_root.keys.sort
+  assert_equal [], $fake_root.keys.select { |k| k.start_with?("tmp/") }
+  rt = fake_runtime
+  fake_boot(rt)
+  assert_true $fake_root.key?("tmp/src_backup/boot.txt"), "a development build writes it"
+end
+
+assert 'backups: a file over the size is skipped with one warning; the archive drops its oldest copies over the total' do
+  max_file = Vyr::Runtime::Backup::BACKUP_MAX_FILE_BYTES
+  max_total = Vyr::Runtime::Backup::BACKUP_ARCHIVE_MAX_BYTES
+  rt = fake_runtime
+  $fake_files["app/big.rb"] = "b" * (max_file + 1)
+  2.times { rt.backup_create("app/big.rb") }
+  assert_equal [], $fake_root.keys.select { |k| k.include?("app_big") }
+  assert_equal 1, log_texts.count { |t| t.include?("app/big.rb is not backed up: it is #{max_file + 1} bytes") }
+  $fake_files["app/big.rb"] = "b" * max_file
+  rt.backup_create("app/big.rb")
+  assert_equal max_file, $fake_root["tmp/src_backup/src_backup_app_big.rb"].bytesize, "the size itself is allowed"
+
+  # Earlier runs left three copies, oldest first, 2 bytes short of the total.
+  rt = fake_runtime
+  old = %w[a b c].map { |n| "tmp/src_backup/archived/src_backup_app_#{n}_1000.rb" }
+  $fake_root[old[0]] = "a" * (max_total / 2)
+  $fake_root[old[1]] = "b" * (max_total / 2 - 4)
+  $fake_root[old[2]] = "cc"
+  archived = -> { $fake_root.keys.select { |k| k.start_with?("tmp/src_backup/archived/") } }
+  $fake_files["app/main.rb"] = "v1"
+  rt.backup_create("app/main.rb")
+  assert_equal 4, archived.call.length, "the total itself is allowed"
+  $fake_files["app/main.rb"] = "v2"
+  rt.backup_create("app/main.rb")
+  assert_equal old[1, 2], archived.call.first(2), "the oldest went"
+  assert_equal 4, archived.call.length
+  assert_equal max_total / 2 + 2, archived.call.inject(0) { |total, k| total + $fake_root[k].bytesize }
 end
 
 assert 'a load that adds methods lists them once' do

@@ -37,7 +37,7 @@ assert 'nesting of 256 levels reads; one more is refused without exhausting the 
   assert_equal 1, read_literal("[" * 256 + "1" + "]" * 256).flatten[0]
   assert_equal({}, read_literal("{:a=>" * 255 + "{}" + "}" * 255).dig(*[:a] * 255))
   e = assert_raise(Vyr::LiteralReader::Refused) { read_literal("[" * 257 + "]" * 257) }
-  assert_equal "nesting deeper than 256 levels", e.message
+  assert_equal "nesting deeper than 256 levels at byte 256", e.message
   assert_raise(Vyr::LiteralReader::Refused) { read_literal("[" * 100_000) }
 end
 
@@ -46,15 +46,14 @@ assert 'anything but a plain literal is refused with a reason' do
     "system(\"ls\")" => "unexpected \"system(\\\"ls\\\")\" at byte 0, where a value was expected",
     "{:a=>exit}" => "unexpected \"exit}\" at byte 5, where a value was expected",
     "[`rm -rf x`]" => "unexpected \"`rm -rf x`]\" at byte 1, where a value was expected",
-    "#<Object:0x1>" => "objects written as #<...> cannot be loaded",
+    "#<Object:0x1>" => "an object written as #<...> at byte 0 cannot be loaded",
     "{:a=>1}; x" => "unexpected text after the value at byte 7",
     "1..2" => "unexpected text after the number at byte 0",
-    "[1, [...]]" => "a shared or recursive Array ([...]) cannot be loaded",
-    "{:x=>{...}}" => "a shared or recursive Hash ({...}) cannot be loaded",
+    "[1, [...]]" => "a shared or recursive Array ([...]) at byte 4 cannot be loaded",
+    "{:x=>{...}}" => "a shared or recursive Hash ({...}) at byte 5 cannot be loaded",
     "\"\#{1 + 1}\"" => "code in a String (interpolation) at byte 1",
     ":\"a\#{x}\"" => "code in a String (interpolation) at byte 3",
     "nil.to_s" => "unexpected \"nil.to_s\" at byte 0, where a value was expected",
-    "{a: 1}" => "unexpected \"a: 1}\" at byte 1, where a value was expected",
     "[1,]" => "unexpected \"]\" at byte 3, where a value was expected",
     "[1] + [2]" => "unexpected text after the value at byte 4",
     ":a.b" => "unexpected text after the value at byte 2",
@@ -67,13 +66,14 @@ assert 'anything but a plain literal is refused with a reason' do
     "99999999999999999999" => "an Integer out of range at byte 0",
     "{:a=>1 :b=>2}" => "expected , or } at byte 7",
     "{:a 1}" => "expected => at byte 4",
-    "" => "the text ends where a value was expected",
-    "   " => "the text ends where a value was expected",
+    "" => "the text ends at byte 0 where a value was expected",
+    "   " => "the text ends at byte 3 where a value was expected",
     "x\xff" => "unexpected \"x\\xff\" at byte 0, where a value was expected"
   }
   cases.each do |text, reason|
     e = assert_raise(Vyr::LiteralReader::Refused) { read_literal(text) }
     assert_equal reason, e.message, text.inspect
+    assert_equal reason.split(" byte ")[1].to_i, e.position, "the position the message names: #{text.inspect}"
   end
   assert_raise(Vyr::LiteralReader::Refused) { read_literal(nil) }
 end
@@ -88,4 +88,43 @@ assert 'a caller that puts shared objects back gets a marker for [...] and {...}
   assert_equal [1], value[:a]
   assert_true value[:b].equal?(marker)
   assert_true value[:c].equal?(marker)
+end
+
+assert 'Symbol keys written as labels read as the => form does; code in their place is refused' do
+  accepted = {
+    "{a: 1}" => { a: 1 },
+    "{entity_id: 77, a: 1}" => { entity_id: 77, a: 1 },
+    "{a:1,b:[2]}" => { a: 1, b: [2] },
+    "{ a:\n 1 ,\n b: :c }" => { a: 1, b: :c },
+    "{a?: 1, b!: 2, A: 3, _x: 4, nil: 5, true: 6, if: 7}" =>
+      { :a? => 1, :b! => 2, :A => 3, :_x => 4, :nil => 5, :true => 6, :if => 7 },
+    "{\"a b\": 1, \"\": 2, \"c=\": 3}" => { :"a b" => 1, :"" => 2, :"c=" => 3 },
+    "{é: 1}" => { :"é" => 1 },
+    "{a: {b: [1, {c: nil}]}, :d=>2, \"e\"=>3, f: \"g: h\"}" => { a: { b: [1, { c: nil }] }, d: 2, "e" => 3, f: "g: h" }
+  }
+  accepted.each do |text, value|
+    back = read_literal(text)
+    assert_equal value, back, text.inspect
+    assert_equal value.keys.map(&:class), back.keys.map(&:class), text.inspect
+  end
+  refused = {
+    "{a: }" => "unexpected \"}\" at byte 4, where a value was expected",
+    "{a:}" => "unexpected \"}\" at byte 3, where a value was expected",
+    "{a: b}" => "unexpected \"b}\" at byte 4, where a value was expected",
+    "{a::b}" => "unexpected \"a::b}\" at byte 1, where a value was expected",
+    "{a : 1}" => "unexpected \"a : 1}\" at byte 1, where a value was expected",
+    "{9a: 1}" => "unexpected text after the number at byte 1",
+    "{\"a\" : 1}" => "expected => at byte 5",
+    "{\"\#{x}\": 1}" => "code in a String (interpolation) at byte 2",
+    "{:a=>b: 1}" => "unexpected \"b: 1}\" at byte 5, where a value was expected",
+    "[a: 1]" => "unexpected \"a: 1]\" at byte 1, where a value was expected",
+    "{a: 1}.x" => "unexpected text after the value at byte 6"
+  }
+  refused.each do |text, reason|
+    e = assert_raise(Vyr::LiteralReader::Refused) { read_literal(text) }
+    assert_equal reason, e.message, text.inspect
+  end
+  many = "{" + (0..Vyr::LiteralReader::MAX_SYMBOLS).map { |i| "k#{i}: 1" }.join(", ") + "}"
+  e = assert_raise(Vyr::LiteralReader::Refused) { read_literal(many) }
+  assert_true e.message.start_with?("more than #{Vyr::LiteralReader::MAX_SYMBOLS} different Symbols"), e.message
 end

@@ -29,6 +29,23 @@ module FFI
       true
     end
 
+    def read_root_tail(path, max_bytes)
+      text = $fake_root[path]
+      text && text.bytesize > max_bytes ? text.byteslice(text.bytesize - max_bytes, max_bytes) : text
+    end
+
+    # [name, size, modification time]: a file's time is its place among what was written.
+    def list_root(dir)
+      prefix = "#{dir}/"
+      $fake_root.keys.each_with_index.select { |k, _| k.start_with?(prefix) && !k[prefix.length..-1].include?("/") }
+                .map { |k, i| [k[prefix.length..-1], $fake_root[k].bytesize, i] }
+    end
+
+    def delete(path)
+      $fake_root.delete(path)
+      nil
+    end
+
     def path_exists(path)
       $fake_files.key?(path)
     end

@@ -92,7 +92,8 @@ assert 'refused texts raise the corrupt-data error and leave state, files and cl
     files_before = $fake_files.dup
     root_before = $fake_root.dup
     e = assert_raise(StandardError) { rt.load_state }
-    assert_true e.message.start_with?("Failed to eval: #{text}. "), text[0, 60]
+    quoted = text.bytesize <= 200 ? text : "#{text.byteslice(0, 200)}... (the first 200 of #{text.bytesize} bytes)"
+    assert_true e.message.start_with?("Failed to eval: #{quoted}. "), text[0, 60]
     assert_true e.message.end_with?(".\nSerialization data may be corrupt."), text[0, 60]
     assert_true rt.args.state.equal?(state), text[0, 60]
     assert_equal 7, rt.args.state.score
@@ -298,4 +299,40 @@ assert 'a save of 200,000 different keys is refused at once instead of interning
   end
   assert_equal counts[0], counts[1], counts.inspect
   assert_true counts[1] < 100, counts.inspect
+end
+
+assert 'saved text with key: value pairs loads as the => form does' do
+  cases = [
+    ["{entity_id: 77, a: 1}", "{:entity_id=>77, :a=>1}"],
+    ["{entity_id: 1, tick_count: 9, list: [{entity_id: 2, x: 1}], plain: {k: :v}}",
+     "{:entity_id=>1, :tick_count=>9, :list=>[{:entity_id=>2, :x=>1}], :plain=>{:k=>:v}}"],
+    ["{entity_id: 1, hero: {entity_id: 2, entity_strict: true, entity_name: :label_hero, hp: 3}}",
+     "{:entity_id=>1, :hero=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:label_hero, :hp=>3}}"],
+    ["{\"entity_id\": 5, \"odd key\": [1, 2], :mixed=>true}", "{:entity_id=>5, :\"odd key\"=>[1, 2], :mixed=>true}"]
+  ]
+  cases.each do |labels, arrows|
+    rt = fake_runtime
+    from_labels = rt.deserialize_state(labels)
+    from_arrows = rt.deserialize_state(arrows)
+    assert_equal from_arrows.to_s, from_labels.to_s, labels
+    assert_equal from_arrows.class, from_labels.class, labels
+  end
+  state = fake_runtime.deserialize_state("{entity_id: 77, a: 1}")
+  assert_equal [Vyr::OpenEntity, 77, 1], [state.class, state.entity_id, state.a]
+end
+
+assert 'a corrupt save\'s report quotes its first 200 bytes and where reading stopped, not the whole file' do
+  rt = fake_runtime
+  body = (0...50_000).map { |i| ":k#{i % 50}=>\"v#{i}\"" }.join(", ")
+  text = "{:entity_id=>1, :list=>{#{body}, :broken=>exit}}"
+  stop = text.index(":broken=>exit") + ":broken=>".length
+  $fake_files["game_state.txt"] = text
+  e = assert_raise(Vyr::LiteralReader::Refused) { rt.load_state }
+  assert_true e.message.bytesize < 600, "#{e.message.bytesize} bytes"
+  assert_true e.message.start_with?("Failed to eval: #{text.byteslice(0, 200)}... (the first 200 of #{text.bytesize} bytes). ")
+  assert_include e.message, "unexpected \"exit}}\" at byte #{stop}, where a value was expected"
+  assert_equal stop, e.position
+  # A cut that would split a character stops before it.
+  cut = Vyr::LiteralReader.excerpt("a" + "é" * 150)
+  assert_true cut.start_with?("a" + "é" * 99 + "... (the first 199 of 301 bytes)"), cut
 end

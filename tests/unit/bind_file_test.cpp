@@ -6,6 +6,7 @@
 #include <mruby.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,40 @@ TEST_F(BindFileTest, DeleteInGameDirRemovesOrRaisesWithTheNearestName)
     }
     EXPECT_TRUE(fs::exists(dir / "sub" / "outside.txt"));
     EXPECT_TRUE(fs::exists(fs::path(game_dir) / "full" / "f.txt"));
+}
+
+// What the engine itself wrote is read from the base directory alone: a file of the same name
+// through the virtual file system (where a game folder comes first) is not it. Nothing leads
+// out, and a FIFO or a directory answers nil at once.
+TEST_F(BindFileTest, ReadRootTailAndListRootSeeTheBaseDirectoryAlone)
+{
+    put("logs/h.txt", "through the search path");
+    fs::path base(base_dir);
+    fs::create_directories(base / "logs");
+    std::ofstream(base / "logs" / "h.txt") << "0123456789";
+    std::ofstream(dir / "sub" / "outside.txt") << "outside";
+    fs::create_symlink(dir / "sub" / "outside.txt", base / "logs" / "link.txt");
+    fs::create_symlink(dir / "sub", base / "out");
+    ASSERT_EQ(mkfifo((base / "logs" / "fifo").c_str(), 0644), 0);
+    struct Case { const char *call; const char *answer; } cases[] = {
+        { "read_root_tail('logs/h.txt', 4)", "\"6789\"" },   { "read_root_tail('logs/h.txt', 100)", "\"0123456789\"" },
+        { "read_root_tail('logs/h.txt', 0)", "\"\"" },        { "read_root_tail('logs/none.txt', 9)", "nil" },
+        { "read_root_tail('logs/link.txt', 9)", "nil" },      { "read_root_tail('out/outside.txt', 9)", "nil" },
+        { "read_root_tail('../outside.txt', 9)", "nil" },     { "read_root_tail('logs/fifo', 9)", "nil" },
+        { "read_root_tail('logs', 9)", "nil" },               { "read_root_tail('logs/h.txt', -1)", "raised: max_bytes must be 0 or more" },
+        { "list_root('none')", "[]" },                        { "list_root('out')", "[]" },
+        { "list_root('../sub')", "[]" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(eval(std::string("$file.") + c.call), c.answer) << c.call;
+    }
+    fs::create_directories(base / "arch" / "inner");
+    std::ofstream(base / "arch" / "a.rb") << "abc";
+    std::ofstream(base / "arch" / "b.rb") << "";
+    fs::create_symlink(base / "arch" / "a.rb", base / "arch" / "link.rb");
+    EXPECT_EQ(eval("$file.list_root('arch').map { |n, s, t| [n, s, t.is_a?(Integer) && t > 0] }.sort"),
+              "[[\"a.rb\", 3, true], [\"b.rb\", 0, true]]")
+        << "regular files only, not the directory or the link";
 }
 
 TEST_F(BindFileTest, LoadImageAnswersRgbaRowsOrNil)

@@ -1,0 +1,111 @@
+// What the developer tools keep under the write root, on the real executable: the console's
+// history is the write root's file (never a game folder's of the same name) and only its end,
+// source backups skip large files and keep their archive within its total, oldest out, and a
+// production build keeps no backups at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "harness.h"
+
+namespace
+{
+
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(dir)) {
+        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr size_t MIB = 1024 * 1024;
+
+} // namespace
+
+class DevFilesTest : public E2eTest
+{
+};
+
+// The history file is read from its last mebibyte: the line that cuts into is left out.
+TEST_F(DevFilesTest, TheConsoleHistoryIsTheWriteRootsFileAndOnlyItsEnd)
+{
+    E2eOptions o;
+    o.fixture = "dev_files";
+    o.args = { "{game}" };
+    o.files = { { "logs/console_history.txt", "from the game folder\n" } };
+    o.install_written = { { "logs/console_history.txt",
+                            "early\n" + std::string(2 * MIB, 'x') + "\nlate 1\nlate 2\n" } };
+    run = e2e_run(o);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/history.txt"), "late 2|late 1 2");
+    EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "late 1\nlate 2\n")
+        << "saved at quit as it was loaded";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/logs/console_history.txt"), "from the game folder\n");
+}
+
+// The archive may hold 64 MiB: two copies from earlier runs, 8 bytes short of it, lose the
+// older (by time, then name) to the first new copy.
+TEST_F(DevFilesTest, BackupsDropTheOldestArchiveCopiesOverTheTotal)
+{
+    E2eOptions o;
+    o.fixture = "dev_files";
+    o.args = { "{game}" };
+    std::string archive = "tmp/src_backup/archived/";
+    o.install_written = { { archive + "src_backup_app_old_1000.rb", std::string(40 * MIB, 'o') },
+                          { archive + "src_backup_app_old_2000.rb", std::string(24 * MIB - 8, 'p') } };
+    run = e2e_run(o);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/history.txt"), " 0");
+    std::vector<std::string> archived = names_in(run.install_dir + "/" + archive);
+    ASSERT_EQ(archived.size(), 2u) << testing::PrintToString(archived);
+    EXPECT_EQ(archived[0].rfind("src_backup_app_main_", 0), 0u) << archived[0];
+    EXPECT_EQ(archived[1], "src_backup_app_old_2000.rb");
+    EXPECT_TRUE(e2e_file_exists(run.install_dir + "/tmp/src_backup/src_backup_app_main.rb"));
+}
+
+// A source file over 1 MiB (here the main file, with a long comment) is not copied at all.
+TEST_F(DevFilesTest, BackupsSkipASourceFileOverOneMebibyte)
+{
+    E2eOptions o;
+    o.fixture = "dev_files";
+    o.args = { "{game}" };
+    std::string main_rb = e2e_read_file(std::string(TESSAROVEN_E2E_FIXTURES) + "/dev_files/app/main.rb");
+    std::string comment = "# " + std::string(MIB + 1 - main_rb.size() - 3, 'b') + "\n";
+    o.files = { { "app/main.rb", main_rb + comment } };
+    run = e2e_run(o);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/history.txt"), " 0") << "the game ran";
+    EXPECT_FALSE(e2e_file_exists(run.install_dir + "/tmp/src_backup/src_backup_app_main.rb"));
+    EXPECT_EQ(names_in(run.install_dir + "/tmp/src_backup/archived"), std::vector<std::string>{});
+    std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+    EXPECT_NE(log.find("app/main.rb is not backed up: it is 1048577 bytes, and source backups skip files over "
+                       "1048576 bytes."),
+              std::string::npos)
+        << log;
+}
+
+// The write root of a production build is the player's save folder.
+TEST_F(DevFilesTest, AProductionBuildKeepsNoSourceBackups)
+{
+    E2eOptions o;
+    o.fixture = "dev_files";
+    o.args = { "{game}", "--production" };
+    run = e2e_run(o);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string share = run.home + "/.local/share";
+    std::vector<std::string> saves;
+    for (const std::string &name : names_in(share)) {
+        if (e2e_file_exists(share + "/" + name + "/history.txt")) {
+            saves.push_back(share + "/" + name);
+        }
+    }
+    ASSERT_EQ(saves.size(), 1u) << "the game ran and wrote into its save folder";
+    EXPECT_FALSE(std::filesystem::exists(saves[0] + "/tmp")) << testing::PrintToString(names_in(saves[0]));
+    EXPECT_FALSE(std::filesystem::exists(run.install_dir + "/tmp"));
+}
