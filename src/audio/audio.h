@@ -101,7 +101,9 @@ bool audio_is_running(void);
 bool audio_has_float(void);
 
 // Starts a source from a zeroed request (copied). NULL when the file can't be decoded, the
-// parameters are bogus or resources run out. The new source is tracked for FFI::CPtr.
+// parameters are bogus or resources run out. The new source is tracked for FFI::CPtr. A sound
+// that doesn't loop asked to start at or past its end stands there unheard and is finished by
+// its first update that isn't paused.
 AudioSource *audio_play_source(const AudioSource *request);
 // Applies the request fields of a live source (looping, seek, position, gain, pitch, pause),
 // refills a stream and reads the play position back; marks the source finished once played
