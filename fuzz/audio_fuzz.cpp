@@ -1,7 +1,10 @@
 // audio_fuzz - libFuzzer target for sound files, built as wav_fuzz, ogg_fuzz and mp3_fuzz with
 // a seed corpus of that format each: the audio layer's decode entry picks the decoder by
 // content, so each corpus steers the fuzzer into one decoder. Whatever decodes must be whole
-// sample frames of a channel count and rate the sound path accepts.
+// sample frames of a channel count and rate the sound path accepts. No device is opened: the
+// float formats a device with float support names are set by hand, or the MP3 decoder (and
+// float WAV files) would never be reached.
+#include <AL/alext.h>
 #include <cstdlib>
 
 #include "audio/audio_internal.h"
@@ -9,6 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    audio_state.float_support = true;
+    audio_state.mono_float = AL_FORMAT_MONO_FLOAT32;
+    audio_state.stereo_float = AL_FORMAT_STEREO_FLOAT32;
     const char *path = fuzz_vfs_put(data, size);
     AudioDecoded decoded{};
     AudioDecodeNotes notes;

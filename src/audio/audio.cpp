@@ -1,6 +1,7 @@
 // audio.cpp - the audio layer's device, context, float detection and trace hooks, and the
 // cache of decoded sound files: a path is decoded once into one OpenAL buffer that every
-// source playing it shares, and stays resident until audio_quit.
+// source playing it shares, and stays resident until audio_quit or until the cache needs its
+// room for a newer sound while nothing plays it.
 #include "audio/audio.h"
 
 #include <AL/alext.h>
@@ -42,6 +43,7 @@ AudioState audio_state = {
     AUDIO_MAX_CACHE_BYTES,
     nullptr,
     0,
+    false,
 };
 
 // A path named in a warning once already.
@@ -250,6 +252,7 @@ void audio_quit(void)
         SDL_free(w);
     }
     audio_state.warned_count = 0;
+    audio_state.eviction_warned = false;
     if (audio_state.context) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio_state.context);
@@ -361,6 +364,15 @@ static bool cache_make_room(uint64_t need)
         }
         if (!oldest) {
             return false;
+        }
+        if (!audio_state.eviction_warned) {
+            // Once: a game that plays more than the cache holds decodes sounds again and again,
+            // and that should show somewhere other than in its frame rate.
+            audio_state.eviction_warned = true;
+            log_warn("Engine",
+                     "Sounds take more than the %llu MB kept for them: sounds that aren't playing are freed, "
+                     "oldest first, and decoded again when next played",
+                     (unsigned long long)(audio_state.max_cache_bytes >> 20));
         }
         AudioCachedBuffer *entry = *oldest;
         *oldest = entry->next;

@@ -4,7 +4,8 @@
 // audio_init and audio_quit run on the main thread; everything else on the simulation
 // thread (the main thread before it starts and after it ends), except the opening start-up
 // begins on a thread of its own (audio_init_begin). Functions report failure
-// with 0/-1/NULL and the reason in SDL_GetError(); none of them logs.
+// with 0/-1/NULL and the reason in SDL_GetError(); the cache alone logs, naming a refused sound
+// once and saying once that it frees sounds to stay under its cap.
 #pragma once
 
 #include <cstddef>
@@ -100,7 +101,9 @@ bool audio_is_running(void);
 bool audio_has_float(void);
 
 // Starts a source from a zeroed request (copied). NULL when the file can't be decoded, the
-// parameters are bogus or resources run out. The new source is tracked for FFI::CPtr.
+// parameters are bogus or resources run out. The new source is tracked for FFI::CPtr. A sound
+// that doesn't loop asked to start at or past its end stands there unheard and is finished by
+// its first update that isn't paused.
 AudioSource *audio_play_source(const AudioSource *request);
 // Applies the request fields of a live source (looping, seek, position, gain, pitch, pause),
 // refills a stream and reads the play position back; marks the source finished once played
@@ -118,9 +121,11 @@ AudioSource *audio_source_list(void);
 const AudioCachedBuffer *audio_cache_find(const char *path);
 
 // One decoded sound may take 512 MB (about 45 minutes of 48 kHz stereo); a larger one is
-// refused with a warning naming it. The decoded-buffer cache as a whole may take 1 GB: a new
-// sound past it first frees cached sounds no source plays, oldest first, and is refused when
-// that isn't enough.
+// refused with a warning naming it, from what its headers say before it is decoded (WAV: the
+// data chunk's size; Ogg: the last granule position; MP3: its frames) or, where they understate
+// it, once decoding reaches the cap. The decoded-buffer cache as a whole may take 1 GB: a new
+// sound past it first frees cached sounds no source plays, oldest first (saying so once), and is
+// refused when that isn't enough.
 constexpr size_t AUDIO_MAX_SOUND_BYTES = (size_t)512 * 1024 * 1024;
 constexpr uint64_t AUDIO_MAX_CACHE_BYTES = (uint64_t)1024 * 1024 * 1024;
 // Tests lower the caps (0 restores each); simulation thread.

@@ -1,7 +1,10 @@
 // audio_decode.cpp - whole-file decoding of sound files into OpenAL-ready sample blocks. The
 // decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file
 // system), then Ogg Vorbis (libvorbisfile, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
-// that refuses the bytes hands over to the next. No OpenAL calls and no locks here.
+// that refuses the bytes hands over to the next. Each first reckons what the stream decodes to
+// from its headers, so a sound past the cap is refused before any sample is decoded; the cap
+// still bounds the decoding of a stream whose headers understate it. No OpenAL calls and no
+// locks here.
 #include <SDL.h>
 #include <climits>
 #include <mpg123.h>
@@ -71,6 +74,8 @@ struct Mp3Header
     int version; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
     int layer;   // 1, 2 or 3
     int rate;
+    int channels; // 1 or 2
+    int samples;  // per channel
     size_t bytes; // the whole frame, header included
 };
 
@@ -100,6 +105,8 @@ static bool mp3_parse_header(const uint8_t *p, Mp3Header *h)
     h->version = version;
     h->layer = 4 - layer_bits;
     h->rate = base_rates[rate_index] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    h->channels = (p[3] >> 6) == 3 ? 1 : 2;
+    h->samples = h->layer == 1 ? 384 : h->layer == 3 && version != 3 ? 576 : 1152;
     int bitrate = kbps[version == 3 ? 0 : 1][h->layer - 1][bitrate_index] * 1000;
     if (h->layer == 1) {
         h->bytes = (size_t)((12 * bitrate / h->rate + padding) * 4);
@@ -109,6 +116,11 @@ static bool mp3_parse_header(const uint8_t *p, Mp3Header *h)
         h->bytes = (size_t)(144 * bitrate / h->rate + padding);
     }
     return true;
+}
+
+static bool mp3_same_kind(const Mp3Header *a, const Mp3Header *b)
+{
+    return a->version == b->version && a->layer == b->layer && a->rate == b->rate;
 }
 
 // A lone frame is taken only when it is the whole stream (stream_start is where the data
@@ -129,8 +141,7 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t s
             // the whole stream.
             return matched > 0 || (pos == stream_start && (at == len || id3v1_follows));
         }
-        if (!mp3_parse_header(data + at, &next) || next.version != first.version || next.layer != first.layer ||
-            next.rate != first.rate) {
+        if (!mp3_parse_header(data + at, &next) || !mp3_same_kind(&next, &first)) {
             return false;
         }
         at += next.bytes;
@@ -152,6 +163,28 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
         }
     }
     return -1;
+}
+
+// The bytes the stream decodes to, reckoned from its frame headers alone: every frame of the
+// first frame's version, layer and rate, at the first frame's channel count (decoding ends
+// where the format changes), as 32-bit floats. Bytes between frames are stepped over one at a
+// time to the next header, as the decoder resyncs. One pass over the data; nothing is decoded.
+static uint64_t mp3_estimate_bytes(const uint8_t *data, size_t len)
+{
+    Mp3Header first, h;
+    if (len < 4 || !mp3_parse_header(data, &first)) {
+        return 0;
+    }
+    uint64_t samples = 0;
+    for (size_t at = 0; at + 4 <= len;) {
+        if (data[at] == 0xFF && mp3_parse_header(data + at, &h) && mp3_same_kind(&h, &first)) {
+            samples += (uint64_t)h.samples;
+            at += h.bytes;
+        } else {
+            at++;
+        }
+    }
+    return samples * (uint64_t)first.channels * sizeof(float);
 }
 
 // Decodes the whole stream to interleaved floats in its first format; a later change of rate
@@ -241,7 +274,10 @@ static int decode_mp3(const char *path, AudioDecoded *out, AudioDecodeNotes *not
     }
     long start = mp3_find_stream((const uint8_t *)data, len);
     int result = -1;
-    if (start >= 0) {
+    if (start >= 0 &&
+        mp3_estimate_bytes((const uint8_t *)data + start, len - (size_t)start) > audio_state.max_sound_bytes) {
+        notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    } else if (start >= 0) {
         mpg123_init(); // a no-op on current libmpg123, needed by old ones
         mpg123_handle *mh = mpg123_new(nullptr, nullptr);
         if (mh) {

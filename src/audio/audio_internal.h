@@ -37,6 +37,7 @@ struct AudioState
     uint64_t max_cache_bytes;   // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
     struct AudioWarned *warned; // paths already named in a warning
     int warned_count;
+    bool eviction_warned; // the cache has said once that it frees sounds to stay under its cap
 };
 
 extern AudioState audio_state;

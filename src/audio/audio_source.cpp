@@ -27,13 +27,13 @@ static void set_properties(const AudioSource *s)
 }
 
 // Seeks when the caller changed the requested offset. Below 0 is the start; at or past the
-// end a looping sound starts over and any other finishes (OpenAL would refuse an offset at
-// the end and keep playing). Streams have no length: their seeks go to the queue's start.
-// Under the lock.
-static void apply_offset(AudioSource *s)
+// end a looping sound starts over and any other is sent to its end, without a seek (OpenAL
+// would refuse an offset at the end and keep playing): true then, and the caller finishes it.
+// Streams have no length: their seeks go to the queue's start. Under the lock.
+static bool apply_offset(AudioSource *s)
 {
     if (s->requested_offset_s == s->applied_offset_s) {
-        return;
+        return false;
     }
     float offset = s->requested_offset_s;
     bool past_end = false;
@@ -45,12 +45,17 @@ static void apply_offset(AudioSource *s)
     }
     s->requested_offset_s = offset;
     s->applied_offset_s = offset;
-    if (past_end) {
-        alSourceStop(s->al_source);
-        s->finished = 1;
-    } else {
+    if (!past_end) {
         alSourcef(s->al_source, AL_SEC_OFFSET, offset);
     }
+    return past_end;
+}
+
+// A sound that doesn't loop standing at its end, never started: starting it would play it from
+// the start, since no seek put it at its end.
+static bool waits_at_end(const AudioSource *s)
+{
+    return !s->looping && s->input_kind != AUDIO_INPUT_DYNAMIC && s->applied_offset_s >= s->length_s;
 }
 
 static void mark_finished(AudioSource *s)
@@ -185,8 +190,10 @@ AudioSource *audio_play_source(const AudioSource *request)
         attach_file(s, cached);
     }
     set_properties(s);
-    apply_offset(s);
-    if (!s->paused && !s->finished) {
+    // A sound asked to start at or past its end is not started: its first update finishes it,
+    // so the caller sees it live (its length, its position at the end) until then.
+    bool sent_to_end = apply_offset(s);
+    if (!s->paused && !s->finished && !sent_to_end) {
         alSourcePlay(s->al_source);
     }
     audio_unlock();
@@ -253,7 +260,10 @@ void audio_update_source(AudioSource *s)
     if (s->input_kind != AUDIO_INPUT_DYNAMIC) {
         alSourcei(s->al_source, AL_LOOPING, s->looping ? AL_TRUE : AL_FALSE);
     }
-    apply_offset(s);
+    if (apply_offset(s)) {
+        alSourceStop(s->al_source);
+        s->finished = 1;
+    }
     set_properties(s);
     ALint state = AL_STOPPED;
     alGetSourcei(s->al_source, AL_SOURCE_STATE, &state);
@@ -272,7 +282,9 @@ void audio_update_source(AudioSource *s)
             refill_stream(s, &state);
             audio_lock();
         }
-        if (state == AL_INITIAL || state == AL_PAUSED) {
+        if (state == AL_INITIAL && waits_at_end(s)) {
+            mark_finished(s);
+        } else if (state == AL_INITIAL || state == AL_PAUSED) {
             alSourcePlay(s->al_source);
             state = AL_PLAYING;
         } else if (state == AL_STOPPED) {

@@ -1,7 +1,8 @@
 // audio_vorbis.cpp - whole-file decoding of Ogg Vorbis through libvorbisfile, reading the
 // virtual file system through its callbacks (no copy of the file in memory). Samples come out
 // as interleaved signed 16-bit in host order. A chained stream that changes its channel count
-// or rate ends at the change. libvorbisfile refuses damaged setup data with an error code
+// or rate ends at the change. The length the stream's last granule positions give is checked
+// against the cap before anything is decoded. libvorbisfile refuses damaged setup data with an error code
 // where a hand-written decoder may read past its buffers: game files are hostile input.
 #include <SDL.h>
 #include <climits>
@@ -53,6 +54,25 @@ static const ov_callbacks vorbis_callbacks = { vorbis_io_read, vorbis_io_seek, n
 static bool vorbis_same_format(const vorbis_info *a, const vorbis_info *b)
 {
     return a && b && a->channels == b->channels && a->rate == b->rate;
+}
+
+// True when the links that decode (those of the first link's format, up to the first change)
+// say by their granule positions that they hold more than max_bytes of samples. libvorbisfile
+// reads those positions when it opens a seekable stream: no packet is decoded to know.
+static bool vorbis_claims_more_than(OggVorbis_File *vf, const vorbis_info *format, size_t max_bytes)
+{
+    const uint64_t max_frames = max_bytes / ((size_t)format->channels * 2);
+    uint64_t frames = 0;
+    for (long link = 0; link < ov_streams(vf) && vorbis_same_format(ov_info(vf, (int)link), format); link++) {
+        ogg_int64_t total = ov_pcm_total(vf, (int)link);
+        if (total > 0) {
+            frames += (uint64_t)total;
+        }
+        if (frames > max_frames) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Decodes the stream to the end, the first change of format, or the first error past the
@@ -119,7 +139,10 @@ int audio_decode_ogg(const char *path, size_t max_bytes, AudioDecoded *out, Audi
         notes->refusal = AUDIO_REFUSED_CHANNELS;
         notes->channels = info->channels;
     }
-    if (info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX) {
+    bool takes = info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX;
+    if (takes && vorbis_claims_more_than(&vf, info, max_bytes)) {
+        notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    } else if (takes) {
         vorbis_info format = *info;
         size_t size = 0;
         bool too_large = false;

@@ -121,8 +121,10 @@ protected:
 // The Ogg bomb: the three header packets of a real Ogg Vorbis file (ogg), then `packets` audio
 // packets of one byte each. Each is a long block whose floor data ends at once, which a
 // decoder takes for silence: about half a long block of samples per byte of packet. 568 KB of
-// them decoded to 2 GB.
-inline std::string make_ogg_bomb(const std::string &ogg, int packets)
+// them decoded to 2 GB. Each page's granule position counts granule_per_packet samples a
+// packet, about four times what they hold; a small number makes a stream that understates
+// its length.
+inline std::string make_ogg_bomb(const std::string &ogg, int packets, uint64_t granule_per_packet = 4096)
 {
     // The packets of the first logical stream, in order.
     std::vector<std::string> found;
@@ -198,10 +200,25 @@ inline std::string make_ogg_bomb(const std::string &ogg, int packets)
         int n = std::min(255, packets - done);
         done += n;
         page(std::vector<std::string>((size_t)n, std::string(1, '\x0E')), done == packets ? 0x04 : 0,
-             (uint64_t)done * 4096);
+             (uint64_t)done * granule_per_packet);
     }
     return out;
 }
+
+// The MP3 bomb: `frames` frames of 24 bytes, the smallest there are (MPEG-2 layer III, 8 kbit/s,
+// 24 kHz, stereo), with empty side information: each decodes to 576 stereo frames of silence,
+// 4,608 bytes of floats from 24 bytes. 2.76 MB of them decoded to 530 MB.
+inline std::string make_mp3_bomb(int frames)
+{
+    std::string frame("\xFF\xF3\x14\x00", 4);
+    frame += std::string(20, '\0');
+    std::string out;
+    for (int i = 0; i < frames; i++) {
+        out += frame;
+    }
+    return out;
+}
+constexpr size_t MP3_BOMB_FRAME_BYTES = 576 * 2 * sizeof(float);
 
 // Records the largest block asked of SDL's allocator while in scope.
 class SdlAllocWatch

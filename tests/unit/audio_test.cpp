@@ -184,11 +184,13 @@ TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
     audio_set_limits(1024 * 1024, 0);
     std::string tone = fixture("tone.ogg");
     put("bomb.ogg", make_ogg_bomb(tone, 2000)); // about 4 MB of silence from 4 KB
+    put("understated.ogg", make_ogg_bomb(tone, 2000, 1)); // and its pages claim 2,000 samples
     put("small_bomb.ogg", make_ogg_bomb(tone, 200));
     put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
     put("six.ogg", fixture("six.ogg"));
     put("text.wav", "not a sound");
-    for (const char *path : { "bomb.ogg", "long.wav", "six.ogg", "text.wav", "missing.wav", "bomb.ogg" }) {
+    for (const char *path :
+         { "bomb.ogg", "understated.ogg", "long.wav", "six.ogg", "text.wav", "missing.wav", "bomb.ogg" }) {
         AudioSource r = file_request(path);
         EXPECT_EQ(audio_play_source(&r), nullptr) << path;
     }
@@ -199,11 +201,50 @@ TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
     EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
               (std::vector<std::string>{
                   "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'understated.ogg' is not played: it decodes to more than 1 MB",
                   "Sound 'long.wav' is not played: it decodes to more than 1 MB",
                   "Sound 'six.ogg' is not played: it has 6 channels, and only mono and stereo sounds play",
                   "Sound 'text.wav' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
                   "Sound 'missing.wav' not found: it is not played",
               }));
+    audio_stop_source(s);
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
+// What a sound decodes to is reckoned from its headers before a sample is decoded: one they put
+// past the cap is refused while the decoder's buffer, which a decode grows until it passes the
+// cap, was never made; one they put exactly at the cap still plays.
+TEST_F(AudioTest, ASoundPastTheCapIsRefusedFromItsHeadersBeforeDecoding)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    const size_t cap = 1024 * 1024;
+    audio_set_limits(cap, 0);
+    put("bomb.mp3", make_mp3_bomb(1000)); // 24 KB, 4.6 MB decoded
+    put("bomb.ogg", make_ogg_bomb(fixture("tone.ogg"), 1500, 1024)); // 2 KB, 3 MB decoded
+    put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
+    for (const char *path : { "bomb.mp3", "bomb.ogg", "long.wav" }) {
+        AudioSource r = file_request(path);
+        SdlAllocWatch watch;
+        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
+        EXPECT_LT(SdlAllocWatch::largest, cap / 4) << path << ": no room was made for its samples";
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{
+                  "Sound 'bomb.mp3' is not played: it decodes to more than 1 MB",
+                  "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'long.wav' is not played: it decodes to more than 1 MB",
+              }));
+
+    audio_set_limits(1000 * MP3_BOMB_FRAME_BYTES, 0);
+    AudioSource r = file_request("bomb.mp3");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    const AudioCachedBuffer *e = audio_cache_find("bomb.mp3");
+    EXPECT_EQ(e->channels, 2u);
+    EXPECT_EQ(e->rate, 24000u);
+    EXPECT_GT(e->size_bytes, 990 * MP3_BOMB_FRAME_BYTES) << "the frames decode to what they were reckoned at";
     audio_stop_source(s);
     audio_set_limits(0, 0);
     log_shutdown();
@@ -230,9 +271,11 @@ TEST_F(AudioTest, AWavHeaderThatClaimsMoreThanTheFileHoldsCostsOnlyWhatIsThere)
 }
 
 // The cache as a whole has a cap too: a new sound first frees cached sounds nothing plays,
-// oldest first, and is refused when what plays fills it.
+// oldest first, saying so once, and is refused when what plays fills it.
 TEST_F(AudioTest, TheCacheFreesSoundsNothingPlaysOldestFirst)
 {
+    ASSERT_TRUE(log_init());
+    log_drain();
     audio_set_limits(0, 3 * 2000);
     for (const char *name : { "a.wav", "b.wav", "c.wav", "d.wav" }) {
         put_tone_wav(name, 1000); // 2,000 bytes each
@@ -261,7 +304,20 @@ TEST_F(AudioTest, TheCacheFreesSoundsNothingPlaysOldestFirst)
     for (AudioSource *s : { a, ds, cs }) {
         audio_stop_source(s);
     }
+    for (const char *name : { "b.wav", "e.wav", "f.wav", "g.wav" }) {
+        put_tone_wav(name, 1000);
+        AudioSource r = file_request(name);
+        audio_stop_source(audio_play_source(&r)); // each frees the oldest
+    }
+    EXPECT_EQ(audio_cache_find("a.wav"), nullptr);
+    int freeing = 0;
+    for (const std::string &text : log_texts(log_drain(), LOG_WARN)) {
+        freeing += text == "Sounds take more than the 0 MB kept for them: sounds that aren't playing are freed, "
+                           "oldest first, and decoded again when next played";
+    }
+    EXPECT_EQ(freeing, 1) << "said once, not at each of five evictions";
     audio_set_limits(0, 0);
+    log_shutdown();
 }
 
 TEST_F(AudioTest, PlaybackFollowsTheMixerAndEndsOnceThePlaysOut)

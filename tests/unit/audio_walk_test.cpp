@@ -191,12 +191,46 @@ TEST_F(AudioWalkTest, SeeksClampToTheStartAndFinishOrWrapAtTheEnd)
     EXPECT_FALSE(ruby_true("$audio.key?(:back)"));
     EXPECT_TRUE(ruby_true("$audio.key?(:loop)"));
     EXPECT_NEAR(ruby_float("$audio[:loop][:playtime]"), 0.1, 0.001);
+}
 
-    // Added already past its end: never heard, gone in the same tick.
-    ruby("$audio[:late] = { input: 'tone.wav', playtime: 3 }");
+// A sound added at or past its end is never heard, yet the game sees it for one tick (its cptr,
+// its length, its playtime at the end) before it goes as a sound that played out goes.
+TEST_F(AudioWalkTest, ASoundAddedAtItsEndIsSeenForOneTickThenGoes)
+{
+    for (const char *playtime : { "0.5", "3" }) {
+        std::string code = std::string("$audio = { late: { input: 'tone.wav', playtime: ") + playtime + " } }";
+        ruby(code.c_str());
+        ruby("$late = $audio[:late]");
+        tick();
+        EXPECT_TRUE(ruby_true("$audio.key?(:late) && $late[:cptr].is_a?(FFI::CPtr)")) << playtime;
+        EXPECT_DOUBLE_EQ(ruby_float("$late[:length]"), 0.5) << playtime;
+        EXPECT_DOUBLE_EQ(ruby_float("$late[:playtime]"), 0.5) << playtime;
+        EXPECT_LT(render(0.1), 1e-6f) << playtime << ": never heard";
+        tick();
+        EXPECT_FALSE(ruby_true("$audio.key?(:late)")) << playtime;
+        EXPECT_FALSE(ruby_true("$late.key?(:cptr)")) << playtime;
+        EXPECT_EQ(source_count(), 0) << playtime;
+    }
+
+    // Added paused, it waits at its end as any paused sound waits, and goes once resumed.
+    ruby("$audio = { late: { input: 'tone.wav', playtime: 3, paused: true } }");
+    tick();
+    tick(0.05);
+    EXPECT_TRUE(ruby_true("$audio.key?(:late)"));
+    EXPECT_DOUBLE_EQ(ruby_float("$audio[:late][:playtime]"), 0.5);
+    ruby("$audio[:late][:paused] = false");
     tick();
     EXPECT_FALSE(ruby_true("$audio.key?(:late)"));
-    EXPECT_EQ(source_count(), 1);
+    EXPECT_LT(render(0.1), 1e-6f) << "never heard";
+
+    // Sent back before that tick ends, it plays from where it was sent.
+    ruby("$audio = { late: { input: 'tone.wav', playtime: 3 } }");
+    tick();
+    ruby("$audio[:late][:playtime] = 0.25");
+    tick();
+    tick(0.1);
+    EXPECT_NEAR(ruby_float("$audio[:late][:playtime]"), 0.35, 0.001);
+    EXPECT_GT(render(0.01), 0.1f);
 }
 
 TEST_F(AudioWalkTest, GainPitchAndPositionComeFromTheEntry)
