@@ -117,13 +117,26 @@ static mrb_value ffi_file_read_tail(mrb_state *mrb, mrb_value)
 // memory, up to GAME_WRITES_MAX_BYTES, past which the rest go unlisted (said once in the log).
 constexpr const char *GAME_WRITES_MANIFEST = "tmp/game_writes.txt";
 constexpr size_t GAME_WRITES_MAX_BYTES = 1024 * 1024;
-static char *game_writes; // "\n" + each path listed this run + "\n"; simulation thread only
+// Simulation thread only. The list belongs to one game folder: another (a second interpreter
+// in the process) starts it afresh.
+static char *game_writes_dir;
+static char *game_writes; // "\n" + each path listed this run + "\n"
 static size_t game_writes_len;
 static size_t game_writes_cap;
 
 static void note_game_write(const char *game_dir, const char *path)
 {
     size_t n = SDL_strlen(path);
+    if (!game_writes_dir || SDL_strcmp(game_writes_dir, game_dir) != 0) {
+        SDL_free(game_writes_dir);
+        SDL_free(game_writes);
+        game_writes = nullptr;
+        game_writes_len = 0;
+        game_writes_dir = SDL_strdup(game_dir);
+        if (!game_writes_dir) {
+            return;
+        }
+    }
     if (game_writes_len == 0) {
         game_writes_cap = 4096;
         game_writes = (char *)SDL_malloc(game_writes_cap);
