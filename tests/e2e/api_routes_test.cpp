@@ -5,7 +5,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -460,7 +459,10 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
         { "127.0.0.1", "/tessar/eval/?probe=eval", JSON, 200, "whole" },
     };
     std::vector<std::string> statuses(probes.size());
-    std::string seen;
+    std::string seen, expected;
+    for (const Probe &p : probes) {
+        expected += p.uri + " " + p.body_after + "\n";
+    }
     E2eOptions o = options();
     o.timeout_s = 120;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
@@ -472,11 +474,10 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
                     close(s);
                 }
             }
-            for (int i = 0; i < 200; i++) {
+            // The game writes the list every ten ticks; one written in the tick that took the
+            // last request precedes its routing, so the list is read until it settles.
+            for (int i = 0; i < 200 && seen != expected; i++) {
                 seen = e2e_read_file(r.game_dir + "/probes.txt");
-                if (std::count(seen.begin(), seen.end(), '\n') == (long)probes.size()) {
-                    break;
-                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         }
@@ -484,10 +485,8 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    std::string expected;
     for (size_t i = 0; i < probes.size(); i++) {
         EXPECT_EQ(statuses[i], "HTTP/1.0 " + std::to_string(probes[i].status)) << probes[i].uri;
-        expected += probes[i].uri + " " + probes[i].body_after + "\n";
     }
     EXPECT_EQ(seen, expected);
 }
