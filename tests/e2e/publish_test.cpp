@@ -271,7 +271,9 @@ TEST_F(PublishTest, FilesTheGameWroteInDevelopmentAreLeftOutAndNamed)
     ASSERT_EQ(r.status, 0) << r.out;
     for (const std::string &line : std::vector<std::string>{
              "Left out data/best.txt: the game wrote it while it ran in development (tmp/game_writes.txt).",
-             "Left out data/deep/save.txt: the game wrote it while it ran in development (tmp/game_writes.txt).",
+             "Left out data/deep/save.txt: the game wrote it while it ran in development (tmp/game_writes.txt).\n"
+             "(To pack a file the game wrote, a level its own editor saved say, delete its line from "
+             "tmp/game_writes.txt.)",
              "The game's files and links in the package:\n  app/generated.rb\n  app/main.rb\n  data/levels.txt\n  metadata/game_metadata.txt\n"
              "  sprites/block.png\n  writes.rb" }) {
         EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << " in\n" << r.out;
