@@ -262,23 +262,24 @@ assert 'a time or boot time too large for an integer is skipped like any bad lin
   assert_equal ["http://10.0.0.2:9001/tessar/src_backup_app_b.rb"], urls.select { |u| u.include?("src_backup_") }
 end
 
-# Steps the client until the change list is read; answers the steps, the slowest one and the
-# time of all of them.
+# Steps the client until the change list is read; answers the steps and the most Strings one
+# step made (counted with the collector off, so every String made stays counted).
 def read_whole_list(rt)
   client = rt.remote_hotload_client_wrapper.remote_hotload_client
   steps = 0
-  slowest = 0.0
-  total = 0.0
+  most = 0
   loop do
-    started = Time.now.to_f
+    GC.start
+    GC.disable
+    before = ObjectSpace.count_objects[:T_STRING]
     client_steps(rt, 1)
-    took = Time.now.to_f - started
-    slowest = took if took > slowest
-    total += took
+    made = ObjectSpace.count_objects[:T_STRING] - before
+    GC.enable
+    most = made if made > most
     steps += 1
     break unless client.local_state.change_list
   end
-  [steps, slowest, total]
+  [steps, most]
 end
 
 assert 'a change list of 200,000 bad lines is read a slice per step with a few warnings' do
@@ -287,12 +288,13 @@ assert 'a change list of 200,000 bad lines is read a slice per step with a few w
   before = $fake_http.length
   client_steps(rt, 1) until $fake_http.length > before && urls.last.end_with?("/changes/")
   answer($fake_http.last[1], 200, list)
-  steps, slowest, total = read_whole_list(rt)
+  steps, most = read_whole_list(rt)
   slices = (list.bytesize + Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES - 1) /
            Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES
   assert_true steps >= slices && steps <= slices + 1, "#{steps} steps for #{slices} slices"
-  # Read in one step, the list took all of the time; a slice a step, none takes a tenth of it.
-  assert_true slowest < total / 10, "the slowest step took #{slowest} s of #{total} s"
+  # Read in one step, the list's 200,000 lines make a String each at the least, all in that
+  # step; a slice a step makes some 20,000 in each.
+  assert_true most < 200_000, "the busiest step made #{most} Strings"
   assert_equal 5, log_texts.count { |t| t.include?("skips the change list line") }
   assert_include log_texts, "* WARNING: Remote hot load skips 199995 more change list lines."
   client_steps(rt, 1)
