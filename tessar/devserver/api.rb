@@ -5,7 +5,11 @@
 module Vyr
   class Runtime
     class HTTPRequest
-      attr_reader :id, :address, :method, :uri, :headers, :body, :ignore_tick_count, :raw_body
+      attr_reader :id, :address, :method, :uri, :headers, :ignore_tick_count, :raw_body
+
+      # A line that starts with one of these is a form upload's boundary or disposition line.
+      FORM_LINE_STARTS = [("-" * 26).freeze, "Content-Disposition".freeze].freeze
+      LINE_FEED = "\n".freeze
 
       def initialize(runtime, address, method, uri, headers, body, reqcptr)
         ids = HTTPRequest.id_random
@@ -17,8 +21,40 @@ module Vyr
         @uri = uri
         @headers = headers
         @raw_body = body
-        @body = body ? strip_form_lines(body) : nil
         @reqcptr = reqcptr
+      end
+
+      # Made on first read, so a body no route reads (a refused, 415 or 413 request among them)
+      # is never looked at.
+      def body
+        return nil unless @raw_body
+        @body ||= HTTPRequest.strip_form_lines(@raw_body)
+      end
+
+      # The text without the lines that start a form upload's boundary or disposition, the
+      # other lines kept with their line ends. Linear, and with no String per line: a body
+      # without such lines is answered as it is, and one with them is cut only where they are.
+      def self.strip_form_lines(text)
+        FORM_LINE_STARTS.each do |start|
+          text = strip_lines_starting(text, start) if text.include?(start)
+        end
+        text
+      end
+
+      # Cut at each line feed the start follows: every piece but the first then begins inside a
+      # line to drop (the first does when the text begins with the start). A piece that is all
+      # of a dropped line also takes the line feed after it along.
+      def self.strip_lines_starting(text, start)
+        pieces = text.split("#{LINE_FEED}#{start}", -1)
+        last = pieces.length - 1
+        out = ""
+        pieces.each_with_index do |piece, i|
+          kept = i > 0 || piece.start_with?(start) ? piece.split(LINE_FEED, 2)[1] : piece
+          next unless kept
+          out << kept
+          out << LINE_FEED if i < last
+        end
+        out
       end
 
       # Answers once: later calls find no engine request left to answer.
@@ -33,7 +69,7 @@ module Vyr
 
       def serialize
         { id: @id, uri: @uri, address: @address, method: @method, headers: @headers,
-          raw_body: @raw_body, body: @body }
+          raw_body: @raw_body, body: body }
       end
 
       def inspect
@@ -47,22 +83,13 @@ module Vyr
         end
         text << "** headers\n"
         (@headers || {}).each { |name, value| text << "*** #{name}\n#{value}\n" }
-        text << "** raw_body\n#{@raw_body}\n** body\n#{@body}\n"
+        text << "** raw_body\n#{@raw_body}\n** body\n#{body}\n"
       end
 
       # Ids come from a generator of their own: server traffic must not move the game's rand
       # sequence, or a recording made while a browser polls would not replay.
       def self.id_random
         @id_random ||= Random.new(Time.now.to_i ^ (Time.now.usec << 12))
-      end
-
-      private
-
-      # A one-part form upload: drop its boundary and disposition lines.
-      def strip_form_lines(text)
-        text.lines.reject do |l|
-          l.start_with?("--------------------------") || l.start_with?("Content-Disposition")
-        end.join
       end
     end
 

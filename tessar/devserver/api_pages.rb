@@ -117,6 +117,8 @@ module Vyr
     # The curl line names the port the server listens on.
     def eval_view(port = 9001)
       body = "<h1>Eval</h1>\n" \
+             "<p>The code runs as a console command does: <code>args</code>, <code>state</code> and " \
+             "<code>vyr</code> are at hand, with the console&#39;s local variables and <code>_</code>.</p>\n" \
              "<textarea id=\"code\" rows=\"10\" cols=\"80\"># write your code here\n$vyr.args.state</textarea>\n" \
              "<p><button onclick=\"postJson('/tessar/eval/', { code: document.getElementById('code').value }, " \
              "'result');\">submit</button></p>\n" \

@@ -327,10 +327,13 @@ module Vyr
       json
     end
 
-    # The value as text, or the message of whatever it raised; on a plain object, so the code
-    # can't reach the server's own state through self.
+    # The value as text, or the message of whatever it raised. The code runs as a console
+    # command does, with the same names at hand (args, state, vyr, the console's local
+    # variables and _), and with the console's evaluator as self, so it can't reach the
+    # server's own state through self.
     def evaluate(code)
-      Object.new.instance_eval { Kernel.eval(code) }.to_s
+      raise TypeError, "The JSON body's \"code\" must be a String." unless code.is_a?(String)
+      Vyr::ConsoleEvaluator.evaluate(code).to_s
     rescue Exception => e
       e.message
     end

@@ -14,6 +14,9 @@ class IOSWizard < Wizard
     "** For production builds type: $wizards.ios.start env: :prod"
   ].freeze
 
+  NEEDS_A_MAC = "* The iOS wizard needs a Mac: the app is built and signed with Xcode, which runs only on " \
+                "macOS. On a Mac:".freeze
+
   METADATA_REQUIRED = [
     "* mygame/metadata/ios_metadata.txt needs to be filled out.",
     "You need to update metadata/ios_metadata.txt with a valid teamid, appname, appid, devcert, and prodcert.",
@@ -379,9 +382,13 @@ class IOSWizard < Wizard
 
   # Prerequisites ------------------------------------------------------------------------------
 
+  # Off a Mac the instructions start by saying so: Xcode, and so the wizard, runs only there.
   def check_for_xcode
-    return if cli_app_exist?("xcodebuild")
+    mac = $vyr.platform?(:mac)
+    return if mac && cli_app_exist?("xcodebuild")
+    first = mac ? [] : [NEEDS_A_MAC]
     raise WizardException.new(
+      *first,
       "* You need Xcode to use $wizards.ios.start.",
       picture("xcode.png", 75, 75),
       "** 1. Go to https://developer.apple.com/register and register as a developer (the free account is enough).",

@@ -74,7 +74,16 @@ class ItchWizard < Wizard
     start
   end
 
+  # The icon must be a file the game can read: any other answer is refused and the question
+  # asked again, the answer offered in the prompt to be corrected.
   def set_icon(value)
+    stat = value.is_a?(String) && !value.empty? ? $vyr.stat_file(value) : nil
+    unless stat && stat[:file_type] == :regular
+      log_error "There is no file at #{value.to_s.inspect} in the game's folder."
+      log PROMPTS[:icon]
+      wizard_set_command "$wizards.itch.set_icon #{value.to_s.inspect}"
+      return nil
+    end
     @icon = value
     write_metadata
     start

@@ -192,6 +192,8 @@ TEST_F(ApiRoutesE2e, RoutesAnswerPagesFilesAndActionsForThisMachineOnly)
                post("/tessar/eval/", "Content-Type: application/json; charset=utf-8\r\n",
                     "{\"code\": \"$vyr.ffi_file.write('charset.txt', 'x')\"}"),
                200, { TEXT }, ""),
+        answer("eval with the console's names", post("/tessar/eval/", JSON, "{\"code\": \"state.hits * 3\"}"), 200,
+               { TEXT }, "21"),
         answer("eval that raises", post("/tessar/eval/", JSON, "{\"code\": \"raise 'boom'\"}"), 200, { TEXT }, "boom"),
         page("eval of a body that is no JSON", post("/tessar/eval", JSON, "1+2"), 200, { TEXT },
              { "* ERROR:\nThe body of ~POST /tessar/eval~ is not a JSON object.\n** Backtrace:\n*** " }),
@@ -431,4 +433,60 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
     ASSERT_GT(before, 0);
     // 160 methods of 100 KiB and 64 words of 60 KiB: 19 MiB had they become Symbols.
     EXPECT_LT(after - before, 8 * 1024) << "KiB grown: " << before << " -> " << after;
+}
+
+// Bodies of 520,000 line feeds (under the server's 512 KiB) from a peer on another address,
+// from a page of another site (its Host, no JSON type) and to routes that refuse their type or
+// size: each is answered without its body being looked at. The eval route reads its body
+// whole, never line by line. The game keeps the requests and says what became of each body.
+TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
+{
+    const std::string feeds(520000, '\n');
+    struct Probe
+    {
+        const char *from;
+        std::string uri;
+        std::string headers;
+        int status;
+        const char *body_after;
+    };
+    std::vector<Probe> probes = {
+        { "127.0.0.2", "/tessar/eval/?probe=peer", JSON, 403, "unread" },
+        { "127.0.0.1", "/tessar/log/?probe=page", "Host: other.example\r\nContent-Type: text/plain\r\n", 403, "unread" },
+        { "127.0.0.1", "/tessar/log/?probe=type", "Content-Type: text/plain\r\n", 415, "unread" },
+        { "127.0.0.1", "/tessar/autocomplete/?probe=size", JSON, 413, "unread" },
+        { "127.0.0.1", "/nowhere/?probe=none", "", 404, "unread" },
+        { "127.0.0.1", "/tessar/eval/?probe=eval", JSON, 200, "whole" },
+    };
+    std::vector<std::string> statuses(probes.size());
+    std::string seen, expected;
+    for (const Probe &p : probes) {
+        expected += p.uri + " " + p.body_after + "\n";
+    }
+    E2eOptions o = options();
+    o.timeout_s = 120;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (wait_for_server("127.0.0.1", port, 30000) && wait_for_ticks(r, 30)) {
+            for (size_t i = 0; i < probes.size(); i++) {
+                int s = send_from(probes[i].from, port, post(probes[i].uri, probes[i].headers, feeds));
+                statuses[i] = s < 0 ? "(refused)" : client_read_all(s, 30000).substr(0, 12);
+                if (s >= 0) {
+                    close(s);
+                }
+            }
+            // The game writes the list every ten ticks; one written in the tick that took the
+            // last request precedes its routing, so the list is read until it settles.
+            for (int i = 0; i < 200 && seen != expected; i++) {
+                seen = e2e_read_file(r.game_dir + "/probes.txt");
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    for (size_t i = 0; i < probes.size(); i++) {
+        EXPECT_EQ(statuses[i], "HTTP/1.0 " + std::to_string(probes[i].status)) << probes[i].uri;
+    }
+    EXPECT_EQ(seen, expected);
 }

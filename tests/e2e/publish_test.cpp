@@ -244,3 +244,43 @@ TEST_F(PublishTest, WithoutAGameFolderItPacksTheGameTheEngineBesideItRunsByDefau
             << c.game_at << ": the engine and the tool are packed once, as the engine";
     }
 }
+
+// A game that saved files while it ran in development: the engine lists them
+// (tmp/game_writes.txt), and the package leaves them out, each named, while the developer's own
+// data file stays and the game's code goes along even when the game wrote it. The tool prints
+// every file it packs.
+TEST_F(PublishTest, FilesTheGameWroteInDevelopmentAreLeftOutAndNamed)
+{
+    fs::path g = game("saver");
+    write_file(g / "data/levels.txt", "1 2 3\n");
+    write_file(g / "writes.rb", "$vyr.write_file('data/best.txt', '9000')\n"
+                                "$vyr.ffi_file.write('./data/deep/save.txt', 'x')\n"
+                                "$vyr.append_file('data/best.txt', '1')\n"
+                                "$vyr.append_file('app/generated.rb', '# made by the game')\n");
+    fs::path inst = root / "inst";
+    fs::create_directories(inst);
+    fs::copy_file(TESSAROVEN_EXE, inst / "tessaroven");
+    Shell ran = shell("cd " + sh_word(inst.string()) + " && SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software "
+                      "SDL_AUDIODRIVER=dummy timeout 120 ./tessaroven " + sh_word(g.string()) +
+                      " --eval writes.rb --no-tick");
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    ASSERT_EQ(e2e_read_file((g / "data/best.txt").string()), "90001");
+    EXPECT_EQ(e2e_read_file((g / "tmp/game_writes.txt").string()), "data/best.txt\n./data/deep/save.txt\napp/generated.rb\n");
+
+    Shell r = publish("--only-package " + sh_word(g.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const std::string &line : std::vector<std::string>{
+             "Left out data/best.txt: the game wrote it while it ran in development (tmp/game_writes.txt).",
+             "Left out data/deep/save.txt: the game wrote it while it ran in development (tmp/game_writes.txt).\n"
+             "(To pack a file the game wrote, a level its own editor saved say, delete its line from "
+             "tmp/game_writes.txt.)",
+             "The game's files and links in the package:\n  app/generated.rb\n  app/main.rb\n  data/levels.txt\n  metadata/game_metadata.txt\n"
+             "  sprites/block.png\n  writes.rb" }) {
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << " in\n" << r.out;
+    }
+    EXPECT_EQ(listing((root / "out/builds/catch-1.2-linux-amd64.tar.gz").string()),
+              under("catch-1.2-linux-amd64",
+                    { "app", "app/generated.rb", "app/main.rb", "data", "data/deep", "data/levels.txt", "metadata",
+                      "metadata/TESSAROVEN_PRODUCTION_BUILD", "metadata/game_metadata.txt", "sprites",
+                      "sprites/block.png", "writes.rb" }));
+}

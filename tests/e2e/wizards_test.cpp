@@ -1,7 +1,7 @@
 // The publishing wizards in the real engine, driven by --eval files that run one console
 // command per tick: the store wizard from the blank metadata file to a stand-in packaging
 // tool in the installation and to the real one, prompt commands that stay values, the
-// tool's failures, and the phone wizard on Linux, which has no Xcode.
+// tool's failures, and the phone wizard on Linux, which needs a Mac.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -160,7 +160,7 @@ TEST_F(WizardsTest, AFailingOrMissingPackagingToolStopsTheWizardWithItsOwnAnswer
     EXPECT_FALSE(e2e_file_exists(bin + "/called.txt")) << "no dashboard after a failed package";
 }
 
-TEST_F(WizardsTest, OnAMachineWithoutXcodeThePhoneWizardStopsAtItsFirstCheckWithTheInstructions)
+TEST_F(WizardsTest, OnLinuxThePhoneWizardSaysFirstItNeedsAMacThenHowToGetXcode)
 {
     run_eval("ios.rb");
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -180,6 +180,7 @@ TEST_F(WizardsTest, OnAMachineWithoutXcodeThePhoneWizardStopsAtItsFirstCheckWith
     std::string expected =
         "run 0\n" + environment + "run 1\n" + environment + "run 2\n" + environment + "run 3\n" + rule +
         "\n"
+        "* The iOS wizard needs a Mac: the app is built and signed with Xcode, which runs only on macOS. On a Mac:\n"
         "* You need Xcode to use $wizards.ios.start.\n"
         "picture " +
         pictures +

@@ -180,14 +180,22 @@ assert 'the editor shows a refusal as the server answered it' do
   assert_include editor, "shown.textContent = \"The server answered \" + response.status + \": \" + text;"
 end
 
-assert 'eval answers its value, a raise its message, without JSON nothing, a body that is no JSON an outline' do
+assert 'eval answers its value with the console\'s names at hand, a raise its message, without JSON nothing, a body that is no JSON an outline' do
   rt, ms = api_runtime
   $fake_json["sum"] = { "code" => "1+2" }
   $fake_json["raise"] = { "code" => "raise 'boom'" }
   $fake_json["nil"] = { "code" => "nil" }
+  $fake_json["hits"] = { "code" => "state.hits * 3" }
+  $fake_json["names"] = { "code" => "[args.equal?($args), vyr.equal?($vyr), state.equal?($args.state)]" }
+  $fake_json["keep"] = { "code" => "kept = 5" }
+  $fake_json["kept"] = { "code" => "kept + _" }
+  $fake_json["number"] = { "code" => 12 }
+  $args.state.hits = 7
   [[JSON_TYPE, "sum", "3"], [{ "content-type" => " application/json " }, "sum", "3"],
    [{}, "sum", ""], [{ "Content-Type" => "application/json; charset=utf-8" }, "sum", ""],
-   [JSON_TYPE, "raise", "boom"], [JSON_TYPE, "nil", ""]].each do |headers, body, answer|
+   [JSON_TYPE, "raise", "boom"], [JSON_TYPE, "nil", ""], [JSON_TYPE, "hits", "21"],
+   [JSON_TYPE, "names", "[true, true, true]"], [JSON_TYPE, "keep", "5"], [JSON_TYPE, "kept", "10"],
+   [JSON_TYPE, "number", "The JSON body's \"code\" must be a String."]].each do |headers, body, answer|
     assert_equal [200, answer, ["Content-Type: text/plain"]],
                  serve_one(rt, ms += 16, "POST", "/tessar/eval/", headers, body), "#{headers} #{body}"
   end
@@ -387,6 +395,46 @@ assert 'log and autocomplete posts take only the JSON type and a bounded body; o
     logged = log_texts[before..-1].any? { |t| t.include?("xxxx") }
     assert_equal uri == "/tessar/log/" && code == 200, logged, "#{uri} #{code}"
   end
+end
+
+# The definition a body's form lines are stripped by, a line at a time.
+def form_lines_stripped_by_lines(text)
+  text.lines.reject { |l| l.start_with?("-" * 26) || l.start_with?("Content-Disposition") }.join
+end
+
+assert 'strip_form_lines drops boundary and disposition lines wherever they are, and nothing else' do
+  dashes = "-" * 26
+  ["", "plain", "a\nb\n", "\n\n\n", "#{dashes}x\nContent-Disposition: form-data\ncode\n#{dashes}x--\n",
+   "#{dashes}", "Content-Disposition", "Content-Disposition\n", "a\n#{dashes}", "a\n#{dashes}\n",
+   "#{dashes}a\n#{dashes}b\nkept\n", "a #{dashes}\nb Content-Disposition\n", "#{"-" * 25}\n",
+   "\n#{dashes}\n\nContent-Disposition\n\n", "r\r\n#{dashes}\r\nContent-Disposition: x\r\né\r\n",
+   "é#{dashes}\n€\n#{dashes}€\n€", "Content-Dispositio\nContent-Disposition\nContent-Disposition-x\ny"].each do |text|
+    assert_equal form_lines_stripped_by_lines(text), Vyr::Runtime::HTTPRequest.strip_form_lines(text), text.inspect
+  end
+end
+
+# With the collector off every String made stays counted. A LAN peer, a page of another site
+# (foreign Host, no JSON type) and oversized posts are answered before their bodies are read,
+# and the routes that read one split no line: 520,000 line feeds once made 520,000 Strings.
+assert 'a body of line feeds is never split into lines, whoever posts it' do
+  rt, ms = api_runtime
+  feeds = "\n" * 520_000
+  [["127.0.0.2", "/tessar/eval/", JSON_TYPE, 403], ["127.0.0.1", "/tessar/eval/", { "Host" => "evil.example" }, 403],
+   ["127.0.0.1", "/tessar/log/", {}, 415], ["127.0.0.1", "/tessar/log/", JSON_TYPE, 413],
+   ["127.0.0.1", "/tessar/eval/", {}, 200], ["127.0.0.1", "/tessar/eval/", JSON_TYPE, 200],
+   ["127.0.0.1", "/tessar/code/update/?file=app/x.rb", JSON_TYPE, 200],
+   ["127.0.0.1", "/nowhere/", {}, 404]].each do |address, uri, headers, code|
+    GC.start
+    GC.disable
+    before = ObjectSpace.count_objects[:T_STRING]
+    answer = serve_one(rt, ms += 16, "POST", uri, headers, feeds, address)
+    made = ObjectSpace.count_objects[:T_STRING] - before
+    GC.enable
+    assert_equal code, answer[0], uri
+    assert_true made < 5_000, "#{address} #{uri} #{headers.inspect}: #{made} Strings"
+  end
+  req = Vyr::Runtime::HTTPRequest.new(nil, "127.0.0.1", "POST", "/", {}, feeds, nil)
+  assert_true req.body.equal?(req.raw_body), "a body without form lines is the raw body"
 end
 
 assert 'the log route serves the end of a large log, from a line start' do

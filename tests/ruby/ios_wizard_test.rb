@@ -76,6 +76,7 @@ def ios_runtime(files = {}, portrait: false, answers: MAC_ANSWERS, real: [])
            "profiles/development.mobileprovision" => "dev profile", "profiles/distribution.mobileprovision" => "dist profile" }
   PICTURES.each { |name| base[".tessaroven/sprites/wizards/ios/#{name}"] = "png" }
   rt = fake_runtime("/opt/tessaroven mygame", base.merge(files), portrait: portrait)
+  rt.instance_variable_set(:@platform, "Mac OS X")
   $shell = []
   $answers = answers
   $real_commands = real
@@ -270,6 +271,14 @@ assert 'every stop shows its instructions between two rules and offers the start
   cases = [
     [dev, {}, without.call("xcodebuild"), "$wizards.ios.start env: :dev",
      ["* You need Xcode to use $wizards.ios.start.", pic("xcode.png", 75, 75),
+      "** 1. Go to https://developer.apple.com/register and register as a developer (the free account is enough).",
+      "** 2. Download Xcode 11.3 or later from https://developer.apple.com/download/all/.",
+      "   NOTE: Don't install Xcode from the Mac App Store. Download it from the page above.",
+      pic("xcode-downloads.png", 700, 359), "** 3. After installing. Open up Xcode to accept the EULA."]],
+    [-> { $vyr.instance_variable_set(:@platform, "Linux"); $wizards.ios.start(env: :dev) }, {}, MAC_ANSWERS,
+     "$wizards.ios.start env: :dev",
+     ["* The iOS wizard needs a Mac: the app is built and signed with Xcode, which runs only on macOS. On a Mac:",
+      "* You need Xcode to use $wizards.ios.start.", pic("xcode.png", 75, 75),
       "** 1. Go to https://developer.apple.com/register and register as a developer (the free account is enough).",
       "** 2. Download Xcode 11.3 or later from https://developer.apple.com/download/all/.",
       "   NOTE: Don't install Xcode from the Mac App Store. Download it from the page above.",

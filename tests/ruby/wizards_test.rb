@@ -13,6 +13,10 @@ module FFI
   end
 
   class File
+    def stat(path)
+      $fake_files.key?(path) ? { path: path, file_type: :regular } : nil
+    end
+
     def get_base_dir
       "/opt/tessaroven/"
     end
@@ -116,6 +120,7 @@ assert 'the store wizard asks for one field per run, offering the file value, un
     assert_equal next_prompt, console_run { itch.send(setter, value) }, setter.to_s
   end
   assert_equal [], $fake_runs
+  $fake_files["sprites/icon.png"] = "png"
   console_run { itch.set_icon("sprites/icon.png") }
   assert_equal "devid=me\ndevtitle=Me Games\ngameid=rocks\ngametitle=Rocks!\nversion=1.0\nicon=sprites/icon.png\n",
                $fake_files[METADATA]
@@ -136,12 +141,32 @@ assert 'the store wizard asks for one field per run, offering the file value, un
   assert_equal '$wizards.itch.set_dev_id "me"', $console.prompt.current_input_str
 end
 
+assert 'an icon path to no file is refused: nothing written, the question asked again with the answer offered' do
+  wizard_runtime(METADATA => "devid=a\ndevtitle=b\ngameid=c\ngametitle=d\nversion=e\nicon=f\n",
+                 "sprites/icon.png" => "png")
+  itch = $wizards.itch
+  [:set_dev_id, :set_dev_title, :set_game_id, :set_game_title, :set_version].each { |s| itch.send(s, "v") }
+  before = $fake_files[METADATA]
+  ["sprites/missing.png", "", nil, "sprites", "../icon.png", "sprites/icon.png\"; $pwned = 1; \""].each do |path|
+    $fake_log.clear
+    prompt = console_run { itch.set_icon(path) }
+    assert_equal "$wizards.itch.set_icon #{path.to_s.inspect}", prompt, path.inspect
+    assert_equal [before, nil, [], nil], [$fake_files[METADATA], itch.icon, $fake_runs, $pwned], path.inspect
+    texts = log_texts
+    assert_equal ["* ERROR: There is no file at #{path.to_s.inspect} in the game's folder.", ItchWizard::PROMPTS[:icon]],
+                 texts[-2..-1], path.inspect
+  end
+  console_run { itch.set_icon("sprites/icon.png") }
+  assert_true $fake_files[METADATA].include?("\nicon=sprites/icon.png\n")
+  assert_equal :success, itch.wizard_status[:deploy][:result]
+end
+
 assert 'the packaging tool answers: a failing run and a missing tool stop the wizard with their own results' do
   cases = [[["boom: no builds\n", 2], :publish_failed, "boom: no builds"],
            [["can't run /opt/tessaroven/tessaroven-publish: No such file or directory", nil], :publish_tool_missing,
             "* ERROR: The packaging tool /opt/tessaroven/tessaroven-publish could not be run"]]
   cases.each do |answer, result, text|
-    wizard_runtime(METADATA => "devid=a\ndevtitle=b\ngameid=c\ngametitle=d\nversion=e\nicon=f\n")
+    wizard_runtime(METADATA => "devid=a\ndevtitle=b\ngameid=c\ngametitle=d\nversion=e\nicon=f\n", "i.png" => "png")
     $fake_run_answer = answer
     itch = $wizards.itch
     [:set_dev_id, :set_dev_title, :set_game_id, :set_game_title, :set_version].each { |s| itch.send(s, "v") }

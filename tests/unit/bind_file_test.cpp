@@ -88,8 +88,30 @@ TEST_F(BindFileTest, WritesStayBelowTheirDirectory)
         }
     }
     EXPECT_EQ(tree(), (std::set<std::string>{ "sub", "sub/game", "sub/game/a", "sub/game/a/b", "sub/game/a/b/c.txt",
-                                              "sub/base", "sub/base/a", "sub/base/a/b", "sub/base/a/b/c.txt" }));
+                                              "sub/game/tmp", "sub/game/tmp/game_writes.txt", "sub/base", "sub/base/a",
+                                              "sub/base/a/b", "sub/base/a/b/c.txt" }));
     EXPECT_FALSE(fs::exists("/x"));
+}
+
+static std::string read(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A development build lists each file the game wrote into the game folder once, and nothing
+// written elsewhere or refused; a production build lists nothing.
+TEST_F(BindFileTest, TheGameFolderListsWhatTheGameWroteThereInDevelopment)
+{
+    for (int production : { 0, 1 }) {
+        fs::remove_all(game_dir + "/tmp");
+        ctx.production = production;
+        eval("$file.write('data/best.txt', '1'); $file.append('data/best.txt', '2'); $file.write('best.txt', '3');"
+             "$file.write_root('root.txt', 'x'); $file.write('../out.txt', 'x'); $file.append('data/best.txt', '4')");
+        EXPECT_EQ(read(game_dir + "/data/best.txt"), "124");
+        std::string listed = fs::exists(game_dir + "/tmp/game_writes.txt") ? read(game_dir + "/tmp/game_writes.txt") : "";
+        EXPECT_EQ(listed, production ? "" : "data/best.txt\nbest.txt\n") << "production " << production;
+    }
 }
 
 TEST_F(BindFileTest, AppendsJoinAndEmptyDataMakesAnEmptyFile)
