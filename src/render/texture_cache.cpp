@@ -202,17 +202,8 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *ent
         warn_unloadable(entry, path);
         return nullptr;
     }
-    if (!image_size_within(w, h, ctx->max_texture_size)) {
-        if (!entry->size_refused) {
-            entry->size_refused = 1;
-            log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                            "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
-                            "%lld pixels in all",
-                            path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
-        }
-        return nullptr;
-    }
-    if (!budget_make_room(ctx, (int64_t)w * h * 4)) {
+    bool too_large = !image_size_within(w, h, ctx->max_texture_size);
+    if (!too_large && !budget_make_room(ctx, (int64_t)w * h * 4)) {
         entry->refused_frame = ctx->frame_count + 1;
         if (!entry->load_warned) {
             entry->load_warned = 1;
@@ -223,7 +214,18 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *ent
         }
         return nullptr;
     }
-    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &w, &h, nullptr);
+    // Refused from its header here too when it is a .hdr image, whose budget is a quarter.
+    uint8_t *pixels = too_large ? nullptr : image_load_within(path, ctx->max_texture_size, &w, &h, &too_large);
+    if (too_large) {
+        if (!entry->size_refused) {
+            entry->size_refused = 1;
+            log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                            "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
+                            "%lld pixels in all (a .hdr image a quarter of that)",
+                            path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+        }
+        return nullptr;
+    }
     if (!pixels) {
         warn_unloadable(entry, path);
         return nullptr;

@@ -205,6 +205,24 @@ TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgai
     log_shutdown();
 }
 
+// A .hdr image decodes to floats and has a quarter of the pixel budget: one past it is refused
+// from its header with the size warning, once, not taken for an undecodable file.
+TEST_F(TextureCacheTest, AHighDynamicRangeImagePastItsBudgetIsRefusedForItsSize)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    put("big.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4097\n");
+    for (int f = 0; f < 2; f++) {
+        ctx->frame_count++;
+        EXPECT_EQ(texture_load(ctx, "big.hdr").texture, ctx->placeholder);
+    }
+    std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Image 'big.hdr' of 4097 x 4096 is not drawn: an image may be at most", 0), 0u)
+        << warnings[0];
+    log_shutdown();
+}
+
 TEST_F(TextureCacheTest, ImageCursorsAreMadeOnceAndRetriedWhileMissing)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
