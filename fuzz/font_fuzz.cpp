@@ -19,7 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     font_check_adopt(&tables, &info);
-    const float scale = stbtt_ScaleForPixelHeight(&info, 24.0f);
+    // The engine's scale, and its refusal of a font whose ascender is not above its descender
+    // (font.cpp): a negative scale turns outlines over, which the rasteriser asserts against.
+    int ascent = 0, descent = 0, line_gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
+    if (ascent - descent <= 0) {
+        return 0;
+    }
+    const float scale = 24.0f / (float)(ascent - descent);
     for (uint32_t codepoint : { 0x41u, 0x67u, 0x20u, 0x263Au, 0x1F600u }) {
         uint32_t index = font_check_glyph_index(&tables, codepoint);
         if (index == 0) {

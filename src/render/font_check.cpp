@@ -13,6 +13,10 @@
 constexpr uint32_t FONT_MAX_FILE_SIZE = 0x3FFFFFFF; // the library's buffers hold int sizes
 constexpr int FONT_MAX_COMPOSITE_DEPTH = 12;        // nesting of composite glyphs
 constexpr int FONT_MAX_COMPOSITE_PARTS = 4096;      // components visited for one glyph
+// Outline points of one glyph summed over its components: as many as one simple glyph can
+// hold. The library copies the outline gathered so far at every component and rasterises the
+// whole, so a glyph made of thousands of references to a large one would take it minutes.
+constexpr int64_t FONT_MAX_GLYPH_POINTS = 65536;
 
 static bool tag_is(const uint8_t *p, const char *tag)
 {
@@ -453,7 +457,8 @@ void font_check_adopt(const FontTables *t, stbtt_fontinfo *info)
 
 // --- outlines ------------------------------------------------------------------------------
 
-static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours)
+// points_left: the glyph's remaining budget of points, which this outline's points come out of.
+static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours, int64_t *points_left)
 {
     uint64_t header = 10 + 2ull * contours;
     if (!font_fits(0, header + 2, len)) {
@@ -468,6 +473,10 @@ static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours)
         previous = end;
     }
     uint32_t points = (uint32_t)previous + 1;
+    *points_left -= points;
+    if (*points_left < 0) {
+        return false; // before the flags are read: that walk costs as much again
+    }
     uint32_t last_start = contours > 1 ? font_be16(g + 10 + 2 * (contours - 2)) + 1u : 0u;
     uint64_t p = header + 2 + font_be16(g + header);
     uint64_t x_bytes = 0, y_bytes = 0;
@@ -498,7 +507,8 @@ static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours)
     return font_fits(p, x_bytes + y_bytes, len);
 }
 
-static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *budget)
+// budget: components left to visit; points_left: outline points left (check_simple_glyph).
+static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *budget, int64_t *points_left)
 {
     if (glyph >= t->num_glyphs) {
         return true; // the library draws nothing for it
@@ -523,7 +533,7 @@ static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *
     uint32_t len = (uint32_t)(g2 - g1);
     int16_t contours = (int16_t)font_be16(g);
     if (contours > 0) {
-        return check_simple_glyph(g, len, contours);
+        return check_simple_glyph(g, len, contours, points_left);
     }
     if (contours == 0) {
         return true;
@@ -544,7 +554,7 @@ static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *
         }
         p += (flags & 1) ? 4 : 2;
         p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
-        if (p > len || !check_tt_glyph(t, part, depth + 1, budget)) {
+        if (p > len || !check_tt_glyph(t, part, depth + 1, budget, points_left)) {
             return false;
         }
         if (!(flags & 32)) {
@@ -559,5 +569,6 @@ bool font_check_outline(const FontTables *t, uint32_t glyph)
         return font_check_cff_glyph(t, glyph);
     }
     int budget = FONT_MAX_COMPOSITE_PARTS;
-    return check_tt_glyph(t, glyph, 0, &budget);
+    int64_t points_left = FONT_MAX_GLYPH_POINTS;
+    return check_tt_glyph(t, glyph, 0, &budget, &points_left);
 }

@@ -11,30 +11,55 @@
 
 #include "base/file.h"
 
-static const stbi_io_callbacks image_callbacks = { image_io_read, image_io_skip, image_io_eof };
-
-int image_io_read(void *handle, char *buffer, int size)
+// The decoder's view of a file. Its position and size are kept here: the decoders ask whether
+// the data has ended once per run-length packet, and PHYSFS_eof answers that with a system call.
+struct ImageReader
 {
+    PHYSFS_File *file;
+    PHYSFS_sint64 at, size; // size -1: unknown, PHYSFS_eof answers
+};
+
+static int reader_read(void *handle, char *buffer, int size)
+{
+    ImageReader *r = (ImageReader *)handle;
     if (size <= 0) {
         return 0;
     }
-    PHYSFS_sint64 got = PHYSFS_readBytes((PHYSFS_File *)handle, buffer, (PHYSFS_uint64)size);
-    return got < 0 ? 0 : (int)got;
+    PHYSFS_sint64 got = PHYSFS_readBytes(r->file, buffer, (PHYSFS_uint64)size);
+    if (got <= 0) {
+        r->size = r->at; // a read error ends the data too
+        return 0;
+    }
+    r->at += got;
+    return (int)got;
 }
 
-void image_io_skip(void *handle, int n)
+static void reader_skip(void *handle, int n)
 {
-    PHYSFS_File *file = (PHYSFS_File *)handle;
-    PHYSFS_sint64 at = PHYSFS_tell(file);
-    if (at >= 0 && at + n >= 0) {
-        PHYSFS_seek(file, (PHYSFS_uint64)(at + n));
+    ImageReader *r = (ImageReader *)handle;
+    PHYSFS_sint64 to = r->at + n;
+    if (r->size >= 0 && to > r->size) {
+        to = r->size; // past the end is the end
+    }
+    if (to >= 0 && PHYSFS_seek(r->file, (PHYSFS_uint64)to)) {
+        r->at = to;
     }
 }
 
-int image_io_eof(void *handle)
+static int reader_eof(void *handle)
 {
-    return PHYSFS_eof((PHYSFS_File *)handle);
+    ImageReader *r = (ImageReader *)handle;
+    return r->size < 0 ? PHYSFS_eof(r->file) : r->at >= r->size;
 }
+
+static void reader_rewind(ImageReader *r)
+{
+    if (PHYSFS_seek(r->file, 0)) {
+        r->at = 0;
+    }
+}
+
+static const stbi_io_callbacks image_callbacks = { reader_read, reader_skip, reader_eof };
 
 static bool size_within(int w, int h, int max_side, int64_t max_pixels)
 {
@@ -60,12 +85,19 @@ uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, i
         SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return nullptr;
     }
+    ImageReader reader = { file, 0, PHYSFS_fileLength(file) };
     // The header first: nothing is decoded, nor allocated for it, beyond the budget.
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_callbacks(&image_callbacks, file, &w, &h, &channels)) {
+    if (!stbi_info_from_callbacks(&image_callbacks, &reader, &w, &h, &channels)) {
         PHYSFS_close(file);
         SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
         return nullptr;
+    }
+    // A high dynamic range image decodes to 4 floats a pixel before it is converted: its
+    // budget of pixels is the one whose floats take what the budget's 8-bit pixels would.
+    reader_rewind(&reader);
+    if (stbi_is_hdr_from_callbacks(&image_callbacks, &reader)) {
+        max_pixels /= IMAGE_HDR_BYTES_PER_PIXEL / 4;
     }
     if (!size_within(w, h, max_side, max_pixels)) {
         PHYSFS_close(file);
@@ -81,9 +113,9 @@ uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, i
         SDL_SetError("%s is %d x %d pixels", path, w, h);
         return nullptr;
     }
-    PHYSFS_seek(file, 0);
+    reader_rewind(&reader);
     // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
-    stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, file, &w, &h, &channels, 4);
+    stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, &reader, &w, &h, &channels, 4);
     PHYSFS_close(file);
     if (!decoded || w <= 0 || h <= 0) {
         SDL_SetError("can't decode %s: %s", path, decoded ? "it has no pixels" : stbi_failure_reason());
@@ -125,8 +157,9 @@ int image_query_size(const char *path, int *width, int *height)
     if (!file) {
         return SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
     }
+    ImageReader reader = { file, 0, PHYSFS_fileLength(file) };
     int w = 0, h = 0, channels = 0;
-    int ok = stbi_info_from_callbacks(&image_callbacks, file, &w, &h, &channels);
+    int ok = stbi_info_from_callbacks(&image_callbacks, &reader, &w, &h, &channels);
     PHYSFS_close(file);
     if (!ok) {
         return SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());

@@ -9,10 +9,14 @@
 // The most pixels any decoded image may hold: 8192 x 8192, 256 MB decoded. Larger ones would
 // take seconds and a gigabyte to decode.
 constexpr int64_t IMAGE_MAX_PIXELS = (int64_t)64 * 1024 * 1024;
+// A high dynamic range (.hdr) image is decoded to 4 floats a pixel, then converted: its pixel
+// budget is a quarter of another image's (4096 x 4096 in place of 8192 x 8192).
+constexpr int64_t IMAGE_HDR_BYTES_PER_PIXEL = 16;
 
 // Decodes any format stb_image reads, always to 4 channels (16-bit samples keep their high
 // byte). Rows top to bottom, bytes R, G, B, A. The size comes from the header first: an image
-// wider or taller than max_side or of more than max_pixels is refused before anything is
+// wider or taller than max_side or of more than max_pixels (a quarter of it for a high
+// dynamic range image: IMAGE_HDR_BYTES_PER_PIXEL) is refused before anything is
 // decoded, with *too_large (optional) true and width and height holding the header's size; on
 // any other failure *too_large is false. Otherwise width and height (optional) are written only
 // on success. NULL when the file can't be opened, its header read or it decoded, or memory runs out.
@@ -35,8 +39,3 @@ void image_free(void *block);
 // colour type that holds the pixels exactly). When tw and th are both non-zero and differ from
 // w and h, the pixels are first scaled to tw x th. NULL on failure (reason in SDL_GetError()).
 uint8_t *image_encode_png(const uint8_t *pixels, int w, int h, int tw, int th, size_t *out_size);
-
-// Decoder callbacks over a PHYSFS_File * (passed as the user pointer).
-int image_io_read(void *handle, char *buffer, int size);
-void image_io_skip(void *handle, int n);
-int image_io_eof(void *handle);

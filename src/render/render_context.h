@@ -108,9 +108,10 @@ struct RenderContext
     SDL_atomic_t scale_percentage_shared; // the simulation thread's sprite writers read this
 
     // The texture cache's budget for textures decoded from image files (render thread):
-    uint64_t frame_count;         // frames begun; a texture's last drawn frame is its age
-    int64_t texture_file_bytes;   // what those textures take now
-    int64_t texture_budget_bytes; // their limit; 0 means TEXTURE_CACHE_BUDGET_BYTES
+    uint64_t frame_count;             // frames begun; a texture's last drawn frame is its age
+    int64_t texture_file_bytes;       // what those textures take now
+    int64_t texture_budget_bytes;     // their limit; 0 means TEXTURE_CACHE_BUDGET_BYTES
+    int32_t texture_overdraft_warned; // the images of one frame passed the budget, and that was logged
 };
 
 // Registers renderer.fullscreen, renderer.start_headless, renderer.vsync and

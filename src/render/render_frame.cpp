@@ -9,6 +9,7 @@
 #include "base/frame_sync.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
+#include "render/texture_cache.h"
 #include "render/window_title.h"
 
 // Renderer-side reactions to an event before it goes to the simulation thread.
@@ -116,6 +117,7 @@ void render_frame(RenderContext *ctx)
         SDL_RenderClear(ctx->renderer);
     }
     SDL_RenderPresent(ctx->renderer);
+    texture_cache_trim(ctx);
 
     uint32_t sleep_ms = renderer_background_sleep_ms();
     if (SDL_AtomicGet(&ctx->focused) == 0 && sleep_ms != 0) {

@@ -115,19 +115,23 @@ static int64_t budget_bytes(const RenderContext *ctx)
     return ctx->texture_budget_bytes > 0 ? ctx->texture_budget_bytes : TEXTURE_CACHE_BUDGET_BYTES;
 }
 
-// Destroys the textures of the files drawn least recently until need more bytes fit in the
-// budget. False when they can't: the image is larger than the budget, or what was drawn in
-// this frame fills it.
-static bool budget_make_room(RenderContext *ctx, int64_t need)
+// What the images drawn in the frames at hand may take beyond the budget.
+static int64_t overdraft_bytes(const RenderContext *ctx)
 {
-    if (need > budget_bytes(ctx)) {
-        return false;
-    }
-    while (ctx->texture_file_bytes + need > budget_bytes(ctx)) {
+    return budget_bytes(ctx) / 4;
+}
+
+// Destroys the textures of the files drawn least recently, sparing those drawn in this frame
+// and the one before (a frame that draws more than the budget in another order would otherwise
+// destroy what the next one draws again), until need more bytes fit in limit. False when they
+// can't.
+static bool free_oldest_until(RenderContext *ctx, int64_t need, int64_t limit)
+{
+    while (ctx->texture_file_bytes + need > limit) {
         TextureCacheEntry *oldest = nullptr;
-        for (int i = 0; i < TEXTURE_CACHE_BUCKETS; i++) {
+        for (int i = 0; i < TEXTURE_CACHE_BUCKETS && ctx->texture_cache; i++) {
             for (TextureCacheEntry *e = ctx->texture_cache[i]; e; e = e->next) {
-                if (e->from_file && e->texture && e->drawn_frame < ctx->frame_count &&
+                if (e->from_file && e->texture && e->drawn_frame + 1 < ctx->frame_count &&
                     (!oldest || e->drawn_frame < oldest->drawn_frame)) {
                     oldest = e;
                 }
@@ -139,6 +143,36 @@ static bool budget_make_room(RenderContext *ctx, int64_t need)
         texture_cache_set(ctx, oldest, nullptr, 0);
     }
     return true;
+}
+
+// Room for need more bytes: within the budget, else within the overdraft when the images
+// drawn lately fill the budget themselves. False when neither can be had.
+static bool budget_make_room(RenderContext *ctx, int64_t need)
+{
+    if (need > budget_bytes(ctx)) {
+        return false;
+    }
+    if (free_oldest_until(ctx, need, budget_bytes(ctx))) {
+        return true;
+    }
+    if (ctx->texture_file_bytes + need > budget_bytes(ctx) + overdraft_bytes(ctx)) {
+        return false;
+    }
+    if (!ctx->texture_overdraft_warned) {
+        ctx->texture_overdraft_warned = 1;
+        log_warn("Render",
+                 "The images drawn in each frame take more than the %lld MB kept for images: up to %lld MB more is "
+                 "kept for them while they are drawn",
+                 (long long)(budget_bytes(ctx) >> 20), (long long)(overdraft_bytes(ctx) >> 20));
+    }
+    return true;
+}
+
+void texture_cache_trim(RenderContext *ctx)
+{
+    if (ctx && ctx->texture_file_bytes > budget_bytes(ctx)) {
+        free_oldest_until(ctx, 0, budget_bytes(ctx));
+    }
 }
 
 // Once per path: why its sprites draw the placeholder. Sprites without a path draw "pixel"
@@ -168,28 +202,30 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *ent
         warn_unloadable(entry, path);
         return nullptr;
     }
-    if (!image_size_within(w, h, ctx->max_texture_size)) {
-        if (!entry->size_refused) {
-            entry->size_refused = 1;
-            log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                            "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
-                            "%lld pixels in all",
-                            path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
-        }
-        return nullptr;
-    }
-    if (!budget_make_room(ctx, (int64_t)w * h * 4)) {
+    bool too_large = !image_size_within(w, h, ctx->max_texture_size);
+    if (!too_large && !budget_make_room(ctx, (int64_t)w * h * 4)) {
         entry->refused_frame = ctx->frame_count + 1;
         if (!entry->load_warned) {
             entry->load_warned = 1;
             log_ratelimited(&budget_warnings, "Render", LOG_WARN,
                             "Image '%s' of %d x %d is not drawn in this frame: the images drawn in it already "
                             "take the %lld MB kept for images",
-                            path, w, h, (long long)(budget_bytes(ctx) >> 20));
+                            path, w, h, (long long)((budget_bytes(ctx) + overdraft_bytes(ctx)) >> 20));
         }
         return nullptr;
     }
-    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &w, &h, nullptr);
+    // Refused from its header here too when it is a .hdr image, whose budget is a quarter.
+    uint8_t *pixels = too_large ? nullptr : image_load_within(path, ctx->max_texture_size, &w, &h, &too_large);
+    if (too_large) {
+        if (!entry->size_refused) {
+            entry->size_refused = 1;
+            log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                            "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
+                            "%lld pixels in all (a .hdr image a quarter of that)",
+                            path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+        }
+        return nullptr;
+    }
     if (!pixels) {
         warn_unloadable(entry, path);
         return nullptr;

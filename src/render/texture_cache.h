@@ -4,7 +4,11 @@
 //
 // Textures decoded from image files share a budget (TEXTURE_CACHE_BUDGET_BYTES): loading one
 // that would pass it first destroys the textures of files drawn least recently, never one drawn
-// in the current frame (its draws may still wait in a batch); they load again when next drawn.
+// in the current frame (its draws may still wait in a batch) or the one before; they load again
+// when next drawn. When the images drawn frame after frame take more than the budget, a quarter
+// more is lent to them (logged once), so that they are kept rather than destroying and decoding
+// one another every frame; past that, an image draws the placeholder. What is lent is given back
+// once those images are no longer drawn (texture_cache_trim).
 // Render targets and pixel arrays hold what only the game can draw again: they are not counted.
 //
 // Textures are made and destroyed on the render thread only. The render thread changes the
@@ -67,6 +71,10 @@ TextureRef texture_load(RenderContext *ctx, const char *path);
 // R, G, B, A, rows top to bottom, no padding); NULL with SDL_GetError() when it can't be made
 // or filled.
 SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int w, int h);
+
+// Render thread, once a frame: while image textures take more than the budget, destroys those
+// drawn neither in this frame nor the one before, least recently drawn first.
+void texture_cache_trim(RenderContext *ctx);
 
 // Render thread: puts a texture (or NULL) into an entry, destroying the one it held.
 void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture *texture, int32_t is_render_target);

@@ -64,6 +64,12 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
         { "a truncated run-length HDR", "sprites/cut.hdr",
           { { "sprites/cut.hdr", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n\x02\x02\x00\x08", 49) } },
           {}, { "Image 'sprites/cut.hdr' can't be decoded: sprites with this path draw the placeholder" } },
+        // 23 bytes: a frame header and no scan decoded to 256 x 256 pixels of the heap.
+        { "a JPEG that ends before its pixels", "sprites/no_scan.jpg",
+          { { "sprites/no_scan.jpg",
+              std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x01\x00\x01\x00\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00\xFF\xD9", 23) } },
+          {}, { "Image 'sprites/no_scan.jpg' can't be decoded: sprites with this path draw the placeholder",
+                "load_image sprites/no_scan.jpg: nil" } },
         { "a missing sprite and sound, named once each", "sprites/none.png\nsounds/none.ogg", {}, {},
           { "Image 'sprites/none.png' not found: sprites with this path draw the placeholder",
             "Sound 'sounds/none.ogg' not found: it is not played" } },

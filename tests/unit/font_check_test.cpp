@@ -272,3 +272,90 @@ TEST_F(FontCheckTest, KerningTablesAreUsedWhenSoundAndIgnoredWhenNot)
         font_free(font);
     }
 }
+
+// A TrueType font whose 'A' (glyph 1) is `refs` references to glyph 2, a simple glyph of one
+// contour of `points` points, all at the origin (no coordinate bytes: a tiny file).
+static std::string make_composite_font(uint32_t refs, uint32_t points)
+{
+    using B = SfntBuilder;
+    std::string simple;
+    for (uint32_t v : { 1u, 0u, 0u, 10u, 10u, points - 1, 0u }) { // contours, box, end point, no instructions
+        B::u16(simple, v);
+    }
+    for (uint32_t left = points; left > 0;) {
+        uint32_t run = left < 256 ? left : 256;
+        B::u8(simple, 0x31 | (run > 1 ? 0x08 : 0)); // on the curve, x and y unchanged
+        if (run > 1) {
+            B::u8(simple, run - 1);
+        }
+        left -= run;
+    }
+    std::string composite;
+    for (uint32_t v : { 0xFFFFu, 0u, 0u, 500u, 700u }) { // a composite, with a plausible box
+        B::u16(composite, v);
+    }
+    for (uint32_t i = 0; i < refs; i++) {
+        B::u16(composite, 0x0002 | (i + 1 < refs ? 0x0020 : 0)); // placed by offsets; more follow
+        B::u16(composite, 2);
+        B::u16(composite, 0); // byte offsets 0, 0
+    }
+    while (composite.size() % 4) {
+        composite.push_back(0);
+    }
+    std::string glyf = composite + simple, loca;
+    for (uint32_t at : { 0u, 0u, (uint32_t)composite.size(), (uint32_t)glyf.size() }) {
+        B::u32(loca, at);
+    }
+    std::string head(54, '\0');
+    head[1] = 1;                            // version 1.0
+    head[18] = 0x03, head[19] = (char)0xE8; // units per em 1000
+    head[51] = 1;                           // 32-bit loca offsets
+    std::string hhea(36, '\0');
+    hhea[1] = 1;
+    hhea[4] = 0x03, hhea[5] = 0x20;       // ascender 800
+    hhea[6] = (char)0xFF, hhea[7] = 0x38; // descender -200
+    hhea[35] = 3;                         // three long metrics
+    std::string maxp, hmtx, cmap;
+    B::u32(maxp, 0x00010000);
+    B::u16(maxp, 3);
+    maxp += std::string(26, '\0');
+    for (int i = 0; i < 3; i++) {
+        B::u16(hmtx, 600), B::u16(hmtx, 0);
+    }
+    // format 6: 'A' alone, to glyph 1
+    for (uint32_t v : { 0u, 1u, 3u, 1u, 0u, 12u, 6u, 12u, 0u, (uint32_t)'A', 1u, 1u }) {
+        B::u16(cmap, v);
+    }
+    SfntBuilder b;
+    b.tables = { { "cmap", cmap }, { "glyf", glyf }, { "head", head }, { "hhea", hhea },
+                 { "hmtx", hmtx }, { "loca", loca }, { "maxp", maxp } };
+    return b.build(0x00010000);
+}
+
+TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsNothing)
+{
+    struct Case { uint32_t refs, points; bool drawn; } cases[] = {
+        { 4000, 63000, false }, // 252 million points: the library merged them for minutes
+        { 2, 32769, false },    // one past the glyph's budget of points
+        { 2, 32768, true },
+        { 1, 65536, true },     // the largest simple glyph, referenced once
+        { 3, 4, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.refs) + " x " + std::to_string(c.points));
+        put("bomb.ttf", make_composite_font(c.refs, c.points));
+        Font *font = font_load(target.renderer, 256, 256, "bomb.ttf");
+        ASSERT_NE(font, nullptr) << SDL_GetError();
+        uint32_t a = font_check_glyph_index(&font->tables, 'A');
+        ASSERT_EQ(a, 1u);
+        // Checked before anything is drawn: a glyph that passes here is drawn below, and the
+        // bomb drawn would not come back.
+        ASSERT_EQ(font_check_outline(&font->tables, a), c.drawn);
+        uint32_t cp = 'A';
+        glyph_rasterize(font, 24, &cp, 1);
+        const Glyph *g = glyph_cache_find_locked(font->cache, 'A', 24);
+        ASSERT_NE(g, nullptr);
+        EXPECT_FLOAT_EQ(g->advance, 600 * 24 / 1000.0f) << "the advance is kept either way";
+        font_free(font);
+    }
+}

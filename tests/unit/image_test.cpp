@@ -1,6 +1,10 @@
 // Images in and out: decoding through PhysicsFS to RGBA, PNG encoding, the screenshot colour key.
 #include <lodepng.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -189,6 +193,69 @@ TEST_F(ImageTest, TruncatedPnmAndHdrFilesAreRefusedWithoutReadingPastOrLoopingFo
         EXPECT_EQ(image_load(c.path, &w, &h), nullptr) << c.path;
         EXPECT_EQ(w, -7) << c.path;
     }
+}
+
+// A run-length HDR of w x h whose every packet is a run of one byte: 4 packets a pixel. Only
+// `rows` rows are written (the header may claim more).
+static std::string rle_hdr(int w, int h, int rows)
+{
+    std::string bytes = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) + "\n";
+    for (int y = 0; y < rows; y++) {
+        bytes += std::string { 2, 2, (char)(w >> 8), (char)(w & 0xFF) };
+        for (int channel = 0; channel < 4; channel++) {
+            for (int x = 0; x < w; x++) {
+                bytes += std::string { (char)129, (char)(channel == 3 ? 128 : x) };
+            }
+        }
+    }
+    return bytes;
+}
+
+TEST_F(ImageTest, HighDynamicRangeImagesAreBudgetedByTheirFloatsFromTheirHeader)
+{
+    // Decoded to 16 bytes a pixel before conversion: a quarter of the pixels of another format.
+    // 8192 x 8192 took a minute and 1.35 GB.
+    struct Case
+    {
+        int w, h;
+        int64_t max_pixels;
+        bool too_large;
+    } cases[] = {
+        { 8192, 8192, IMAGE_MAX_PIXELS, true },
+        { 4097, 4096, IMAGE_MAX_PIXELS, true },
+        { 4096, 4096, IMAGE_MAX_PIXELS, false }, // decoded (and the decode fails: no rows)
+        { 2049, 2048, (int64_t)16 * 1024 * 1024, true },
+        { 2048, 2048, (int64_t)16 * 1024 * 1024, false },
+    };
+    for (const Case &c : cases) {
+        std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".hdr";
+        put(name, rle_hdr(c.w, c.h, 0));
+        int w = -7, h = -7;
+        bool too_large = !c.too_large;
+        EXPECT_EQ(image_load_budget(name.c_str(), 16384, c.max_pixels, &w, &h, &too_large), nullptr) << name;
+        EXPECT_EQ(too_large, c.too_large) << name;
+    }
+}
+
+// Counts the file status calls PhysicsFS makes: it asks for one to answer PHYSFS_eof.
+static std::atomic<int> fstat_calls;
+extern "C" int fstat(int fd, struct stat *st) noexcept
+{
+    fstat_calls++;
+    return (int)syscall(SYS_fstat, fd, st);
+}
+
+TEST_F(ImageTest, TheEndOfTheDataIsKnownWithoutASystemCallPerRunLengthPacket)
+{
+    put("runs.hdr", rle_hdr(64, 64, 64)); // 16,384 packets
+    int before = fstat_calls;
+    int w = 0, h = 0;
+    uint8_t *px = image_load("runs.hdr", &w, &h);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    EXPECT_EQ(w * h, 64 * 64);
+    image_free(px);
+    EXPECT_GT(fstat_calls - before, 0) << "the count sees PhysicsFS's calls";
+    EXPECT_LT(fstat_calls - before, 16) << "one a packet cost as much as the decoding";
 }
 
 TEST(ImageEncode, PngRoundTripsAndScalesOnlyWhenBothSizesDiffer)

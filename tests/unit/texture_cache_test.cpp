@@ -1,5 +1,8 @@
 // The texture and cursor caches: hash buckets, loading once, the placeholder, sizes for the
 // simulation thread, render targets by name.
+#include <algorithm>
+#include <map>
+
 #include "render/cursor_cache.h"
 #include "render/texture_cache.h"
 #include "unit/log_capture.h"
@@ -125,10 +128,13 @@ TEST_F(TextureCacheTest, ImageTexturesShareABudgetAndTheLeastRecentlyDrawnGoFirs
     EXPECT_EQ(ctx->texture_file_bytes, 3 * 400);
     EXPECT_TRUE(loaded("rt"));
 
-    // Everything in the budget drawn in this frame: the fourth image waits for the next.
+    // Everything in the budget drawn in this frame, and the overdraft (a quarter of it) too
+    // small: the fourth image waits until the others are two frames old.
     frame({ "a.png", "c.png", "d.png" });
     EXPECT_EQ(texture_load(ctx, "b.png").texture, ctx->placeholder);
     EXPECT_FALSE(loaded("b.png"));
+    frame({ "b.png" });
+    EXPECT_FALSE(loaded("b.png")) << "a, c and d were drawn in the frame before";
     frame({ "b.png" });
     EXPECT_TRUE(loaded("b.png"));
     EXPECT_EQ(ctx->texture_file_bytes, 3 * 400);
@@ -139,6 +145,81 @@ TEST_F(TextureCacheTest, ImageTexturesShareABudgetAndTheLeastRecentlyDrawnGoFirs
     // An unloaded texture gives its bytes back.
     texture_cache_set(ctx, texture_cache_find(ctx, "b.png"), nullptr, 0);
     EXPECT_EQ(ctx->texture_file_bytes, 2 * 400);
+    log_shutdown();
+}
+
+// Five images drawn every frame, in an order that changes, where the budget holds four: each
+// is decoded once and kept, the fifth on a quarter more lent for them (logged once), and the
+// loan is given back when they are no longer drawn. Evicting the least recently drawn made each
+// frame destroy an image the next one drew again, and decode one.
+TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgain)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    std::vector<std::string> names;
+    for (const char *name : { "a.png", "b.png", "c.png", "d.png", "e.png", "f.png" }) {
+        put_png(name, 10, 10, std::vector<uint32_t>(100, rgba(1, 2, 3))); // 400 bytes as a texture
+        names.push_back(name);
+    }
+    ctx->texture_budget_bytes = 4 * 400;
+    std::vector<std::string> five(names.begin(), names.begin() + 5);
+    std::map<std::string, SDL_Texture *> first;
+    for (int f = 0; f < 12; f++) {
+        ctx->frame_count++;
+        std::vector<std::string> order = five;
+        std::rotate(order.begin(), order.begin() + f % 5, order.end());
+        if (f % 2) {
+            std::reverse(order.begin(), order.end());
+        }
+        for (const std::string &p : order) {
+            SDL_Texture *t = texture_load(ctx, p.c_str()).texture;
+            ASSERT_NE(t, ctx->placeholder) << p << " in frame " << f;
+            if (!first.count(p)) {
+                first[p] = t;
+            }
+            EXPECT_EQ(t, first[p]) << p << " was decoded again in frame " << f;
+        }
+        texture_cache_trim(ctx);
+        EXPECT_LE(ctx->texture_file_bytes, 5 * 400);
+    }
+    // A sixth image past the loan: the placeholder, with nothing drawn lately destroyed.
+    ctx->frame_count++;
+    for (const std::string &p : five) {
+        texture_load(ctx, p.c_str());
+    }
+    EXPECT_EQ(texture_load(ctx, "f.png").texture, ctx->placeholder);
+    EXPECT_EQ(ctx->texture_file_bytes, 5 * 400);
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{ "The images drawn in each frame take more than the 0 MB kept for images: up to "
+                                         "0 MB more is kept for them while they are drawn",
+                                         "Image 'f.png' of 10 x 10 is not drawn in this frame: the images drawn in it "
+                                         "already take the 0 MB kept for images" }));
+    // Two frames that draw only one of them: the loan goes back, the least recently drawn first.
+    for (int f = 0; f < 2; f++) {
+        ctx->frame_count++;
+        texture_load(ctx, "a.png");
+        texture_cache_trim(ctx);
+    }
+    EXPECT_EQ(ctx->texture_file_bytes, 4 * 400);
+    EXPECT_NE(texture_cache_find(ctx, "a.png")->texture, nullptr);
+    log_shutdown();
+}
+
+// A .hdr image decodes to floats and has a quarter of the pixel budget: one past it is refused
+// from its header with the size warning, once, not taken for an undecodable file.
+TEST_F(TextureCacheTest, AHighDynamicRangeImagePastItsBudgetIsRefusedForItsSize)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    put("big.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4097\n");
+    for (int f = 0; f < 2; f++) {
+        ctx->frame_count++;
+        EXPECT_EQ(texture_load(ctx, "big.hdr").texture, ctx->placeholder);
+    }
+    std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Image 'big.hdr' of 4097 x 4096 is not drawn: an image may be at most", 0), 0u)
+        << warnings[0];
     log_shutdown();
 }
 

@@ -17,6 +17,7 @@ def tick args
         puts "sound #{path}: #{args.audio[:"sound#{i}"] ? 'playing' : 'refused'}"
       else
         puts "sprite #{path}: #{$vyr.calcspritebox(path).inspect}"
+        puts "load_image #{path}: #{$vyr.load_image(path) ? 'pixels' : 'nil'}"
       end
     end
   end

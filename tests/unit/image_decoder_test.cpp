@@ -1,0 +1,288 @@
+// The image decoder on forged files: tables that overflow, codes that name nothing, data that
+// ends before the pixels. Each file is built here, byte by byte, at the smallest size that shows
+// the fault; the sanitizer build runs the same cases with the decoder instrumented.
+#include <SDL.h>
+#include <malloc.h> // for malloc_usable_size
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render/image.h"
+#include "unit/vfs_fixture.h"
+
+using ImageDecoderTest = VfsTest;
+
+static std::string be16(unsigned v)
+{
+    return std::string { (char)(v >> 8), (char)v };
+}
+
+static std::string be32(uint32_t v)
+{
+    return be16(v >> 16) + be16(v & 0xFFFF);
+}
+
+// A JPEG marker segment: FF, the marker, the length (counting itself) and the body.
+static std::string segment(unsigned char marker, const std::string &body)
+{
+    return std::string { (char)0xFF, (char)marker } + be16((unsigned)body.size() + 2) + body;
+}
+
+static const std::string SOI("\xFF\xD8", 2);
+static const std::string EOI("\xFF\xD9", 2);
+
+// A baseline frame of one grey component (id 1, sampling 1x1, quantisation table 0).
+static std::string sof0_grey(unsigned w, unsigned h)
+{
+    return segment(0xC0, std::string("\x08", 1) + be16(h) + be16(w) + std::string("\x01\x01\x11\x00", 4));
+}
+
+static std::string dqt(unsigned char value)
+{
+    return segment(0xDB, std::string(1, '\0') + std::string(64, (char)value));
+}
+
+// A Huffman table: class (0 DC, 1 AC) and slot, the 16 counts and the values.
+static std::string dht(int table_class, const std::vector<int> &counts, const std::string &values)
+{
+    std::string body(1, (char)(table_class << 4));
+    for (int c : counts) {
+        body += (char)c;
+    }
+    return segment(0xC4, body + values);
+}
+
+// A scan of the one grey component with DC and AC tables 0.
+static const std::string SOS_GREY = segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
+
+// While in scope, every block SDL's allocator hands out (the decoder's included) starts filled
+// with one byte, so what a decode reads before writing shows in its result.
+class FilledAllocations
+{
+public:
+    explicit FilledAllocations(unsigned char fill)
+    {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        self() = this;
+        this->fill = fill;
+        SDL_SetMemoryFunctions(f_malloc, calloc_, f_realloc, free_);
+    }
+    ~FilledAllocations()
+    {
+        SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_);
+        self() = nullptr;
+    }
+    FilledAllocations(const FilledAllocations &) = delete;
+    FilledAllocations &operator=(const FilledAllocations &) = delete;
+
+private:
+    static FilledAllocations *&self()
+    {
+        static FilledAllocations *current = nullptr;
+        return current;
+    }
+    static void *f_malloc(size_t size)
+    {
+        void *p = self()->malloc_(size);
+        if (p) {
+            memset(p, self()->fill, size);
+        }
+        return p;
+    }
+    static void *f_realloc(void *old, size_t size)
+    {
+        void *p = f_malloc(size);
+        if (p && old) {
+            size_t had = malloc_usable_size(old);
+            memcpy(p, old, had < size ? had : size);
+            self()->free_(old);
+        }
+        return p;
+    }
+    unsigned char fill = 0;
+    SDL_malloc_func malloc_;
+    SDL_calloc_func calloc_;
+    SDL_realloc_func realloc_;
+    SDL_free_func free_;
+};
+
+// Bits written the way DEFLATE packs them: each byte from its lowest bit up.
+struct BitWriter
+{
+    std::string bytes;
+    int used = 8;
+    void bit(int b)
+    {
+        if (used == 8) {
+            bytes += '\0';
+            used = 0;
+        }
+        bytes.back() = (char)(bytes.back() | (b << used++));
+    }
+    void code(unsigned value, int length) // a Huffman code, its top bit first
+    {
+        for (int i = length - 1; i >= 0; i--) {
+            bit((value >> i) & 1);
+        }
+    }
+    void number(unsigned value, int length) // a header field or extra bits, lowest bit first
+    {
+        for (int i = 0; i < length; i++) {
+            bit((value >> i) & 1);
+        }
+    }
+};
+
+// DEFLATE's fixed literal/length code of a symbol.
+static void fixed_symbol(BitWriter &w, unsigned sym)
+{
+    if (sym < 144) {
+        w.code(0x30 + sym, 8);
+    } else if (sym < 256) {
+        w.code(0x190 + sym - 144, 9);
+    } else if (sym < 280) {
+        w.code(sym - 256, 7);
+    } else {
+        w.code(0xC0 + sym - 280, 8);
+    }
+}
+
+// A 1 x 1 RGBA PNG whose one compressed block is what `block` writes after the block header.
+static std::string png_1x1(void (*block)(BitWriter &))
+{
+    BitWriter w;
+    w.number(1, 1); // the last block
+    w.number(1, 2); // fixed codes
+    block(w);
+    fixed_symbol(w, 256);
+    std::string zlib = std::string("\x78\x01", 2) + w.bytes + be32(0);
+    auto chunk = [](const char *type, const std::string &data) { return be32((uint32_t)data.size()) + type + data + be32(0); };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(1) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5)) +
+           chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+TEST_F(ImageDecoderTest, ForgedCodeTablesAndDataEndingBeforeThePixelsAreRefused)
+{
+    // A Huffman table's counts summing past 256 (8 and fifteen 255s) wrote past the table's
+    // arrays inside the decoder (the sanitizer build: index out of bounds).
+    std::vector<int> overfull(16, 255);
+    overfull[0] = 8;
+    std::string overfull_dht = SOI + dht(0, overfull, std::string(2000, '\x01'));
+    // A scan naming Huffman tables the file never defined decoded with whatever the heap held:
+    // symbol indexes far outside the table.
+    std::string undefined_tables = SOI + dqt(1) + sof0_grey(8, 8) + SOS_GREY + std::string(16, '\xF0') + EOI;
+    // A frame header and no scan: 23 bytes that decoded to 256 x 256 pixels of heap.
+    std::string no_scan = SOI + segment(0xC0, std::string("\x08\x01\x00\x01\x00\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 15)) + EOI;
+    // DEFLATE length code 286, which has no length: it was taken as a copy of nothing.
+    std::string length_286 = png_1x1([](BitWriter &w) {
+        for (unsigned sym : { 0u, 1u, 2u, 3u, 4u }) {
+            fixed_symbol(w, sym);
+        }
+        fixed_symbol(w, 286);
+        w.code(0, 5);
+    });
+    // Distance code 30, which has no distance: the copy read the output's own unwritten bytes.
+    std::string distance_30 = png_1x1([](BitWriter &w) {
+        fixed_symbol(w, 0);   // the row's filter
+        fixed_symbol(w, 258); // a copy of four bytes
+        w.code(30, 5);
+    });
+    // A raw TGA cut inside its rows: the rest of the rows were the heap's.
+    std::string tga = std::string("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x04\x00\x18\x00", 18) + "12345";
+    // A flat (narrow) HDR cut inside a pixel: the rest of the pixel was the stack's.
+    std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 4\n" + std::string("\x80\x80\x80\x81\x80\x80", 6);
+    struct Case
+    {
+        const char *path;
+        const std::string &bytes;
+    } cases[] = {
+        { "overfull.jpg", overfull_dht },
+        { "undefined_tables.jpg", undefined_tables },
+        { "no_scan.jpg", no_scan },
+        { "length_286.png", length_286 },
+        { "distance_30.png", distance_30 },
+        { "cut.tga", tga },
+        { "cut.hdr", hdr },
+    };
+    EXPECT_EQ(no_scan.size(), 23u);
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        for (unsigned char fill : { 0x00, 0xFF }) {
+            FilledAllocations filled(fill);
+            int w = -7, h = -7;
+            uint8_t *px = image_load(c.path, &w, &h);
+            EXPECT_EQ(px, nullptr) << c.path << " with the heap filled with " << (int)fill;
+            EXPECT_EQ(w, -7) << c.path;
+            image_free(px);
+        }
+    }
+}
+
+// The smallest grey JPEG of one 8 x 8 block: DC symbol 0 (no change from 128) is code 0 of a
+// one-code DC table, and `ac` writes the block's AC codes.
+static std::string one_block_jpeg(const std::string &ac_table, unsigned entropy, int entropy_bits)
+{
+    std::vector<int> dc_counts(16, 0);
+    dc_counts[0] = 1;
+    std::string data;
+    unsigned acc = entropy << (32 - entropy_bits);
+    for (int i = 0; i < 4; i++) {
+        unsigned char b = (unsigned char)(acc >> (24 - 8 * i));
+        data += (char)b;
+        if (b == 0xFF) {
+            data += '\0'; // a stuffed byte
+        }
+    }
+    return SOI + dqt(255) + sof0_grey(8, 8) + dht(0, dc_counts, std::string(1, '\0')) + ac_table + SOS_GREY + data + EOI;
+}
+
+TEST_F(ImageDecoderTest, TheLastSymbolOfAFullHuffmanTableDecodesAtItsOwnLength)
+{
+    // 255 AC codes of 8 bits and one of 9: the 9-bit one, the table's 256th symbol, is EOB
+    // (0x00); the symbol before it would put a coefficient into the block. The fast table
+    // can't hold index 255, and the slow search began at 10 bits: it read 1111111100 as the
+    // symbol before and drew a pattern where a flat grey block belongs.
+    std::vector<int> counts(16, 0);
+    counts[7] = 255;
+    counts[8] = 1;
+    std::string values(255, '\x01');
+    values += '\0';
+    // DC code 0 (one bit), then 111111110 (EOB), then zeros.
+    put("last_symbol.jpg", one_block_jpeg(dht(1, counts, values), 0xFFu << 23, 32));
+    int w = 0, h = 0;
+    uint8_t *px = image_load("last_symbol.jpg", &w, &h);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    ASSERT_EQ(w * h, 64);
+    for (int i = 0; i < 64; i++) {
+        EXPECT_EQ(std::vector<uint8_t>(px + i * 4, px + i * 4 + 4), (std::vector<uint8_t>{ 128, 128, 128, 255 })) << "pixel " << i;
+    }
+    image_free(px);
+}
+
+TEST_F(ImageDecoderTest, AScanThatStopsEarlyLeavesZerosNotTheHeap)
+{
+    // Two blocks, a restart interval of one block and no restart marker after the first: the
+    // scan stops there, and the second block was never written.
+    std::vector<int> dc_counts(16, 0), ac_counts(16, 0);
+    dc_counts[0] = 1;
+    ac_counts[0] = 1;
+    std::string jpeg = SOI + dqt(1) + sof0_grey(16, 8) + dht(0, dc_counts, std::string(1, '\0')) +
+                       dht(1, ac_counts, std::string(1, '\0')) + segment(0xDD, be16(1)) + SOS_GREY +
+                       std::string("\x00", 1) + EOI;
+    put("stops.jpg", jpeg);
+    std::vector<uint8_t> first;
+    for (unsigned char fill : { 0x00, 0xFF, 0x5A }) {
+        FilledAllocations filled(fill);
+        int w = 0, h = 0;
+        uint8_t *px = image_load("stops.jpg", &w, &h);
+        ASSERT_NE(px, nullptr) << SDL_GetError();
+        ASSERT_EQ(w * h, 128);
+        std::vector<uint8_t> pixels(px, px + 128 * 4);
+        image_free(px);
+        if (first.empty()) {
+            first = pixels;
+        }
+        EXPECT_EQ(pixels, first) << "the heap filled with " << (int)fill;
+    }
+}
