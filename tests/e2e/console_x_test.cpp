@@ -131,24 +131,30 @@ TEST_F(ConsoleKeysE2e, QuickTapsAndKeysTogetherAllAct)
             stage = "a tap of Escape did not clear the prompt";
             return;
         }
-        // Typed and tapped with no pause: several land in one step.
-        driven += x_display_xdotool(x.display, "type --delay 0 '3+3' key --delay 0 Left Return");
+        // Typed and tapped with no pause (type would take the rest as text): several keys
+        // land in one step.
+        driven += x_display_xdotool(x.display, "key --delay 0 3 plus 3 Left Return");
         if (!e2e_wait_for(console, "=> 6", 10000)) {
             stage = "3+3, Left and Enter typed together did not answer 6";
             return;
         }
-        driven += x_display_xdotool(x.display, "type --delay 0 'xyz' key --delay 0 BackSpace BackSpace Escape");
-        driven += x_display_xdotool(x.display, "type --delay 0 '4+4z' key --delay 0 BackSpace Return");
+        driven += x_display_xdotool(x.display,
+                                    "key --delay 0 x y z BackSpace BackSpace Escape 4 plus 4 z BackSpace Return");
         if (!e2e_wait_for(console, "=> 8", 10000)) {
             stage = "Backspace, Escape and Enter typed together did not answer 8";
             return;
         }
-        driven += x_display_xdotool(x.display, "type --delay 0 'quit' key --delay 0 Return");
+        driven += x_display_xdotool(x.display, "key --delay 0 q u i t Return");
         stage = "done";
     };
     run = e2e_run(o);
     std::string console = e2e_read_file(run.game_dir + "/console.txt");
     EXPECT_EQ(stage, "done") << console << driven;
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(console.find("-> 3+3\n=> 6\n-> 4+4\n=> 8\n"), std::string::npos) << console;
+    // Each command ran once, in the order typed (log lines carry a colour mark).
+    size_t at = 0;
+    for (const char *line : {"-> 3+3\n", "=> 6\n", "-> 4+4\n", "=> 8\n"}) {
+        at = console.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in order in\n" << console;
+    }
 }
