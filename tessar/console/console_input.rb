@@ -15,7 +15,7 @@ module Vyr
       # any? with bang names also takes the pressed toggle keys out of the game's key state.
       if keyboard.key_down.any?(console_toggle_keys)
         inputs.text.clear
-        keyboard.__presses__.reject! { |entry| entry.is_a?(String) }
+        keyboard.__key_events__.reject! { |kind, _| kind == :text }
         toggle
         keyboard.clear if hidden?
       end
@@ -42,25 +42,35 @@ module Vyr
       @mouse_wheel_inertia = 0 if @mouse_wheel_inertia.abs < 0.01
     end
 
-    # Every key pressed in the step acts, and the text typed in it lands, in the order they
-    # came: under a late frame Left then Enter moves the cursor and then runs the command.
-    # Without the bridge's record of the order (keys set directly), the text comes first,
-    # then each key down in the set.
+    # Every key pressed or let go in the step acts, and the text typed in it lands, in the
+    # order they came: under a late frame Left then Enter moves the cursor and then runs the
+    # command. Without the bridge's record of the order (keys set directly), the text comes
+    # first, then each key down in the set, then those up.
     def process_keys(keyboard, text = [])
-      entries = keyboard.__presses__
-      if entries.empty?
-        entries = text.dup
-        down = keyboard.key_down.truthy_keys - [:char, :raw_key]
-        modifiers = down & KeyboardKeys::MODIFIER_NAMES
-        (down - modifiers).each { |name| entries << [name] + modifiers }
-        entries << modifiers if (down - modifiers).empty? && !modifiers.empty?
+      events = keyboard.__key_events__
+      events = key_events_from_sets(keyboard, text) if events.empty?
+      events.each do |kind, value|
+        case kind
+        when :text then @prompt << value
+        when :down then process_press(value)
+        when :up then process_release(value)
+        end
       end
-      entries.each do |entry|
-        entry.is_a?(String) ? @prompt << entry : process_press(entry)
-      end
-      up = keyboard.key_up
-      scroll_up_full if up.b && up.control
-      scroll_down_full if up.f && up.control
+    end
+
+    def key_events_from_sets(keyboard, text)
+      events = text.map { |t| [:text, t] }
+      down = keyboard.key_down.truthy_keys - [:char, :raw_key]
+      modifiers = down & KeyboardKeys::MODIFIER_NAMES
+      (down - modifiers).each { |name| events << [:down, [name] + modifiers] }
+      events << [:up, keyboard.key_up.truthy_keys]
+    end
+
+    # Control-B and Control-F page the log when let go.
+    def process_release(names)
+      return unless names.include?(:control)
+      scroll_up_full if names.include?(:b)
+      scroll_down_full if names.include?(:f)
     end
 
     # One press: the names of a key with those of the modifiers down with it.

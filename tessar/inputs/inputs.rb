@@ -302,7 +302,7 @@ module Vyr
   end
 
   class Keyboard
-    PRESSES_PER_STEP = 256
+    EVENTS_PER_STEP = 256
 
     attr_accessor :key_down, :key_held, :key_up, :has_focus
 
@@ -354,7 +354,7 @@ module Vyr
       @key_held.clear
       @key_up.clear
       @taps.clear if @taps
-      @presses.clear if @presses
+      @key_events.clear if @key_events
     end
 
     # The event bridge's bookkeeping for the step, not for games: the names of keys pressed
@@ -363,14 +363,15 @@ module Vyr
       @taps ||= []
     end
 
-    # The step's presses (each an Array of key names) and typed texts (Strings) in the order
-    # they came, for the console, which acts on every one; at most PRESSES_PER_STEP of them.
-    def __presses__
-      @presses ||= []
+    # The step's key presses and releases ([:down or :up, the key's names]) and typed texts
+    # ([:text, the String]) in the order they came, for the console, which acts on every
+    # one; at most EVENTS_PER_STEP of them.
+    def __key_events__
+      @key_events ||= []
     end
 
-    def __add_press__(entry)
-      __presses__ << entry if __presses__.length < PRESSES_PER_STEP
+    def __add_key_event__(kind, value)
+      __key_events__ << [kind, value] if __key_events__.length < EVENTS_PER_STEP
     end
 
     def key

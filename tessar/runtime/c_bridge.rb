@@ -79,28 +79,30 @@ module Vyr
         keyboard.key_down.raw_key = raw_key
         # Pressed again after a tap in this step: the key is down now and held after the tick.
         keyboard.__taps__.reject! { |n| names.include?(n) }
-        keyboard.__add_press__(names)
+        keyboard.__add_key_event__(:down, names)
         keyboard.key_down.set(names.reject { |n| held.include?(n) })
       end
 
-      # The release clears the names its key owned, but not those another key still down
-      # owns: shift stays while a Shift key is down, whatever else is let go. A key pressed
-      # since the last tick is a tap: its names stay in key_down for the tick, which would
-      # otherwise never see it, and reach key_up after it.
+      # The release reports every name its key owned in key_up, and clears from key_held
+      # those no other key still down owns: shift stays held while a Shift key is down,
+      # whatever else is let go. A key pressed since the last tick is a tap: its names stay
+      # in key_down for the tick, which would otherwise never see it, and reach key_up after.
       def key_up_in_game(raw_key, modifier, sender = false)
         owned = (@key_names_at_press ||= {}).delete(raw_key)
         names = owned || __named_keys__(raw_key, modifier)
         return nil unless names
-        names = names.uniq - __names_owned_by_keys_down__
-        __disown_modifier_names__(names) if MODIFIER_KEY_CODES.include?(raw_key)
+        names = names.uniq
+        kept = __names_owned_by_keys_down__
+        __disown_modifier_names__(names - kept) if MODIFIER_KEY_CODES.include?(raw_key)
         keyboard = @args.inputs.keyboard
+        keyboard.__add_key_event__(:up, names)
         down = keyboard.key_down.truthy_keys
         taps = keyboard.__taps__
         names.each do |name|
           if down.include?(name)
             taps << name unless taps.include?(name)
           else
-            keyboard.key_held.clear_key(name)
+            keyboard.key_held.clear_key(name) unless kept.include?(name)
             keyboard.key_up.set([name])
           end
         end
@@ -111,7 +113,7 @@ module Vyr
       # keys alone: another key carries them only while the modifier is down.
       def __names_owned_by_keys_down__
         owned = []
-        @key_names_at_press.each do |code, names|
+        (@key_names_at_press ||= {}).each do |code, names|
           owned.concat(MODIFIER_KEY_CODES.include?(code) ? names : names - KeyboardKeys::MODIFIER_NAMES)
         end
         owned
@@ -145,7 +147,7 @@ module Vyr
 
       def textinput(str)
         @args.inputs.text << str
-        @args.inputs.keyboard.__add_press__(str)
+        @args.inputs.keyboard.__add_key_event__(:text, str)
         nil
       end
 
@@ -230,7 +232,7 @@ module Vyr
         @mouse_pressed_in_step = 0
         @mouse_tapped = 0
         @args.inputs.keyboard.__taps__.clear
-        @args.inputs.keyboard.__presses__.clear
+        @args.inputs.keyboard.__key_events__.clear
       end
 
       def mouse_pressed(mousex, mousey, sender = false)

@@ -257,11 +257,13 @@ module Vyr
       @api.tick(@args)
     end
 
-    # A key released since the last tick is not held in this one. A press that followed the
-    # release in the same step stays in key_down.
+    # A key released since the last tick is not held in this one, unless a key still down
+    # owns the name (shift, while a Shift key is down). A press that followed the release in
+    # the same step stays in key_down.
     def next_keyboard_inputs_before_tick
       keyboard = @args.inputs.keyboard
-      keyboard.key_up.truthy_keys.each { |name| keyboard.key_held.clear_key(name) }
+      released = keyboard.key_up.truthy_keys - __names_owned_by_keys_down__
+      released.each { |name| keyboard.key_held.clear_key(name) }
     end
 
     # A key pressed in this step is held from the next one on, unless it was let go already:
@@ -275,7 +277,7 @@ module Vyr
       keyboard.key_up.clear
       keyboard.key_up.set(taps)
       taps.clear
-      keyboard.__presses__.clear
+      keyboard.__key_events__.clear
     end
 
     def clear_inputs

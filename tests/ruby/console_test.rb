@@ -350,19 +350,23 @@ assert 'keys: typing, Enter only once slid in, history, Escape, and the game see
   assert_equal "XYabc", console.prompt.current_input_str
 end
 
-KEY_CODES = { enter: 13, escape: 27, backspace: 8, left: 1073741904, lctrl: 1073742048 }.freeze
+KEY_CODES = { enter: 13, escape: 27, backspace: 8, left: 1073741904, lctrl: 1073742048, b: 98, f: 102 }.freeze
 
 # Feeds steps through the event bridge into an open console: each step a list of typed texts
-# (Strings), quick taps (key names) and, for a key with a modifier, [name, modifier]; then
-# one engine step.
+# (Strings), quick taps (key names, or [name, modifier]) and presses or releases alone
+# ([:down or :up, name, modifier]); then one engine step. A block runs before the steps.
 def console_steps(steps)
   rt, console = fresh_console
   ms = fake_boot(rt)
   open_console(rt)
+  yield console if block_given?
   steps.each do |events|
     events.each do |event|
       if event.is_a?(String)
         rt.textinput(event)
+      elsif event.is_a?(Array) && event.length == 3
+        kind, name, mod = event
+        kind == :down ? rt.key_down_raw(KEY_CODES[name], mod) : rt.key_up_raw(KEY_CODES[name], mod)
       else
         name, mod = event
         rt.key_down_raw(KEY_CODES[name], mod || 0)
@@ -393,6 +397,16 @@ assert 'keys through the bridge: quick taps act, and every key and text of one s
   _, console = console_steps([["5+5", :enter, "6+6", :enter]])
   assert_equal ["-> 5+5", "=> 10", "-> 6+6", "=> 12"], log_texts.last(4)
   assert_equal ["6+6", "5+5"], console.command_history.first(2)
+  # Control-B and Control-F page the log, tapped quickly or held over steps.
+  fill = ->(c) { 100.times { |i| c.add_text("line #{i}") } }
+  [
+    ["tapped", [[[:down, :lctrl, 0x40]], [[:b, 0x40]]], 29],
+    ["held over steps", [[[:down, :lctrl, 0x40]], [[:down, :b, 0x40]], [], [[:up, :b, 0x40]]], 29],
+    ["b then f in one step", [[[:down, :lctrl, 0x40], [:b, 0x40], [:b, 0x40], [:f, 0x40]]], 29]
+  ].each do |name, steps, offset|
+    _, console = console_steps(steps, &fill)
+    assert_equal offset, console.log_offset, name
+  end
 end
 
 assert 'a suggested command is selected: text or a paste replaces it, Enter runs it, moves and deletes edit it' do
