@@ -59,8 +59,9 @@ TEST_F(InputE2e, AKeyReleasedUnderAnotherModifierIsNoLongerHeld)
     EXPECT_EQ(seen, "one_down=true\nheld=\n") << driven;
 }
 
-// Quick taps as xdotool's key makes them (press and release 12 ms apart, well inside one
-// step): every tap is seen in key_down, then in key_up, and none is ever held.
+// Quick taps as xdotool's key makes them (press and release a few milliseconds apart, most
+// inside one step): every tap is seen in key_down, then in key_up. (A late frame can still
+// run a step between a press and its release, so a tap may be held for a step.)
 TEST_F(InputE2e, EveryQuickTapIsSeenPressedAndReleased)
 {
     E2eOptions o = window_game("input_taps");
@@ -70,18 +71,20 @@ TEST_F(InputE2e, EveryQuickTapIsSeenPressedAndReleased)
             driven = "the game never got ready";
             return;
         }
-        // Apart by several steps, so no two taps share one (two taps in one step are one).
-        std::string taps;
-        for (int i = 0; i < 30; i++) {
-            taps += "key r sleep 0.15 ";
+        // Each tap once the game has seen the last one go up, so no two taps share a step
+        // (two taps in one step are one press) however late a frame runs.
+        for (int i = 1; i <= 30; i++) {
+            driven += x_display_xdotool(x.display, "key r");
+            if (!e2e_wait_for(r.game_dir + "/seen.txt", "ups=" + std::to_string(i) + "\n", 10000)) {
+                driven += "tap " + std::to_string(i) + " never went up\n";
+                return;
+            }
         }
-        driven += x_display_xdotool(x.display, taps);
-        e2e_wait_for(r.game_dir + "/seen.txt", "ups=30\n", 10000);
     };
     run = e2e_run(o);
     std::string seen = e2e_read_file(run.game_dir + "/seen.txt");
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(seen, "downs=30\nups=30\nheld=false\n") << driven;
+    EXPECT_EQ(seen, "downs=30\nups=30\n") << driven;
 }
 
 // Keys held past the autorepeat delay, with Shift pressed during the hold: the repeats of 1

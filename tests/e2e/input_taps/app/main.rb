@@ -1,6 +1,6 @@
 # For the test that taps r quickly thirty times: counts the ticks that saw r in key_down and
-# in key_up, and whether it was ever held, and writes them to seen.txt whenever they change;
-# ready.txt says the window is up. Quits once thirty releases came, or after forty seconds.
+# in key_up and writes them to seen.txt whenever they change; ready.txt says the window is
+# up. Quits once thirty releases came, or after forty seconds.
 def tick args
   keyboard = args.inputs.keyboard
   state = args.state
@@ -8,8 +8,7 @@ def tick args
   state.ups ||= 0
   state.downs += 1 if keyboard.key_down.r
   state.ups += 1 if keyboard.key_up.r
-  state.held ||= !!keyboard.key_held.r
-  text = "downs=#{state.downs}\nups=#{state.ups}\nheld=#{state.held}\n"
+  text = "downs=#{state.downs}\nups=#{state.ups}\n"
   if text != state.written
     state.written = text
     $vyr.ffi_file.write("seen.txt", text)
