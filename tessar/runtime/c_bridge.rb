@@ -99,10 +99,12 @@ module Vyr
         down = keyboard.key_down.truthy_keys
         taps = keyboard.__taps__
         names.each do |name|
-          if down.include?(name)
+          if kept.include?(name)
+            keyboard.key_up.set([name])
+          elsif down.include?(name)
             taps << name unless taps.include?(name)
           else
-            keyboard.key_held.clear_key(name) unless kept.include?(name)
+            keyboard.key_held.clear_key(name)
             keyboard.key_up.set([name])
           end
         end
