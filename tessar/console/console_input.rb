@@ -15,14 +15,14 @@ module Vyr
       # any? with bang names also takes the pressed toggle keys out of the game's key state.
       if keyboard.key_down.any?(console_toggle_keys)
         inputs.text.clear
+        keyboard.__key_events__.reject! { |kind, _| kind == :text }
         toggle
         keyboard.clear if hidden?
       end
       return if hidden?
-      inputs.text.each { |text| @prompt << text }
-      inputs.text.clear
       process_mouse_wheel(inputs.mouse)
-      process_keys(keyboard)
+      process_keys(keyboard, inputs.text)
+      inputs.text.clear
       keyboard.clear
     end
 
@@ -42,44 +42,73 @@ module Vyr
       @mouse_wheel_inertia = 0 if @mouse_wheel_inertia.abs < 0.01
     end
 
-    # The first key of the table that was pressed this tick acts.
-    def process_keys(keyboard)
-      down = keyboard.key_down
-      up = keyboard.key_up
-      control = down.control
-      if down.enter
+    # Every key pressed or let go in the step acts, and the text typed in it lands, in the
+    # order they came: under a late frame Left then Enter moves the cursor and then runs the
+    # command. Without the bridge's record of the order (keys set directly), the text comes
+    # first, then each key down in the set, then those up.
+    def process_keys(keyboard, text = [])
+      events = keyboard.__key_events__
+      events = key_events_from_sets(keyboard, text) if events.empty?
+      events.each do |kind, value|
+        case kind
+        when :text then @prompt << value
+        when :down then process_press(value)
+        when :up then process_release(value)
+        end
+      end
+    end
+
+    def key_events_from_sets(keyboard, text)
+      events = text.map { |t| [:text, t] }
+      down = keyboard.key_down.truthy_keys - [:char, :raw_key]
+      modifiers = down & KeyboardKeys::MODIFIER_NAMES
+      (down - modifiers).each { |name| events << [:down, [name] + modifiers] }
+      events << [:up, keyboard.key_up.truthy_keys]
+    end
+
+    # Control-B and Control-F page the log when let go.
+    def process_release(names)
+      return unless names.include?(:control)
+      scroll_up_full if names.include?(:b)
+      scroll_down_full if names.include?(:f)
+    end
+
+    # One press: the names of a key with those of the modifiers down with it.
+    def process_press(names)
+      control = names.include?(:control)
+      if names.include?(:enter)
         eval_the_set_command if slide_progress > 0.5
-      elsif down.v && (control || down.meta)
+      elsif names.include?(:v) && (control || names.include?(:meta))
         @prompt << $vyr.ffi_misc.getclipboard.to_s
-      elsif down.home
+      elsif names.include?(:home)
         @prompt.move_cursor_home
-      elsif down.end
+      elsif names.include?(:end)
         @prompt.move_cursor_end
-      elsif down.up
+      elsif names.include?(:up)
         history_older
-      elsif down.down
+      elsif names.include?(:down)
         history_newer
-      elsif down.left
+      elsif names.include?(:left)
         control ? @prompt.move_cursor_left_word : @prompt.move_cursor_left
-      elsif down.right
+      elsif names.include?(:right)
         control ? @prompt.move_cursor_right_word : @prompt.move_cursor_right
-      elsif down.pageup || (up.b && up.control)
+      elsif names.include?(:pageup)
         scroll_up_full
-      elsif down.pagedown || (up.f && up.control)
+      elsif names.include?(:pagedown)
         scroll_down_full
-      elsif down.u && control
+      elsif names.include?(:u) && control
         scroll_up_half
-      elsif down.d && control
+      elsif names.include?(:d) && control
         scroll_down_half
-      elsif down.escape || (down.g && control)
+      elsif names.include?(:escape) || (names.include?(:g) && control)
         @prompt.clear
         @command_history_index = -1
         @nonhistory_input = ""
-      elsif down.backspace
+      elsif names.include?(:backspace)
         @prompt.backspace
-      elsif down.delete
+      elsif names.include?(:delete)
         @prompt.delete
-      elsif down.tab
+      elsif names.include?(:tab)
         @prompt.autocomplete
       end
     end
@@ -115,9 +144,12 @@ module Vyr
       scroll_to_bottom
       @prompt.clear
       @silent_echo = nil
-      @command_history.pop while @command_history.length >= MAX_HISTORY
-      @command_history.unshift(cmd)
-      append_history(cmd)
+      # A command a tool set (a wizard's next step, say) is in the history already.
+      unless @command_history.first == cmd
+        @command_history.pop while @command_history.length >= MAX_HISTORY
+        @command_history.unshift(cmd)
+        append_history(cmd)
+      end
       @command_history_index = -1
       @nonhistory_input = ""
       if QUIT_COMMANDS.include?(cmd)

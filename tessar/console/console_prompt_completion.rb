@@ -56,7 +56,12 @@ module Vyr
         dot = input.rindex(".")
         @autocomplete_base = dot ? input[0..dot] : ""
         prefix = dot ? input[(dot + 1)..-1] : input
-        candidates = autocomplete_candidates(@autocomplete_base, prefix)
+        begin
+          candidates = autocomplete_candidates(@autocomplete_base, prefix)
+        rescue SyntaxError
+          # Half a line often doesn't parse yet: it offers nothing, and that is no fault.
+          return
+        end
         @last_autocomplete_prefix = prefix
         @next_candidate_index = 0
         puts "* AUTOCOMPLETE CANDIDATES: #{input}.."

@@ -62,7 +62,8 @@ class Object
     end
     if self.class == Object
       if $vyr && $vyr.respond_to?(:console) && $vyr.console
-        $vyr.console.set_command("$vyr.grep_source [\".#{name}\", '']".split(" ").join(" "))
+        # A top-level name is called bare, as often as after a dot: search for it as written.
+        $vyr.console.set_command("$vyr.grep_source [\"#{name}\", ''], [\".#{name}\", '']")
       end
       if name == :args
         __raise_report__ "* ERROR:\nUndefined method args for #{self}. Did you forget to pass in args as a parameter?\n\n"

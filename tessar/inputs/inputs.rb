@@ -68,6 +68,9 @@ module Vyr
     include Serialize
     include DirectionalAxes
 
+    # The names the modifiers add to any key's own names.
+    MODIFIER_NAMES = [:shift, :control, :alt, :meta].freeze
+
     KEY_NAMES = [:exclamation_point, :zero, :one, :two, :three, :four, :five, :six, :seven, :eight,
                  :nine, :backspace, :delete, :escape, :enter, :tab, :open_round_brace,
                  :close_round_brace, :open_curly_brace, :close_curly_brace, :open_square_brace,
@@ -299,6 +302,8 @@ module Vyr
   end
 
   class Keyboard
+    EVENTS_PER_STEP = 256
+
     attr_accessor :key_down, :key_held, :key_up, :has_focus
 
     def initialize
@@ -348,6 +353,25 @@ module Vyr
       @key_down.clear
       @key_held.clear
       @key_up.clear
+      @taps.clear if @taps
+      @key_events.clear if @key_events
+    end
+
+    # The event bridge's bookkeeping for the step, not for games: the names of keys pressed
+    # and released before the game's tick saw them, which reach key_up after that tick.
+    def __taps__
+      @taps ||= []
+    end
+
+    # The step's key presses and releases ([:down or :up, the key's names]) and typed texts
+    # ([:text, the String]) in the order they came, for the console, which acts on every
+    # one; at most EVENTS_PER_STEP of them.
+    def __key_events__
+      @key_events ||= []
+    end
+
+    def __add_key_event__(kind, value)
+      __key_events__ << [kind, value] if __key_events__.length < EVENTS_PER_STEP
     end
 
     def key

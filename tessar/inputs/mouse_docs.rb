@@ -36,7 +36,8 @@ A ~Vyr::MousePoint~ in the tick in which a button went down, else nil.
 The ~Vyr::MousePoint~ of the last click, kept in the ticks after it.
 
 ** ~up~
-A ~Vyr::MousePoint~ in the tick in which a button was released, else nil.
+A ~Vyr::MousePoint~ in the tick in which a button was released, else nil. A click quicker
+than a tick is down (~click~ and its button) in its tick and ~up~ in the next.
 
 ** ~point~ and ~position~
 The position as a Hash: ~{ x:, y:, w: 0, h: 0 }~.

@@ -389,6 +389,7 @@ module Vyr
     def drop_pending_input
       inputs = @runtime.args.inputs
       inputs.mouse.clear
+      @runtime.forget_step_taps
       inputs.keyboard.key_down.clear
       inputs.keyboard.key_up.clear
       inputs.controllers.each do |c|

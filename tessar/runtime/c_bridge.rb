@@ -15,6 +15,9 @@ module Vyr
 
       PLAYER_WORDS = { 1 => :one, 2 => :two, 3 => :three, 4 => :four }.freeze
 
+      # The codes of the modifier keys, the only keys that own the modifiers' names.
+      MODIFIER_KEY_CODES = (1073742048..1073742055).freeze
+
       # During a replay live input is ignored; the recorder's own calls pass :replay.
       def __replay_guard__(sender)
         @recording.is_replaying? && sender != :replay
@@ -61,26 +64,72 @@ module Vyr
         key_up_in_game(raw_key.to_i, modifier)
       end
 
-      # The names a key set at its press are remembered until its release, which clears those
-      # same names: a modifier pressed or released in between (1, then Shift, then releasing
-      # 1 gives "!") must not leave the first names held.
+      # A key owns every name it set while down, its press and its repeats: a modifier
+      # pressed during the hold makes the repeats of 1 say exclamation_point and shift, and
+      # the release must clear those as well as one. A repeat presses no name already held.
       def key_down_in_game(raw_key, modifier)
         names = __named_keys__(raw_key, modifier)
         return nil unless names
         names = names.uniq
-        (@key_names_at_press ||= {})[raw_key] = names
+        owned = (@key_names_at_press ||= {})[raw_key]
+        @key_names_at_press[raw_key] = owned ? (owned | names) : names
         keyboard = @args.inputs.keyboard
         held = keyboard.key_held.truthy_keys
         keyboard.key_down.char = KeyboardKeys.char_with_shift(raw_key, modifier)
         keyboard.key_down.raw_key = raw_key
+        # Pressed again after a tap in this step: the key is down now and held after the tick.
+        keyboard.__taps__.reject! { |n| names.include?(n) }
+        keyboard.__add_key_event__(:down, names)
         keyboard.key_down.set(names.reject { |n| held.include?(n) })
       end
 
+      # The release reports every name its key owned in key_up, and clears from key_held
+      # those no other key still down owns: shift stays held while a Shift key is down,
+      # whatever else is let go. A key pressed since the last tick is a tap: its names stay
+      # in key_down for the tick, which would otherwise never see it, and reach key_up after.
       def key_up_in_game(raw_key, modifier, sender = false)
-        pressed = (@key_names_at_press ||= {}).delete(raw_key)
-        names = pressed || __named_keys__(raw_key, modifier)
+        owned = (@key_names_at_press ||= {}).delete(raw_key)
+        names = owned || __named_keys__(raw_key, modifier)
         return nil unless names
-        @args.inputs.keyboard.key_up.set(names.uniq)
+        names = names.uniq
+        kept = __names_owned_by_keys_down__
+        __disown_modifier_names__(names - kept) if MODIFIER_KEY_CODES.include?(raw_key)
+        keyboard = @args.inputs.keyboard
+        keyboard.__add_key_event__(:up, names)
+        down = keyboard.key_down.truthy_keys
+        taps = keyboard.__taps__
+        names.each do |name|
+          if kept.include?(name)
+            keyboard.key_up.set([name])
+          elsif down.include?(name)
+            taps << name unless taps.include?(name)
+          else
+            keyboard.key_held.clear_key(name)
+            keyboard.key_up.set([name])
+          end
+        end
+        nil
+      end
+
+      # The names keys still down own. Shift, control, alt and meta are owned by the modifier
+      # keys alone: another key carries them only while the modifier is down.
+      def __names_owned_by_keys_down__
+        owned = []
+        (@key_names_at_press ||= {}).each do |code, names|
+          owned.concat(MODIFIER_KEY_CODES.include?(code) ? names : names - KeyboardKeys::MODIFIER_NAMES)
+        end
+        owned
+      end
+
+      # A modifier let go takes its name from the keys still down, whose release then does
+      # not report it again.
+      def __disown_modifier_names__(names)
+        gone = names & KeyboardKeys::MODIFIER_NAMES
+        return if gone.empty?
+        @key_names_at_press.keys.each do |code|
+          next if MODIFIER_KEY_CODES.include?(code)
+          @key_names_at_press[code] -= gone
+        end
       end
 
       # The key names of a key code, without those the keyboard has no name for (the letters
@@ -100,6 +149,7 @@ module Vyr
 
       def textinput(str)
         @args.inputs.text << str
+        @args.inputs.keyboard.__add_key_event__(:text, str)
         nil
       end
 
@@ -142,19 +192,49 @@ module Vyr
         button = __whole__(button)
         record_input_history(:mouse_button_pressed, button, 0, 1)
         mouse = @args.inputs.mouse
-        update_mouse_buttons(mouse.button_bits | (1 << (button - 1)))
+        bit = 1 << (button - 1)
+        @mouse_pressed_in_step = (@mouse_pressed_in_step || 0) | bit
+        @mouse_tapped = (@mouse_tapped || 0) & ~bit
+        update_mouse_buttons(mouse.button_bits | bit)
         mouse.click = MousePoint.new(mouse.x, mouse.y)
         print_help_when_mouse_clicked
       end
 
+      # Like a key, a button pressed since the last tick is a tap: it stays down for the
+      # tick, which would otherwise never see it down, and goes up after it.
       def mouse_button_up(button, sender = false)
         return nil if __replay_guard__(sender)
         button = __whole__(button)
         record_input_history(:mouse_button_up, button, 0, 1)
         mouse = @args.inputs.mouse
-        update_mouse_buttons(mouse.button_bits & ~(1 << (button - 1)))
+        bit = 1 << (button - 1)
+        if (@mouse_pressed_in_step || 0) & bit != 0
+          @mouse_tapped = (@mouse_tapped || 0) | bit
+          @mouse_tap_up_at = [mouse.x, mouse.y]
+          return nil
+        end
+        update_mouse_buttons(mouse.button_bits & ~bit)
         mouse.up = MousePoint.new(mouse.x, mouse.y)
+      end
+
+      # After a step's tick and its clearing: the buttons tapped in it go up, for the next.
+      def release_mouse_taps_after_step
+        tapped = @mouse_tapped || 0
+        @mouse_pressed_in_step = 0
+        @mouse_tapped = 0
+        return nil if tapped == 0
+        mouse = @args.inputs.mouse
+        update_mouse_buttons(mouse.button_bits & ~tapped)
+        mouse.up = MousePoint.new(*@mouse_tap_up_at)
         nil
+      end
+
+      # Input of the step dropped before a game saw it (a recording about to start).
+      def forget_step_taps
+        @mouse_pressed_in_step = 0
+        @mouse_tapped = 0
+        @args.inputs.keyboard.__taps__.clear
+        @args.inputs.keyboard.__key_events__.clear
       end
 
       def mouse_pressed(mousex, mousey, sender = false)

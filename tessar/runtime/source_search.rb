@@ -13,6 +13,10 @@ module Vyr
         end
         files = SEARCH_FILES + (@required_files || [])
         lines = files.map { |file| grep_source_file(file, *pairs) }.flatten
+        if lines.empty?
+          words = pairs.map { |word, _| word.to_s }.reject { |word| ignore_search_term?(word) }
+          lines << "No line of the game's files holds #{words.map { |w| w.inspect }.join(" or ")}." unless words.empty?
+        end
         "Here is a search of the source code:\n\n#{lines.join("\n")}\n\n#{grep_source_help(pairs)}"
       end
 
@@ -68,11 +72,10 @@ module Vyr
         return "" if @grep_source_help_shown
         @grep_source_help_shown = true
         written = pairs.map { |word, recommendation| "[#{word.to_s.inspect}, #{recommendation.to_s.inspect}]" }.join(", ")
-        ("\nYou can re-run this search using the following code. Type it into\n" \
-         "the file called repl.rb and save:\n\n" \
-         "puts $vyr.grep_source #{written}\n\n" \
-         "After saving repl.rb, go to the game and press one of these [`] [~] [²] [^] [º] [§]\n" \
-         "to open the Tessaroven Vyr Console.\n\n").strip
+        ("\nYou can re-run this search by typing the following code into the\n" \
+         "Tessaroven Vyr Console:\n\n" \
+         "$vyr.grep_source #{written}\n\n" \
+         "In the game, press one of these [`] [~] [²] [^] [º] [§] to open the Console.\n\n").strip
       end
 
       def grep_source_global_name?(name)

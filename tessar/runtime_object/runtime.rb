@@ -257,22 +257,27 @@ module Vyr
       @api.tick(@args)
     end
 
-    # A key released in the last step leaves key_down and key_held before the game looks.
+    # A key released since the last tick is not held in this one, unless a key still down
+    # owns the name (shift, while a Shift key is down). A press that followed the release in
+    # the same step stays in key_down.
     def next_keyboard_inputs_before_tick
       keyboard = @args.inputs.keyboard
-      keyboard.key_up.truthy_keys.each do |name|
-        keyboard.key_down.clear_key(name)
-        keyboard.key_held.clear_key(name)
-      end
+      released = keyboard.key_up.truthy_keys - __names_owned_by_keys_down__
+      released.each { |name| keyboard.key_held.clear_key(name) }
     end
 
-    # A key pressed in this step is held from the next one on.
+    # A key pressed in this step is held from the next one on, unless it was let go already:
+    # such a tap goes up in the next step and is never held.
     def next_keyboard_inputs_after_tick
       keyboard = @args.inputs.keyboard
+      taps = keyboard.__taps__
       down = keyboard.key_down.truthy_keys
       down.each { |name| keyboard.key_down.clear_key(name) }
-      keyboard.key_held.set(down)
+      keyboard.key_held.set(down - taps)
       keyboard.key_up.clear
+      keyboard.key_up.set(taps)
+      taps.clear
+      keyboard.__key_events__.clear
     end
 
     def clear_inputs
@@ -285,6 +290,7 @@ module Vyr
         c.key_up.clear
       end
       inputs.mouse.clear
+      release_mouse_taps_after_step
       inputs.text.clear
       inputs.http_requests.clear
     end

@@ -58,3 +58,77 @@ TEST_F(InputE2e, AKeyReleasedUnderAnotherModifierIsNoLongerHeld)
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(seen, "one_down=true\nheld=\n") << driven;
 }
+
+// Quick taps as xdotool's key makes them (press and release a few milliseconds apart, most
+// inside one step): every tap is seen in key_down, then in key_up. (A late frame can still
+// run a step between a press and its release, so a tap may be held for a step.)
+TEST_F(InputE2e, EveryQuickTapIsSeenPressedAndReleased)
+{
+    E2eOptions o = window_game("input_taps");
+    std::string driven;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        if (!focus_when_ready(r, "Input Taps Test", &driven)) {
+            driven = "the game never got ready";
+            return;
+        }
+        // Each tap once the game has seen the last one go up, so no two taps share a step
+        // (two taps in one step are one press) however late a frame runs.
+        for (int i = 1; i <= 30; i++) {
+            driven += x_display_xdotool(x.display, "key r");
+            if (!e2e_wait_for(r.game_dir + "/seen.txt", "ups=" + std::to_string(i) + "\n", 10000)) {
+                driven += "tap " + std::to_string(i) + " never went up\n";
+                return;
+            }
+        }
+    };
+    run = e2e_run(o);
+    std::string seen = e2e_read_file(run.game_dir + "/seen.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(seen, "downs=30\nups=30\n") << driven;
+}
+
+// Keys held past the autorepeat delay, with Shift pressed during the hold: the repeats of 1
+// then say "!" and shift. Whatever the order, once every key is up nothing is held; and
+// while one of two keys is still down, only it is held.
+TEST_F(InputE2e, KeysHeldPastTheRepeatDelayUnderShiftLeaveNothingHeld)
+{
+    struct Case
+    {
+        const char *name, *keys, *seen_on_the_way;
+    } cases[] = {
+        {"Shift during the hold of 1, 1 let go first",
+         "keydown 1 sleep 1 keydown Shift_L sleep 0.5 keyup 1 sleep 0.2 keyup Shift_L", "held=exclamation_point,one,"},
+        {"Shift during the hold of 1, Shift let go first",
+         "keydown 1 sleep 1 keydown Shift_L sleep 0.5 keyup Shift_L sleep 0.5 keyup 1", "held=exclamation_point,one\n"},
+        {"Shift before 1", "keydown Shift_L sleep 0.2 keydown 1 sleep 1 keyup 1 sleep 0.3 keyup Shift_L",
+         "held=shift,shift_left\n"},
+        {"Shift after 1 is let go", "keydown 1 sleep 1 keyup 1 keydown Shift_L sleep 0.5 keyup Shift_L",
+         "held=shift,shift_left\n"},
+        {"two keys held, the first let go first", "keydown a sleep 0.3 keydown b sleep 1 keyup a sleep 0.5 keyup b",
+         "held=b\n"},
+        {"two keys held, the second let go first", "keydown a sleep 0.3 keydown b sleep 1 keyup b sleep 0.5 keyup a",
+         "held=a\n"},
+    };
+    E2eOptions o = window_game("input_holds");
+    std::string driven, failures;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        std::string path = r.game_dir + "/held.txt";
+        if (!focus_when_ready(r, "Input Holds Test", &driven)) {
+            failures = "the game never got ready";
+            return;
+        }
+        for (const Case &c : cases) {
+            size_t before = e2e_read_file(path).size();
+            driven += x_display_xdotool(x.display, std::string(c.keys) + " sleep 0.5");
+            std::string lines = e2e_read_file(path).substr(before);
+            if (lines.find(c.seen_on_the_way) == std::string::npos ||
+                lines.size() < 6 || lines.compare(lines.size() - 6, 6, "held=\n") != 0) {
+                failures += std::string(c.name) + ":\n" + lines + "\n";
+            }
+        }
+        driven += x_display_xdotool(x.display, "key q");
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(failures, "") << driven;
+}

@@ -25,15 +25,79 @@ assert 'a key press is in key_down for its tick, then held, and in key_up for th
                 [false, false, true], [false, false, false]], seen
 end
 
-assert 'a key pressed and released between two ticks is seen only in key_up' do
+ONE_KEY = 49
+B_KEY = 98
+LSHIFT = 1073742049
+RSHIFT = 1073742053
+
+# Runs steps through the event bridge, each a list of events ([:down or :up, key code,
+# modifier]) then one step; answers what each tick saw, as "down / held / up" key names.
+def keys_through_steps(steps)
   rt = fake_runtime
   ms = fake_boot(rt)
   seen = []
-  $game_tick = ->(args) { k = args.inputs.keyboard; seen << [!!k.key_down.a, !!k.key_up.a] }
-  rt.key_down_raw(A_KEY, 0)
-  rt.key_up_raw(A_KEY, 0)
-  fake_engine_tick(rt, ms)
-  assert_equal [[false, true]], seen
+  $game_tick = ->(args) do
+    k = args.inputs.keyboard
+    seen << [k.key_down, k.key_held, k.key_up].map { |set| (set.truthy_keys - [:char, :raw_key]).map(&:to_s).sort.join(",") }.join(" / ")
+  end
+  steps.each do |events|
+    events.each { |kind, code, mod| kind == :down ? rt.key_down_raw(code, mod) : rt.key_up_raw(code, mod) }
+    ms = fake_engine_tick(rt, ms + 16)
+  end
+  seen
+end
+
+assert 'taps within one step, repeats under a modifier and release orders leave the right keys down, held and up' do
+  [
+    ["a tap within one step is down, then up, never held",
+     [[[:down, A_KEY, 0], [:up, A_KEY, 0]], [], []],
+     ["a /  / ", " /  / a", " /  / "]],
+    ["pressed, released and pressed again within one step: down, then held",
+     [[[:down, A_KEY, 0], [:up, A_KEY, 0], [:down, A_KEY, 0]], [], [[:up, A_KEY, 0]], []],
+     ["a /  / ", " / a / ", " /  / a", " /  / "]],
+    ["two taps within one step are one press and one release",
+     [[[:down, A_KEY, 0], [:up, A_KEY, 0], [:down, A_KEY, 0], [:up, A_KEY, 0]], []],
+     ["a /  / ", " /  / a"]],
+    ["a tap, then a press in the next step: the press is not lost to the tap's release",
+     [[[:down, A_KEY, 0], [:up, A_KEY, 0]], [[:down, A_KEY, 0]], [], [[:up, A_KEY, 0]]],
+     ["a /  / ", "a /  / a", " / a / ", " /  / a"]],
+    ["a held key released and pressed again within one step stays held",
+     [[[:down, A_KEY, 0]], [], [[:up, A_KEY, 0], [:down, A_KEY, 0]], []],
+     ["a /  / ", " / a / ", "a /  / a", " / a / "]],
+    ["1 held, Shift pressed during the hold, 1 released, then Shift",
+     [[[:down, ONE_KEY, 0]], [[:down, ONE_KEY, 0]], [[:down, LSHIFT, 1]], [[:down, ONE_KEY, 1]],
+      [[:up, ONE_KEY, 1]], [[:up, LSHIFT, 0]], []],
+     ["one /  / ", " / one / ", "shift,shift_left / one / ", "exclamation_point / one,shift,shift_left / ",
+      " / shift,shift_left / exclamation_point,one,shift", " /  / shift,shift_left", " /  / "]],
+    ["1 held, Shift pressed during the hold and released first",
+     [[[:down, ONE_KEY, 0]], [[:down, LSHIFT, 1]], [[:down, ONE_KEY, 1]], [[:up, LSHIFT, 0]],
+      [[:down, ONE_KEY, 0]], [[:up, ONE_KEY, 0]], []],
+     ["one /  / ", "shift,shift_left / one / ", "exclamation_point / one,shift,shift_left / ",
+      " / exclamation_point,one / shift,shift_left", " / exclamation_point,one / ", " /  / exclamation_point,one", " /  / "]],
+    ["Shift before 1: 1's release reports shift but leaves it held by the Shift key",
+     [[[:down, LSHIFT, 1]], [[:down, ONE_KEY, 1]], [[:up, ONE_KEY, 1]], [[:up, LSHIFT, 0]]],
+     ["shift,shift_left /  / ", "exclamation_point / shift,shift_left / ", " / shift,shift_left / exclamation_point,shift",
+      " /  / shift,shift_left"]],
+    ["Shift and a pressed in one step, a let go in it: shift stays held",
+     [[[:down, LSHIFT, 1], [:down, A_KEY, 1], [:up, A_KEY, 1]], [], [[:up, LSHIFT, 0]]],
+     ["a,shift,shift_left /  / shift", " / shift,shift_left / a", " /  / shift,shift_left"]],
+    ["1 and Shift tapped within one step each",
+     [[[:down, ONE_KEY, 0], [:up, ONE_KEY, 0]], [[:down, LSHIFT, 1], [:up, LSHIFT, 0]], []],
+     ["one /  / ", "shift,shift_left /  / one", " /  / shift,shift_left"]],
+    ["Control held, b pressed and let go: control is reported up with b and stays held",
+     [[[:down, 1073742048, 0x40]], [[:down, B_KEY, 0x40]], [], [[:up, B_KEY, 0x40]], [[:up, 1073742048, 0]]],
+     ["control,control_left /  / ", "b / control,control_left / ", " / b,control,control_left / ",
+      " / control,control_left / b,control", " /  / control,control_left"]],
+    ["two keys held, released one at a time",
+     [[[:down, A_KEY, 0], [:down, B_KEY, 0]], [], [[:up, A_KEY, 0]], [[:up, B_KEY, 0]]],
+     ["a,b /  / ", " / a,b / ", " / b / a", " /  / b"]],
+    ["both Shift keys: shift stays held until the last is let go",
+     [[[:down, LSHIFT, 1]], [[:down, RSHIFT, 3]], [[:up, LSHIFT, 2]], [[:up, RSHIFT, 0]]],
+     ["shift,shift_left /  / ", "shift_right / shift,shift_left / ", " / shift,shift_right / shift,shift_left",
+      " /  / shift,shift_right"]]
+  ].each do |name, steps, expected|
+    assert_equal expected, keys_through_steps(steps), name
+  end
 end
 
 assert 'key names come from the key code and the modifiers' do
@@ -62,6 +126,32 @@ assert 'the mouse moves in grid coordinates; clicks last one step and wheels add
   assert_true mouse.button_right
   rt.mouse_button_up(3)
   assert_false mouse.button_right
+end
+
+assert 'a mouse button pressed and released within one step is down in it and up in the next' do
+  [
+    ["a click within one step", [[[:press, 1], [:up, 1]], [], []],
+     ["left click", "up", ""]],
+    ["pressed, released and pressed again within one step", [[[:press, 1], [:up, 1], [:press, 1]], [], [[:up, 1]]],
+     ["left click", "left", "up"]],
+    ["held over steps", [[[:press, 3]], [], [[:up, 3]], []],
+     ["right click", "right", "up", ""]],
+    ["a left click within one step while the right button is held", [[[:press, 3]], [[:press, 1], [:up, 1]], [[:up, 3]]],
+     ["right click", "left right click", "up"]]
+  ].each do |name, steps, expected|
+    rt = fake_runtime
+    ms = fake_boot(rt)
+    seen = []
+    $game_tick = ->(args) do
+      m = args.inputs.mouse
+      seen << [("left" if m.button_left), ("right" if m.button_right), ("click" if m.click), ("up" if m.up)].compact.join(" ")
+    end
+    steps.each do |events|
+      events.each { |kind, button| kind == :press ? rt.mouse_button_pressed(button) : rt.mouse_button_up(button) }
+      ms = fake_engine_tick(rt, ms + 16)
+    end
+    assert_equal expected, seen, name
+  end
 end
 
 assert 'sticks deliver quantised values only on change, y pointing up' do

@@ -122,7 +122,7 @@ assert 'an edit starts the completion over: Backspace between Tabs lists again a
   assert_equal "args.state.ax", prompt.current_input_str, "a first Tab after typing only lists"
 end
 
-assert 'an unknown name completes nothing; a failing object prints the bug text and leaves the input' do
+assert 'an unknown name or a line that does not parse completes nothing; a failing object prints the bug text' do
   _, prompt = completion_runtime
   prompt.current_input_str = "no_such_thing.zz"
   $fake_log.clear
@@ -130,6 +130,13 @@ assert 'an unknown name completes nothing; a failing object prints the bug text 
   prompt.autocomplete
   assert_equal ["* AUTOCOMPLETE CANDIDATES: no_such_thing.zz..", "+--------+", "| (none) |", "+--------+"], printed
   assert_equal "no_such_thing.zz", prompt.current_input_str
+  ['puts "a.b', "[1, 2.", "foo(.x"].each do |line|
+    prompt.current_input_str = line
+    prompt.autocomplete
+    prompt.autocomplete
+    assert_equal [], printed, "a line that doesn't parse offers nothing, quietly: #{line}"
+    assert_equal line, prompt.current_input_str
+  end
   prompt.current_input_str = "BrokenCompletion."
   prompt.autocomplete
   assert_equal ["* BUG: Tab autocompletion failed. Let us know about this.", "no names today"], printed

@@ -251,6 +251,20 @@ assert 'set_command: one per global tick reaches the prompt, each lands newest i
   assert_include $fake_root["logs/console_history.txt"], "h1\nh2\nnext\n"
 end
 
+assert 'a command a tool set is in the history once after it runs, in memory and in the file' do
+  rt, console = fresh_console
+  open_console(rt)
+  console.set_command("$ran = 9")
+  press(rt, :enter)
+  assert_equal 9, $ran
+  assert_equal ["$ran = 9"], console.command_history.select { |c| c == "$ran = 9" }
+  assert_equal 1, $fake_root["logs/console_history.txt"].split("\n").count("$ran = 9")
+  rt.args.inputs.text << "$ran = 10"
+  press(rt, :enter)
+  assert_equal ["$ran = 10", "$ran = 9"], console.command_history.first(2), "a typed command is added"
+  assert_equal ["$ran = 9", "$ran = 10"], $fake_root["logs/console_history.txt"].split("\n").last(2)
+end
+
 assert 'set_system_command opens an absolute, encoded file URL on Linux, start or open elsewhere' do
   rt, console = fresh_console
   console.set_system_command("docs/a b$(touch x).txt")
@@ -358,6 +372,65 @@ assert 'keys: typing, Enter only once slid in, history, Escape, and the game see
   $fake_clipboard = "XY"
   press(rt, :v, :control)
   assert_equal "XYabc", console.prompt.current_input_str
+end
+
+KEY_CODES = { enter: 13, escape: 27, backspace: 8, left: 1073741904, lctrl: 1073742048, b: 98, f: 102 }.freeze
+
+# Feeds steps through the event bridge into an open console: each step a list of typed texts
+# (Strings), quick taps (key names, or [name, modifier]) and presses or releases alone
+# ([:down or :up, name, modifier]); then one engine step. A block runs before the steps.
+def console_steps(steps)
+  rt, console = fresh_console
+  ms = fake_boot(rt)
+  open_console(rt)
+  yield console if block_given?
+  steps.each do |events|
+    events.each do |event|
+      if event.is_a?(String)
+        rt.textinput(event)
+      elsif event.is_a?(Array) && event.length == 3
+        kind, name, mod = event
+        kind == :down ? rt.key_down_raw(KEY_CODES[name], mod) : rt.key_up_raw(KEY_CODES[name], mod)
+      else
+        name, mod = event
+        rt.key_down_raw(KEY_CODES[name], mod || 0)
+        rt.key_up_raw(KEY_CODES[name], mod || 0)
+      end
+    end
+    ms = fake_engine_tick(rt, ms + 16)
+  end
+  [rt, console]
+end
+
+assert 'keys through the bridge: quick taps act, and every key and text of one step acts in order' do
+  [
+    ["Enter tapped in its own step", [["3+3"], [:enter]], "", "=> 6"],
+    ["text, then Enter in the same step", [["1+1", :enter]], "", "=> 2"],
+    ["Left then Enter in one step moves the cursor, then runs", [["2+2", :left, :enter]], "", "=> 4"],
+    ["text lands before the Backspace that followed it", [["abc", :backspace]], "ab", nil],
+    ["a Backspace before text in the same step", [["abc"], [:backspace, "x"]], "abx", nil],
+    ["Escape between texts in one step", [["abc", :escape, "d"]], "d", nil],
+    ["Left and text in turn", [["ab", :left, "x", :left, :left, "y"]], "yaxb", nil],
+    ["Left with Control, then text", [["abc def", [:left, 0x40], "x"]], "abc xdef", nil],
+    ["two commands, each with its Enter, in one step", [["5+5", :enter, "6+6", :enter]], "", "=> 12"]
+  ].each do |name, steps, prompt, answer|
+    rt, console = console_steps(steps)
+    assert_equal prompt, console.prompt.current_input_str, name
+    assert_equal answer, log_texts.last, name if answer
+  end
+  _, console = console_steps([["5+5", :enter, "6+6", :enter]])
+  assert_equal ["-> 5+5", "=> 10", "-> 6+6", "=> 12"], log_texts.last(4)
+  assert_equal ["6+6", "5+5"], console.command_history.first(2)
+  # Control-B and Control-F page the log, tapped quickly or held over steps.
+  fill = ->(c) { 100.times { |i| c.add_text("line #{i}") } }
+  [
+    ["tapped", [[[:down, :lctrl, 0x40]], [[:b, 0x40]]], 29],
+    ["held over steps", [[[:down, :lctrl, 0x40]], [[:down, :b, 0x40]], [], [[:up, :b, 0x40]]], 29],
+    ["b then f in one step", [[[:down, :lctrl, 0x40], [:b, 0x40], [:b, 0x40], [:f, 0x40]]], 29]
+  ].each do |name, steps, offset|
+    _, console = console_steps(steps, &fill)
+    assert_equal offset, console.log_offset, name
+  end
 end
 
 assert 'a suggested command is selected: text or a paste replaces it, Enter runs it, moves and deletes edit it' do

@@ -115,7 +115,7 @@ end
 assert 'the top level names the method, says what to search and hints at args' do
   rt = fake_runtime
   assert_equal "RuntimeError: * ERROR:\nUndefined method foo for main.\n\n", raised_message { foo }
-  assert_equal "$vyr.grep_source [\".foo\", '']", rt.console.prompt.current_input_str
+  assert_equal "$vyr.grep_source [\"foo\", ''], [\".foo\", '']", rt.console.prompt.current_input_str
   assert_equal "RuntimeError: * ERROR:\nUndefined method args for main. Did you forget to pass in args as a parameter?\n\n",
                raised_message { args }
   Kernel.global_tick_count += 1
@@ -123,6 +123,13 @@ assert 'the top level names the method, says what to search and hints at args' d
   repl { seen = args }
   assert_equal rt.args, seen
   assert_equal "$vyr.console.close", rt.console.prompt.current_input_str
+  # The suggested search finds a name called bare, and points at no file that isn't there.
+  $fake_files["app/main.rb"] = "def tick args\n  s_speed\n  args.state.x = 1\nend\n"
+  Kernel.global_tick_count += 1
+  raised_message { s_speed }
+  found = eval(rt.console.prompt.current_input_str)
+  assert_include found, "app/main.rb, line 2: s_speed\n"
+  assert_false found.include?("repl.rb"), found
 end
 
 def title_tick(args)

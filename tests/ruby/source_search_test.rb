@@ -16,15 +16,16 @@ assert 'grep_source finds words across blank runs, lists recommendations and hel
              "  recommendation: use args.state (x =, 2)\n" \
              "app/other.rb, line 1: x = 1\n" \
              "  recommendation: use args.state (x =, 1)\n\n" \
-             "You can re-run this search using the following code. Type it into\n" \
-             "the file called repl.rb and save:\n\n" \
-             "puts $vyr.grep_source [\"x =\", \"use args.state\"]\n\n" \
-             "After saving repl.rb, go to the game and press one of these [`] [~] [²] [^] [º] [§]\n" \
-             "to open the Tessaroven Vyr Console."
+             "You can re-run this search by typing the following code into the\n" \
+             "Tessaroven Vyr Console:\n\n" \
+             "$vyr.grep_source [\"x =\", \"use args.state\"]\n\n" \
+             "In the game, press one of these [`] [~] [²] [^] [º] [§] to open the Console."
   assert_equal expected, rt.grep_source(["x =", "use args.state"])
   assert_equal "Here is a search of the source code:\n\napp/main.rb, line 3: args.outputs.labels << [1, 2, \"hello\"]\n\n",
                rt.grep_source(["labels", ""])
   assert_equal "Here is a search of the source code:\n\n\n\n", rt.grep_source(["ab", "x"], ["state", "y"], [".state.", "z"])
+  assert_equal "Here is a search of the source code:\n\nNo line of the game's files holds \"zz_q\" or \".zz_q\".\n\n",
+               rt.grep_source(["zz_q", ""], [".zz_q", ""])
   assert_equal "No search parameters were provided. The request to search came from Vyr::Runtime with value #{rt}.",
                rt.grep_source
 end
