@@ -28,10 +28,11 @@ PACKAGES="libsdl2-dev libphysfs-dev libopenal-dev libstb-dev libcjson-dev liblod
 libmpg123-dev libvorbis-dev libcurl4-openssl-dev ca-certificates cmake g++ make pkg-config ruby rake
 fonts-dejavu-core dpkg-dev xz-utils patch"
 # The renderer tests draw in a window on Xvfb with SDL's opengl and opengles2 renderers, which
-# load Mesa's GL (GLX) and GLES (EGL) drivers at run time; test.sh checks the format of changed
-# C++ files with clang-format-14.
+# load Mesa's GL (GLX) and GLES (EGL) drivers at run time; the media layer's message box (the
+# start-up failure's) needs an X font, which Xvfb has only from xfonts-base; test.sh checks the
+# format of changed C++ files with clang-format-14.
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev clang-format-14
-libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri"
+libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri xfonts-base"
 CHECK_ONLY=""
 for arg in "$@"; do
     case "$arg" in

@@ -51,6 +51,10 @@ void startup_failure(const char *format, ...)
     va_end(args);
     fprintf(stderr, "\n\n%s:\n%s\n\n", "Startup failure!", reason);
     fflush(stderr);
+    // The box is modal and nobody may be there to close it: a script's timeout or a Ctrl+C
+    // must still end the run.
+    quit_watch_exit_on_signal();
+    platform_children_end_with_process();
     // A headless run (tests, CI) must not block on a dialog nobody can close.
     if (platform_can_show_message_box()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Startup failure!", reason, nullptr);
@@ -203,6 +207,28 @@ static const char *set_write_dir(const char *base_path)
     return write_dir;
 }
 
+// Without a game folder on the command line the game is the installation's own app/ or the
+// mygame folder beside the executable; when neither holds app/main.rb there is nothing to run,
+// and a window would open black with no word of why. The reason goes to the log as well, since
+// the log is where a player's report comes from.
+static void require_a_game(const CommandLine &cl, const char *base_path, const char *mygame)
+{
+    if (cl.game_dir || file_exists("app/main.rb")) {
+        return;
+    }
+    char *reason = mygame ? alloc_printf("No game to run: '%s' has no app/main.rb. Name the game's folder: "
+                                         "tessaroven GAME_DIR",
+                                         mygame)
+                          : alloc_printf("No game to run: '%s' has no app/main.rb and no mygame folder. Name the "
+                                         "game's folder: tessaroven GAME_DIR",
+                                         base_path);
+    if (!reason) {
+        startup_failure("Out of memory!");
+    }
+    log_error("Engine", "%s", reason);
+    startup_failure("%s", reason);
+}
+
 static void load_controller_mappings()
 {
     controller_mappings_load(controller_mapping_files, (int)SDL_arraysize(controller_mapping_files),
@@ -266,6 +292,7 @@ void engine_start(int argc, char **argv)
     if (!log_configure()) {
         startup_failure("Logging startup failed: %s", SDL_GetError());
     }
+    require_a_game(cl, base_path, mygame);
     load_controller_mappings();
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_Init(SDL_INIT_GAMECONTROLLER);

@@ -144,12 +144,23 @@ static int finish_init(void)
 static SDL_Thread *open_thread;
 static SDL_atomic_t open_ended; // set by the thread as its last step
 
+// No usable driver or device (no sound card, a bad SDL_AUDIODRIVER): the game plays into the
+// media layer's dummy driver, and the log says so in one line.
+static void say_silent(void)
+{
+    log_warn("Engine", "No sound device could be opened (%s); the game runs silent.", SDL_GetError());
+}
+
 static int SDLCALL open_on_thread(void *)
 {
     // The fallback names the dummy driver to the media layer: writing SDL_AUDIODRIVER now
     // would race the other threads, which read the environment.
     int opened = 0;
-    if (open_output(false, 0, nullptr) == 0 || open_output(false, 0, "dummy") == 0) {
+    bool real = open_output(false, 0, nullptr) == 0;
+    if (!real) {
+        say_silent();
+    }
+    if (real || open_output(false, 0, "dummy") == 0) {
         opened = finish_init();
     }
     SDL_AtomicSet(&open_ended, 1);
@@ -190,7 +201,7 @@ int audio_init(void)
         return audio_init_wait();
     }
     if (open_output(false, 0, nullptr) < 0) {
-        // No usable driver (no sound card, a bad SDL_AUDIODRIVER): play into the dummy driver.
+        say_silent();
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (open_output(false, 0, nullptr) < 0) {
             return 0;

@@ -420,24 +420,47 @@ void cvar_set_registration_hook(CvarRegistrationHook new_hook, void *user)
 void cvar_load_file(const char *path)
 {
     int count = 0;
-    char **lines = file_read_lines(path, &count);
+    bool cut = false;
+    char **lines = file_read_lines_within(path, FILE_CONFIG_MAX_LINES, FILE_CONFIG_MAX_BYTES, &count, &cut);
     if (!lines) {
         return;
     }
     log_debug("Engine", "Loading cvars from file '%s' ...", path);
+    if (cut) {
+        log_warn("Engine", "%s is longer than %d lines or %u bytes; the rest is ignored", path, FILE_CONFIG_MAX_LINES,
+                 (unsigned)FILE_CONFIG_MAX_BYTES);
+    }
+    // A file of a million bad or unknown lines gets one line per kind, the first and a count.
+    int invalid = 0, pending = 0;
+    unsigned first_invalid = 0;
     for (int i = 0; i < count; i++) {
         char *name;
         char *value;
         unsigned line_number = (unsigned)i + 1;
         if (!config_parse_line(lines[i], &name, &value)) {
-            log_warn("Engine", "%s: invalid data on line %u, ignored", path, line_number);
+            if (invalid++ == 0) {
+                first_invalid = line_number;
+            }
             continue;
         }
         if (!name) {
             continue;
         }
-        log_debug("Engine", "File '%s' line %d setting cvar '%s' to '%s'", path, (int)line_number, name, value);
+        // A name no cvar has yet waits for one a game may register later.
+        bool registered = cvar_lookup(name) != nullptr;
+        if (registered || pending++ == 0) {
+            log_debug("Engine", "File '%s' line %d setting cvar '%s' to '%s'", path, (int)line_number, name, value);
+        }
         cvar_set_by_name(name, value);
+    }
+    if (invalid == 1) {
+        log_warn("Engine", "%s: invalid data on line %u, ignored", path, first_invalid);
+    } else if (invalid > 1) {
+        log_warn("Engine", "%s: invalid data on line %u, ignored (and %d more like it)", path, first_invalid,
+                 invalid - 1);
+    }
+    if (pending > 1) {
+        log_debug("Engine", "File '%s' set %d more cvars not registered yet", path, pending - 1);
     }
     log_debug("Engine", "File '%s' complete", path);
     file_free_lines(lines);

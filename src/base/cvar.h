@@ -55,7 +55,9 @@ int cvar_is_locked(const char *name); // 0 for an unknown name
 // Installs the hook (NULL removes it) and calls it at once for every registered cvar, newest
 // first; afterwards it is called at each registration.
 void cvar_set_registration_hook(CvarRegistrationHook hook, void *user);
-// Applies a `name = value` file read through PhysicsFS; a missing file is skipped silently.
+// Applies a `name = value` file read through PhysicsFS, to FILE_CONFIG_MAX_LINES lines and
+// FILE_CONFIG_MAX_BYTES bytes; invalid lines are one warning with their count. A missing file
+// is skipped silently.
 void cvar_load_file(const char *path);
 // Frees every cvar (string storage gets NULL) and pending value and removes the hook.
 void cvar_shutdown();

@@ -5,6 +5,7 @@
 #include <physfs.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "base/text.h"
 #include "platform/platform_fs.h"
@@ -31,11 +32,12 @@ PHYSFS_File *file_open_read(const char *path)
     return PHYSFS_openRead(path);
 }
 
-char *file_read_all(const char *path, size_t *out_len)
+// The file's first max_bytes bytes (all of it when it is no longer) plus a NUL; *out_cut tells
+// whether bytes were left out.
+static char *read_head(const char *path, size_t max_bytes, size_t *out_len, bool *out_cut)
 {
-    if (out_len) {
-        *out_len = 0;
-    }
+    *out_len = 0;
+    *out_cut = false;
     PHYSFS_Stat st;
     // PhysicsFS crashes rather than fail when it is not initialised.
     if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
@@ -52,6 +54,10 @@ char *file_read_all(const char *path, size_t *out_len)
         return nullptr;
     }
     size_t size = (size_t)st.filesize;
+    if (size > max_bytes) {
+        size = max_bytes;
+        *out_cut = true;
+    }
     char *data = (char *)SDL_malloc(size + 1);
     if (!data) {
         SDL_OutOfMemory();
@@ -71,8 +77,17 @@ char *file_read_all(const char *path, size_t *out_len)
         return nullptr;
     }
     data[size] = '\0';
+    *out_len = size;
+    return data;
+}
+
+char *file_read_all(const char *path, size_t *out_len)
+{
+    size_t len = 0;
+    bool cut = false;
+    char *data = read_head(path, SIZE_MAX, &len, &cut);
     if (out_len) {
-        *out_len = size;
+        *out_len = len;
     }
     return data;
 }
@@ -195,8 +210,16 @@ static bool push_line(char ***lines, int *count, int *cap, char *line)
 
 char **file_read_lines(const char *path, int *out_count)
 {
+    return file_read_lines_within(path, INT_MAX, SIZE_MAX, out_count, nullptr);
+}
+
+char **file_read_lines_within(const char *path, int max_lines, size_t max_bytes, int *out_count, bool *out_cut)
+{
     if (out_count) {
         *out_count = 0;
+    }
+    if (out_cut) {
+        *out_cut = false;
     }
     int cap = FILE_LINES_INITIAL;
     char **lines = (char **)SDL_malloc(sizeof(char *) * (size_t)cap);
@@ -205,10 +228,18 @@ char **file_read_lines(const char *path, int *out_count)
         return nullptr;
     }
     size_t len = 0;
-    char *text = file_read_all(path, &len);
+    bool cut = false;
+    char *text = read_head(path, max_bytes, &len, &cut);
     if (!text) {
         SDL_free(lines);
         return nullptr;
+    }
+    if (cut) {
+        // The last line read may be only the start of a line: it is left out with the rest.
+        while (len > 0 && text[len - 1] != '\n' && text[len - 1] != '\r') {
+            len--;
+        }
+        text[len] = '\0';
     }
     // A UTF-8 byte-order mark some editors put first is not part of the first line.
     if (len >= 3 && SDL_memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
@@ -225,6 +256,11 @@ char **file_read_lines(const char *path, int *out_count)
         text[i] = '\0';
         if (crlf) {
             text[++i] = '\0';
+        }
+        if (count == max_lines) {
+            // Past the last line allowed: only the empty line after a final line end is no loss.
+            cut = cut || i + 1 < len;
+            break;
         }
         if (!push_line(&lines, &count, &cap, text + i + 1)) {
             SDL_free(text);
@@ -244,6 +280,9 @@ char **file_read_lines(const char *path, int *out_count)
     lines[count] = nullptr;
     if (out_count) {
         *out_count = count;
+    }
+    if (out_cut) {
+        *out_cut = cut;
     }
     return lines;
 }

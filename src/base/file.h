@@ -51,6 +51,15 @@ bool file_exists(const char *path);
 // A UTF-8 byte-order mark at the start is dropped.
 char **file_read_lines(const char *path, int *out_count);
 void file_free_lines(char **lines); // accepts NULL
+// file_read_lines of at most the first max_lines lines within the first max_bytes bytes (a
+// line the byte limit cuts short is left out); *out_cut (optional) tells whether the file held
+// more. NULL on failure.
+char **file_read_lines_within(const char *path, int max_lines, size_t max_bytes, int *out_count, bool *out_cut);
+
+// The bounds on a configuration file of the game's (cvars, metadata) that is read line by line:
+// a larger file is read this far, and the rest is left out with one warning.
+constexpr int FILE_CONFIG_MAX_LINES = 10000;
+constexpr size_t FILE_CONFIG_MAX_BYTES = 1024 * 1024;
 
 // The local wall-clock time; every output may be NULL.
 void local_datetime(int *year, int *month, int *day, int *hour, int *minute, int *second);

@@ -248,6 +248,35 @@ static bool register_cvars(bool production, bool console)
     return ok;
 }
 
+// A plain file name: no "/" or backslash, not "." or "..", not empty. The log file is opened for
+// writing (truncated) in the write directory, where a path could name a save, the game's own
+// code or the executable's neighbours.
+static bool plain_file_name(const char *name)
+{
+    return file_path_confined(name) && !SDL_strchr(name, '/') && SDL_strcmp(name, ".") != 0;
+}
+
+// Keeps log.filename, from whichever source set it, a file inside logs/: any other value is
+// replaced by the default with one warning. False when out of memory.
+static bool confine_filename()
+{
+    if (plain_file_name(cvar_filename)) {
+        return true;
+    }
+    char *fallback = default_filename();
+    char *shown = text_escape_controls(cvar_filename ? cvar_filename : "");
+    bool ok = fallback && shown && cvar_set_by_name("log.filename", fallback) == 1;
+    if (ok) {
+        log_warn("Engine", "Cvar log.filename value '%s' is not a file name inside logs/. Defaulting to '%s'.", shown,
+                 fallback);
+    } else {
+        SDL_OutOfMemory();
+    }
+    SDL_free(fallback);
+    SDL_free(shown);
+    return ok;
+}
+
 static void apply_level(bool production)
 {
     for (const LevelName &l : LEVEL_NAMES) {
@@ -318,8 +347,7 @@ static void open_file()
     if (!cvar_filename || !*cvar_filename || !PHYSFS_isInit()) {
         return;
     }
-    char *path =
-        SDL_strchr(cvar_filename, '/') ? alloc_printf("%s", cvar_filename) : alloc_printf("logs/%s", cvar_filename);
+    char *path = alloc_printf("logs/%s", cvar_filename);
     if (!path) {
         return;
     }
@@ -447,7 +475,7 @@ bool log_configure()
 {
     bool production = production_build();
     bool console = platform_stdout_is_console();
-    if (!register_cvars(production, console)) {
+    if (!register_cvars(production, console) || !confine_filename()) {
         return false;
     }
     cvar_lock("log.filename");

@@ -37,7 +37,8 @@ struct LogEntry
 bool log_init();
 // Main thread, once in start-up after the cvar files and the write directory: registers and
 // applies the log.* cvars and opens the log file. False (SDL_GetError) when a cvar can't be
-// registered or memory runs out; a log file that can't be opened is only logged.
+// registered or memory runs out; a log file that can't be opened is only logged. A log.filename
+// that is not a plain file name (for logs/) is replaced by the default with a warning.
 bool log_configure();
 // Main thread, after the workers have stopped: logs "Logging shutting down", writes and frees
 // what is pending and closes the file.

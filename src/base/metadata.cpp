@@ -69,6 +69,75 @@ static int row_for_key(const char *key)
     return -1;
 }
 
+// The fields that name a file or folder of the game, read through the search path: a value
+// must stay inside it (no absolute path, ".." or backslash); empty means none.
+static bool names_a_game_path(int row)
+{
+    const char *k = key_of(GAME_METADATA_CVARS[row]);
+    return SDL_strcmp(k, "icon") == 0 || SDL_strcmp(k, "readme") == 0 || SDL_strcmp(k, "sprites_directory") == 0;
+}
+
+// One kind of line the loader leaves out. A file of a million such lines gets one warning per
+// kind, naming the first and counting the others.
+struct Skipped
+{
+    int count;
+    unsigned first_line;
+    const char *key;   // into the file's lines; NULL for a line that is no pair
+    const char *value; // likewise
+};
+
+static void skip(Skipped *s, unsigned line, const char *key, const char *value)
+{
+    if (s->count++ == 0) {
+        s->first_line = line;
+        s->key = key;
+        s->value = value;
+    }
+}
+
+// The kind's warning: its first line in the usual words, and how many more there were.
+static void warn_kind(const Skipped &s, const char *first)
+{
+    if (!first) {
+        return;
+    }
+    if (s.count == 1) {
+        log_warn("Engine", "%s", first);
+    } else {
+        log_warn("Engine", "%s (and %d more like it)", first, s.count - 1);
+    }
+}
+
+// The game's text is escaped before it reaches a terminal.
+static void warn_skipped(const Skipped &invalid, const Skipped &unknown, const Skipped &outside)
+{
+    if (invalid.count > 0) {
+        char *first = alloc_printf("Invalid metadata on line %u, ignored", invalid.first_line);
+        warn_kind(invalid, first);
+        SDL_free(first);
+    }
+    if (unknown.count > 0) {
+        char *key = text_escape_controls(unknown.key);
+        char *first = key ? alloc_printf("Unknown game metadata key '%s', ignoring", key) : nullptr;
+        warn_kind(unknown, first);
+        SDL_free(first);
+        SDL_free(key);
+    }
+    if (outside.count > 0) {
+        char *key = text_escape_controls(outside.key);
+        char *value = text_escape_controls(outside.value);
+        char *first = key && value ? alloc_printf("Game metadata %s '%s' on line %u is not a path inside the game "
+                                                  "folder, ignoring",
+                                                  key, value, outside.first_line)
+                                   : nullptr;
+        warn_kind(outside, first);
+        SDL_free(first);
+        SDL_free(key);
+        SDL_free(value);
+    }
+}
+
 static void lock_all()
 {
     for (const GameMetadataCvar &row : GAME_METADATA_CVARS) {
@@ -106,20 +175,27 @@ int game_metadata_register_cvars()
 int game_metadata_load(const char *path)
 {
     int count = 0;
-    char **lines = file_read_lines(path, &count);
+    bool cut = false;
+    char **lines = file_read_lines_within(path, FILE_CONFIG_MAX_LINES, FILE_CONFIG_MAX_BYTES, &count, &cut);
     if (!lines) {
         return 0;
+    }
+    if (cut) {
+        log_warn("Engine", "%s is longer than %d lines or %u bytes; the rest is ignored", path, FILE_CONFIG_MAX_LINES,
+                 (unsigned)FILE_CONFIG_MAX_BYTES);
     }
     for (const GameMetadataCvar &row : GAME_METADATA_CVARS) {
         cvar_unlock(row.name);
         cvar_set_by_name(row.name, row.default_text);
     }
     bool present[GAME_METADATA_REQUIRED] = {};
+    Skipped invalid = {}, unknown = {}, outside = {};
     for (int i = 0; i < count; i++) {
         char *key;
         char *value;
+        unsigned line = (unsigned)i + 1;
         if (!config_parse_line(lines[i], &key, &value)) {
-            log_warn("Engine", "Invalid metadata on line %u, ignored", (unsigned)i + 1);
+            skip(&invalid, line, nullptr, nullptr);
             continue;
         }
         if (!key) {
@@ -127,7 +203,11 @@ int game_metadata_load(const char *path)
         }
         int row = row_for_key(key);
         if (row < 0) {
-            log_warn("Engine", "Unknown game metadata key '%s', ignoring", key);
+            skip(&unknown, line, key, nullptr);
+            continue;
+        }
+        if (names_a_game_path(row) && *value && !file_path_confined(value)) {
+            skip(&outside, line, key, value);
             continue;
         }
         cvar_set_by_name(GAME_METADATA_CVARS[row].name, value);
@@ -135,6 +215,7 @@ int game_metadata_load(const char *path)
             present[row] = true;
         }
     }
+    warn_skipped(invalid, unknown, outside);
     int result = 1;
     bool all_present = count > 0;
     for (bool p : present) {

@@ -55,8 +55,10 @@ constexpr const char *GAME_METADATA_DEFAULT_DEVTITLE = "Tessaroven Developer";
 int game_metadata_register_cvars();
 
 // Resets the cvars to their defaults and applies the file's `key = value` lines (keys ignore
-// case; deployment and remote_hotload can't be set from it), derives an empty packageid as
-// "org.<devid>.<gameid>" and locks the cvars again. 1 when the file held every required key
+// case; deployment and remote_hotload can't be set from it; icon, readme and sprites_directory
+// only to paths inside the game folder), read to FILE_CONFIG_MAX_LINES lines and
+// FILE_CONFIG_MAX_BYTES bytes, with one warning per kind of line left out; derives an empty
+// packageid as "org.<devid>.<gameid>" and locks the cvars again. 1 when the file held every required key
 // (devid, devtitle, gameid, gametitle, version) and the package id could be made; 0 otherwise,
 // also when the file can't be read (then nothing changes and nothing is logged). Main thread.
 int game_metadata_load(const char *path);

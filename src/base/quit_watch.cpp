@@ -102,6 +102,23 @@ bool quit_watch_start()
     return watcher != nullptr;
 }
 
+static void exit_on_signal(int)
+{
+    _exit(1);
+}
+
+void quit_watch_exit_on_signal()
+{
+    struct sigaction action = {};
+    action.sa_handler = exit_on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    if (signals_seen > 0) {
+        _exit(1);
+    }
+}
+
 void quit_watch_stop()
 {
     if (!watcher) {

@@ -11,6 +11,10 @@
 bool quit_watch_start();
 // Main thread, once the simulation thread has finished: the quit is being honoured.
 void quit_watch_stop();
+// Main thread, when start-up has failed and its reason is written out: from now on SIGTERM and
+// SIGINT end the process at once with status 1, so a failure message box that nobody closes
+// can still be ended; one of them that arrived already ends it here.
+void quit_watch_exit_on_signal();
 
 // The line logged when the tick has not returned, or when a second signal_number arrived (0
 // means the timeout). Returns the static text; pure, for tests.

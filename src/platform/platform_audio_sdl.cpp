@@ -23,6 +23,32 @@ struct PlatformAudio
 
 static PlatformAudio output;
 
+// libasound, which SDL's ALSA driver loads, prints each failure of its own to stderr: on a
+// machine with no sound card that is a page of "cannot find card '0'" before the engine can
+// say in one line that the game runs silent. The library's error handler is the one way it
+// offers to keep them off the terminal; SDL_GetError() still tells why a device would not open.
+// Loaded here only to install the handler (and never unloaded, so SDL's later load of it is
+// the same library); without libasound there is no such noise either.
+using AlsaErrorHandler = void (*)(const char *file, int line, const char *function, int err, const char *format, ...);
+
+static void ignore_alsa_error(const char *, int, const char *, int, const char *, ...)
+{}
+
+static void quiet_alsa()
+{
+    static bool quieted = false;
+    if (quieted) {
+        return;
+    }
+    quieted = true;
+    void *alsa = SDL_LoadObject("libasound.so.2");
+    auto set_handler = alsa ? (int (*)(AlsaErrorHandler))SDL_LoadFunction(alsa, "snd_lib_error_set_handler") : nullptr;
+    if (set_handler) {
+        set_handler(ignore_alsa_error);
+    }
+    SDL_ClearError();
+}
+
 static void SDLCALL mix_callback(void *, Uint8 *stream, int len)
 {
     // SDL holds the device lock while this runs, so no OpenAL call of the engine overlaps it.
@@ -92,6 +118,7 @@ ALCdevice *platform_audio_open_device(const char *driver)
         SDL_SetError("the audio output is already open");
         return nullptr;
     }
+    quiet_alsa();
     if (start_driver(driver) < 0) {
         return nullptr;
     }

@@ -343,10 +343,10 @@ module Vyr
       value && percent_decode(value)
     end
 
+    # The engine keeps log.filename a plain name inside logs/.
     def log_file_path(args)
       name = args.vyr.ffi_misc.cvar_get("log.filename").to_s.strip
-      return "logs/#{args.vyr.get_game_id}.log" if name.empty?
-      name.include?("/") ? name : "logs/#{name}"
+      name.empty? ? "logs/#{args.vyr.get_game_id}.log" : "logs/#{name}"
     end
   end
 end

@@ -127,3 +127,131 @@ TEST_F(StartupTest, OverlongCommandLinesWarnAndStillRun)
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.err.find("WARNING: ARGV is too long. The following argument will not be sent over: xxx"), std::string::npos);
 }
+
+// A game that quits at its tenth tick.
+static const std::pair<std::string, std::string> QUIT_SOON = {
+    "app/main.rb", "def tick args\n  $vyr.request_quit if Kernel.tick_count == 10\nend\n"
+};
+
+static size_t count_of(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        n++;
+    }
+    return n;
+}
+
+TEST_F(StartupTest, ALogFileNameThatNamesAPathCannotTruncateTheFileItNames)
+{
+    // The development write directory is the executable's: a name with a path would be opened
+    // for writing there, over the packaging tool or the game's own code.
+    std::string tool = e2e_read_file(TESSAROVEN_PUBLISH_TOOL);
+    ASSERT_FALSE(tool.empty());
+    struct Case { const char *what; std::string cvars; std::vector<std::string> args; std::string shown; } cases[] = {
+        { "cvars.txt", "log.filename = /tessaroven-publish\n", { "{game}" }, "/tessaroven-publish" },
+        { "--set", "", { "{game}", "--set", "log.filename", "/game/app/main.rb" }, "/game/app/main.rb" },
+    };
+    for (const Case &c : cases) {
+        E2eOptions o;
+        o.install_dir_name = "."; // the game folder sits beside the executable, as mygame does
+        o.args = c.args;
+        o.files = { QUIT_SOON };
+        if (!c.cvars.empty()) {
+            o.files.push_back({ "metadata/cvars.txt", c.cvars });
+        }
+        o.install_files = { TESSAROVEN_PUBLISH_TOOL };
+        run = e2e_run(o);
+        EXPECT_EQ(run.exit_code, 0) << c.what << run.err;
+        EXPECT_EQ(e2e_read_file(run.install_dir + "/tessaroven-publish"), tool) << c.what;
+        EXPECT_EQ(e2e_read_file(run.game_dir + "/app/main.rb"), QUIT_SOON.second) << c.what;
+        std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+        EXPECT_EQ(count_of(log, "Cvar log.filename value '" + c.shown +
+                                    "' is not a file name inside logs/. Defaulting to 'hello-SDL.log'."),
+                  1u)
+            << c.what << "\n" << log;
+        e2e_cleanup(run);
+    }
+}
+
+TEST_F(StartupTest, WithoutAGameFolderItSaysWhereItLookedAndExitsOne)
+{
+    // What a newcomer types after building: the executable alone, no mygame beside it; or a
+    // mygame folder with no app/main.rb in it.
+    struct Case { const char *fixture; const char *subdir; std::string folder; std::string tail; } cases[] = {
+        { "", "", "/", "' has no app/main.rb and no mygame folder. Name the game's folder: tessaroven GAME_DIR" },
+        { "empty_app", "mygame", "/mygame", "' has no app/main.rb. Name the game's folder: tessaroven GAME_DIR" },
+    };
+    for (const Case &c : cases) {
+        E2eOptions o;
+        o.fixture = c.fixture;
+        o.fixture_subdir = c.subdir;
+        o.args = {};
+        run = e2e_run(o);
+        std::string reason = "No game to run: '" + run.install_dir + c.folder + c.tail;
+        EXPECT_EQ(run.exit_code, 1) << c.folder;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(run.err.find(failure_text(reason)), std::string::npos) << run.err;
+        std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+        EXPECT_EQ(count_of(log, "[Engine] " + reason + "\r\n"), 1u) << log;
+        e2e_cleanup(run);
+    }
+}
+
+TEST_F(StartupTest, NoSoundDeviceIsOneLogLineAndNoLibraryNoise)
+{
+    // ALSA with no device to open (here: a configuration that names none, which fails the
+    // same way on every machine) prints its own errors unless told otherwise; a driver that
+    // doesn't exist fails in the media layer itself. Either way the game runs, silent.
+    struct Case { std::vector<std::string> env; } cases[] = {
+        { { "SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=game/no_devices.conf" } },
+        { { "SDL_AUDIODRIVER=no_such_driver" } },
+    };
+    for (const Case &c : cases) {
+        E2eOptions o;
+        o.args = { "{game}" };
+        o.files = { QUIT_SOON, { "no_devices.conf", "" } };
+        o.env = c.env;
+        run = e2e_run(o);
+        EXPECT_EQ(run.exit_code, 0) << c.env[0] << run.err;
+        EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << c.env[0] << run.err;
+        std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+        EXPECT_EQ(count_of(log, "[Engine] No sound device could be opened ("), 1u) << c.env[0] << "\n" << log;
+        EXPECT_NE(log.find("); the game runs silent.\r\n"), std::string::npos) << log;
+        e2e_cleanup(run);
+    }
+}
+
+TEST_F(StartupTest, FloodsOfBadLinesInTheConfigFilesAreOneWarningPerKindAndReadOnlySoFar)
+{
+    // 20,000 lines of each kind: unknown metadata keys, invalid metadata lines, cvars no one
+    // registers and invalid cvar lines; and a setting past the first 10,000 lines.
+    std::string metadata = "gameid = flood\n", cvars;
+    for (int i = 0; i < 20000; i++) {
+        metadata += "unknown_" + std::to_string(i) + " = x\nnot a pair\n";
+        cvars += "flood.unknown_" + std::to_string(i) + " = x\nnot a pair\n";
+    }
+    metadata += "version = 9.9\n";
+    cvars += "log.level = error\n";
+    E2eOptions o;
+    o.args = { "{game}" };
+    o.files = { QUIT_SOON, { "metadata/game_metadata.txt", metadata }, { "metadata/cvars.txt", cvars } };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string log = e2e_read_file(run.install_dir + "/logs/flood.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(count_of(log, "[Engine] Unknown game metadata key 'unknown_0', ignoring (and 4999 more like it)\r\n"), 1u)
+        << log.substr(0, 4000);
+    EXPECT_EQ(count_of(log, "[Engine] Invalid metadata on line 3, ignored (and 4998 more like it)\r\n"), 1u);
+    EXPECT_EQ(count_of(log, "[Engine] metadata/cvars.txt: invalid data on line 2, ignored (and 4999 more like it)\r\n"), 1u);
+    for (const char *file : { "metadata/game_metadata.txt", "metadata/cvars.txt" }) {
+        EXPECT_EQ(count_of(log, std::string("[Engine] ") + file +
+                                    " is longer than 10000 lines or 1048576 bytes; the rest is ignored\r\n"),
+                  1u)
+            << file;
+    }
+    EXPECT_EQ(count_of(log, "unknown_"), 2u) << "named once for each file";
+    EXPECT_NE(log.find("Game Version: 1.0\r\n"), std::string::npos) << "the version line lies past the limit";
+    EXPECT_GT(count_of(log, "\n? "), 0u) << "log.level = error lies past the limit: debug lines stay";
+    EXPECT_LT(count_of(log, "\r\n"), 200u);
+}

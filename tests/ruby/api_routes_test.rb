@@ -127,9 +127,9 @@ assert 'routes answer pages, files and actions with their content types' do
   $fake_cvars["log.filename"] = "mine.txt"
   $fake_files["logs/mine.txt"] = "my log"
   assert_equal "my log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
-  $fake_cvars["log.filename"] = "elsewhere/game.log"
-  $fake_files["elsewhere/game.log"] = "moved log"
-  assert_equal "moved log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
+  $fake_cvars["log.filename"] = ""
+  $fake_files["logs/#{rt.get_game_id}.log"] = "default log"
+  assert_equal "default log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
 end
 
 assert 'the eval page and the editor show outside text escaped' do

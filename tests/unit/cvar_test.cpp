@@ -268,8 +268,8 @@ TEST_F(CvarFileTest, LineEndingsGiveTheSameLinesAndWarnings)
         EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("a.locked", nullptr, nullptr)), 1) << what;
 
         std::vector<CapturedLog> logs = log_drain();
-        std::vector<std::string> warnings = { "cvars.txt: invalid data on line 5, ignored",
-                                              "cvars.txt: invalid data on line 6, ignored" };
+        // One warning per kind: the first of it, and how many more.
+        std::vector<std::string> warnings = { "cvars.txt: invalid data on line 5, ignored (and 1 more like it)" };
         EXPECT_EQ(log_texts(logs, LOG_WARN), warnings) << what;
         EXPECT_EQ(log_texts(logs, LOG_ERROR), std::vector<std::string>{ "Refusing to set locked cvar 'a.locked' to '9'" })
             << what;
@@ -293,23 +293,56 @@ TEST_F(CvarFileTest, MissingFileIsSkippedSilently)
     EXPECT_TRUE(log_drain().empty());
 }
 
-TEST_F(CvarFileTest, ManyUnknownNamesLoadInLinearTimeAfterAByteOrderMark)
+TEST_F(CvarFileTest, ManyUnknownNamesWaitInLinearTime)
 {
-    // Looking each name up in a list made 100,000 unknown names take minutes.
-    std::string text = "\xEF\xBB\xBF" "first = 1\n";
+    // Looking each name up in a list made 100,000 unknown names take minutes. A file stops at
+    // its line limit; the command line and scripts set names one by one.
     for (int i = 0; i < 100000; i++) {
-        text += "unknown." + std::to_string(i) + " = " + std::to_string(i) + "\n";
+        ASSERT_EQ(cvar_set_by_name(("unknown." + std::to_string(i)).c_str(), std::to_string(i).c_str()), 1);
     }
-    text += "unknown.5 = again\n";
-    put("cvars.txt", text);
-    cvar_load_file("cvars.txt");
+    cvar_set_by_name("unknown.5", "again");
     log_drain();
-    ASSERT_EQ(cvar_create("first", CVAR_INT, "d", nullptr, "0"), 1);
-    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("first", nullptr, nullptr)), 1) << "the mark is not part of the name";
     ASSERT_EQ(cvar_create("unknown.99999", CVAR_INT, "d", nullptr, "0"), 1);
     EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("unknown.99999", nullptr, nullptr)), 99999);
     ASSERT_EQ(cvar_create("unknown.5", CVAR_STRING, "d", nullptr, "d"), 1);
     EXPECT_STREQ(*(char **)cvar_find("unknown.5", nullptr, nullptr), "again");
     ASSERT_EQ(cvar_create("unknown.0", CVAR_INT, "d", nullptr, "7"), 1);
     EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("unknown.0", nullptr, nullptr)), 0);
+}
+
+TEST_F(CvarFileTest, AFileIsReadToItsLineAndByteLimitsWithOneLinePerKind)
+{
+    const std::string cut_warning = "cvars.txt is longer than 10000 lines or 1048576 bytes; the rest is ignored";
+    // 20,000 names no cvar has after a byte-order mark: the first 10,000 lines are read.
+    std::string text = "\xEF\xBB\xBF" "first = 1\n";
+    for (int i = 1; i < 20000; i++) {
+        text += "unknown." + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    put("cvars.txt", text);
+    cvar_load_file("cvars.txt");
+    std::vector<CapturedLog> logs = log_drain();
+    EXPECT_EQ(log_texts(logs, LOG_WARN), std::vector<std::string>{ cut_warning });
+    std::vector<std::string> debug = {
+        "Loading cvars from file 'cvars.txt' ...",
+        "File 'cvars.txt' line 1 setting cvar 'first' to '1'",
+        "File 'cvars.txt' set 9999 more cvars not registered yet",
+        "File 'cvars.txt' complete",
+    };
+    EXPECT_EQ(log_texts(logs, LOG_DEBUG), debug);
+    ASSERT_EQ(cvar_create("first", CVAR_INT, "d", nullptr, "0"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("first", nullptr, nullptr)), 1) << "the mark is not part of the name";
+    ASSERT_EQ(cvar_create("unknown.9999", CVAR_INT, "d", nullptr, "0"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("unknown.9999", nullptr, nullptr)), 9999);
+    ASSERT_EQ(cvar_create("unknown.10000", CVAR_INT, "d", nullptr, "0"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("unknown.10000", nullptr, nullptr)), 0);
+    cvar_shutdown();
+
+    // A line the byte limit cuts is left out whole.
+    put("cvars.txt", "a = 1\nb = " + std::string(2 * 1024 * 1024, 'x') + "\n");
+    cvar_load_file("cvars.txt");
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN), std::vector<std::string>{ cut_warning });
+    ASSERT_EQ(cvar_create("a", CVAR_INT, "d", nullptr, "0"), 1);
+    EXPECT_EQ(cvar_read_int((int32_t *)cvar_find("a", nullptr, nullptr)), 1);
+    ASSERT_EQ(cvar_create("b", CVAR_STRING, "d", nullptr, "unset"), 1);
+    EXPECT_STREQ(*(char **)cvar_find("b", nullptr, nullptr), "unset");
 }

@@ -99,6 +99,32 @@ TEST_F(FileTest, ReadLinesHoldsMoreThanTheInitialArray)
     file_free_lines(lines);
 }
 
+TEST_F(FileTest, ReadLinesWithinStopsAtTheLineOrByteLimitAndLeavesACutLineOut)
+{
+    struct Case { std::string text; int max_lines; size_t max_bytes; std::vector<std::string> lines; bool cut; } cases[] = {
+        { "a\nb\nc", 2, 100, { "a", "b" }, true },
+        { "a\nb\n", 2, 100, { "a", "b" }, false }, // only the empty line after the last line end
+        { "a\nb", 2, 100, { "a", "b" }, false },
+        { "a\r\nb\r\nc", 2, 100, { "a", "b" }, true },
+        { "a\nbc", 5, 3, { "a", "" }, true },          // "b" is only the start of "bc"
+        { "a\nb\n", 5, 4, { "a", "b", "" }, false },   // exactly the whole file
+        { "abc", 5, 2, { "" }, true },
+        { "\xEF\xBB\xBF" "a\nb", 1, 100, { "a" }, true },
+    };
+    for (const Case &c : cases) {
+        put("limited", c.text);
+        int count = -1;
+        bool cut = !c.cut;
+        char **lines = file_read_lines_within("limited", c.max_lines, c.max_bytes, &count, &cut);
+        ASSERT_NE(lines, nullptr) << c.text;
+        std::vector<std::string> got(lines, lines + count);
+        EXPECT_EQ(got, c.lines) << c.text;
+        EXPECT_EQ(lines[count], nullptr);
+        EXPECT_EQ(cut, c.cut) << c.text;
+        file_free_lines(lines);
+    }
+}
+
 TEST_F(FileTest, SaveNativeCreatesDirectoriesWritesAndAppends)
 {
     std::string d = dir.string();

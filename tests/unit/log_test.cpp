@@ -300,21 +300,62 @@ TEST_F(LogTest, FileNameComesFromTheGameIdAndStaysInsideLogs)
     }
 }
 
-TEST_F(LogTest, ExplicitFileNameWithADirectoryIsUsedAsGiven)
+TEST_F(LogTest, FileNameIsAPlainNameInsideLogsOrTheDefaultWithOneWarning)
 {
-    ASSERT_TRUE(PHYSFS_mkdir("out"));
-    configure({ { "log.filename", "out/mine.txt" }, { "log.stdout", "false" } });
-    log_info("Game", "here");
-    log_shutdown();
-    EXPECT_NE(slurp(dir / "out" / "mine.txt").find("here\r\n"), std::string::npos);
+    // A name from cvars.txt, user_cvars.txt or --set is opened for writing in the write
+    // directory: a path there would truncate whatever it names (the packaging tool beside the
+    // executable, the game's own code, a save).
+    // file: where the log goes, NULL for a refused name (the default, with the warning that
+    // shows the name escaped).
+    struct Case { const char *name; const char *file; const char *shown; } cases[] = {
+        { "mine.txt", "logs/mine.txt", nullptr },
+        { "two..dots.log", "logs/two..dots.log", nullptr },
+        { "/tessaroven-publish", nullptr, "/tessaroven-publish" },
+        { "/mygame/app/main.rb", nullptr, "/mygame/app/main.rb" },
+        { "out/mine.txt", nullptr, "out/mine.txt" },
+        { "..", nullptr, ".." },
+        { ".", nullptr, "." },
+        { "a\\b.log", nullptr, "a\\\\b.log" },
+        { "", nullptr, "" },
+    };
+    for (const Case &c : cases) {
+        log_shutdown();
+        cvar_shutdown();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "logs");
+        std::filesystem::create_directories(dir / "mygame" / "app");
+        std::filesystem::create_directories(dir / "out");
+        for (const char *keep : { "tessaroven-publish", "mygame/app/main.rb" }) {
+            std::ofstream(dir / keep) << "keep me";
+        }
+        ASSERT_TRUE(log_init());
+        configure({ { "log.filename", c.name }, { "log.stdout", "false" } });
+        std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+        log_info("Game", "here");
+        log_shutdown();
+        std::string file = c.file ? c.file : "logs/hello-SDL.log";
+        EXPECT_NE(slurp(dir / file).find("here\r\n"), std::string::npos) << c.name;
+        for (const char *keep : { "tessaroven-publish", "mygame/app/main.rb" }) {
+            EXPECT_EQ(slurp(dir / keep), "keep me") << c.name << " left " << keep;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "out" / "mine.txt")) << c.name;
+        std::vector<std::string> expect;
+        if (!c.file) {
+            expect = { std::string("Cvar log.filename value '") + c.shown +
+                       "' is not a file name inside logs/. Defaulting to 'hello-SDL.log'." };
+        }
+        EXPECT_EQ(warnings, expect) << c.name;
+    }
+}
 
-    cvar_shutdown();
-    ASSERT_TRUE(log_init());
-    configure({ { "log.filename", "nowhere/mine.txt" }, { "log.stdout", "false" } });
+TEST_F(LogTest, ALogFileThatCannotBeOpenedIsLoggedAndLoggingGoesOn)
+{
+    ASSERT_TRUE(PHYSFS_delete("logs"));
+    configure({ { "log.filename", "mine.txt" }, { "log.stdout", "false" } });
     std::vector<CapturedLog> logs = log_drain();
     std::vector<std::string> errors = log_texts(logs, LOG_ERROR);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].rfind("Failed to open logfile 'nowhere/mine.txt' (", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("Failed to open logfile 'logs/mine.txt' (", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1], "Continuing on without log file, hoping this log info is going elsewhere, too.");
 }
 

@@ -113,11 +113,10 @@ TEST_F(MetadataTest, FullFileWithMixedCaseKeysUnknownKeysAndComments)
               "gameid = rocket2\r\n");
     EXPECT_EQ(game_metadata_load(PATH), 1);
     std::vector<CapturedLog> logs = log_drain();
+    // One warning per kind: the first of it, and how many more.
     std::vector<std::string> warnings = {
-        "Unknown game metadata key 'deployment', ignoring",
-        "Unknown game metadata key 'remote_hotload', ignoring",
-        "Unknown game metadata key 'Foo', ignoring",
         "Invalid metadata on line 14, ignored",
+        "Unknown game metadata key 'deployment', ignoring (and 2 more like it)",
     };
     EXPECT_EQ(log_texts(logs, LOG_WARN), warnings);
     EXPECT_TRUE(log_texts(logs, LOG_ERROR).empty());
@@ -157,4 +156,50 @@ TEST_F(MetadataTest, EmptyFileLogsTheRequiredFieldsErrorOnce)
     EXPECT_EQ(logs[0].subsystem, "Engine");
     EXPECT_EQ(logs[0].text, "Metadata file does not have all required fields!");
     EXPECT_EQ(text("packageid"), std::string("org.") + GAME_METADATA_DEFAULT_DEVID + ".hello-SDL");
+}
+
+TEST_F(MetadataTest, FieldsNamingAFileOrFolderStayInsideTheGameFolder)
+{
+    // icon, readme and sprites_directory are read through the search path: a value that leads
+    // out of it is refused and the field keeps what it had; empty means none.
+    struct Case { const char *line; const char *key; const char *value; bool kept; } cases[] = {
+        { "icon = art/icon.png", "icon", "art/icon.png", true },
+        { "icon =", "icon", "", true },
+        { "readme = docs/README.txt", "readme", "docs/README.txt", true },
+        { "sprites_directory = art/sprites", "sprites_directory", "art/sprites", true },
+        { "icon = /etc/passwd", "icon", "metadata/icon.png", false },
+        { "icon = ../../secret.png", "icon", "metadata/icon.png", false },
+        { "readme = docs\\..\\x", "readme", "", false },
+        { "sprites_directory = sprites/../..", "sprites_directory", "sprites", false },
+    };
+    for (const Case &c : cases) {
+        put(PATH, std::string("devid=a\ndevtitle=b\ngameid=c\ngametitle=d\nversion=e\n") + c.line + "\n");
+        EXPECT_EQ(game_metadata_load(PATH), 1) << c.line;
+        EXPECT_EQ(text(c.key), c.value) << c.line;
+        std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+        if (c.kept) {
+            EXPECT_TRUE(warnings.empty()) << c.line;
+        } else {
+            std::string value = std::string(c.line).substr(std::string(c.line).find("= ") + 2);
+            std::string shown;
+            for (char ch : value) {
+                shown += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+            }
+            EXPECT_EQ(warnings, std::vector<std::string>{ std::string("Game metadata ") + c.key + " '" + shown +
+                                                          "' on line 6 is not a path inside the game folder, ignoring" })
+                << c.line;
+        }
+    }
+
+    // Many such lines are one warning, with the count.
+    std::string many = "devid=a\ndevtitle=b\ngameid=c\ngametitle=d\nversion=e\n";
+    for (int i = 0; i < 500; i++) {
+        many += "icon = /x" + std::to_string(i) + ".png\n";
+    }
+    put(PATH, many);
+    EXPECT_EQ(game_metadata_load(PATH), 1);
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              std::vector<std::string>{ "Game metadata icon '/x0.png' on line 6 is not a path inside the game folder, "
+                                        "ignoring (and 499 more like it)" });
+    EXPECT_EQ(text("icon"), "metadata/icon.png");
 }
