@@ -57,7 +57,7 @@ static bool client_open()
 static void log_request_header(HttpClientRequest *request, const char *line)
 {
     const char *colon = SDL_strchr(line, ':');
-    if (colon && http_header_is_secret(line, (size_t)(colon - line))) {
+    if (colon && http_name_is_secret(line, (size_t)(colon - line))) {
         log_debug(HTTP_LOG, "[%p] Request header: '%.*s: %s'", (void *)request, (int)(colon - line), line,
                   HTTP_REDACTED);
     } else {
@@ -311,7 +311,7 @@ static void finish(HttpClientRequest *request, int failed)
 
 static void log_response_header(HttpClientRequest *request)
 {
-    bool secret = http_header_is_secret(request->name, request->name_len);
+    bool secret = http_name_is_secret(request->name, request->name_len);
     log_debug(HTTP_LOG, "[%p] Response header: '%s: %s'", (void *)request, request->name,
               secret ? HTTP_REDACTED : request->value);
 }

@@ -329,9 +329,10 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
 
 TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
 {
-    TestHttpServer server({ { "/auth", ok_with("in", "Set-Cookie: session=resp789\r\n") } });
-    std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth";
-    const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "Authorization-Note: plain", nullptr };
+    TestHttpServer server({ { "/auth?code=oauth321", ok_with("in", "Set-Cookie: session=resp789\r\n") } });
+    std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth?code=oauth321";
+    const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "X-Auth: xauth654", "X-Note: plain",
+                              nullptr };
     Outcome o;
     ASSERT_EQ(http_request_get(url.c_str(), headers, new_request(&o)), 1);
     run_until_done({ &o });
@@ -344,12 +345,15 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
     for (const CapturedLog &l : log_drain()) {
         all += l.text + "\n";
     }
-    for (const char *secret : { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "resp789" }) {
+    for (const char *secret :
+         { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "xauth654", "oauth321", "resp789" }) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
     }
     EXPECT_NE(all.find("http://[redacted]@127.0.0.1:"), std::string::npos) << all;
     EXPECT_NE(all.find("Request header: 'Cookie: [redacted]'"), std::string::npos) << all;
-    EXPECT_NE(all.find("Authorization-Note: plain"), std::string::npos) << all;
+    EXPECT_NE(all.find("Request header: 'X-Auth: [redacted]'"), std::string::npos) << all;
+    EXPECT_NE(all.find("/auth?code=[redacted]'"), std::string::npos) << all;
+    EXPECT_NE(all.find("X-Note: plain"), std::string::npos) << all;
 }
 
 TEST_F(HttpClientTest, SelfSignedHttpsIsRefused)
