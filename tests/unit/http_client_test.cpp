@@ -480,3 +480,42 @@ TEST_F(HttpClientTest, NothingArrivesAfterACallbackRefuses)
     EXPECT_EQ(o.chunks.size(), 1u);
     EXPECT_EQ(o.read, o.body.size());
 }
+
+// A server sending its body a byte per chunk: the bytes come through in messages gathered on
+// the transfer thread, not one per byte; while nobody drains, the queue holds a bounded number
+// of messages (each counts its whole buffer, not its one byte); and the pool keeps no more
+// buffers than its bound once the burst is drained.
+TEST_F(HttpClientTest, ABodyInOneByteChunksCostsFewMessagesAndABoundedQueue)
+{
+    std::string finite = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 200000; i++) {
+        finite += "1\r\nx\r\n";
+    }
+    finite += "0\r\n\r\n";
+    TestHttpServer server({
+        { "/finite", finite },
+        { "/endless", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" HTTP_TEST_BYTE_CHUNKS },
+    });
+    Outcome o;
+    ASSERT_EQ(http_request_get(server.url("/finite").c_str(), nullptr, new_request(&o)), 1);
+    run_until_done({ &o });
+    EXPECT_EQ(o.code, 200);
+    EXPECT_EQ(o.body, std::string(200000, 'x'));
+    EXPECT_LT(o.chunks.size(), 2000u) << "200,000 one-byte chunks became as many messages";
+    for (uint32_t n : o.chunks) {
+        EXPECT_LE(n, HTTP_DATA_MESSAGE_BYTES);
+    }
+
+    Outcome endless;
+    ASSERT_EQ(http_request_get(server.url("/endless").c_str(), nullptr, new_request(&endless)), 1);
+    SDL_Delay(1500); // the transfer thread runs ahead of a drain that doesn't come
+    int queued = cmdqueue_count(http_client.queue);
+    EXPECT_LE((uint64_t)SDL_AtomicGet(&http_client.queued_bytes), HTTP_QUEUED_MAX_BYTES + 65536);
+    EXPECT_LE(queued, (int)(HTTP_QUEUED_MAX_BYTES / CMDBUF_INITIAL_CAPACITY) + 64)
+        << "messages queued while the drain is away";
+    endless.refuse_data_after = 0;
+    run_until_done({ &endless });
+    EXPECT_EQ(endless.code, -1);
+    EXPECT_EQ(cmdqueue_count(http_client.queue), 0);
+    EXPECT_LE(cmdbuf_pool_count(), 4 * CMDBUF_POOL_CLASS_MAX) << "the burst's buffers were freed, not pooled";
+}
