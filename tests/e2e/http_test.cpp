@@ -212,3 +212,31 @@ TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
         fprintf(stderr, "kept %s\n", run.root.c_str());
     }
 }
+
+// The manual's example of failing requests, run as the manual prints it: each kind of answer
+// leaves the message the example says it does.
+TEST(HttpRequests, TheManualsFailureExampleRuns)
+{
+    TestHttpServer server({
+        { "/scores.json", ok_with("[1,2,3]") },
+        { "/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone" },
+        { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
+    });
+    E2eOptions o;
+    o.fixture = "http_manual";
+    o.args = { "{game}" };
+    o.timeout_s = 90;
+    o.files = { { "port.txt", std::to_string(server.port) } };
+    E2eRun run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string result = e2e_read_file(run.game_dir + "/result.txt");
+    EXPECT_EQ(result, "ok got 7 bytes\n"
+                      "missing the server said 404\n"
+                      "too_large no answer: refused, timed out, cut off or too large\n"
+                      "refused no answer: refused, timed out, cut off or too large\n"
+                      "not_http can't ask: not an http or https address\n")
+        << run.out << run.err;
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    }
+}
