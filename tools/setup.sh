@@ -29,9 +29,9 @@ libmpg123-dev libvorbis-dev libcurl4-openssl-dev ca-certificates cmake g++ make 
 fonts-dejavu-core dpkg-dev xz-utils patch"
 # The renderer tests draw in a window on Xvfb with SDL's opengl and opengles2 renderers, which
 # load Mesa's GL (GLX) and GLES (EGL) drivers at run time; test.sh checks the format of changed
-# C++ files with clang-format-14.
+# C++ files with clang-format-14; the side-by-side benchmarks run LÖVE (love).
 TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xdotool clang-14 libclang-rt-14-dev clang-format-14
-libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri"
+libgl1 libglx-mesa0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri love"
 CHECK_ONLY=""
 for arg in "$@"; do
     case "$arg" in
