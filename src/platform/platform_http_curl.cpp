@@ -87,8 +87,11 @@ struct HttpTransfer
     size_t head_len, head_cap;
     int head_lines;
     bool head_delivered;
-    bool failed_in_event; // an event answered 0
-    char error[CURL_ERROR_SIZE];
+    bool failed_in_event;        // an event answered 0
+    char error[CURL_ERROR_SIZE]; // libcurl's error buffer, and ours before the transfer starts
+    // Why an event failed the transfer: apart from error, which libcurl fills as it ends the
+    // transfer ("Failed writing header") after the event has said why.
+    char event_error[96];
     HttpTransfer *next;
 };
 
@@ -135,7 +138,7 @@ static void fail_event(HttpTransfer *t, const char *what)
 {
     if (!t->failed_in_event) {
         t->failed_in_event = true;
-        SDL_snprintf(t->error, sizeof t->error, "%s", what);
+        SDL_snprintf(t->event_error, sizeof t->event_error, "%s", what);
     }
 }
 
@@ -367,7 +370,7 @@ static void complete(PlatformHttp *http, HttpTransfer *t, CURLcode result)
     }
     char text[CURL_ERROR_SIZE + 64];
     if (t->failed_in_event) {
-        finish(http, t, t->error);
+        finish(http, t, t->event_error);
     } else if (result != CURLE_OK) {
         // The error buffer has the detail; it names hosts and ports, never credentials.
         SDL_snprintf(text, sizeof text, "%s (%s)", curl_api.easy_strerror(result),

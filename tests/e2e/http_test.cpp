@@ -188,8 +188,12 @@ TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
     std::string result = e2e_read_file(run.game_dir + "/result.txt");
     ASSERT_GT(baseline, 0u) << result;
 
+    RecordProperty("rss_baseline", std::to_string(baseline));
+    RecordProperty("rss_peak_tiny", std::to_string(tiny_peak));
+    RecordProperty("rss_peak", std::to_string(peak));
     int calls = 0, bytes = 0;
     ASSERT_EQ(sscanf(line_of(result, "tiny").c_str(), "true -1 %d %d", &calls, &bytes), 2) << result;
+    RecordProperty("tiny_data_calls", calls);
     EXPECT_LE(bytes, 300000);
     EXPECT_LT(calls, 3000) << "each byte of the body became a message of its own";
     EXPECT_LT(tiny_peak, baseline + (64u << 20)) << "baseline " << baseline;

@@ -389,7 +389,13 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
 TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
 {
     const std::string body = pattern_bytes(70000);
+    std::string extra_lines; // with Content-Length, a head of 1000 lines
+    for (int i = 0; i < 999; i++) {
+        extra_lines += "X-L: " + std::to_string(i) + "\r\n";
+    }
     TestHttpServer server({
+        { "/1000-lines", ok_with("ok", extra_lines) },
+        { "/1001-lines", ok_with("ok", extra_lines + "X-L: one more\r\n") },
         { "/fits", ok_with(body) },
         { "/declared", "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" HTTP_TEST_ENDLESS },
         { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
@@ -410,6 +416,8 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
         { "an endless body", "/endless", 65536, false, -1, "", 1 },
         { "a redirect is the answer", "/redirect", 0, true, 302, "movedto", 1 },
         { "a redirect is followed by default", "/redirect", 0, false, 200, "arrived", 2 },
+        { "a head of 1000 lines", "/1000-lines", 0, false, 200, "ok", 1 },
+        { "a head of 1001 lines", "/1001-lines", 0, false, -1, "", 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +443,7 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
         all += l.text + "\n";
     }
     EXPECT_NE(all.find("larger than the request's limit of 65536 bytes"), std::string::npos) << all;
+    EXPECT_NE(all.find("the response head has too many lines"), std::string::npos) << all;
 }
 
 // A server faster than the ticks: one drain does a bounded amount of work, the queue between
