@@ -57,3 +57,31 @@ static void BM_TenThousandCommandFrame(benchmark::State &state)
     cmdbuf_pool_shutdown();
 }
 BENCHMARK(BM_TenThousandCommandFrame)->Unit(benchmark::kMicrosecond);
+
+// Taking and returning a frame's buffer (and an HTTP message's) after a burst of N buffers of
+// mixed sizes came back to the pool at once, as a response in tiny pieces leaves them: the
+// cost per pair must not grow with N.
+static void BM_AcquireReleaseAfterABurst(benchmark::State &state)
+{
+    cmdbuf_pool_init();
+    int n = (int)state.range(0);
+    CommandBuffer **burst = (CommandBuffer **)SDL_malloc((size_t)n * sizeof *burst);
+    for (int i = 0; i < n; i++) {
+        burst[i] = cmdbuf_acquire();
+        cmdbuf_reserve(burst[i], (uint64_t)1024 << (i % 4));
+    }
+    for (int i = 0; i < n; i++) {
+        cmdbuf_release(burst[i]);
+    }
+    SDL_free(burst);
+    for (auto _ : state) {
+        CommandBuffer *frame = cmdbuf_acquire_fit(1 << 20);
+        CommandBuffer *message = cmdbuf_acquire();
+        benchmark::DoNotOptimize(frame);
+        benchmark::DoNotOptimize(message);
+        cmdbuf_release(message);
+        cmdbuf_release(frame);
+    }
+    cmdbuf_pool_shutdown();
+}
+BENCHMARK(BM_AcquireReleaseAfterABurst)->Arg(100)->Arg(10000)->Arg(1000000);

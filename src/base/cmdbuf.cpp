@@ -9,8 +9,17 @@
 // Growth beyond this is refused: doubling stays far from overflowing 64 bits.
 constexpr uint64_t CMDBUF_MAX_CAPACITY = (uint64_t)1 << 40;
 
+// The pool keeps one free list per capacity (1024 << class), so taking a buffer costs the same
+// however many are pooled, and at most CMDBUF_POOL_CLASS_MAX in each: a burst of messages (an
+// HTTP response in tiny pieces) leaves no more behind than ordinary frames use, the rest freed.
+constexpr int POOL_CLASSES = 41; // 1024 << 0 .. 1024 << 40
+
 static SDL_mutex *pool_mutex;
-static void *pool_head; // CommandBuffer *, read and written with SDL's atomic pointer ops
+// Guarded by pool_mutex: each class's list (last in, first out), its length, and a bit per
+// class that holds a buffer.
+static CommandBuffer *pool_heads[POOL_CLASSES];
+static uint32_t pool_counts[POOL_CLASSES];
+static uint64_t pool_filled;
 
 static const char empty_text[1] = { 0 };
 
@@ -69,9 +78,39 @@ static void reset(CommandBuffer *buf)
     buf->len = 0;
 }
 
+// The class whose capacity a buffer of capacity cap has at least.
+static int class_of(uint64_t cap)
+{
+    int k = 0;
+    while (k + 1 < POOL_CLASSES && (CMDBUF_INITIAL_CAPACITY << (k + 1)) <= cap) {
+        k++;
+    }
+    return k;
+}
+
+// Takes the top buffer of class k, which holds one. Under pool_mutex.
+static CommandBuffer *pool_take(int k)
+{
+    CommandBuffer *buf = pool_heads[k];
+    pool_heads[k] = buf->next;
+    if (--pool_counts[k] == 0) {
+        pool_filled &= ~((uint64_t)1 << k);
+    }
+    buf->next = nullptr;
+    return buf;
+}
+
+static void free_buffer(CommandBuffer *buf)
+{
+    SDL_free(buf->data);
+    SDL_free(buf);
+}
+
 bool cmdbuf_pool_init()
 {
-    SDL_AtomicSetPtr(&pool_head, nullptr);
+    SDL_memset(pool_heads, 0, sizeof pool_heads);
+    SDL_memset(pool_counts, 0, sizeof pool_counts);
+    pool_filled = 0;
     pool_mutex = SDL_CreateMutex();
     return pool_mutex != nullptr;
 }
@@ -81,34 +120,28 @@ void cmdbuf_pool_shutdown()
     if (pool_mutex) {
         SDL_LockMutex(pool_mutex);
     }
-    CommandBuffer *buf = (CommandBuffer *)SDL_AtomicGetPtr(&pool_head);
-    SDL_AtomicSetPtr(&pool_head, nullptr);
+    CommandBuffer *lists[POOL_CLASSES];
+    SDL_memcpy(lists, pool_heads, sizeof lists);
+    SDL_memset(pool_heads, 0, sizeof pool_heads);
+    SDL_memset(pool_counts, 0, sizeof pool_counts);
+    pool_filled = 0;
     if (pool_mutex) {
         SDL_UnlockMutex(pool_mutex);
     }
-    while (buf) {
-        CommandBuffer *next = buf->next;
-        SDL_free(buf->data);
-        SDL_free(buf);
-        buf = next;
+    for (CommandBuffer *buf : lists) {
+        while (buf) {
+            CommandBuffer *next = buf->next;
+            free_buffer(buf);
+            buf = next;
+        }
     }
     SDL_DestroyMutex(pool_mutex);
     pool_mutex = nullptr;
 }
 
-CommandBuffer *cmdbuf_acquire()
+static CommandBuffer *create()
 {
-    SDL_LockMutex(pool_mutex);
-    CommandBuffer *buf = (CommandBuffer *)SDL_AtomicGetPtr(&pool_head);
-    if (buf) {
-        SDL_AtomicSetPtr(&pool_head, buf->next);
-    }
-    SDL_UnlockMutex(pool_mutex);
-    if (buf) {
-        buf->next = nullptr;
-        return buf;
-    }
-    buf = (CommandBuffer *)SDL_calloc(1, sizeof(CommandBuffer));
+    CommandBuffer *buf = (CommandBuffer *)SDL_calloc(1, sizeof(CommandBuffer));
     if (!buf) {
         SDL_OutOfMemory();
         return nullptr;
@@ -123,41 +156,33 @@ CommandBuffer *cmdbuf_acquire()
     return buf;
 }
 
-// Whether a pooled buffer of capacity cap suits a request for want bytes better than one of
-// capacity best: one that holds want beats one that doesn't; of two that do, the smaller;
-// of two that don't, the larger.
-static bool fits_better(uint64_t cap, uint64_t best, uint64_t want)
+CommandBuffer *cmdbuf_acquire()
 {
-    if ((cap >= want) != (best >= want)) {
-        return cap >= want;
-    }
-    return cap >= want ? cap < best : cap > best;
+    // The smallest pooled buffer: the grown ones stay for the frames that ask for room.
+    SDL_LockMutex(pool_mutex);
+    CommandBuffer *buf = pool_filled ? pool_take(__builtin_ctzll(pool_filled)) : nullptr;
+    SDL_UnlockMutex(pool_mutex);
+    return buf ? buf : create();
 }
 
 CommandBuffer *cmdbuf_acquire_fit(uint64_t want)
 {
-    SDL_LockMutex(pool_mutex);
-    CommandBuffer *head = (CommandBuffer *)SDL_AtomicGetPtr(&pool_head);
-    CommandBuffer *best = head, *best_prev = nullptr;
-    for (CommandBuffer *prev = head, *b = head ? head->next : nullptr; b; prev = b, b = b->next) {
-        if (fits_better(b->cap, best->cap, want)) {
-            best = b;
-            best_prev = prev;
-        }
+    // The smallest class whose every buffer holds want bytes, then the first filled one from
+    // there up; with none, the largest filled class below it.
+    int k = 0;
+    while (k < POOL_CLASSES && (CMDBUF_INITIAL_CAPACITY << k) < want) {
+        k++;
     }
-    if (best) {
-        if (best_prev) {
-            best_prev->next = best->next;
-        } else {
-            SDL_AtomicSetPtr(&pool_head, best->next);
-        }
+    SDL_LockMutex(pool_mutex);
+    uint64_t holding = k < POOL_CLASSES ? pool_filled & ~(((uint64_t)1 << k) - 1) : 0;
+    CommandBuffer *buf = nullptr;
+    if (holding) {
+        buf = pool_take(__builtin_ctzll(holding));
+    } else if (pool_filled) {
+        buf = pool_take(63 - __builtin_clzll(pool_filled));
     }
     SDL_UnlockMutex(pool_mutex);
-    if (best) {
-        best->next = nullptr;
-        return best;
-    }
-    return cmdbuf_acquire();
+    return buf ? buf : create();
 }
 
 void cmdbuf_release(CommandBuffer *buf)
@@ -166,16 +191,36 @@ void cmdbuf_release(CommandBuffer *buf)
         return;
     }
     reset(buf);
+    int k = class_of(buf->cap);
     SDL_LockMutex(pool_mutex);
-    buf->next = (CommandBuffer *)SDL_AtomicGetPtr(&pool_head);
-    SDL_AtomicSetPtr(&pool_head, buf);
+    bool kept = pool_counts[k] < CMDBUF_POOL_CLASS_MAX;
+    if (kept) {
+        buf->next = pool_heads[k];
+        pool_heads[k] = buf;
+        pool_counts[k]++;
+        pool_filled |= (uint64_t)1 << k;
+    }
     SDL_UnlockMutex(pool_mutex);
+    if (!kept) {
+        free_buffer(buf);
+    }
 }
 
 int cmdbuf_release_frame(CommandBuffer *buf)
 {
     cmdbuf_release(buf);
     return 1;
+}
+
+uint32_t cmdbuf_pool_count()
+{
+    SDL_LockMutex(pool_mutex);
+    uint32_t n = 0;
+    for (uint32_t c : pool_counts) {
+        n += c;
+    }
+    SDL_UnlockMutex(pool_mutex);
+    return n;
 }
 
 int cmdbuf_reserve(CommandBuffer *buf, uint64_t n)

@@ -8,6 +8,8 @@
 
 constexpr uint64_t CMDBUF_INITIAL_CAPACITY = 1024; // doubles when full
 constexpr int32_t CMDBUF_NULL_STRING = -1;         // count word of a null string
+// Pooled buffers of one capacity kept at most; a release beyond it frees the buffer.
+constexpr uint32_t CMDBUF_POOL_CLASS_MAX = 256;
 
 // Items are 4-byte little-endian ints and floats, 8-byte raw values, and byte strings
 // (count, bytes, NUL, padding to a multiple of 4). A buffer is owned by one thread at a time.
@@ -29,16 +31,23 @@ struct CommandQueue
     SDL_atomic_t count; // changed under mutex, read without it
 };
 
-// Pool (one per process). Any thread may acquire and release.
-bool cmdbuf_pool_init();         // false when the mutex can't be created
-void cmdbuf_pool_shutdown();     // frees pooled buffers; buffers held elsewhere are untouched
-CommandBuffer *cmdbuf_acquire(); // empty and healthy, or NULL when out of memory
+// Pool (one per process): a list per capacity, each last in, first out and at most
+// CMDBUF_POOL_CLASS_MAX long. Any thread may acquire and release; each costs the same however
+// many buffers are pooled.
+bool cmdbuf_pool_init();     // false when the mutex can't be created
+void cmdbuf_pool_shutdown(); // frees pooled buffers; buffers held elsewhere are untouched
+// Empty and healthy, the smallest pooled one (or a new one of CMDBUF_INITIAL_CAPACITY), or
+// NULL when out of memory.
+CommandBuffer *cmdbuf_acquire();
 // As cmdbuf_acquire, but the pooled buffer that fits best: the smallest holding want bytes,
 // else the largest. A frame of many sprites then gets a buffer already grown to its size
 // instead of regrowing, copy by copy, whatever small buffer an event batch left on top.
 CommandBuffer *cmdbuf_acquire_fit(uint64_t want);
-void cmdbuf_release(CommandBuffer *buf);      // NULL ignored; clears failed, pos and len
+// NULL ignored; clears failed, pos and len and pools the buffer, or frees it when its
+// capacity's list is full.
+void cmdbuf_release(CommandBuffer *buf);
 int cmdbuf_release_frame(CommandBuffer *buf); // as cmdbuf_release; returns 1
+uint32_t cmdbuf_pool_count();                 // buffers pooled now
 
 // Writers: 1 on success, 0 when nothing was written (NULL buffer, already failed, no memory).
 int cmdbuf_reserve(CommandBuffer *buf, uint64_t n);

@@ -26,6 +26,10 @@ struct PlatformHttpEvents
     // transfer, or -1 to take nothing and pause the transfer until platform_http_resume (the
     // same bytes then come again).
     int (*data)(void *user, const char *bytes, size_t len);
+    // After each pass of the transfer thread over its transfers, for each transfer whose data
+    // event ran in it: the bytes handed over are all there is for now, so the caller passes on
+    // what it held back to gather small pieces into larger ones.
+    void (*flush)(void *user);
     // Exactly once per transfer that platform_http_send started, after which the transfer touches
     // nothing of the caller's. error is NULL on success, else why it failed (an error, a stall,
     // a refused certificate, a cancel). Never called for transfers still running when

@@ -64,6 +64,9 @@ constexpr long HTTP_STALL_TIMEOUT_S = 30; // under 1 byte a second for this long
 constexpr long HTTP_MAX_REDIRECTS = 10;
 constexpr int HTTP_POLL_MS = 1000;
 constexpr size_t HTTP_MAX_HEAD_BYTES = 1 << 20;
+// Each line of a head becomes a message to the engine: a head of a million empty-ish lines
+// must not become a million messages.
+constexpr int HTTP_MAX_HEAD_LINES = 1000;
 
 struct HttpTransfer
 {
@@ -76,14 +79,19 @@ struct HttpTransfer
     uint64_t body_len;
     int64_t upload_len;
     bool no_redirects;
-    bool paused; // a data event asked to wait
+    bool paused;     // a data event asked to wait
+    bool data_since; // a data event ran since the last flush event
     PlatformHttpEvents events;
     void *user;
     char *head; // lines of the latest head, each ended by '\n'; SDL_malloc'd, grown as it fills
     size_t head_len, head_cap;
+    int head_lines;
     bool head_delivered;
-    bool failed_in_event; // an event answered 0
-    char error[CURL_ERROR_SIZE];
+    bool failed_in_event;        // an event answered 0
+    char error[CURL_ERROR_SIZE]; // libcurl's error buffer, and ours before the transfer starts
+    // Why an event failed the transfer: apart from error, which libcurl fills as it ends the
+    // transfer ("Failed writing header") after the event has said why.
+    char event_error[96];
     HttpTransfer *next;
 };
 
@@ -130,7 +138,7 @@ static void fail_event(HttpTransfer *t, const char *what)
 {
     if (!t->failed_in_event) {
         t->failed_in_event = true;
-        SDL_snprintf(t->error, sizeof t->error, "%s", what);
+        SDL_snprintf(t->event_error, sizeof t->event_error, "%s", what);
     }
 }
 
@@ -171,6 +179,10 @@ static bool head_append(HttpTransfer *t, const char *line, size_t len)
         fail_event(t, "the response head is too large");
         return false;
     }
+    if (t->head_lines >= HTTP_MAX_HEAD_LINES) {
+        fail_event(t, "the response head has too many lines");
+        return false;
+    }
     if (need > t->head_cap) {
         size_t cap = t->head_cap ? t->head_cap : 256;
         while (cap < need) {
@@ -187,6 +199,7 @@ static bool head_append(HttpTransfer *t, const char *line, size_t len)
     SDL_memcpy(t->head + t->head_len, line, len);
     t->head[t->head_len + len] = '\n';
     t->head_len = need;
+    t->head_lines++;
     return true;
 }
 
@@ -205,6 +218,7 @@ static size_t on_header(char *line, size_t size, size_t count, void *arg)
     }
     if (len >= 5 && SDL_memcmp(line, "HTTP/", 5) == 0) {
         t->head_len = 0; // a new head (after a redirect or a 100 Continue) replaces the last
+        t->head_lines = 0;
     } else if (len > 0 && !head_append(t, line, len)) {
         return 0;
     }
@@ -221,6 +235,7 @@ static size_t on_write(char *bytes, size_t size, size_t count, void *arg)
     if (n == 0) {
         return 0;
     }
+    t->data_since = true;
     int taken = t->events.data(t->user, bytes, n);
     if (taken < 0) {
         t->paused = true;
@@ -355,7 +370,7 @@ static void complete(PlatformHttp *http, HttpTransfer *t, CURLcode result)
     }
     char text[CURL_ERROR_SIZE + 64];
     if (t->failed_in_event) {
-        finish(http, t, t->error);
+        finish(http, t, t->event_error);
     } else if (result != CURLE_OK) {
         // The error buffer has the detail; it names hosts and ports, never credentials.
         SDL_snprintf(text, sizeof text, "%s (%s)", curl_api.easy_strerror(result),
@@ -434,6 +449,12 @@ static int transfer_thread(void *arg)
             HttpTransfer *t = nullptr;
             curl_api.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, (char **)&t);
             complete(http, t, msg->data.result);
+        }
+        for (HttpTransfer *t = http->live; t; t = t->next) {
+            if (t->data_since) {
+                t->data_since = false;
+                t->events.flush(t->user);
+            }
         }
         if (!SDL_AtomicGet(&http->quit)) {
             curl_api.multi_poll(http->multi, nullptr, 0, HTTP_POLL_MS, nullptr);

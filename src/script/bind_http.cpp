@@ -194,8 +194,9 @@ static const char **text_list(mrb_value array, bool *failed)
 }
 
 // What a request's options Hash asks (nil asks nothing): max_bytes, a whole number of bytes
-// above which the answer fails the request (0: no limit), and redirects: false, which takes a
-// redirect as the answer. Raises for anything else, before anything is allocated.
+// above which the answer fails the request (0 or left out: the client's default ceiling,
+// HTTP_DEFAULT_MAX_RESPONSE_BYTES), and redirects: false, which takes a redirect as the
+// answer. Raises for anything else, before anything is allocated.
 struct RequestOptions
 {
     uint64_t max_bytes;
@@ -258,7 +259,8 @@ static mrb_value start(mrb_state *mrb, int32_t kind, const char *label, mrb_valu
     return progress;
 }
 
-// Each method takes an options Hash last (nil or left out: no limit, redirects followed).
+// Each method takes an options Hash last (nil or left out: the default ceiling, redirects
+// followed).
 
 // FFI::Misc#http_get(receiver, url, headers, options = nil) -> progress Hash or nil
 static mrb_value ffi_misc_http_get(mrb_state *mrb, mrb_value)

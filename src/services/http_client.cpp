@@ -57,7 +57,7 @@ static bool client_open()
 static void log_request_header(HttpClientRequest *request, const char *line)
 {
     const char *colon = SDL_strchr(line, ':');
-    if (colon && http_header_is_secret(line, (size_t)(colon - line))) {
+    if (colon && http_name_is_secret(line, (size_t)(colon - line))) {
         log_debug(HTTP_LOG, "[%p] Request header: '%.*s: %s'", (void *)request, (int)(colon - line), line,
                   HTTP_REDACTED);
     } else {
@@ -155,6 +155,8 @@ static void release_transfer_state(HttpClientRequest *request)
 {
     SDL_free(request->body);
     request->body = nullptr;
+    SDL_free(request->staged);
+    request->staged = nullptr;
     if (request->upload_file) {
         PHYSFS_close(request->upload_file);
         request->upload_file = nullptr;
@@ -204,7 +206,8 @@ static bool send_request(int32_t kind, const char *url, const char *const *heade
     }
     if (ok) {
         request->done_message = cmdbuf_acquire();
-        ok = request->done_message != nullptr;
+        request->staged = (char *)SDL_malloc(HTTP_DATA_MESSAGE_BYTES);
+        ok = request->done_message != nullptr && request->staged != nullptr;
     }
     if (ok) {
         PlatformHttpRequest r = {};
@@ -252,6 +255,12 @@ int http_request_start(int32_t kind, const char *label, const char *url, const c
     request->upload_file = nullptr;
     request->upload_remaining = request->upload_reported = 0;
     request->response_received = 0;
+    request->staged = nullptr;
+    request->staged_len = 0;
+    request->staged_failed = 0;
+    if (request->max_response_bytes == 0) {
+        request->max_response_bytes = HTTP_DEFAULT_MAX_RESPONSE_BYTES;
+    }
     request->aborted = 0;
     request->done_message = nullptr;
     if (!client_open() || !send_request(kind, url, headers, body, body_len, request)) {
@@ -311,7 +320,7 @@ static void finish(HttpClientRequest *request, int failed)
 
 static void log_response_header(HttpClientRequest *request)
 {
-    bool secret = http_header_is_secret(request->name, request->name_len);
+    bool secret = http_name_is_secret(request->name, request->name_len);
     log_debug(HTTP_LOG, "[%p] Response header: '%s: %s'", (void *)request, request->name,
               secret ? HTTP_REDACTED : request->value);
 }
@@ -352,7 +361,6 @@ static uint32_t apply(CommandBuffer *buf)
         break;
     case HTTP_MSG_DATA: {
         const char *bytes = cmdbuf_read_bytes(buf, &data_len);
-        SDL_AtomicAdd(&http_client.queued_bytes, -(int)data_len);
         if (request->aborted) {
             break;
         }
@@ -393,6 +401,7 @@ void http_drain_messages()
         if (!buf) {
             break;
         }
+        SDL_AtomicAdd(&http_client.queued_bytes, -http_message_cost(buf));
         bytes += apply(buf);
     }
     if ((uint64_t)SDL_AtomicGet(&http_client.queued_bytes) < HTTP_QUEUED_MAX_BYTES / 2 &&

@@ -13,8 +13,11 @@ struct PHYSFS_File;
 
 constexpr uint32_t HTTP_DRAIN_MAX_MESSAGES = 2048;
 constexpr uint64_t HTTP_DRAIN_MAX_BYTES = 4u << 20;
-// Body bytes queued and not yet drained, over all requests, above which transfers pause.
+// Queued messages not yet drained, over all requests, above which transfers pause: each
+// counts its whole buffer (the bytes it carries and its overhead).
 constexpr uint64_t HTTP_QUEUED_MAX_BYTES = 16u << 20;
+// The response body a request may have when its owner sets no limit of its own.
+constexpr uint64_t HTTP_DEFAULT_MAX_RESPONSE_BYTES = 64u << 20;
 
 enum HttpRequestKind : int32_t
 {
@@ -53,8 +56,10 @@ struct HttpClientRequest
     int32_t kind; // HttpRequestKind
 
     // The owner's limits, set before the start and kept by it.
-    uint64_t max_response_bytes; // a body (or Content-Length) above this fails the request; 0: no limit
-    int32_t no_redirects;        // non-zero: a redirect is the answer, its target is never asked
+    // A body (or Content-Length) above this fails the request; 0 is taken as
+    // HTTP_DEFAULT_MAX_RESPONSE_BYTES when the request starts.
+    uint64_t max_response_bytes;
+    int32_t no_redirects; // non-zero: a redirect is the answer, its target is never asked
 
     // The client's own, from start to done.
     uint64_t transfer;                  // the platform transfer id; 0 once closed or aborted
@@ -62,7 +67,10 @@ struct HttpClientRequest
     PHYSFS_File *upload_file;           // a PUT's source; read on the transfer thread
     uint64_t upload_remaining;          // transfer thread only
     uint64_t upload_reported;           // transfer thread only
-    uint64_t response_received;         // transfer thread only: body bytes queued so far
+    uint64_t response_received;         // transfer thread only: body bytes taken so far
+    char *staged;                       // transfer thread only: body bytes not yet posted
+    uint32_t staged_len;                // of HTTP_DATA_MESSAGE_BYTES at most
+    int32_t staged_failed;              // transfer thread only: held-back bytes were lost
     int32_t aborted;                    // simulation thread: a callback said stop
     struct CommandBuffer *done_message; // reserved at start, so done is always delivered
     HttpClientRequest *next_live;       // simulation thread only

@@ -17,13 +17,15 @@ static CommandBuffer *begin(HttpClientRequest *request, int32_t kind)
     return buf;
 }
 
-// 0 when the message could not be written (its buffer goes back to the pool).
+// 0 when the message could not be written (its buffer goes back to the pool). Counted in the
+// queued total before it can be drained, so the drain's subtraction never comes first.
 static int post(CommandBuffer *buf)
 {
     if (!buf || buf->failed) {
         cmdbuf_release(buf);
         return 0;
     }
+    SDL_AtomicAdd(&http_client.queued_bytes, http_message_cost(buf));
     cmdqueue_push(http_client.queue, buf);
     return 1;
 }
@@ -114,8 +116,23 @@ static int header_line(void *user, const char *line, size_t len)
     return post(buf);
 }
 
-// Pauses the transfer while the drain is behind by more than HTTP_QUEUED_MAX_BYTES, so a
-// server faster than the drain can't fill memory with queued messages.
+// Posts the body bytes held back as one data message; 0 when it could not be written.
+static int post_staged(HttpClientRequest *request)
+{
+    if (request->staged_len == 0) {
+        return 1;
+    }
+    log_spam(HTTP_LOG, "[%p] %d new bytes of data available", (void *)request, (int)request->staged_len);
+    CommandBuffer *buf = begin(request, HTTP_MSG_DATA);
+    cmdbuf_write_bytes(buf, request->staged, request->staged_len);
+    request->staged_len = 0;
+    return post(buf);
+}
+
+// Gathers body bytes into messages of up to HTTP_DATA_MESSAGE_BYTES: a server sending its body a byte
+// at a time costs a message per pass of the transfer thread, not one per byte. Pauses the
+// transfer while the drain is behind by more than HTTP_QUEUED_MAX_BYTES, so a server faster
+// than the drain can't fill memory with queued messages.
 static int data(void *user, const char *bytes, size_t len)
 {
     HttpClientRequest *request = (HttpClientRequest *)user;
@@ -128,18 +145,25 @@ static int data(void *user, const char *bytes, size_t len)
     }
     request->response_received += len;
     while (len > 0) {
-        uint32_t n = (uint32_t)SDL_min(len, (size_t)HTTP_CHUNK_BYTES);
-        log_spam(HTTP_LOG, "[%p] %d new bytes of data available", (void *)request, (int)n);
-        CommandBuffer *buf = begin(request, HTTP_MSG_DATA);
-        cmdbuf_write_bytes(buf, bytes, n);
-        if (!post(buf)) {
-            return 0;
-        }
-        SDL_AtomicAdd(&http_client.queued_bytes, (int)n);
+        uint32_t n = (uint32_t)SDL_min(len, (size_t)(HTTP_DATA_MESSAGE_BYTES - request->staged_len));
+        SDL_memcpy(request->staged + request->staged_len, bytes, n);
+        request->staged_len += n;
         bytes += n;
         len -= n;
+        if (request->staged_len == HTTP_DATA_MESSAGE_BYTES && !post_staged(request)) {
+            return 0;
+        }
     }
     return 1;
+}
+
+static void flush(void *user)
+{
+    HttpClientRequest *request = (HttpClientRequest *)user;
+    if (!post_staged(request)) {
+        log_error(HTTP_LOG, "[%p] Out of memory!", (void *)request); // the done message says failed
+        request->staged_failed = 1;
+    }
 }
 
 // The done message was reserved when the request started, so it is never lost to a full pool.
@@ -149,13 +173,16 @@ static void done(void *user, const char *error)
     if (error) {
         log_error(HTTP_LOG, "[%p] request error: %s", (void *)request, error);
     }
+    // The last bytes held back come before done; a body with a piece lost is a failure.
+    bool failed = error || request->staged_failed || !post_staged(request);
     log_debug(HTTP_LOG, "[%p] Handle is closed, cleaning up.", (void *)request);
     CommandBuffer *buf = request->done_message;
     request->done_message = nullptr;
     cmdbuf_write_pointer(buf, (uint64_t)(uintptr_t)request);
     cmdbuf_write_int(buf, HTTP_MSG_DONE);
-    cmdbuf_write_int(buf, error ? 1 : 0);
+    cmdbuf_write_int(buf, failed ? 1 : 0);
+    SDL_AtomicAdd(&http_client.queued_bytes, http_message_cost(buf));
     cmdqueue_push(http_client.queue, buf);
 }
 
-const PlatformHttpEvents HTTP_CLIENT_EVENTS = { read_upload, upload_progress, head, header_line, data, done };
+const PlatformHttpEvents HTTP_CLIENT_EVENTS = { read_upload, upload_progress, head, header_line, data, flush, done };

@@ -83,31 +83,16 @@ static bool equals_nocase(const char *name, size_t len, const char *word)
     return SDL_strlen(word) == len && SDL_strncasecmp(name, word, len) == 0;
 }
 
-bool http_header_is_secret(const char *name, size_t len)
-{
-    static const char *const EXACT[] = { "authorization", "proxy-authorization", "cookie", "set-cookie" };
-    static const char *const PARTS[] = { "token",    "secret", "apikey",     "api-key",   "api_key",
-                                         "password", "passwd", "credential", "signature", "session" };
-    for (const char *word : EXACT) {
-        if (equals_nocase(name, len, word)) {
-            return true;
-        }
-    }
-    for (const char *word : PARTS) {
-        if (contains_nocase(name, len, word)) {
-            return true;
-        }
-    }
-    return false;
-}
+// One list for header, query and fragment names: a name equal to one of SECRET_NAMES, or
+// containing one of SECRET_NAME_PARTS, in any letter case, names a secret. The short words
+// are whole names only; as parts they would catch "design" or "pwdx".
+static const char *const SECRET_NAMES[] = { "sig", "pwd" };
+static const char *const SECRET_NAME_PARTS[] = { "token",   "secret",     "key",       "pass",   "auth",
+                                                 "session", "credential", "signature", "cookie", "code" };
 
-// A query or fragment parameter name, percent-escapes decoded, that names a secret.
-static bool query_name_is_secret(const char *name, size_t len)
+bool http_name_is_secret(const char *name, size_t len)
 {
-    static const char *const EXACT[] = { "sig", "pwd", "pass" };
-    static const char *const PARTS[] = { "token", "key",     "secret",     "password", "passwd",
-                                         "auth",  "session", "credential", "signature" };
-    char decoded[128];
+    char decoded[128]; // escapes decoded (a query name may spell its letters that way); the rest cut
     size_t n = 0;
     for (size_t i = 0; i < len && n < sizeof decoded; i++) {
         char hex[3] = { 0, 0, 0 };
@@ -121,12 +106,12 @@ static bool query_name_is_secret(const char *name, size_t len)
             decoded[n++] = name[i];
         }
     }
-    for (const char *word : EXACT) {
+    for (const char *word : SECRET_NAMES) {
         if (equals_nocase(decoded, n, word)) {
             return true;
         }
     }
-    for (const char *word : PARTS) {
+    for (const char *word : SECRET_NAME_PARTS) {
         if (contains_nocase(decoded, n, word)) {
             return true;
         }
@@ -145,7 +130,7 @@ static size_t redact_params(char *out, const char *text, size_t len)
             end++;
         }
         const char *eq = (const char *)memchr(text + start, '=', end - start);
-        if (eq && query_name_is_secret(text + start, (size_t)(eq - (text + start)))) {
+        if (eq && http_name_is_secret(text + start, (size_t)(eq - (text + start)))) {
             size_t keep = (size_t)(eq - (text + start)) + 1;
             memcpy(out + w, text + start, keep);
             w += keep;

@@ -19,14 +19,14 @@ struct HttpHeaderSlices
 // False for a line with no colon or an empty name.
 bool http_split_header_line(const char *line, size_t len, HttpHeaderSlices *out);
 
-// True for Authorization, Proxy-Authorization, Cookie, Set-Cookie and any name containing
-// "token", "secret", "apikey", "api-key", "api_key", "password", "passwd", "credential",
-// "signature" or "session" (any letter case): their values are never logged.
-bool http_header_is_secret(const char *name, size_t len);
+// True for a header, query or fragment parameter name that names a secret: "sig" or "pwd", or
+// any name containing "token", "secret", "key", "pass", "auth", "session", "credential",
+// "signature", "cookie" or "code" (any letter case, percent-escapes decoded). Their values are
+// never logged.
+bool http_name_is_secret(const char *name, size_t len);
 // The URL with any user information, and the value of every query or fragment parameter
-// whose name is "sig", "pwd" or "pass" or contains "token", "key", "secret", "password",
-// "passwd", "auth", "session", "credential" or "signature" (any letter case, escapes
-// decoded), replaced by "[redacted]". A new text (SDL_free), or NULL when memory runs out.
+// whose name is secret (http_name_is_secret), replaced by "[redacted]". A new text (SDL_free),
+// or NULL when memory runs out.
 char *http_redact_url(const char *url);
 
 constexpr const char *HTTP_REDACTED = "[redacted]";

@@ -3,7 +3,8 @@
 # The engine keeps that Hash's progress keys current; the receiver collects the headers and
 # the data into it, and a game stops a request by setting its :cancel to true: nothing is
 # added to the Hash after that. Each method takes an options Hash last: max_bytes (an answer
-# larger than that fails the request, code -1) and redirects: false (a redirect is the answer).
+# larger than that fails the request, code -1; without it, or with 0, the ceiling is 64 MiB)
+# and redirects: false (a redirect is the answer).
 module Vyr
   class Runtime
     class HTTPCallbacks

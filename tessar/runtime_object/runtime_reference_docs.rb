@@ -1,6 +1,7 @@
 # runtime_reference_docs.rb - the manual's reference for the services games call on the runtime
-# object ($vyr, also args.vyr): files, saved state, parsing, HTTP, logging, the console,
-# recording, the cursor and window, measures, restarts and the rest.
+# object ($vyr, also args.vyr): files, saved state, parsing, logging, the console,
+# recording, the cursor and window, measures, restarts and the rest (HTTP has its own file,
+# runtime_http_docs.rb).
 ReferenceDocs.add(Vyr::Runtime, "$vyr", [
   ["read_file", "A file's text (game directory first, then the engine's), or nil when there is none.",
    "level = $vyr.read_file(\"data/level1.txt\")"],
@@ -33,14 +34,6 @@ ReferenceDocs.add(Vyr::Runtime, "$vyr", [
   ["parse_json_file", "A JSON file read and parsed, or nil.", "levels = $vyr.parse_json_file(\"data/levels.json\")"],
   ["parse_xml", "An XML text as nested Hashes (type, name, attributes, children).", "doc = $vyr.parse_xml(\"<map w='10'/>\")"],
   ["parse_xml_file", "An XML file read and parsed.", "map = $vyr.parse_xml_file(\"data/map.tmx\")"],
-  ["http_get", "Starts a GET request; answers a Hash that fills in as it runs (:complete, :http_response_code, :response_data).",
-   "args.state.req ||= $vyr.http_get(\"https://example.com/scores.json\")\n" \
-   "scores = $vyr.parse_json(args.state.req[:response_data]) if args.state.req[:complete]"],
-  ["http_head", "Starts a HEAD request (headers only).", "args.state.check ||= $vyr.http_head(\"https://example.com/\")"],
-  ["http_post", "Starts a POST of form fields (a Hash).", "$vyr.http_post(\"https://example.com/score\", { name: \"ada\", score: \"12\" })"],
-  ["http_post_body", "Starts a POST of a text body with your headers.",
-   "$vyr.http_post_body(\"https://example.com/api\", '{\"a\":1}', [\"Content-Type: application/json\"])"],
-  ["http_put", "Starts a PUT of a file's contents.", "$vyr.http_put(\"https://example.com/upload\", \"replay.txt\")"],
   ["log", "Logs a value at info level (the same as ~puts~ without the console echo).", "$vyr.log(\"level loaded\")"],
   ["log_spam", "Logs at the spam level (shown only when the log level asks for everything).", "$vyr.log_spam(\"tick \#{args.tick_count}\")"],
   ["log_debug", "Logs at the debug level.", "$vyr.log_debug(\"enemy spawned\")"],

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "harness.h"
 #include "unit/http_test_server.h"
@@ -132,5 +134,113 @@ TEST(HttpRequests, GamesSeeProgressHeadersAndDataAndTheServerSeesTheBodies)
         e2e_cleanup(run);
     } else {
         fprintf(stderr, "kept %s\n", run.root.c_str());
+    }
+}
+
+// The resident memory of a running process, in bytes (0 once it has gone).
+static uint64_t rss_of(pid_t pid)
+{
+    std::istringstream in(e2e_read_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Hostile servers against a game: a body a byte per chunk ends at the request's max_bytes in
+// few data calls and leaves memory as it was, and an endless body against the plain
+// one-argument http_get fails at the default ceiling of 64 MiB with memory bounded meanwhile.
+TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
+{
+    TestHttpServer server({
+        { "/tiny", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" HTTP_TEST_BYTE_CHUNKS },
+        { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
+    });
+    E2eOptions o;
+    o.fixture = "http_hostile";
+    o.args = { "{game}" };
+    o.timeout_s = 150;
+    o.files = { { "port.txt", std::to_string(server.port) } };
+    uint64_t baseline = 0, tiny_peak = 0, peak = 0;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!e2e_wait_for(r.game_dir + "/ready.txt", "", 60000)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        baseline = rss_of(pid);
+        std::ofstream(r.game_dir + "/go.txt") << "go\n";
+        bool tiny_done = false;
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!e2e_file_exists(r.game_dir + "/result.txt") && std::chrono::steady_clock::now() < limit) {
+            uint64_t rss = rss_of(pid);
+            tiny_done = tiny_done || e2e_file_exists(r.game_dir + "/tiny_done.txt");
+            if (!tiny_done) {
+                tiny_peak = std::max(tiny_peak, rss);
+            }
+            peak = std::max(peak, rss);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    E2eRun run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string result = e2e_read_file(run.game_dir + "/result.txt");
+    ASSERT_GT(baseline, 0u) << result;
+
+    RecordProperty("rss_baseline", std::to_string(baseline));
+    RecordProperty("rss_peak_tiny", std::to_string(tiny_peak));
+    RecordProperty("rss_peak", std::to_string(peak));
+    int calls = 0, bytes = 0;
+    ASSERT_EQ(sscanf(line_of(result, "tiny").c_str(), "true -1 %d %d", &calls, &bytes), 2) << result;
+    RecordProperty("tiny_data_calls", calls);
+    EXPECT_LE(bytes, 300000);
+    EXPECT_LT(calls, 3000) << "each byte of the body became a message of its own";
+    EXPECT_LT(tiny_peak, baseline + (64u << 20)) << "baseline " << baseline;
+
+    long long size = 0;
+    ASSERT_EQ(sscanf(line_of(result, "plain").c_str(), "true -1 %lld", &size), 1) << result;
+    EXPECT_LE(size, 64ll << 20);
+    EXPECT_LT(peak, baseline + (400u << 20)) << "baseline " << baseline;
+    std::string log = run.out + run.err;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(run.root)) {
+        if (entry.is_regular_file() && entry.path().string().find("/logs/") != std::string::npos) {
+            log += e2e_read_file(entry.path().string());
+        }
+    }
+    EXPECT_NE(log.find("larger than the request's limit of 67108864 bytes"), std::string::npos);
+    EXPECT_NE(log.find("larger than the request's limit of 300000 bytes"), std::string::npos);
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\n", run.root.c_str());
+    }
+}
+
+// The manual's example of failing requests, run as the manual prints it: each kind of answer
+// leaves the message the example says it does.
+TEST(HttpRequests, TheManualsFailureExampleRuns)
+{
+    TestHttpServer server({
+        { "/scores.json", ok_with("[1,2,3]") },
+        { "/missing", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone" },
+        { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
+    });
+    E2eOptions o;
+    o.fixture = "http_manual";
+    o.args = { "{game}" };
+    o.timeout_s = 90;
+    o.files = { { "port.txt", std::to_string(server.port) } };
+    E2eRun run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string result = e2e_read_file(run.game_dir + "/result.txt");
+    EXPECT_EQ(result, "ok got 7 bytes\n"
+                      "missing the server said 404\n"
+                      "too_large no answer: refused, timed out, cut off or too large\n"
+                      "refused no answer: refused, timed out, cut off or too large\n"
+                      "not_http can't ask: not an http or https address\n")
+        << run.out << run.err;
+    if (!HasFailure()) {
+        e2e_cleanup(run);
     }
 }

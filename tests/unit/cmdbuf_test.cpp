@@ -250,6 +250,34 @@ TEST_F(CmdbufTest, AFittingAcquireTakesTheSmallestThatHoldsElseTheLargest)
     cmdbuf_release(fresh);
 }
 
+// However many buffers come back at once (a burst of messages), the pool keeps at most its
+// bound of each capacity and frees the rest; what it keeps still serves a fitting acquire.
+TEST_F(CmdbufTest, ThePoolKeepsABoundedNumberOfEachCapacity)
+{
+    constexpr int N = 3000;
+    std::vector<CommandBuffer *> held;
+    for (int i = 0; i < N; i++) {
+        CommandBuffer *b = cmdbuf_acquire();
+        ASSERT_NE(b, nullptr);
+        if (i % 3 == 0) {
+            ASSERT_EQ(cmdbuf_reserve(b, 4096), 1); // a third grown to 4096
+        }
+        held.push_back(b);
+    }
+    for (CommandBuffer *b : held) {
+        cmdbuf_release(b);
+    }
+    EXPECT_EQ(cmdbuf_pool_count(), 2 * CMDBUF_POOL_CLASS_MAX);
+    CommandBuffer *fit = cmdbuf_acquire_fit(3000);
+    EXPECT_EQ(fit->cap, 4096u);
+    CommandBuffer *small = cmdbuf_acquire();
+    EXPECT_EQ(small->cap, 1024u) << "a plain acquire takes the smallest";
+    EXPECT_EQ(cmdbuf_pool_count(), 2 * CMDBUF_POOL_CLASS_MAX - 2);
+    cmdbuf_release(fit);
+    cmdbuf_release(small);
+    EXPECT_EQ(cmdbuf_pool_count(), 2 * CMDBUF_POOL_CLASS_MAX);
+}
+
 TEST_F(CmdbufTest, QueueIsFirstInFirstOutAndCounts)
 {
     CommandQueue *q = cmdqueue_create();

@@ -329,9 +329,10 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
 
 TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
 {
-    TestHttpServer server({ { "/auth", ok_with("in", "Set-Cookie: session=resp789\r\n") } });
-    std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth";
-    const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "Authorization-Note: plain", nullptr };
+    TestHttpServer server({ { "/auth?code=oauth321", ok_with("in", "Set-Cookie: session=resp789\r\n") } });
+    std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth?code=oauth321";
+    const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "X-Auth: xauth654", "X-Note: plain",
+                              nullptr };
     Outcome o;
     ASSERT_EQ(http_request_get(url.c_str(), headers, new_request(&o)), 1);
     run_until_done({ &o });
@@ -344,12 +345,15 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
     for (const CapturedLog &l : log_drain()) {
         all += l.text + "\n";
     }
-    for (const char *secret : { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "resp789" }) {
+    for (const char *secret :
+         { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "xauth654", "oauth321", "resp789" }) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
     }
     EXPECT_NE(all.find("http://[redacted]@127.0.0.1:"), std::string::npos) << all;
     EXPECT_NE(all.find("Request header: 'Cookie: [redacted]'"), std::string::npos) << all;
-    EXPECT_NE(all.find("Authorization-Note: plain"), std::string::npos) << all;
+    EXPECT_NE(all.find("Request header: 'X-Auth: [redacted]'"), std::string::npos) << all;
+    EXPECT_NE(all.find("/auth?code=[redacted]'"), std::string::npos) << all;
+    EXPECT_NE(all.find("X-Note: plain"), std::string::npos) << all;
 }
 
 TEST_F(HttpClientTest, SelfSignedHttpsIsRefused)
@@ -385,7 +389,13 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
 TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
 {
     const std::string body = pattern_bytes(70000);
+    std::string extra_lines; // with Content-Length, a head of 1000 lines
+    for (int i = 0; i < 999; i++) {
+        extra_lines += "X-L: " + std::to_string(i) + "\r\n";
+    }
     TestHttpServer server({
+        { "/1000-lines", ok_with("ok", extra_lines) },
+        { "/1001-lines", ok_with("ok", extra_lines + "X-L: one more\r\n") },
         { "/fits", ok_with(body) },
         { "/declared", "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" HTTP_TEST_ENDLESS },
         { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
@@ -406,6 +416,8 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
         { "an endless body", "/endless", 65536, false, -1, "", 1 },
         { "a redirect is the answer", "/redirect", 0, true, 302, "movedto", 1 },
         { "a redirect is followed by default", "/redirect", 0, false, 200, "arrived", 2 },
+        { "a head of 1000 lines", "/1000-lines", 0, false, 200, "ok", 1 },
+        { "a head of 1001 lines", "/1001-lines", 0, false, -1, "", 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,6 +443,7 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
         all += l.text + "\n";
     }
     EXPECT_NE(all.find("larger than the request's limit of 65536 bytes"), std::string::npos) << all;
+    EXPECT_NE(all.find("the response head has too many lines"), std::string::npos) << all;
 }
 
 // A server faster than the ticks: one drain does a bounded amount of work, the queue between
@@ -475,4 +488,43 @@ TEST_F(HttpClientTest, NothingArrivesAfterACallbackRefuses)
     EXPECT_EQ(o.code, -1);
     EXPECT_EQ(o.chunks.size(), 1u);
     EXPECT_EQ(o.read, o.body.size());
+}
+
+// A server sending its body a byte per chunk: the bytes come through in messages gathered on
+// the transfer thread, not one per byte; while nobody drains, the queue holds a bounded number
+// of messages (each counts its whole buffer, not its one byte); and the pool keeps no more
+// buffers than its bound once the burst is drained.
+TEST_F(HttpClientTest, ABodyInOneByteChunksCostsFewMessagesAndABoundedQueue)
+{
+    std::string finite = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 200000; i++) {
+        finite += "1\r\nx\r\n";
+    }
+    finite += "0\r\n\r\n";
+    TestHttpServer server({
+        { "/finite", finite },
+        { "/endless", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" HTTP_TEST_BYTE_CHUNKS },
+    });
+    Outcome o;
+    ASSERT_EQ(http_request_get(server.url("/finite").c_str(), nullptr, new_request(&o)), 1);
+    run_until_done({ &o });
+    EXPECT_EQ(o.code, 200);
+    EXPECT_EQ(o.body, std::string(200000, 'x'));
+    EXPECT_LT(o.chunks.size(), 2000u) << "200,000 one-byte chunks became as many messages";
+    for (uint32_t n : o.chunks) {
+        EXPECT_LE(n, HTTP_DATA_MESSAGE_BYTES);
+    }
+
+    Outcome endless;
+    ASSERT_EQ(http_request_get(server.url("/endless").c_str(), nullptr, new_request(&endless)), 1);
+    SDL_Delay(1500); // the transfer thread runs ahead of a drain that doesn't come
+    int queued = cmdqueue_count(http_client.queue);
+    EXPECT_LE((uint64_t)SDL_AtomicGet(&http_client.queued_bytes), HTTP_QUEUED_MAX_BYTES + 65536);
+    EXPECT_LE(queued, (int)(HTTP_QUEUED_MAX_BYTES / CMDBUF_INITIAL_CAPACITY) + 64)
+        << "messages queued while the drain is away";
+    endless.refuse_data_after = 0;
+    run_until_done({ &endless });
+    EXPECT_EQ(endless.code, -1);
+    EXPECT_EQ(cmdqueue_count(http_client.queue), 0);
+    EXPECT_LE(cmdbuf_pool_count(), 4 * CMDBUF_POOL_CLASS_MAX) << "the burst's buffers were freed, not pooled";
 }

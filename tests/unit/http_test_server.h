@@ -2,8 +2,9 @@
 // 127.0.0.1 at a port the system picks, records every raw request (head and body) and answers
 // each from a table of raw responses by path, one thread per connection. A path missing from
 // the table is never answered (the connection stalls until the client leaves or the server
-// stops); each HTTP_TEST_PAUSE in a response holds the rest back for 50 ms, and HTTP_TEST_ENDLESS
-// at its end sends bytes after the rest until the client leaves. With tls set it only
+// stops); each HTTP_TEST_PAUSE in a response holds the rest back for 50 ms, HTTP_TEST_ENDLESS
+// at its end sends bytes after the rest until the client leaves, and HTTP_TEST_BYTE_CHUNKS at
+// its end sends a chunked body of one-byte chunks ("1\r\nx\r\n") until the client leaves. With tls set it only
 // offers a TLS handshake with a freshly made self-signed certificate, which a verifying client
 // must refuse.
 #pragma once
@@ -28,6 +29,7 @@
 
 #define HTTP_TEST_PAUSE "<<pause>>"
 #define HTTP_TEST_ENDLESS "<<endless>>"
+#define HTTP_TEST_BYTE_CHUNKS "<<byte-chunks>>"
 
 class TestHttpServer
 {
@@ -162,12 +164,23 @@ private:
             return;
         }
         std::string reply = route->second;
-        const std::string endless = HTTP_TEST_ENDLESS;
-        bool forever = reply.size() >= endless.size() && reply.compare(reply.size() - endless.size(), endless.size(),
-                                                                        endless) == 0;
-        if (forever) {
-            reply.resize(reply.size() - endless.size());
+        std::string block;
+        auto ends_with = [&reply](const std::string &marker) {
+            bool found = reply.size() >= marker.size() &&
+                         reply.compare(reply.size() - marker.size(), marker.size(), marker) == 0;
+            if (found) {
+                reply.resize(reply.size() - marker.size());
+            }
+            return found;
+        };
+        if (ends_with(HTTP_TEST_ENDLESS)) {
+            block.assign(65536, 'x');
+        } else if (ends_with(HTTP_TEST_BYTE_CHUNKS)) {
+            for (int i = 0; i < 10000; i++) {
+                block += "1\r\nx\r\n";
+            }
         }
+        bool forever = !block.empty();
         const std::string pause = HTTP_TEST_PAUSE;
         for (size_t start = 0; start < reply.size() && !stop;) {
             size_t end = reply.find(pause, start);
@@ -185,7 +198,6 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             start = end + pause.size();
         }
-        const std::string block(65536, 'x');
         while (forever && !stop && send(conn, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
         }
         // serve() closes the connection, which also ends a body without Content-Length.

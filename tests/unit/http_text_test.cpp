@@ -61,15 +61,28 @@ TEST(HttpText, RedactsQueryAndFragmentParametersNamedLikeSecrets)
     }
 }
 
-TEST(HttpText, SecretHeaderNames)
+// One rule for every name a secret may hide behind: each name is kept out of the log alike as
+// a header, a query parameter and a fragment parameter.
+TEST(HttpText, SecretNamesAreRedactedAlikeInHeadersQueriesAndFragments)
 {
-    for (const char *name : { "Authorization", "proxy-authorization", "COOKIE", "Set-Cookie", "X-Auth-Token",
-                              "Client-Secret", "x-apikey", "X-API-Key", "X-Password", "X-Webhook-Secret",
-                              "X-Api_Key", "X-Passwd", "X-Hub-Signature", "X-Session-Id", "X-Credentials" }) {
-        EXPECT_TRUE(http_header_is_secret(name, SDL_strlen(name))) << name;
-    }
-    for (const char *name : { "Content-Type", "Authorization-Note", "Cookies-Allowed", "X-Api", "Tok-en" }) {
-        EXPECT_FALSE(http_header_is_secret(name, SDL_strlen(name))) << name;
+    struct Case { const char *name; bool secret; } cases[] = {
+        { "Authorization", true }, { "proxy-authorization", true }, { "COOKIE", true }, { "Set-Cookie", true },
+        { "X-Auth", true }, { "auth", true }, { "X-Auth-Token", true }, { "oauth_verifier", true },
+        { "code", true }, { "X-Error-Code", true }, { "Client-Secret", true }, { "x-apikey", true },
+        { "X-API-Key", true }, { "X-Api_Key", true }, { "X-Password", true }, { "X-Passwd", true },
+        { "pass", true }, { "pwd", true }, { "sig", true }, { "X-Hub-Signature", true }, { "sessionid", true },
+        { "X-Credentials", true }, { "access_token", true }, { "acc%65ss_tok%65n", true },
+        { "Content-Type", false }, { "Content-Encoding", false }, { "Keep-Alive", false }, { "Location", false },
+        { "state", false }, { "level", false }, { "X-Api", false }, { "Tok-en", false }, { "design", false },
+        { "pwdx", false },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(http_name_is_secret(c.name, SDL_strlen(c.name)), c.secret) << "header " << c.name;
+        std::string query = std::string("http://h/?") + c.name + "=v1&page=2";
+        std::string fragment = std::string("http://h/#") + c.name + "=v1&page=2";
+        const char *shown = c.secret ? "=[redacted]&page=2" : "=v1&page=2";
+        EXPECT_EQ(take(http_redact_url(query.c_str())), std::string("http://h/?") + c.name + shown) << "query";
+        EXPECT_EQ(take(http_redact_url(fragment.c_str())), std::string("http://h/#") + c.name + shown) << "fragment";
     }
 }
 
