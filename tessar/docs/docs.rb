@@ -6,7 +6,7 @@
 $docs_classes ||= []
 
 module DocsOrganizer
-  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs",
+  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Outputs",
                       "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
                       "Vyr::Keyboard", "Vyr::KeyboardKeys", "Vyr::Controller", "Vyr::Controller::Keys",
                       "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert",

@@ -169,3 +169,145 @@ assert 'every function of the math and geometry modules has a docs entry' do
   end
   assert_equal [], missing, "#{missing.length} functions have no docs entry"
 end
+
+# Ruby's own classes, as the runtime extends them, are reached from every value a game holds:
+# every public method the runtime library defines on one (found by where it is defined: a file
+# under tessar/) has a docs entry on the class that documents it, by these rules:
+# - on the class itself, or where Ruby's classes share it: Integer's and Float's on Numeric,
+#   Object's and Kernel's on Kernel (Object's own singleton would hand every class the topics),
+#   Enumerable's on Array, FalseClass's on NilClass;
+# - not __names__ nor names that begin with __, the runtime's own;
+# - not deprecated names, those defined in a *deprecated.rb file;
+# - not the manual's own methods (docs, docs_search, the docs_ topics);
+# - a writer name= is covered by the entry of name;
+# - not a name Ruby itself gives the class, which the runtime redefines with Ruby's meaning
+#   (RUBY_OWN below), and not the helpers the runtime's own reports and conversions call
+#   (RUNTIME_OWN below): neither is a method a game is meant to call for itself;
+# - names listed in a topic of names (a Hash's attributes, the log colours) by their line.
+CORE_CLASSES = [Object, Kernel, Array, Enumerable, Hash, String, Symbol, Numeric, Integer, Float, NilClass,
+                FalseClass].freeze
+DOCUMENTED_ON = { Object => Kernel, Integer => Numeric, Float => Numeric, Enumerable => Array,
+                  FalseClass => NilClass }.freeze
+
+# Ruby's names, redefined to mean what Ruby's manual says (map and reject as index loops, merge
+# accepting entities, inspect and to_s with a fallback for objects that cannot print).
+RUBY_OWN = { Object => ["inspect", "to_s", "require", "method_missing", "global_variables"],
+             Kernel => ["puts"], Array => ["map", "reject", "+", "sample", "product"],
+             Enumerable => ["sum"], Hash => ["merge", "merge!", "method_missing", "to_hash"],
+             Integer => ["round", "zero?", "even?", "odd?", "fdiv", "nan?"], Float => ["round", "nan?"],
+             Numeric => ["zero?"] }.freeze
+
+# Helpers the runtime's error reports, primitive conversions and nil handling call on any value:
+# public because they are called across objects, not for a game to call.
+RUNTIME_OWN = { Object => ["raise_immediately", "raise_method_missing_better_error", "raise_with_caller",
+                           "raise_error_with_kind_of_okay_message", "better_class_hierarchy_information",
+                           "better_instance_information", "method_missing_core", "autocomplete_methods",
+                           "metadata_object_id", "primitive_marker"],
+                # Arithmetic on a Hash is a primitive where a number was meant: these only refuse.
+                Hash => ["primitive_marker", "+", "-", "*", "/"],
+                NilClass => ["assign_method_missing", "unassign_method_missing", "unassign_method_missing_and_raise",
+                             "feels_like_a_hash?", "feels_like_an_array?"] }.freeze
+
+def runtime_defined(klass)
+  klass.instance_methods(false).map(&:to_s).select do |name|
+    location = klass.instance_method(name).source_location rescue nil
+    file = location ? location[0].to_s : ""
+    file.include?("tessar/") && !file.end_with?("deprecated.rb")
+  end
+end
+
+def core_methods(klass)
+  manual = Docs.instance_methods.map(&:to_s)
+  own = (RUBY_OWN[klass] || []) + (RUNTIME_OWN[klass] || [])
+  runtime_defined(klass).reject do |name|
+    name.start_with?("__") || name.start_with?("docs_") || manual.include?(name) || own.include?(name)
+  end
+end
+
+# The topics of names: each lists names by their line "- ~name~: ...".
+def listed_in_name_topics(klass, name)
+  topics = ReferenceDocs.name_topics(klass)
+  topics.any? { |topic| klass.send(topic).include?("- ~#{name}~: ") }
+end
+
+def core_undocumented
+  fake_runtime
+  missing = []
+  walked = 0
+  CORE_CLASSES.each do |klass|
+    face = DOCUMENTED_ON[klass] || klass
+    core_methods(klass).each do |name|
+      walked += 1
+      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+      next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
+      missing << "#{klass}##{name}"
+    end
+  end
+  [missing, walked]
+end
+
+assert 'every method the runtime adds to Ruby\'s own classes has a docs entry' do
+  missing, walked = core_undocumented
+  assert_true walked > 300, "#{walked} methods walked"
+  assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
+end
+
+assert 'an entry of a Ruby class says what the method does and shows it in use' do
+  fake_runtime
+  CORE_CLASSES.each do |klass|
+    face = DOCUMENTED_ON[klass] || klass
+    core_methods(klass).each do |name|
+      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+      next unless face.respond_to?("docs_#{reader}")
+      text = face.send("docs_#{reader}").to_s
+      assert_true text.start_with?("* DOCS: ~"), "#{klass}##{reader} starts with its heading"
+      assert_true text.include?("#+begin_src\n") && text.include?("#+end_src"), "#{klass}##{reader} shows an example"
+    end
+  end
+end
+
+def example_blocks(text)
+  blocks = []
+  current = nil
+  text.split("\n").each do |line|
+    if line.start_with?("#+begin_src")
+      current = []
+    elsif line.start_with?("#+end_src")
+      blocks << current if current
+      current = nil
+    elsif current
+      current << (line.start_with?("  ") ? line[2..-1] : line)
+    end
+  end
+  blocks
+end
+
+# An example line "expression # => value" is a claim about the code: the lines before it and
+# the expression, run, must give the value.
+assert 'the Ruby classes\' examples give the values they show' do
+  fake_runtime
+  checked = 0
+  wrong = []
+  faces = CORE_CLASSES.map { |k| DOCUMENTED_ON[k] || k }.uniq
+  faces.each do |face|
+    DocsOrganizer.find_methods_with_docs(face).each do |topic|
+      example_blocks(face.send(topic).to_s).each do |lines|
+        lines.each_with_index do |line, i|
+          code, shown = line.split(" # => ", 2)
+          next unless shown
+          before = lines[0, i].map { |l| l.split(" # ", 2)[0] }.join("\n")
+          begin
+            actual = eval("#{before}\n#{code}")
+            expected = eval(shown)
+            wrong << "#{face}.#{topic}: #{code} gave #{actual.inspect}, not #{shown}" unless actual == expected
+          rescue Exception => e
+            wrong << "#{face}.#{topic}: #{code} raised #{e.class}: #{e.message[0, 120]}"
+          end
+          checked += 1
+        end
+      end
+    end
+  end
+  assert_true checked > 50, "#{checked} example lines checked"
+  assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
+end
