@@ -6,8 +6,8 @@
 $docs_classes ||= []
 
 module DocsOrganizer
-  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Outputs",
-                      "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
+  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::PixelArray",
+                      "Vyr::Mouse", "Vyr::MousePoint", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
                       "Vyr::Keyboard", "Vyr::KeyboardKeys", "Vyr::Controller", "Vyr::Controller::Keys",
                       "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert",
                       "MatrixFunctions"].freeze

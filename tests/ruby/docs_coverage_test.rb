@@ -3,11 +3,17 @@
 # decided by these rules, not by a list:
 # - the object's public methods beyond those every object has (every module, for a module;
 #   every class, for a class);
-# - not __names__, the runtime's own;
-# - not deprecated names, those defined in a *deprecated.rb file;
+# - not __names__ nor names that begin with __, the runtime's own;
+# - not the engine's handles (names beginning ffi_), which the runtime sets for itself;
+# - not deprecated names, those defined in a *deprecated.rb file or by a module named *Deprecated;
+# - not names defined below a line "private" of their class (the interpreter does not enforce
+#   it, nor list them apart: the source says they are the class's own);
 # - not the manual's own methods on a documented module (docs, docs_search, the docs_ topics);
+# - a method a documented module mixes in (Vyr::Geometry's inside_rect? on a mouse click) is
+#   covered by that module's entry;
 # - a writer name= is covered by the entry of name;
-# - key names (the keyboard's and a controller's) by their line in the topic of key names;
+# - key names (the keyboard's and a controller's) by their line in the topic of key names, and
+#   any name by its line in a topic of names (args.grid's screen sizes);
 # - of the runtime object, the services: what its service files define, less the names the
 #   engine calls itself (src/script/bridge_methods.cpp lists them).
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
@@ -30,12 +36,51 @@ rescue NameError
   ""
 end
 
+$source_lines = {}
+$source_root ||= File.join(File.dirname(__FILE__), "../..")
+
+def private_in_source?(object, name)
+  location = object.method(name).source_location
+  return false unless location && location[0]
+  file = location[0].to_s.start_with?("/") ? location[0].to_s : File.join($source_root, location[0].to_s)
+  lines = ($source_lines[file] ||= File.read(file).split("\n"))
+  indent = lines[location[1] - 1].to_s.length - lines[location[1] - 1].to_s.lstrip.length
+  (location[1] - 2).downto(0) do |i|
+    text = lines[i].strip
+    next if text.empty? || lines[i].length - lines[i].lstrip.length > indent
+    return true if text == "private"
+    return false if text == "public" || text.start_with?("class ") || text.start_with?("module ")
+  end
+  false
+rescue NameError
+  false
+end
+
+def owner_name(object, name)
+  object.method(name).owner.name.to_s
+rescue NameError
+  ""
+end
+
+# The documented module, other than the object's own class, whose entry covers a mixed-in
+# method: the module itself or the documented one of the same last name.
+def mixed_in_documented?(object, name)
+  owner = owner_name(object, name)
+  return false if owner.empty? || owner == object.class.name.to_s
+  short = owner.split("::").last
+  faces = [owner, short].select { |n| Object.const_defined?(n.split("::").first) }.map do |n|
+    n.split("::").inject(Object) { |m, c| m.const_defined?(c) ? m.const_get(c) : nil }
+  end
+  faces.compact.any? { |face| $docs_classes.any? { |k| k.equal?(face) } && face.respond_to?("docs_#{name}") }
+end
+
 # The manual's own methods on a documented module (docs, docs_search, its topics) are left out.
 def walked_methods(object, everyone)
   manual = Docs.instance_methods.map(&:to_s)
   (object.public_methods - everyone.public_methods).map(&:to_s).reject do |name|
-    (name.start_with?("__") && name.end_with?("__")) || defined_in(object, name).end_with?("deprecated.rb") ||
-      name.start_with?("docs_") || manual.include?(name)
+    name.start_with?("__") || name.start_with?("ffi_") || defined_in(object, name).end_with?("deprecated.rb") ||
+      owner_name(object, name).end_with?("Deprecated") || private_in_source?(object, name) ||
+      name.start_with?("docs_") || manual.include?(name) || mixed_in_documented?(object, name)
   end
 end
 
@@ -61,6 +106,11 @@ def walked_objects(rt)
    ["args.easing", Vyr::Easing, walked_methods(args.easing, Module.new)],
    ["args.layout", Vyr::Layout, walked_methods(args.layout, plain)],
    ["args.fn", Vyr::Fn, walked_methods(args.fn, Class.new)],
+   ["args.grid", Vyr::Grid, walked_methods(args.grid, plain)],
+   ["args.pixel_array(name)", Vyr::PixelArray, walked_methods(args.pixel_array(:minimap), plain)],
+   ["args.inputs.mouse.click", Vyr::MousePoint, walked_methods(Vyr::MousePoint.new(10, 20), plain)],
+   ["args.state", Vyr::OpenEntity, walked_methods(args.state, plain)],
+   ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
    ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
    ["$vyr", Vyr::Runtime, services]]
 end
@@ -73,7 +123,8 @@ def undocumented(klass, names)
     reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
     keys = KEY_NAME_TOPICS[klass]
     klass.respond_to?("docs_#{reader}") ||
-      (keys && keys.include?(reader.to_sym) && klass.docs_key_names.include?("~#{reader}~"))
+      (keys && keys.include?(reader.to_sym) && klass.docs_key_names.include?("~#{reader}~")) ||
+      ReferenceDocs.name_topics(klass).any? { |topic| klass.send(topic).include?("- ~#{reader}~: ") }
   end
 end
 
@@ -87,6 +138,7 @@ assert 'every method a game calls on the objects it is handed has a docs entry' 
     undocumented(klass, names).each { |name| missing << "#{path}.#{name}" }
   end
   $docs_walked = walked
+  assert_true walked > 800, "#{walked} methods walked"
   assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
 end
 
