@@ -225,6 +225,9 @@ end
 # Ruby's own classes, as the runtime extends them, are reached from every value a game holds:
 # every public method the runtime library defines on one (found by where it is defined: a file
 # under tessar/) has a docs entry on the class that documents it, by these rules:
+# - methods of the runtime's modules a class includes count as the class's (an Array's primitive
+#   conversions), unless a documented module of the same last name has the entry (a Hash's
+#   inside_rect? is args.geometry's);
 # - on the class itself, or where Ruby's classes share it: Integer's and Float's on Numeric,
 #   Object's and Kernel's on Kernel (Object's own singleton would hand every class the topics),
 #   Enumerable's on Array, FalseClass's on NilClass;
@@ -257,7 +260,12 @@ RUNTIME_OWN = { Object => ["raise_immediately", "raise_method_missing_better_err
                            "metadata_object_id", "primitive_marker"],
                 # Arithmetic on a Hash is a primitive where a number was meant: these only refuse.
                 Hash => ["primitive_marker", "+", "-", "*", "/"],
-                NilClass => ["assign_method_missing", "unassign_method_missing", "unassign_method_missing_and_raise",
+                # What the output collections call to mark and add what a game appends.
+                Vyr::Primitive::ConversionCapabilities => ["mark_assert!", "outputs_resolved?", "outputs_mark!",
+                                                           "outputs_resolve_collection", "outputs_add_dwim",
+                                                           "mark_as_primitive!", "mark_as_common!"],
+                # The nil-property guard of args.state's chains (nil and false share its module).
+                NilClassFalseClass => ["assign_method_missing", "unassign_method_missing", "unassign_method_missing_and_raise",
                              "feels_like_a_hash?", "feels_like_an_array?"] }.freeze
 
 def runtime_defined(klass)
@@ -268,10 +276,17 @@ def runtime_defined(klass)
   end
 end
 
-def core_methods(klass)
+# The runtime's modules a class includes, with the documented module that covers each, if any.
+def runtime_mixins(klass)
+  klass.ancestors.select { |m| m.class == Module && !m.equal?(klass) && !CORE_CLASSES.include?(m) }.select do |m|
+    !runtime_defined(m).empty?
+  end
+end
+
+def core_methods(klass, mod = klass)
   manual = Docs.instance_methods.map(&:to_s)
-  own = (RUBY_OWN[klass] || []) + (RUNTIME_OWN[klass] || [])
-  runtime_defined(klass).reject do |name|
+  own = (RUBY_OWN[mod] || []) + (RUNTIME_OWN[mod] || [])
+  runtime_defined(mod).reject do |name|
     name.start_with?("__") || name.start_with?("docs_") || manual.include?(name) || own.include?(name)
   end
 end
@@ -288,11 +303,16 @@ def core_undocumented
   walked = 0
   CORE_CLASSES.each do |klass|
     face = DOCUMENTED_ON[klass] || klass
-    core_methods(klass).each do |name|
-      walked += 1
-      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
-      next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
-      missing << "#{klass}##{name}"
+    ([klass] + runtime_mixins(klass)).each do |mod|
+      short = mod.name.to_s.split("::").last
+      other = mod.equal?(klass) || !Object.const_defined?(short) ? nil : Object.const_get(short)
+      core_methods(klass, mod).each do |name|
+        walked += 1
+        reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+        next if other && $docs_classes.any? { |k| k.equal?(other) } && other.respond_to?("docs_#{reader}")
+        next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
+        missing << "#{klass}(#{mod})##{name}"
+      end
     end
   end
   [missing, walked]
