@@ -41,7 +41,7 @@ $source_root ||= File.join(File.dirname(__FILE__), "../..")
 
 def private_in_source?(object, name)
   location = object.method(name).source_location
-  return false unless location && location[0]
+  return false unless location && location[0].to_s.start_with?("tessar/")
   file = location[0].to_s.start_with?("/") ? location[0].to_s : File.join($source_root, location[0].to_s)
   lines = ($source_lines[file] ||= File.read(file).split("\n"))
   indent = lines[location[1] - 1].to_s.length - lines[location[1] - 1].to_s.lstrip.length
@@ -110,6 +110,10 @@ def walked_objects(rt)
    ["args.pixel_array(name)", Vyr::PixelArray, walked_methods(args.pixel_array(:minimap), plain)],
    ["args.inputs.mouse.click", Vyr::MousePoint, walked_methods(Vyr::MousePoint.new(10, 20), plain)],
    ["args.state", Vyr::OpenEntity, walked_methods(args.state, plain)],
+   ["args.outputs.sprites", Vyr::Outputs, walked_methods(args.outputs.sprites, [])],
+   ["args.outputs.primitives", Vyr::Outputs, walked_methods(args.outputs.primitives, [])],
+   ["args.state.new_entity_strict", Vyr::StrictEntity, walked_methods(args.state.new_entity_strict(:docs_walked), plain)],
+   ["args.wizards", Vyr::Wizards, walked_methods(args.wizards, plain)],
    ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
    ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
    ["$vyr", Vyr::Runtime, services]]
