@@ -234,7 +234,9 @@ end
 #   inside_rect? is args.geometry's);
 # - on the class itself, or where Ruby's classes share it: Integer's and Float's on Numeric,
 #   Object's and Kernel's on Kernel (Object's own singleton would hand every class the topics),
-#   Enumerable's on Array, FalseClass's on NilClass;
+#   Class's on Kernel too, Enumerable's on Array, FalseClass's on NilClass;
+# - a class's own class methods (Numeric.clamp, Hash.pretty_format, Object.attr_sprite) by the
+#   entry of that name, which shows the method the class method stands behind;
 # - not __names__ nor names that begin with __, the runtime's own;
 # - not deprecated names, those defined in a *deprecated.rb file;
 # - not the manual's own methods (docs, docs_search, the docs_ topics);
@@ -243,14 +245,15 @@ end
 #   (RUBY_OWN below), and not the helpers the runtime's own reports and conversions call
 #   (RUNTIME_OWN below): neither is a method a game is meant to call for itself;
 # - names listed in a topic of names (a Hash's attributes, the log colours) by their line.
-CORE_CLASSES = [Object, Kernel, Array, Enumerable, Hash, String, Symbol, Numeric, Integer, Float, NilClass,
+CORE_CLASSES = [Object, Kernel, Class, Array, Enumerable, Hash, String, Symbol, Numeric, Integer, Float, NilClass,
                 FalseClass].freeze
-DOCUMENTED_ON = { Object => Kernel, Integer => Numeric, Float => Numeric, Enumerable => Array,
+DOCUMENTED_ON = { Object => Kernel, Class => Kernel, Integer => Numeric, Float => Numeric, Enumerable => Array,
                   FalseClass => NilClass }.freeze
 
 # Ruby's names, redefined to mean what Ruby's manual says (map and reject as index loops, merge
 # accepting entities, inspect and to_s with a fallback for objects that cannot print).
-RUBY_OWN = { Object => ["inspect", "to_s", "require", "method_missing", "global_variables"],
+RUBY_OWN = { Object => ["inspect", "to_s", "require", "method_missing", "global_variables", "attr_accessor"],
+             Class => ["to_s"],
              Kernel => ["puts"], Array => ["map", "reject", "+", "sample", "product"],
              Enumerable => ["sum"], Hash => ["merge", "merge!", "method_missing", "to_hash"],
              Integer => ["round", "zero?", "even?", "odd?", "fdiv", "nan?"], Float => ["round", "nan?"],
@@ -268,6 +271,9 @@ RUNTIME_OWN = { Object => ["raise_immediately", "raise_method_missing_better_err
                 Vyr::Primitive::ConversionCapabilities => ["mark_assert!", "outputs_resolved?", "outputs_mark!",
                                                            "outputs_resolve_collection", "outputs_add_dwim",
                                                            "mark_as_primitive!", "mark_as_common!"],
+                # String.wrapped_lines's own steps.
+                String => ["wrap_words", "wrapped_lines_recur"],
+                Kernel => ["const_defined?"],
                 # The nil-property guard of args.state's chains (nil and false share its module).
                 NilClassFalseClass => ["assign_method_missing", "unassign_method_missing", "unassign_method_missing_and_raise",
                              "feels_like_a_hash?", "feels_like_an_array?"] }.freeze
@@ -295,6 +301,22 @@ def core_methods(klass, mod = klass)
   end
 end
 
+# The class methods the runtime defines on a class itself: Object's reach every class, so a
+# class other than Object answers for those of its own alone.
+def core_class_methods(klass)
+  manual = Docs.instance_methods.map(&:to_s)
+  own = (RUBY_OWN[klass] || []) + (RUNTIME_OWN[klass] || [])
+  inherited = klass.equal?(Object) || klass.class != Class ? [] : Object.singleton_methods.map(&:to_s)
+  klass.singleton_methods.map(&:to_s).select do |name|
+    location = klass.method(name).source_location rescue nil
+    file = location ? location[0].to_s : ""
+    file.start_with?("tessar/") && !file.end_with?("deprecated.rb") && !file.end_with?("_docs.rb")
+  end.reject do |name|
+    inherited.include?(name) || name.start_with?("__") || name.start_with?("docs_") || manual.include?(name) ||
+      own.include?(name)
+  end
+end
+
 # The topics of names: each lists names by their line "- ~name~: ...".
 def listed_in_name_topics(klass, name)
   topics = ReferenceDocs.name_topics(klass)
@@ -317,6 +339,15 @@ def core_undocumented
         next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
         missing << "#{klass}(#{mod})##{name}"
       end
+    end
+  end
+  CORE_CLASSES.each do |klass|
+    face = DOCUMENTED_ON[klass] || klass
+    core_class_methods(klass).each do |name|
+      walked += 1
+      reader = name.end_with?("=") ? name[0..-2] : name
+      next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
+      missing << "#{klass}.#{name}"
     end
   end
   [missing, walked]
