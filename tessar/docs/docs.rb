@@ -6,7 +6,7 @@
 $docs_classes ||= []
 
 module DocsOrganizer
-  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::PixelArray",
+  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::TickShorthands", "Vyr::PixelArray",
                       "Vyr::Mouse", "Vyr::MousePoint", "Vyr::OpenEntity", "Vyr::StrictEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
                       "Vyr::Keyboard", "Vyr::KeyboardKeys", "Vyr::Controller", "Vyr::Controller::Keys",
                       "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards",

@@ -116,6 +116,7 @@ def walked_objects(rt)
    ["args.wizards", Vyr::Wizards, walked_methods(args.wizards, plain)],
    ["args.recording", Vyr::Recording, walked_methods(Vyr::Recording.new(rt), plain)],
    ["$vyr.tests", Vyr::Tests, walked_methods(Vyr::Tests.new, plain)],
+   ["TICK", Vyr::TickShorthands, walked_methods(Object.new.extend(Vyr::TickShorthands), plain)],
    ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
    ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
    ["$vyr", Vyr::Runtime, services]]
