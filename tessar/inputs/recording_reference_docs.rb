@@ -53,3 +53,22 @@ ReferenceDocs.add(Vyr::Recording, "args.recording", [
   ["replay_value?", "true when a replayed value is one the event's method can take.", "$recording.replay_value?([0, 255, true], 10)"],
   ["number_text?", "true when the text is a number as ~inspect~ writes one (-12, 3.5, 1.0e+20).", "$recording.number_text?(\"3.5\") # true"]
 ])
+
+module Vyr
+  class Replay
+    extend Docs
+
+    def self.docs_class
+      "* DOCS: ~$replay~\n" \
+      "The console's way to start and stop a replay of a file ~$recording.stop~ wrote.\n" \
+      "#+begin_src\n" \
+      "  $replay.start \"replay.txt\"\n" \
+      "#+end_src\n"
+    end
+  end
+end
+
+ReferenceDocs.add(Vyr::Replay, "$replay", [
+  ["start", "Replays the file named, as ~$recording.start_replay~ (without a name it suggests ~replay.txt~).", "$replay.start \"replay.txt\""],
+  ["stop", "Stops the replay, as ~$recording.stop_replay~.", "$replay.stop"]
+])

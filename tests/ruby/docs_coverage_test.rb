@@ -115,6 +115,7 @@ def walked_objects(rt)
    ["args.state.new_entity_strict", Vyr::StrictEntity, walked_methods(args.state.new_entity_strict(:docs_walked), plain)],
    ["args.wizards", Vyr::Wizards, walked_methods(args.wizards, plain)],
    ["args.recording", Vyr::Recording, walked_methods(Vyr::Recording.new(rt), plain)],
+   ["$replay", Vyr::Replay, walked_methods(Vyr::Replay, Class.new)],
    ["$vyr.tests", Vyr::Tests, walked_methods(Vyr::Tests.new, plain)],
    ["TICK", Vyr::TickShorthands, walked_methods(Object.new.extend(Vyr::TickShorthands), plain)],
    ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],

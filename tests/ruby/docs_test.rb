@@ -104,7 +104,7 @@ assert "documented classes sort by the class order and every one has a place in 
   DocsOrganizer.sort_docs_classes!
   assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::TickShorthands", "Vyr::PixelArray", "Vyr::Mouse", "Vyr::MousePoint",
                 "Vyr::OpenEntity", "Vyr::StrictEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
-                "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
+                "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Replay", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
                 "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards", "MatrixFunctions"], $docs_classes.map(&:name)
   $fake_log.clear
   DocsOrganizer.check_class_sort_order
