@@ -6,10 +6,10 @@
 $docs_classes ||= []
 
 module DocsOrganizer
-  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs",
-                      "Vyr::Mouse", "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
+  CLASS_SORT_ORDER = ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::TickShorthands", "Vyr::PixelArray",
+                      "Vyr::Mouse", "Vyr::MousePoint", "Vyr::OpenEntity", "Vyr::StrictEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs",
                       "Vyr::Keyboard", "Vyr::KeyboardKeys", "Vyr::Controller", "Vyr::Controller::Keys",
-                      "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert",
+                      "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Replay", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn", "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards",
                       "MatrixFunctions"].freeze
   RESERVED_METHODS = [:docs_export_docs!, :docs_all, :docs_method_sort_order, :docs_classes,
                       :docs_search].freeze

@@ -19,15 +19,24 @@ module ReferenceDocs
     nil
   end
 
+  # The topics of names made for a class: the coverage test reads a name's line there.
+  def self.name_topics(klass)
+    (@name_topics ||= {})[klass] || []
+  end
+
   # keys: [name, what it is] each, listed under one topic with one example.
   def self.add_key_names(klass, topic, title, intro, keys, example)
+    topics = ((@name_topics ||= {})[klass] ||= [])
+    topics << topic unless topics.include?(topic)
     lines = keys.map { |name, what| "- ~#{name}~: #{what}" }
     text = "* DOCS: ~#{title}~\n#{intro}\n\n#{lines.join("\n")}\n\n#{source_block(example)}"
     klass.define_singleton_method(topic) { text }
     nil
   end
 
+  # A path ending in # names instance methods of a class (Hash#merge).
   def self.heading(path, name)
+    return "#{path}#{name}" if path.end_with?("#")
     name.to_s == "[]" ? "#{path}[name]" : "#{path}.#{name}"
   end
 

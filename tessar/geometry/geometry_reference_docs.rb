@@ -85,3 +85,12 @@ ReferenceDocs.add(Geometry, "args.geometry", [
   ["cubic_bezier", "The value at t (0 to 1) of a cubic Bezier curve with the four control values.",
    "y = args.geometry.cubic_bezier(0.5, 0, 0.1, 0.9, 1)"]
 ])
+
+# Methods a rectangle or point itself answers (a Hash, an entity, a mouse click), not
+# args.geometry's functions.
+ReferenceDocs.add(Geometry, "rect", [
+  ["anchor_rect", "A copy of the rectangle moved left by a share of its width and down by a share of its height: 0.5, 0.5 centres it on its x, y.",
+   "args.outputs.sprites << { x: 640, y: 360, w: 64, h: 64, path: \"sprites/ring.png\" }.anchor_rect(0.5, 0.5)"],
+  ["angle_given_point", "No longer answered: it raises, naming ~angle_from~, the one to use.",
+   "away = args.geometry.angle_from(args.state.enemy, args.state.player)"]
+])

@@ -102,10 +102,10 @@ $vyr = fake_runtime
 
 assert "documented classes sort by the class order and every one has a place in it" do
   DocsOrganizer.sort_docs_classes!
-  assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Vyr::Args", "Vyr::Outputs", "Vyr::Mouse",
-                "Vyr::OpenEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
-                "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
-                "Vyr::Assert", "MatrixFunctions"], $docs_classes.map(&:name)
+  assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::TickShorthands", "Vyr::PixelArray", "Vyr::Mouse", "Vyr::MousePoint",
+                "Vyr::OpenEntity", "Vyr::StrictEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
+                "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Replay", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
+                "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards", "MatrixFunctions"], $docs_classes.map(&:name)
   $fake_log.clear
   DocsOrganizer.check_class_sort_order
   assert_true log_texts.any? { |t| t.include?("* INFO: Success. All documented classes have a sort order") },
@@ -144,8 +144,10 @@ assert "topics follow each module's order with docs_class first and reserved nam
   args = DocsOrganizer.find_methods_with_docs(Vyr::Args)
   assert_equal [:docs_audio, :docs_easing], args.first(2)
   assert_equal args.drop(2).sort_by(&:to_s), args.drop(2)
-  assert_equal [:docs_class, :docs_tick_count, :docs_global_tick_count],
-               DocsOrganizer.find_methods_with_docs(Kernel)
+  kernel = DocsOrganizer.find_methods_with_docs(Kernel)
+  assert_equal [:docs_class, :docs_tick_count, :docs_global_tick_count], kernel.first(3)
+  assert_equal kernel.drop(3).sort_by(&:to_s), kernel.drop(3)
+  assert_true kernel.include?(:docs_log_variants)
   # Listed ones first, then the unlisted by name.
   outputs = DocsOrganizer.find_methods_with_docs(Vyr::Outputs)
   assert_equal [:docs_class, :docs_solids, :docs_borders, :docs_sprites], outputs.first(4)
@@ -168,12 +170,13 @@ assert "docs lists a class's topics; Kernel's is framed by the introduction" do
   assert_equal "\n* DOCS: Vyr::Args\n#{topics.map { |m| "** Vyr::Args.#{m}" }.join("\n")}\n** Vyr::Args.docs_classes", text
   assert_true text.start_with?("\n* DOCS: Vyr::Args\n** Vyr::Args.docs_audio\n** Vyr::Args.docs_easing\n")
   kernel = Kernel.docs
-  assert_true kernel.include?("** Kernel.docs_tick_count\n** Kernel.docs_global_tick_count\n** Kernel.docs_classes\n")
+  assert_true kernel.include?("** Kernel.docs_tick_count\n** Kernel.docs_global_tick_count\n** Kernel.docs_add_caller_to_puts!\n")
+  assert_true kernel.include?("** Kernel.docs_xrepl\n** Kernel.docs_classes\n")
   assert_true kernel.include?("docs_search")
   assert_true kernel.include?("export_docs!")
   classes = Kernel.docs_classes
   assert_true classes.start_with?("\n* DOCS:\nHere are the classes that have documentation. You can call the .docs method\non any of these classes:\n** Vyr::ReadMe.docs\n")
-  assert_true classes.end_with?("** Vyr::Assert.docs\n** MatrixFunctions.docs\n\n")
+  assert_true classes.end_with?("** Vyr::Assert.docs\n** Vyr::Tests.docs\n** Vyr::Wizards.docs\n** MatrixFunctions.docs\n\n")
   assert_equal topics.map { |m| Vyr::Args.send(m) }.join("\n") + "\n", Vyr::Args.docs_all
 end
 
@@ -213,8 +216,9 @@ end
 
 assert "a search block of one or two parameters selects by the topic's text" do
   two = Kernel.__docs_search_results__ { |text, info| info[:m] == :docs_map }
-  assert_equal 1, two.length
+  assert_equal 2, two.length
   assert_true two[0].start_with?("* DOCS: ~Array#map~ [[Array.docs_map]]\nAnswers a new Array"), two.inspect
+  assert_true two[1].start_with?("* DOCS: ~Numeric#map~ [[Numeric.docs_map]]\n"), two.inspect
   one = Kernel.__docs_search_results__ { |text| text.include?("~Vyr::MousePoint~") }
   assert_true one.any? { |e| e.start_with?("* DOCS: ~Vyr::Mouse~ [[Vyr::Mouse.docs_class]]\n") }, one.inspect
 end
