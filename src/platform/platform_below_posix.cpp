@@ -147,10 +147,12 @@ static int walk(const char *root, const char *rel, bool create, char *buf, const
     return dir;
 }
 
-static bool write_all(int fd, const uint8_t *data, size_t size)
+// Moves exactly size bytes between data and the file at its offset, retrying after a signal;
+// false at an error or, reading, at the file's end.
+static bool transfer_all(int fd, uint8_t *data, size_t size, bool writing)
 {
     while (size > 0) {
-        ssize_t n = write(fd, data, size);
+        ssize_t n = writing ? write(fd, data, size) : read(fd, data, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -161,6 +163,11 @@ static bool write_all(int fd, const uint8_t *data, size_t size)
         size -= (size_t)n;
     }
     return true;
+}
+
+static bool write_all(int fd, const uint8_t *data, size_t size)
+{
+    return transfer_all(fd, (uint8_t *)data, size, true); // write only reads the bytes
 }
 
 int platform_save_below(const char *root, const char *rel, bool append, const void *data, size_t size)
@@ -227,18 +234,7 @@ int platform_remove_below(const char *root, const char *rel)
 // Reads exactly size bytes at the file's offset, or fails.
 static bool read_all(int fd, uint8_t *data, size_t size)
 {
-    while (size > 0) {
-        ssize_t n = read(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= (size_t)n;
-    }
-    return true;
+    return transfer_all(fd, data, size, false);
 }
 
 char *platform_read_tail_below(const char *root, const char *rel, uint64_t max_bytes, size_t *out_len)

@@ -92,18 +92,25 @@ static char *read_tail(const char *path, uint64_t max_bytes, size_t *out_len)
     return data;
 }
 
+// The (path, max_bytes) arguments of the tail readers; raises for a negative max_bytes.
+static uint64_t tail_args(mrb_state *mrb, const char **path)
+{
+    mrb_int max;
+    mrb_get_args(mrb, "zi", path, &max);
+    if (max < 0) {
+        mrb_raise(mrb, E_ARGUMENT_ERROR, "max_bytes must be 0 or more");
+    }
+    return (uint64_t)max;
+}
+
 // FFI::File#read_tail(path, max_bytes) -> the file's last max_bytes bytes (the whole of a
 // smaller file) or nil: a log's end without reading all of it
 static mrb_value ffi_file_read_tail(mrb_state *mrb, mrb_value)
 {
     const char *path;
-    mrb_int max;
-    mrb_get_args(mrb, "zi", &path, &max);
-    if (max < 0) {
-        mrb_raise(mrb, E_ARGUMENT_ERROR, "max_bytes must be 0 or more");
-    }
+    uint64_t max = tail_args(mrb, &path);
     size_t len = 0;
-    char *data = read_tail(path, (uint64_t)max, &len);
+    char *data = read_tail(path, max, &len);
     if (!data) {
         return mrb_nil_value();
     }
@@ -237,11 +244,7 @@ static mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value)
 static mrb_value ffi_file_read_root_tail(mrb_state *mrb, mrb_value)
 {
     const char *path;
-    mrb_int max;
-    mrb_get_args(mrb, "zi", &path, &max);
-    if (max < 0) {
-        mrb_raise(mrb, E_ARGUMENT_ERROR, "max_bytes must be 0 or more");
-    }
+    uint64_t max = tail_args(mrb, &path);
     const char *dir = engine_context(mrb)->base_dir;
     size_t len = 0;
     char *data = dir && file_path_confined(path) ? platform_read_tail_below(dir, path, (uint64_t)max, &len) : nullptr;
