@@ -18,6 +18,12 @@ module Vyr
       # The codes of the modifier keys, the only keys that own the modifiers' names.
       MODIFIER_KEY_CODES = (1073742048..1073742055).freeze
 
+      # The rates the engine reports each frame; 60 until its first report.
+      def c_bridge_init
+        @current_framerate_calc = 60
+        @current_framerate_render = 60
+      end
+
       # During a replay live input is ignored; the recorder's own calls pass :replay.
       def __replay_guard__(sender)
         @recording.is_replaying? && sender != :replay

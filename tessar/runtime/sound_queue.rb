@@ -10,6 +10,11 @@ module Vyr
     SOUND_STOP_MUSIC = 2
     MUSIC_KEY = :VYR_LEGACY_AUDIO_API_MUSIC
 
+    def sound_queue_init
+      @sound_queue = []
+      @legacy_sound_index = 0
+    end
+
     def audio
       @args.audio
     end

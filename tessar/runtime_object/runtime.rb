@@ -44,76 +44,23 @@ module Vyr
                    y_offset, orientation, remote_hotload_enabled)
       $vyr = self if $vyr.nil?
       $runtime = self if $runtime.nil?
-      @binary_path = binary_path.strip
-      @log_level = :on
-      @platform = platform
-      @production = production
-      @remote_hotload_enabled = remote_hotload_enabled
-      @vrmode = vrmode
-      @argv = argv.strip
-      @ffi_file = FFI::File.new
-      @ffi_misc = FFI::Misc.new
-      @ffi_mrb = FFI::MRB.new
-      @ffi_draw = FFI::Draw.new
-      @orientation = orientation
-      size = @ffi_misc.device_size || []
-      @device_width = size[0]
-      @device_height = size[1]
-      @logical_width = logical_width
-      @logical_height = logical_height
-      @required_files ||= []
-      @files_reloaded ||= []
-      @reserved_primitives ||= []
-      @key_up_queue = []
-      @replay_autoload_check_ran = false
-      @recording = Recording.new(self)
-      @console = Console.new
-      @tests = Tests.new
-      @args = Args.new(self, @recording)
-      @quit_requested = false
-      top_level_source = @ffi_file.read("tessar/core_ext/top_level.rb")
-      @rcb_release_mode = top_level_source.nil? || top_level_source.strip.empty?
-      @sound_queue = []
-      @legacy_sound_index = 0
-      @scheduled_callbacks = {}
-      @http_requests = []
-      @controller_config = Controller::Config.new(self)
-      @slowmo_factor = 1
-      @load_status = :tessaroven_started
-      @cursor_shown = true
-      @current_framerate_calc = 60
-      @current_framerate_render = 60
-      @current_touch_count = 0
-      @y_offset = y_offset
-
+      # The runtime's own state first: the objects it makes read the sizes as they are made.
+      launch_init(platform, production, vrmode, argv, binary_path, remote_hotload_enabled)
+      ffi_init
+      screen_init(orientation, logical_width, logical_height, y_offset)
+      objects_init
+      bookkeeping_init
       $vyr.log_warn("WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE.", "Engine") unless @rcb_release_mode
-      @remote_hotload_client_wrapper = RemoteHotloadClientWrapper.new(self)
-      # A development build never follows another machine, whatever markers it carries.
-      @remote_hotload_client_wrapper.start if @remote_hotload_enabled && @production
+      remote_hotload_init
       @api = Api.new
+      # Each mixin's own state, in the order they are included.
+      c_bridge_init
       hotload_init
       framerate_init
       async_require_init
+      sound_queue_init
       __reset__
-
-      $remote_hotload_client = @remote_hotload_client_wrapper
-      $recording ||= @recording
-      $replay ||= Replay
-      $console ||= @console
-      $args ||= @args
-      $state ||= @args.state
-      $grid ||= @args.grid
-      $geometry ||= Vyr::Geometry
-      $tests ||= @tests
-      $wizards ||= @args.wizards
-      $fn ||= @args.fn
-      $api ||= @api
-      $layout ||= @args.layout
-      $log ||= Vyr::Log
-      $cvars ||= $args.cvars
-      $inputs ||= $args.inputs
-      $outputs ||= $args.outputs
-      $audio ||= $args.audio
+      globals_init
     end
 
     def __sdl_tick__(sdl_tick)
@@ -416,6 +363,92 @@ module Vyr
                      "A primitive must respond to :primitive_marker, and then subsequently\n" \
                      "respond to ALL the methods required for that specific marker:\n\n" \
                      "#{Help.primitive_contract(name)}\n#{e}\n"
+    end
+
+    private
+
+    # The engine's arguments; the command line without its surrounding blanks.
+    def launch_init(platform, production, vrmode, argv, binary_path, remote_hotload_enabled)
+      @binary_path = binary_path.strip
+      @log_level = :on
+      @platform = platform
+      @production = production
+      @remote_hotload_enabled = remote_hotload_enabled
+      @vrmode = vrmode
+      @argv = argv.strip
+    end
+
+    def ffi_init
+      @ffi_file = FFI::File.new
+      @ffi_misc = FFI::Misc.new
+      @ffi_mrb = FFI::MRB.new
+      @ffi_draw = FFI::Draw.new
+    end
+
+    # Args' grid and layout read the sizes and the orientation as they are made.
+    def screen_init(orientation, logical_width, logical_height, y_offset)
+      @orientation = orientation
+      size = @ffi_misc.device_size || []
+      @device_width = size[0]
+      @device_height = size[1]
+      @logical_width = logical_width
+      @logical_height = logical_height
+      @y_offset = y_offset
+    end
+
+    # The objects the runtime makes and hands out as globals.
+    def objects_init
+      @recording = Recording.new(self)
+      @console = Console.new
+      @tests = Tests.new
+      @args = Args.new(self, @recording)
+      @controller_config = Controller::Config.new(self)
+    end
+
+    # The lists, queues and flags the steps keep.
+    def bookkeeping_init
+      @required_files ||= []
+      @files_reloaded ||= []
+      @reserved_primitives ||= []
+      @key_up_queue = []
+      @replay_autoload_check_ran = false
+      @quit_requested = false
+      # Release mode: the runtime's own sources are not beside the executable.
+      top_level_source = @ffi_file.read("tessar/core_ext/top_level.rb")
+      @rcb_release_mode = top_level_source.nil? || top_level_source.strip.empty?
+      @scheduled_callbacks = {}
+      @http_requests = []
+      @slowmo_factor = 1
+      @cursor_shown = true
+      @current_touch_count = 0
+    end
+
+    # A development build never follows another machine, whatever markers it carries.
+    def remote_hotload_init
+      @remote_hotload_client_wrapper = RemoteHotloadClientWrapper.new(self)
+      @remote_hotload_client_wrapper.start if @remote_hotload_enabled && @production
+    end
+
+    # Each global only where it is unset, except the remote hot-load client.
+    def globals_init
+      $remote_hotload_client = @remote_hotload_client_wrapper
+      $recording ||= @recording
+      $replay ||= Replay
+      $console ||= @console
+      $args ||= @args
+      $state ||= @args.state
+      $grid ||= @args.grid
+      $geometry ||= Vyr::Geometry
+      $tests ||= @tests
+      $wizards ||= @args.wizards
+      $fn ||= @args.fn
+      $api ||= @api
+      $layout ||= @args.layout
+      $log ||= Vyr::Log
+      $cvars ||= $args.cvars
+      $inputs ||= $args.inputs
+      $outputs ||= $args.outputs
+      $audio ||= $args.audio
     end
   end
 end

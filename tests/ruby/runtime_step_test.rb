@@ -1,6 +1,34 @@
-# The runtime object's step: when a step is due, how often the game's tick runs, the load
-# status before the game is ready, and the exception report that pauses the game.
+# The runtime object's starting state and its step: when a step is due, how often the game's
+# tick runs, the load status before the game is ready, and the exception report that pauses
+# the game.
 eval(File.read(File.join(File.dirname(__FILE__), "runtime_fakes.rb")))
+
+assert 'a new runtime holds the starting state of itself and of each mixin, and the globals name its objects' do
+  rt = fake_runtime
+  { :@binary_path => "/opt/tessaroven", :@log_level => :on, :@platform => "Linux", :@production => false,
+    :@remote_hotload_enabled => false, :@vrmode => 0, :@argv => "/opt/tessaroven mygame",
+    :@orientation => :landscape, :@logical_width => 1280, :@logical_height => 720, :@y_offset => -43.0,
+    :@required_files => [], :@files_reloaded => [], :@reserved_primitives => [], :@key_up_queue => [],
+    :@replay_autoload_check_ran => false, :@quit_requested => false, :@scheduled_callbacks => {},
+    :@http_requests => [], :@slowmo_factor => 1, :@cursor_shown => true, :@current_touch_count => 0,
+    :@current_framerate_calc => 60, :@current_framerate_render => 60, :@sound_queue => [],
+    :@legacy_sound_index => 0, :@reload_list => [], :@reload_list_history => {},
+    :@load_status => :tessaroven_started, :@hotload_if_needed => 0, :@mailbox_if_needed => 0,
+    :@suppress_mailbox => true, :@paused => false }.each do |name, value|
+    assert_equal value, rt.instance_variable_get(name), name.to_s
+  end
+  assert_true rt.instance_variable_get(:@file_mtimes).key?("app/main.rb")
+  assert_true rt.instance_variable_get(:@tick_time).is_a?(Integer)
+  args = rt.args
+  [[$vyr, rt], [$runtime, rt], [$recording, rt.recording], [$console, rt.console], [$args, args],
+   [$state, args.state], [$grid, args.grid], [$tests, rt.instance_variable_get(:@tests)], [$wizards, args.wizards],
+   [$fn, args.fn], [$api, rt.instance_variable_get(:@api)], [$layout, args.layout], [$cvars, args.cvars],
+   [$inputs, args.inputs], [$outputs, args.outputs], [$audio, args.audio],
+   [$remote_hotload_client, rt.remote_hotload_client_wrapper], [$replay, Vyr::Replay], [$geometry, Vyr::Geometry],
+   [$log, Vyr::Log]].each_with_index do |(global, object), i|
+    assert_true global.equal?(object), "global #{i}"
+  end
+end
 
 assert 'steps need 15 ms of the engine clock; the first call only records the time' do
   rt = fake_runtime
