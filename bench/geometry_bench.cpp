@@ -77,7 +77,7 @@ static GeometryBench *bench()
     static EngineContext ctx;
     engine_context_attach(&ctx, b->mrb);
     bind_geometry(&ctx);
-    b->geometry = mrb_obj_value(ctx.geometry_module);
+    b->geometry = mrb_obj_value(engine_classes<GeometryClasses>(&ctx)->geometry);
     std::mt19937 rng(1234);
     b->floats = random_rects(rng, BENCH_RECTS);
     b->rects = to_hashes(b->mrb, b->floats);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "script/bind_misc.h"
 #include "script/bind_parse.h"
 #include "script/engine_context.h"
 
@@ -46,9 +47,10 @@ static Interp interp_open()
     static EngineContext ctx;
     engine_context_attach(&ctx, mrb_open());
     ctx.ffi_module = mrb_define_module(ctx.mrb, "FFI");
-    ctx.ffi_misc_class = mrb_define_class_under(ctx.mrb, ctx.ffi_module, "Misc", ctx.mrb->object_class);
+    RClass *misc_class = mrb_define_class_under(ctx.mrb, ctx.ffi_module, "Misc", ctx.mrb->object_class);
+    engine_classes<MiscClasses>(&ctx)->misc = misc_class;
     bind_parse(&ctx);
-    mrb_value misc = mrb_obj_new(ctx.mrb, ctx.ffi_misc_class, 0, nullptr);
+    mrb_value misc = mrb_obj_new(ctx.mrb, misc_class, 0, nullptr);
     mrb_gc_register(ctx.mrb, misc);
     return { ctx.mrb, misc };
 }

@@ -357,7 +357,7 @@ void bind_draw(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "Draw", mrb->object_class);
-    ctx->ffi_draw_class = c;
+    engine_classes<DrawClasses>(ctx)->draw = c;
     const MethodDef methods[] = {
         { c, "draw_triangle", ffi_draw_draw_triangle, MRB_ARGS_REQ(18) },
         { c, "draw_solid", ffi_draw_draw_solid, MRB_ARGS_REQ(8) },

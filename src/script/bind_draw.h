@@ -3,6 +3,13 @@
 #pragma once
 
 struct EngineContext;
+struct RClass;
+
+// FFI::Draw, the context's record for this file (engine_classes<DrawClasses>(ctx)).
+struct DrawClasses
+{
+    RClass *draw;
+};
 
 // Defines FFI::Draw under ctx->ffi_module and binds its methods; they read the symbols of
 // draw_symbols.h, so draw_intern_symbols must have run for this interpreter. Main thread, at

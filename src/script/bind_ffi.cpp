@@ -51,7 +51,6 @@ void bind_ffi(EngineContext *ctx)
         bind(ctx);
     }
     RClass *array = mrb->array_class;
-    ctx->array_class = array;
     const MethodDef methods[] = {
         { array, "a_map", array_a_map, MRB_ARGS_BLOCK() },
         { array, "a_each", array_a_each, MRB_ARGS_BLOCK() },

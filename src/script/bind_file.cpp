@@ -438,7 +438,7 @@ void bind_file(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "File", mrb->object_class);
-    ctx->ffi_file_class = c;
+    engine_classes<FileClasses>(ctx)->file = c;
     const MethodDef methods[] = {
         { c, "mtime", ffi_file_mtime, MRB_ARGS_REQ(1) },
         { c, "mtime_stamp", ffi_file_mtime_stamp, MRB_ARGS_REQ(1) },

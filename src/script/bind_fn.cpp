@@ -112,7 +112,7 @@ void bind_fn(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *fn = mrb_define_class(mrb, "Fn", mrb->object_class);
-    ctx->fn_class = fn;
+    engine_classes<FnClasses>(ctx)->fn = fn;
     const MethodDef methods[] = {
         { fn, "each_send", fn_each_send, MRB_ARGS_REQ(3), METHOD_CLASS },
         { fn, "each_with_index_send", fn_each_with_index_send, MRB_ARGS_REQ(3), METHOD_CLASS },

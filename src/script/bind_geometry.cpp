@@ -378,7 +378,7 @@ void bind_geometry(EngineContext *ctx)
     if (!g) {
         return;
     }
-    ctx->geometry_module = g;
+    engine_classes<GeometryClasses>(ctx)->geometry = g;
     const char *names[4] = { "x", "y", "w", "h" };
     const char *children[4] = { "top_left", "top_right", "bottom_left", "bottom_right" };
     for (int k = 0; k < 4; k++) {

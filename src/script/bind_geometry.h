@@ -3,6 +3,13 @@
 #pragma once
 
 struct EngineContext;
+struct RClass;
+
+// Vyr::Geometry, the context's record for this file (engine_classes<GeometryClasses>(ctx)).
+struct GeometryClasses
+{
+    RClass *geometry;
+};
 
 // Adds find_collisions, intersect_rect?, find_intersect_rect, find_intersect_rect? and
 // find_intersect_rect_quad_tree to Vyr::Geometry as module functions (does nothing when the

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "script/bind_misc.h"
 #include "script/bridge.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
@@ -323,7 +324,7 @@ static mrb_value ffi_misc_http_put(mrb_state *mrb, mrb_value)
 
 void bind_http(EngineContext *ctx)
 {
-    RClass *c = ctx->ffi_misc_class;
+    RClass *c = engine_classes<MiscClasses>(ctx)->misc;
     const MethodDef methods[] = {
         { c, "http_get", ffi_misc_http_get, MRB_ARGS_ARG(3, 1) },
         { c, "http_head", ffi_misc_http_head, MRB_ARGS_ARG(3, 1) },

@@ -3,6 +3,6 @@
 
 struct EngineContext;
 
-// Defines FFI::Misc#http_* on ctx->ffi_misc_class, which must exist (after bind_misc). Main
+// Defines FFI::Misc#http_* on FFI::Misc, which must exist (after bind_misc). Main
 // thread, at registration.
 void bind_http(EngineContext *ctx);

@@ -13,6 +13,7 @@
 
 #include "devtools/httpd.h"
 #include "script/bind_cptr.h"
+#include "script/bind_misc.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
 
@@ -94,7 +95,7 @@ static mrb_value ffi_misc_http_respond(mrb_state *mrb, mrb_value)
 
 void bind_httpd(EngineContext *ctx)
 {
-    RClass *c = ctx->ffi_misc_class;
+    RClass *c = engine_classes<MiscClasses>(ctx)->misc;
     const MethodDef methods[] = {
         { c, "http_respond", ffi_misc_http_respond, MRB_ARGS_REQ(4) },
         { c, "httpserver_init", ffi_misc_httpserver_init, MRB_ARGS_REQ(1) },

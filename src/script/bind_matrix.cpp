@@ -57,14 +57,14 @@ static int kind_size(MatrixKind k)
 // creation fills them after registration.
 static RClass *vector_class(mrb_state *mrb, int n)
 {
-    const EngineContext *ctx = engine_context(mrb);
-    return n == 2 ? ctx->vec2_class : n == 3 ? ctx->vec3_class : ctx->vec4_class;
+    const MatrixClasses *classes = engine_classes<MatrixClasses>(engine_context(mrb));
+    return n == 2 ? classes->vec2 : n == 3 ? classes->vec3 : classes->vec4;
 }
 
 static RClass *matrix_class(mrb_state *mrb, int n)
 {
-    const EngineContext *ctx = engine_context(mrb);
-    return n == 2 ? ctx->mat2_class : n == 3 ? ctx->mat3_class : ctx->mat4_class;
+    const MatrixClasses *classes = engine_classes<MatrixClasses>(engine_context(mrb));
+    return n == 2 ? classes->mat2 : n == 3 ? classes->mat3 : classes->mat4;
 }
 
 static bool kind_of(mrb_state *mrb, mrb_value v, RClass *c)
@@ -81,23 +81,23 @@ static MatrixKind kind_of_value(mrb_state *mrb, mrb_value v)
     if (!mrb_hash_p(v)) {
         return KIND_OTHER; // every instance of a Hash subclass is a Hash underneath
     }
-    const EngineContext *ctx = engine_context(mrb);
-    if (kind_of(mrb, v, ctx->vec2_class)) {
+    const MatrixClasses *classes = engine_classes<MatrixClasses>(engine_context(mrb));
+    if (kind_of(mrb, v, classes->vec2)) {
         return KIND_VEC2;
     }
-    if (kind_of(mrb, v, ctx->vec3_class)) {
+    if (kind_of(mrb, v, classes->vec3)) {
         return KIND_VEC3;
     }
-    if (kind_of(mrb, v, ctx->vec4_class)) {
+    if (kind_of(mrb, v, classes->vec4)) {
         return KIND_VEC4;
     }
-    if (kind_of(mrb, v, ctx->mat2_class)) {
+    if (kind_of(mrb, v, classes->mat2)) {
         return KIND_MAT2;
     }
-    if (kind_of(mrb, v, ctx->mat3_class)) {
+    if (kind_of(mrb, v, classes->mat3)) {
         return KIND_MAT3;
     }
-    if (kind_of(mrb, v, ctx->mat4_class)) {
+    if (kind_of(mrb, v, classes->mat4)) {
         return KIND_MAT4;
     }
     return KIND_OTHER;
@@ -494,7 +494,7 @@ static mrb_value matrix_functions_cross(mrb_state *mrb, mrb_value)
         read_vector(mrb, acc, 3, a_f);
         read_vector(mrb, b, 3, b_f);
         matrix_cross(a_f, b_f, out);
-        acc = new_vector(mrb, engine_context(mrb)->vec3_class, out, 3);
+        acc = new_vector(mrb, engine_classes<MatrixClasses>(engine_context(mrb))->vec3, out, 3);
         mrb_gc_arena_restore(mrb, ai);
         mrb_gc_protect(mrb, acc);
     }
@@ -568,7 +568,7 @@ static mrb_value matrix_functions_inverse(mrb_state *mrb, mrb_value)
     }
     matrix_inverse2(f, det, out);
     int ai = mrb_gc_arena_save(mrb);
-    return answer(mrb, ai, new_matrix(mrb, engine_context(mrb)->mat2_class, out, 2));
+    return answer(mrb, ai, new_matrix(mrb, engine_classes<MatrixClasses>(engine_context(mrb))->mat2, out, 2));
 }
 
 // --- registration ---------------------------------------------------------------------------
@@ -587,12 +587,13 @@ void bind_matrix(EngineContext *ctx)
     if (!module) {
         return;
     }
-    fill_class(mrb, &ctx->vec2_class, "Vec2");
-    fill_class(mrb, &ctx->mat2_class, "Mat2");
-    fill_class(mrb, &ctx->vec3_class, "Vec3");
-    fill_class(mrb, &ctx->mat3_class, "Mat3");
-    fill_class(mrb, &ctx->vec4_class, "Vec4");
-    fill_class(mrb, &ctx->mat4_class, "Mat4");
+    MatrixClasses *classes = engine_classes<MatrixClasses>(ctx);
+    fill_class(mrb, &classes->vec2, "Vec2");
+    fill_class(mrb, &classes->mat2, "Mat2");
+    fill_class(mrb, &classes->vec3, "Vec3");
+    fill_class(mrb, &classes->mat3, "Mat3");
+    fill_class(mrb, &classes->vec4, "Vec4");
+    fill_class(mrb, &classes->mat4, "Mat4");
     const char *names[4] = { "x", "y", "z", "w" };
     for (int i = 0; i < 4; i++) {
         state.keys[i] = mrb_symbol_value(mrb_intern_cstr(mrb, names[i]));

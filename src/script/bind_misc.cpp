@@ -267,7 +267,7 @@ void bind_misc(EngineContext *ctx)
 {
     mrb_state *mrb = ctx->mrb;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "Misc", mrb->object_class);
-    ctx->ffi_misc_class = c;
+    engine_classes<MiscClasses>(ctx)->misc = c;
     const MethodDef methods[] = {
         { c, "calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3) },
         { c, "calcspritebox", ffi_misc_calcspritebox, MRB_ARGS_REQ(1) },

@@ -121,8 +121,9 @@ void bind_mrb(EngineContext *ctx)
     mrb_state *mrb = ctx->mrb;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "MRB", mrb->object_class);
     RClass *compiler = mrb_define_class_under(mrb, ctx->ffi_module, "Compiler", mrb->object_class);
-    ctx->ffi_mrb_class = c;
-    ctx->ffi_compiler_class = compiler;
+    MrbClasses *classes = engine_classes<MrbClasses>(ctx);
+    classes->mrb = c;
+    classes->compiler = compiler;
     const MethodDef methods[] = {
         { c, "eval", ffi_mrb_eval, MRB_ARGS_REQ(1) },
         { c, "parse", ffi_mrb_parse, MRB_ARGS_REQ(1) },

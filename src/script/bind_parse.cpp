@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "script/bind_misc.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
 #include "services/xml.h"
@@ -458,7 +459,7 @@ void bind_parse(EngineContext *ctx)
 {
     static cJSON_Hooks hooks = { json_alloc, json_free };
     cJSON_InitHooks(&hooks); // start-up, before any thread parses
-    RClass *c = ctx->ffi_misc_class;
+    RClass *c = engine_classes<MiscClasses>(ctx)->misc;
     const MethodDef methods[] = {
         { c, "parse_xml_file", ffi_misc_parse_xml_file, MRB_ARGS_REQ(2) },
         { c, "parse_xml", ffi_misc_parse_xml, MRB_ARGS_REQ(2) },

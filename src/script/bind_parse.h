@@ -12,5 +12,5 @@ struct EngineContext;
 // Script thread only; may raise NoMemoryError like any allocation in the interpreter.
 mrb_value json_to_value(mrb_state *mrb, const cJSON *node);
 
-// Defines the four methods on ctx->ffi_misc_class, which must exist (after bind_misc).
+// Defines the four methods on FFI::Misc, which must exist (after bind_misc).
 void bind_parse(EngineContext *ctx);

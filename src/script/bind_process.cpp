@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "platform/platform_run.h"
+#include "script/bind_misc.h"
 #include "script/bridge_runtime.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
@@ -101,7 +102,7 @@ static mrb_value ffi_misc_log_flush(mrb_state *mrb, mrb_value)
 
 void bind_process(EngineContext *ctx)
 {
-    RClass *c = ctx->ffi_misc_class;
+    RClass *c = engine_classes<MiscClasses>(ctx)->misc;
     const MethodDef methods[] = {
         { c, "run_program", ffi_misc_run_program, MRB_ARGS_REQ(2) },
         { c, "log_flush", ffi_misc_log_flush, MRB_ARGS_NONE() },

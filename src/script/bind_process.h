@@ -4,6 +4,6 @@
 
 struct EngineContext;
 
-// Defines FFI::Misc#run_program and #log_flush on ctx->ffi_misc_class, which must exist (after
+// Defines FFI::Misc#run_program and #log_flush on FFI::Misc, which must exist (after
 // bind_misc). Main thread, at registration.
 void bind_process(EngineContext *ctx);

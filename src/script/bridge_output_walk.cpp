@@ -77,6 +77,7 @@ static_assert(COLLECTION_COUNT == DRAW_WALK_COLLECTIONS, "draw_symbols holds one
 struct Walk
 {
     EngineContext *ctx;
+    const EntityClasses *entities; // ctx's
     mrb_state *mrb;
     CommandBuffer *buf;
     int32_t scale_percentage;
@@ -157,13 +158,13 @@ static void emit_sprite_item(Walk *w, mrb_value item)
     }
     if (mrb_hash_p(item)) {
         draw_sprite_from_hash(w->mrb, w->buf, w->scale_percentage, item);
-    } else if (is_a(w, item, w->ctx->open_entity_class)) {
+    } else if (is_a(w, item, w->entities->open_entity)) {
         // A subclass that skipped the initializer may have no attribute Hash: nothing to draw.
         mrb_value hash = mrb_iv_get(w->mrb, item, draw_symbols.ivar_hash);
         if (mrb_hash_p(hash)) {
             draw_sprite_from_hash(w->mrb, w->buf, w->scale_percentage, hash);
         }
-    } else if (is_a(w, item, w->ctx->strict_entity_class)) {
+    } else if (is_a(w, item, w->entities->strict_entity)) {
         draw_sprite_from_ivars(w->mrb, w->buf, w->scale_percentage, item);
     } else if (mrb_array_p(item)) {
         runtime_draw(w, draw_symbols.draw_sprite, item);
@@ -181,7 +182,7 @@ static void emit_line_item(Walk *w, mrb_value item)
     }
     if (mrb_hash_p(item)) {
         draw_line_from_hash(w->mrb, w->buf, item);
-    } else if (is_a(w, item, w->ctx->open_entity_class)) {
+    } else if (is_a(w, item, w->entities->open_entity)) {
         mrb_value hash = bridge_call(w->mrb, item, draw_symbols.as_hash, 0, nullptr);
         if (mrb_hash_p(hash)) {
             draw_line_from_hash(w->mrb, w->buf, hash);
@@ -271,7 +272,7 @@ void output_walk_pass(EngineContext *ctx, CommandBuffer *buf, int32_t scale_perc
     if (mrb_nil_p(pass) || !buf) {
         return;
     }
-    Walk w = { ctx, mrb, buf, scale_percentage, mrb_nil_value() };
+    Walk w = { ctx, engine_classes<EntityClasses>(ctx), mrb, buf, scale_percentage, mrb_nil_value() };
     for (int i = 0; i < COLLECTION_COUNT; i++) {
         if (COLLECTIONS[i].debug && ctx->production) {
             continue;

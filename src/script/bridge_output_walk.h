@@ -9,6 +9,14 @@
 struct CommandBuffer;
 struct EngineContext;
 
+// The runtime library's entity classes, whose instances the walk reads directly: the context's
+// record for this file (engine_classes<EntityClasses>(ctx)), filled at start-up
+// (script_bind, runtime_create).
+struct EntityClasses
+{
+    RClass *open_entity, *strict_entity;
+};
+
 // Writes the pass's drawing commands into buf (nothing for NULL), sprites encoded for the
 // render scale percentage scale_percentage. Simulation thread, inside a tick.
 void output_walk_pass(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value pass);

@@ -15,7 +15,9 @@
 #include "base/cmdline.h"
 #include "base/log.h"
 #include "base/metadata.h"
+#include "script/bind_matrix.h"
 #include "script/bridge.h"
+#include "script/bridge_output_walk.h"
 #include "script/bridge_tessar.h"
 #include "script/engine_context.h"
 
@@ -75,19 +77,16 @@ void runtime_create(EngineContext *ctx, int, char **, int logical_width, int log
             mrb_obj_ptr(mrb_exc_new_str(mrb, E_NAME_ERROR, mrb_str_new_lit(mrb, "uninitialized constant VYRRuntime")));
         creation_failed(mrb);
     }
-    ctx->hash_class = mrb->hash_class;
-    ctx->vec2_class = bridge_find_class(mrb, object, "Vec2");
-    ctx->mat2_class = bridge_find_class(mrb, object, "Mat2");
-    ctx->vec3_class = bridge_find_class(mrb, object, "Vec3");
-    ctx->mat3_class = bridge_find_class(mrb, object, "Mat3");
-    ctx->vec4_class = bridge_find_class(mrb, object, "Vec4");
-    ctx->mat4_class = bridge_find_class(mrb, object, "Mat4");
-    ctx->value_type_module = bridge_find_class(mrb, object, "ValueType");
-    ctx->struct_class = bridge_find_class(mrb, object, "Struct");
-    ctx->enumerable_module = bridge_find_class(mrb, object, "Enumerable");
-    ctx->array_class = mrb->array_class;
-    ctx->open_entity_class = bridge_find_class(mrb, ctx->vyr_module, "OpenEntity");
-    ctx->strict_entity_class = bridge_find_class(mrb, ctx->vyr_module, "StrictEntity");
+    MatrixClasses *matrix = engine_classes<MatrixClasses>(ctx);
+    matrix->vec2 = bridge_find_class(mrb, object, "Vec2");
+    matrix->mat2 = bridge_find_class(mrb, object, "Mat2");
+    matrix->vec3 = bridge_find_class(mrb, object, "Vec3");
+    matrix->mat3 = bridge_find_class(mrb, object, "Mat3");
+    matrix->vec4 = bridge_find_class(mrb, object, "Vec4");
+    matrix->mat4 = bridge_find_class(mrb, object, "Mat4");
+    EntityClasses *entities = engine_classes<EntityClasses>(ctx);
+    entities->open_entity = bridge_find_class(mrb, ctx->vyr_module, "OpenEntity");
+    entities->strict_entity = bridge_find_class(mrb, ctx->vyr_module, "StrictEntity");
     ctx->production = cvar_read_bool(&game_metadata.deployment) ? 1 : 0;
 
     CreateArgs a;

@@ -11,6 +11,7 @@
 #include "script/bind_ffi.h"
 #include "script/bridge.h"
 #include "script/bridge_methods.h"
+#include "script/bridge_output_walk.h"
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
 #include "script/bridge_texture_atlas.h"
@@ -57,7 +58,7 @@ void script_bind()
 {
     mrb_state *mrb = engine.mrb;
     engine.vyr_module = bridge_find_class(mrb, mrb->object_class, "Vyr");
-    engine.open_entity_class = bridge_find_class(mrb, engine.vyr_module, "OpenEntity");
+    engine_classes<EntityClasses>(&engine)->open_entity = bridge_find_class(mrb, engine.vyr_module, "OpenEntity");
     bind_ffi(&engine);
     bind_draw(&engine);
 }

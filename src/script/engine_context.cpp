@@ -1,9 +1,25 @@
 // engine_context.cpp - the engine-wide records the script layer and the program's top share.
 #include "script/engine_context.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 EngineContext engine;
 RenderContext *engine_render_context;
 CommandBuffer *current_cmdbuf;
+
+int engine_class_slot_take(const char *record)
+{
+    // Which slot a record type has is the same for every context; only the handles differ.
+    static std::atomic<int> taken{ 0 };
+    int slot = taken.fetch_add(1);
+    if (slot >= ENGINE_CLASS_SLOTS) {
+        fprintf(stderr, "engine_context.h: ENGINE_CLASS_SLOTS (%d) is too small for %s\n", ENGINE_CLASS_SLOTS, record);
+        abort();
+    }
+    return slot;
+}
 
 static CommandBuffer *passes_buf;   // the buffer the passes are being written into, or NULL
 static CommandBuffer *after_passes; // top-level commands written while passes_buf is set

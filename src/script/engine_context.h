@@ -1,8 +1,17 @@
 // engine_context.h - EngineContext, the one engine-wide record that the script bindings and
-// the script half of each frame reach: the interpreter, the runtime object, the classes the
-// bindings define, the controller key states and the game's paths. Filled on the main thread
-// during start-up; afterwards the simulation thread uses it. Script layer only: the program's
-// top never sees it (script/script.h).
+// the script half of each frame reach: the interpreter, the runtime object, the two namespaces
+// the bindings define under (FFI, Vyr), each binding component's own record of class handles,
+// the controller key states and the game's paths. Filled on the main thread during start-up;
+// afterwards the simulation thread uses it. Script layer only: the program's top never sees it
+// (script/script.h).
+//
+// Class handles belong to the component that defines or reads them, not to this header: each
+// component declares a small record in its own header (bind_matrix.h: struct MatrixClasses)
+// and reaches it as engine_classes<MatrixClasses>(ctx). The context keeps a fixed row of
+// zero-filled slots; a record type takes the next free slot the first time any context is
+// asked for it, and keeps that slot for every context of the process. So a binding that adds a
+// class edits its own header, a new component adds its own record, and this file changes only
+// if the row runs out (ENGINE_CLASS_SLOTS; start-up stops with a message naming it).
 //
 // How code reaches it, one way everywhere: from what it was handed. A function the engine
 // calls takes the context as its first parameter. A bound method is called by the interpreter
@@ -14,7 +23,10 @@
 
 #include <mruby.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "base/cmdbuf.h"
 #include "input/controller.h"
@@ -23,31 +35,27 @@
 
 constexpr int ENGINE_PLAYERS = CONTROLLER_PLAYERS;
 constexpr int ENGINE_CONTROLLER_KEYS = CONTROLLER_KEYS;
+constexpr int ENGINE_CLASS_SLOTS = 16;         // binding records a context can hold
+constexpr size_t ENGINE_CLASS_SLOT_BYTES = 64; // the largest record's size (8 handles)
+
+// One binding record's room: zero bytes until its component fills them.
+struct EngineClassSlot
+{
+    alignas(void *) unsigned char bytes[ENGINE_CLASS_SLOT_BYTES];
+};
 
 struct EngineContext
 {
     int32_t key_states[ENGINE_PLAYERS][ENGINE_CONTROLLER_KEYS]; // 0 none, 1 down, 2 held, 3 up
     int32_t axes[ENGINE_PLAYERS][4];                            // left x, left y, right x, right y
     mrb_state *mrb;
-    mrb_value runtime; // the Vyr::Runtime instance
-    RClass *ffi_module;
-    RClass *ffi_file_class;
-    RClass *ffi_misc_class;
-    RClass *ffi_mrb_class;
-    RClass *ffi_draw_class;
-    mrb_value ffi_draw;
-    RClass *ffi_compiler_class;
-    RClass *fn_class;
-    RClass *hash_class;
-    RClass *vyr_module;
-    RClass *open_entity_class;
-    RClass *strict_entity_class;
-    RClass *geometry_module;
-    RClass *vec2_class, *mat2_class, *vec3_class, *mat3_class, *vec4_class, *mat4_class;
-    RClass *value_type_module;
-    RClass *struct_class;
-    RClass *enumerable_module;
-    RClass *array_class;
+    mrb_value runtime;  // the Vyr::Runtime instance
+    mrb_value ffi_draw; // the runtime's FFI::Draw instance, handed to draw_override
+    // FFI, under which the bindings define their classes, and Vyr, the runtime library's.
+    RClass *ffi_module, *vyr_module;
+    // Each binding component's record of its class handles (engine_classes below).
+    EngineClassSlot class_slots[ENGINE_CLASS_SLOTS];
+
     mrb_value argv_text; // the command line for the runtime: 255 bytes, zero-filled
     mrb_value argv0;
     char *game_dir; // native paths (see start-up)
@@ -74,6 +82,25 @@ inline void engine_context_attach(EngineContext *ctx, mrb_state *mrb)
 inline EngineContext *engine_context(mrb_state *mrb)
 {
     return (EngineContext *)mrb->ud;
+}
+
+// The next free slot of the row, for a record type asking the first time; stops the program
+// when the row is full. Any thread.
+int engine_class_slot_take(const char *record);
+
+// ctx's record of type Record (a component's class handles, declared in its own header): all
+// null until the component fills it. Any thread that may use ctx.
+template <class Record>
+Record *engine_classes(EngineContext *ctx)
+{
+    static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_default_constructible_v<Record>,
+                  "a binding record holds plain handles, valid when zero-filled");
+    static_assert(sizeof(Record) <= ENGINE_CLASS_SLOT_BYTES && alignof(Record) <= alignof(EngineClassSlot),
+                  "a binding record fits one slot");
+    static const int slot = engine_class_slot_take(__PRETTY_FUNCTION__);
+    // The slot's bytes hold a Record from the start: a plain record of pointers begins its life
+    // in zero-filled storage of unsigned char without a constructor call.
+    return std::launder(reinterpret_cast<Record *>(ctx->class_slots[slot].bytes));
 }
 
 // Top-level commands (grid, cursor, window, URL, texture, pixel-array and screenshot commands)

@@ -90,8 +90,9 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
 {
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
     hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
-    hooks_ctx.open_entity_class = constant_class(mrb, hooks_ctx.vyr_module, "OpenEntity");
-    hooks_ctx.strict_entity_class = constant_class(mrb, hooks_ctx.vyr_module, "StrictEntity");
+    EntityClasses *entities = engine_classes<EntityClasses>(&hooks_ctx);
+    entities->open_entity = constant_class(mrb, hooks_ctx.vyr_module, "OpenEntity");
+    entities->strict_entity = constant_class(mrb, hooks_ctx.vyr_module, "StrictEntity");
     cmdbuf_pool_init();
     draw_intern_symbols(mrb);
     bind_draw(&hooks_ctx);
@@ -276,7 +277,8 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
 static mrb_value test_hooks_bind_devtools(mrb_state *mrb, mrb_value)
 {
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
-    hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
+    engine_classes<MiscClasses>(&hooks_ctx)->misc =
+        mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
     bind_mrb(&hooks_ctx);
     bind_cptr(&hooks_ctx);
     bind_httpd(&hooks_ctx);
@@ -322,7 +324,8 @@ static mrb_value test_hooks_bind_parse(mrb_state *mrb, mrb_value)
     const char *dir;
     mrb_get_args(mrb, "z", &dir);
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
-    hooks_ctx.ffi_misc_class = mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
+    engine_classes<MiscClasses>(&hooks_ctx)->misc =
+        mrb_define_class_under(mrb, hooks_ctx.ffi_module, "Misc", mrb->object_class);
     bind_parse(&hooks_ctx);
     if ((!PHYSFS_isInit() && !PHYSFS_init(nullptr)) || !PHYSFS_mount(dir, nullptr, 1)) {
         mrb_raisef(mrb, E_RUNTIME_ERROR, "can't mount %s", dir);

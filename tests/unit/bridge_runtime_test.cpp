@@ -1,5 +1,7 @@
 // The $cvars mirror: every registered cvar appears as a VYRCvar with its name, description and
-// type name; a script that replaces $cvars with something else stops the mirror quietly.
+// type name; a script that replaces $cvars with something else stops the mirror quietly. The
+// runtime library's load and the runtime object's creation, and the binding records each
+// context keeps of its own.
 #include <gtest/gtest.h>
 
 #include <mruby.h>
@@ -11,6 +13,8 @@
 
 #include "base/cvar.h"
 #include "base/log.h"
+#include "script/bind_matrix.h"
+#include "script/bridge_output_walk.h"
 #include "script/bridge_runtime.h"
 #include "script/bridge_tessar.h"
 #include "script/engine_context.h"
@@ -100,4 +104,29 @@ TEST(RuntimeCreate, AnExceptionWhileMakingTheRuntimeEndsTheRunWithItsText)
     EXPECT_EXIT(create_runtime_from("class VYRRuntime; def initialize(*a); end; def ffi_draw; raise 'no draw here'; end; end"),
                 ::testing::ExitedWithCode(255), "no draw here");
     EXPECT_EXIT(create_runtime_from(""), ::testing::ExitedWithCode(255), "uninitialized constant VYRRuntime");
+}
+
+// Each interpreter's bindings read the classes of their own context: the vectors made in one
+// interpreter keep its Vec2 after another interpreter, bound later, is closed.
+TEST(BindingRecords, EachContextKeepsItsOwnClasses)
+{
+    EngineContext first{}, second{};
+    engine_context_attach(&first, mrb_open());
+    engine_context_attach(&second, mrb_open());
+    for (EngineContext *ctx : { &second, &first }) {
+        ASSERT_EQ(tessar_load_library(ctx->mrb), 0) << SDL_GetError();
+        bind_matrix(ctx);
+    }
+    MatrixClasses *classes = engine_classes<MatrixClasses>(&second);
+    EXPECT_EQ(classes->vec2, mrb_class_get(second.mrb, "Vec2"));
+    EXPECT_EQ(classes->mat4, mrb_class_get(second.mrb, "Mat4"));
+    EXPECT_NE(classes->vec2, engine_classes<MatrixClasses>(&first)->vec2);
+    EXPECT_EQ(engine_classes<EntityClasses>(&second)->open_entity, nullptr) << "another record's slot is untouched";
+    mrb_close(first.mrb);
+
+    mrb_value same = mrb_load_string(second.mrb, "v = MatrixFunctions.vec2(1, 2); [v.class == Vec2, v.x + v.y]");
+    ASSERT_EQ(second.mrb->exc, nullptr);
+    mrb_value text = mrb_inspect(second.mrb, same);
+    EXPECT_EQ(std::string(RSTRING_PTR(text), (size_t)RSTRING_LEN(text)), "[true, 3]");
+    mrb_close(second.mrb);
 }
