@@ -1,0 +1,424 @@
+# The manual covers what a game calls: every public method of the objects a game is handed
+# has a docs entry, found by the topic's name and by docs_search. Which methods a game calls is
+# decided by these rules, not by a list:
+# - the object's public methods beyond those every object has (every module, for a module;
+#   every class, for a class);
+# - not __names__ nor names that begin with __, the runtime's own;
+# - not the engine's handles (names beginning ffi_), which the runtime sets for itself;
+# - not deprecated names, those defined in a *deprecated.rb file or by a module named *Deprecated;
+# - not names defined below a line "private" of their class (the interpreter does not enforce
+#   it, nor list them apart: the source says they are the class's own);
+# - not the manual's own methods on a documented module (docs, docs_search, the docs_ topics);
+# - a method a documented module mixes in (Vyr::Geometry's inside_rect? on a mouse click) is
+#   covered by that module's entry;
+# - a writer name= is covered by the entry of name;
+# - key names (the keyboard's and a controller's) by their line in the topic of key names, and
+#   any name by its line in a topic of names (args.grid's screen sizes);
+# - of the runtime object, the services: what its service files define, less the names the
+#   engine calls itself (src/script/bridge_methods.cpp lists them).
+eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
+# The methods the engine binds in C are part of what a game calls.
+TestHooks.bind_geometry
+TestHooks.bind_fn
+
+RUNTIME_SERVICE_FILES = ["services.rb", "services_files.rb", "services_process.rb", "services_window.rb", "http.rb",
+                         "parse.rb", "save_state.rb", "reset.rb"].map { |f| "tessar/runtime/#{f}" }.freeze
+
+def engine_calls
+  text = File.read(File.join(File.dirname(__FILE__), "../../../src/script/bridge_methods.cpp"))
+  text.split("\"").each_slice(2).map { |pair| pair[1] }.compact
+end
+
+def defined_in(object, name)
+  location = object.method(name).source_location
+  location ? location[0].to_s : ""
+rescue NameError
+  ""
+end
+
+$source_lines = {}
+$source_root ||= File.join(File.dirname(__FILE__), "../../..")
+
+def private_in_source?(object, name)
+  location = object.method(name).source_location
+  return false unless location && location[0].to_s.start_with?("tessar/")
+  file = location[0].to_s.start_with?("/") ? location[0].to_s : File.join($source_root, location[0].to_s)
+  lines = ($source_lines[file] ||= File.read(file).split("\n"))
+  indent = lines[location[1] - 1].to_s.length - lines[location[1] - 1].to_s.lstrip.length
+  (location[1] - 2).downto(0) do |i|
+    text = lines[i].strip
+    next if text.empty? || lines[i].length - lines[i].lstrip.length > indent
+    return true if text == "private"
+    return false if text == "public" || text.start_with?("class ") || text.start_with?("module ")
+  end
+  false
+rescue NameError
+  false
+end
+
+def owner_name(object, name)
+  object.method(name).owner.name.to_s
+rescue NameError
+  ""
+end
+
+# The documented module, other than the object's own class, whose entry covers a mixed-in
+# method: the module itself or the documented one of the same last name.
+def mixed_in_documented?(object, name)
+  owner = owner_name(object, name)
+  return false if owner.empty? || owner == object.class.name.to_s
+  short = owner.split("::").last
+  faces = [owner, short].select { |n| Object.const_defined?(n.split("::").first) }.map do |n|
+    n.split("::").inject(Object) { |m, c| m.const_defined?(c) ? m.const_get(c) : nil }
+  end
+  faces.compact.any? { |face| $docs_classes.any? { |k| k.equal?(face) } && face.respond_to?("docs_#{name}") }
+end
+
+# The manual's own methods on a documented module (docs, docs_search, its topics) are left out.
+def walked_methods(object, everyone)
+  manual = Docs.instance_methods.map(&:to_s)
+  (object.public_methods - everyone.public_methods).map(&:to_s).reject do |name|
+    name.start_with?("__") || name.start_with?("ffi_") || defined_in(object, name).end_with?("deprecated.rb") ||
+      owner_name(object, name).end_with?("Deprecated") || private_in_source?(object, name) ||
+      name.start_with?("docs_") || manual.include?(name) || mixed_in_documented?(object, name)
+  end
+end
+
+# What each object calls its methods, with the class whose topics document them.
+def walked_objects(rt)
+  args = rt.args
+  inputs = args.inputs
+  finger = Vyr::FingerTouch.new
+  test_assert = Vyr::Assert.new
+  plain = Object.new
+  engine = engine_calls
+  services = walked_methods(rt, plain).select { |n| RUNTIME_SERVICE_FILES.include?(defined_in(rt, n)) } - engine
+  [["args", Vyr::Args, walked_methods(args, plain)],
+   ["args.inputs", Vyr::Inputs, walked_methods(inputs, plain)],
+   ["args.inputs.keyboard", Vyr::Keyboard, walked_methods(inputs.keyboard, plain)],
+   ["args.inputs.keyboard.key_down", Vyr::KeyboardKeys, walked_methods(inputs.keyboard.key_down, plain)],
+   ["args.inputs.mouse", Vyr::Mouse, walked_methods(inputs.mouse, plain)],
+   ["args.inputs.controller_one", Vyr::Controller, walked_methods(inputs.controller_one, plain)],
+   ["args.inputs.controller_one.key_down", Vyr::Controller::Keys, walked_methods(inputs.controller_one.key_down, plain)],
+   ["args.inputs.finger_one", Vyr::FingerTouch, walked_methods(finger, plain)],
+   ["args.outputs", Vyr::Outputs, walked_methods(args.outputs, plain)],
+   ["args.geometry", Geometry, walked_methods(args.geometry, Module.new)],
+   ["args.easing", Vyr::Easing, walked_methods(args.easing, Module.new)],
+   ["args.layout", Vyr::Layout, walked_methods(args.layout, plain)],
+   ["args.fn", Vyr::Fn, walked_methods(args.fn, Class.new)],
+   ["args.grid", Vyr::Grid, walked_methods(args.grid, plain)],
+   ["args.pixel_array(name)", Vyr::PixelArray, walked_methods(args.pixel_array(:minimap), plain)],
+   ["args.inputs.mouse.click", Vyr::MousePoint, walked_methods(Vyr::MousePoint.new(10, 20), plain)],
+   ["args.state", Vyr::OpenEntity, walked_methods(args.state, plain)],
+   ["args.outputs.sprites", Vyr::Outputs, walked_methods(args.outputs.sprites, [])],
+   ["args.outputs.primitives", Vyr::Outputs, walked_methods(args.outputs.primitives, [])],
+   ["args.state.new_entity_strict", Vyr::StrictEntity, walked_methods(args.state.new_entity_strict(:docs_walked), plain)],
+   ["args.wizards", Vyr::Wizards, walked_methods(args.wizards, plain)],
+   ["args.recording", Vyr::Recording, walked_methods(Vyr::Recording.new(rt), plain)],
+   ["$replay", Vyr::Replay, walked_methods(Vyr::Replay, Class.new)],
+   ["$vyr.tests", Vyr::Tests, walked_methods(Vyr::Tests.new, plain)],
+   ["TICK", Vyr::TickShorthands, walked_methods(Object.new.extend(Vyr::TickShorthands), plain)],
+   ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
+   ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
+   ["$vyr", Vyr::Runtime, services]]
+end
+
+KEY_NAME_TOPICS = { Vyr::KeyboardKeys => Vyr::KeyboardKeys::KEY_ORDER, Vyr::Controller::Keys => Vyr::Controller::Keys::LABELS }
+
+# The names of one object that have no entry.
+def undocumented(klass, names)
+  names.reject do |name|
+    reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+    keys = KEY_NAME_TOPICS[klass]
+    klass.respond_to?("docs_#{reader}") ||
+      (keys && keys.include?(reader.to_sym) && klass.docs_key_names.include?("~#{reader}~")) ||
+      ReferenceDocs.name_topics(klass).any? { |topic| klass.send(topic).include?("- ~#{reader}~: ") }
+  end
+end
+
+assert 'every method a game calls on the objects it is handed has a docs entry' do
+  rt = fake_runtime
+  missing = []
+  walked = 0
+  walked_objects(rt).each do |path, klass, names|
+    walked += names.length
+    assert_true $docs_classes.any? { |k| k.equal?(klass) }, "#{klass} is documented"
+    undocumented(klass, names).each { |name| missing << "#{path}.#{name}" }
+  end
+  $docs_walked = walked
+  assert_true walked > 800, "#{walked} methods walked"
+  assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
+end
+
+assert 'an entry says what the method does in a line and shows it in use' do
+  rt = fake_runtime
+  walked_objects(rt).each do |path, klass, names|
+    names.each do |name|
+      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+      topic = "docs_#{reader}"
+      next unless klass.respond_to?(topic)
+      text = klass.send(topic).to_s
+      assert_true text.start_with?("* DOCS: ~"), "#{path}.#{reader} starts with its heading"
+      assert_true text.include?("#+begin_src\n") && text.include?("#+end_src"), "#{path}.#{reader} shows an example"
+    end
+  end
+end
+
+assert 'docs_search and the exported manual find methods the manual once left out' do
+  rt = fake_runtime
+  ["left_right", "save_state", "deserialize_state", "find_intersect_rect", "background_color", "equal!"].each do |name|
+    results = Kernel.__docs_search_results__(name)
+    assert_true results.any? { |r| r.include?(name) }, "docs_search #{name}"
+  end
+  Kernel.export_docs!
+  html = $fake_root["docs/docs.html"]
+  ["<code>args.inputs.left_right</code></h1>", "<code>args.geometry.find_intersect_rect</code></h1>",
+   "<code>args.outputs.background_color</code></h1>", "<code>$vyr.save_state</code></h1>",
+   "<code>assert.equal!</code></h1>", "<code>Key Names</code></h1>", "<li><code>shift</code>: either Shift</li>",
+   "<code>Collision Searches</code></h1>", "<code>size_enum</code>: the text is 22 + 2 x size_enum pixels high",
+   "def test_score_starts_at_zero args, assert", "--test tests/tests.rb"].each do |text|
+    assert_true html.include?(text), "the exported manual holds #{text}"
+  end
+end
+
+# The math and geometry modules are reached by name, not handed over: every module the geometry
+# component defines (read from its files, Vyr::RUNTIME_FILES) has an entry for each function a game calls on it,
+# on the module itself or on the documented module of the same last name (Vyr::Geometry's
+# functions are args.geometry's, documented on Geometry).
+def geometry_component_modules
+  names = []
+  Vyr::RUNTIME_FILES.each do |file|
+    next unless file.start_with?("tessar/geometry/") && !file.end_with?("_docs.rb")
+    outer = nil
+    File.read(File.join(File.dirname(__FILE__), "../../..", file)).split("\n").each do |line|
+      words = line.strip.split(" ")
+      next unless words[0] == "module"
+      name = words[1]
+      if line.start_with?("module ")
+        outer = name
+        names << name
+      else
+        names << "#{outer}::#{name}"
+        names.delete(outer)
+      end
+    end
+  end
+  names.uniq.map { |n| n.split("::").inject(Object) { |m, c| m.const_get(c) } }
+end
+
+def module_functions(mod)
+  (mod.singleton_methods - Module.new.singleton_methods).map(&:to_s).reject do |name|
+    (name.start_with?("__") && name.end_with?("__")) || name.start_with?("docs_") ||
+      Docs.instance_methods.map(&:to_s).include?(name)
+  end
+end
+
+assert 'every function of the math and geometry modules has a docs entry' do
+  fake_runtime
+  TestHooks.bind_matrix
+  modules = geometry_component_modules
+  assert_true modules.any? { |m| m.equal?(MatrixFunctions) }, "MatrixFunctions is one of them"
+  missing = []
+  modules.each do |mod|
+    short = mod.name.split("::").last
+    face = Object.const_defined?(short) ? Object.const_get(short) : mod
+    module_functions(mod).each do |name|
+      documented = [mod, face].any? { |m| m.respond_to?("docs_#{name}") }
+      missing << "#{mod.name}.#{name}" unless documented
+    end
+  end
+  assert_equal [], missing, "#{missing.length} functions have no docs entry"
+end
+
+# Ruby's own classes, as the runtime extends them, are reached from every value a game holds:
+# every public method the runtime library defines on one (found by where it is defined: a file
+# under tessar/) has a docs entry on the class that documents it, by these rules:
+# - methods of the runtime's modules a class includes count as the class's (an Array's primitive
+#   conversions), unless a documented module of the same last name has the entry (a Hash's
+#   inside_rect? is args.geometry's);
+# - on the class itself, or where Ruby's classes share it: Integer's and Float's on Numeric,
+#   Object's and Kernel's on Kernel (Object's own singleton would hand every class the topics),
+#   Class's on Kernel too, Enumerable's on Array, FalseClass's on NilClass;
+# - a class's own class methods (Numeric.clamp, Hash.pretty_format, Object.attr_sprite) by the
+#   entry of that name, which shows the method the class method stands behind;
+# - not __names__ nor names that begin with __, the runtime's own;
+# - not deprecated names, those defined in a *deprecated.rb file;
+# - not the manual's own methods (docs, docs_search, the docs_ topics);
+# - a writer name= is covered by the entry of name;
+# - not a name Ruby itself gives the class, which the runtime redefines with Ruby's meaning
+#   (RUBY_OWN below), and not the helpers the runtime's own reports and conversions call
+#   (RUNTIME_OWN below): neither is a method a game is meant to call for itself;
+# - names listed in a topic of names (a Hash's attributes, the log colours) by their line.
+CORE_CLASSES = [Object, Kernel, Class, Array, Enumerable, Hash, String, Symbol, Numeric, Integer, Float, NilClass,
+                FalseClass].freeze
+DOCUMENTED_ON = { Object => Kernel, Class => Kernel, Integer => Numeric, Float => Numeric, Enumerable => Array,
+                  FalseClass => NilClass }.freeze
+
+# Ruby's names, redefined to mean what Ruby's manual says (map and reject as index loops, merge
+# accepting entities, inspect and to_s with a fallback for objects that cannot print).
+RUBY_OWN = { Object => ["inspect", "to_s", "require", "method_missing", "global_variables", "attr_accessor"],
+             Class => ["to_s"],
+             Kernel => ["puts"], Array => ["map", "reject", "+", "sample", "product"],
+             Enumerable => ["sum"], Hash => ["merge", "merge!", "method_missing", "to_hash"],
+             Integer => ["round", "zero?", "even?", "odd?", "fdiv", "nan?"], Float => ["round", "nan?"],
+             Numeric => ["zero?"] }.freeze
+
+# Helpers the runtime's error reports, primitive conversions and nil handling call on any value:
+# public because they are called across objects, not for a game to call.
+RUNTIME_OWN = { Object => ["raise_immediately", "raise_method_missing_better_error", "raise_with_caller",
+                           "raise_error_with_kind_of_okay_message", "better_class_hierarchy_information",
+                           "better_instance_information", "method_missing_core", "autocomplete_methods",
+                           "metadata_object_id", "primitive_marker"],
+                # Arithmetic on a Hash is a primitive where a number was meant: these only refuse.
+                Hash => ["primitive_marker", "+", "-", "*", "/"],
+                # What the output collections call to mark and add what a game appends.
+                Vyr::Primitive::ConversionCapabilities => ["mark_assert!", "outputs_resolved?", "outputs_mark!",
+                                                           "outputs_resolve_collection", "outputs_add_dwim",
+                                                           "mark_as_primitive!", "mark_as_common!"],
+                # String.wrapped_lines's own steps.
+                String => ["wrap_words", "wrapped_lines_recur"],
+                Kernel => ["const_defined?"],
+                # The nil-property guard of args.state's chains (nil and false share its module).
+                NilClassFalseClass => ["assign_method_missing", "unassign_method_missing", "unassign_method_missing_and_raise",
+                             "feels_like_a_hash?", "feels_like_an_array?"] }.freeze
+
+def runtime_defined(klass)
+  klass.instance_methods(false).map(&:to_s).select do |name|
+    location = klass.instance_method(name).source_location rescue nil
+    file = location ? location[0].to_s : ""
+    file.include?("tessar/") && !file.end_with?("deprecated.rb")
+  end
+end
+
+# The runtime's modules a class includes, with the documented module that covers each, if any.
+def runtime_mixins(klass)
+  klass.ancestors.select { |m| m.class == Module && !m.equal?(klass) && !CORE_CLASSES.include?(m) }.select do |m|
+    !runtime_defined(m).empty?
+  end
+end
+
+def core_methods(klass, mod = klass)
+  manual = Docs.instance_methods.map(&:to_s)
+  own = (RUBY_OWN[mod] || []) + (RUNTIME_OWN[mod] || [])
+  runtime_defined(mod).reject do |name|
+    name.start_with?("__") || name.start_with?("docs_") || manual.include?(name) || own.include?(name)
+  end
+end
+
+# The class methods the runtime defines on a class itself: Object's reach every class, so a
+# class other than Object answers for those of its own alone.
+def core_class_methods(klass)
+  manual = Docs.instance_methods.map(&:to_s)
+  own = (RUBY_OWN[klass] || []) + (RUNTIME_OWN[klass] || [])
+  inherited = klass.equal?(Object) || klass.class != Class ? [] : Object.singleton_methods.map(&:to_s)
+  klass.singleton_methods.map(&:to_s).select do |name|
+    location = klass.method(name).source_location rescue nil
+    file = location ? location[0].to_s : ""
+    file.start_with?("tessar/") && !file.end_with?("deprecated.rb") && !file.end_with?("_docs.rb")
+  end.reject do |name|
+    inherited.include?(name) || name.start_with?("__") || name.start_with?("docs_") || manual.include?(name) ||
+      own.include?(name)
+  end
+end
+
+# The topics of names: each lists names by their line "- ~name~: ...".
+def listed_in_name_topics(klass, name)
+  topics = ReferenceDocs.name_topics(klass)
+  topics.any? { |topic| klass.send(topic).include?("- ~#{name}~: ") }
+end
+
+def core_undocumented
+  fake_runtime
+  missing = []
+  walked = 0
+  CORE_CLASSES.each do |klass|
+    face = DOCUMENTED_ON[klass] || klass
+    ([klass] + runtime_mixins(klass)).each do |mod|
+      short = mod.name.to_s.split("::").last
+      other = mod.equal?(klass) || !Object.const_defined?(short) ? nil : Object.const_get(short)
+      core_methods(klass, mod).each do |name|
+        walked += 1
+        reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+        next if other && $docs_classes.any? { |k| k.equal?(other) } && other.respond_to?("docs_#{reader}")
+        next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
+        missing << "#{klass}(#{mod})##{name}"
+      end
+    end
+  end
+  CORE_CLASSES.each do |klass|
+    face = DOCUMENTED_ON[klass] || klass
+    core_class_methods(klass).each do |name|
+      walked += 1
+      reader = name.end_with?("=") ? name[0..-2] : name
+      next if face.respond_to?("docs_#{reader}") || listed_in_name_topics(face, reader)
+      missing << "#{klass}.#{name}"
+    end
+  end
+  [missing, walked]
+end
+
+assert 'every method the runtime adds to Ruby\'s own classes has a docs entry' do
+  missing, walked = core_undocumented
+  assert_true walked > 300, "#{walked} methods walked"
+  assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
+end
+
+assert 'an entry of a Ruby class says what the method does and shows it in use' do
+  fake_runtime
+  CORE_CLASSES.each do |klass|
+    face = DOCUMENTED_ON[klass] || klass
+    core_methods(klass).each do |name|
+      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+      next unless face.respond_to?("docs_#{reader}")
+      text = face.send("docs_#{reader}").to_s
+      assert_true text.start_with?("* DOCS: ~"), "#{klass}##{reader} starts with its heading"
+      assert_true text.include?("#+begin_src\n") && text.include?("#+end_src"), "#{klass}##{reader} shows an example"
+    end
+  end
+end
+
+def example_blocks(text)
+  blocks = []
+  current = nil
+  text.split("\n").each do |line|
+    if line.start_with?("#+begin_src")
+      current = []
+    elsif line.start_with?("#+end_src")
+      blocks << current if current
+      current = nil
+    elsif current
+      current << (line.start_with?("  ") ? line[2..-1] : line)
+    end
+  end
+  blocks
+end
+
+# An example line "expression # => value" is a claim about the code: the lines before it and
+# the expression, run, must give the value.
+assert 'the Ruby classes\' examples give the values they show' do
+  fake_runtime
+  checked = 0
+  wrong = []
+  faces = CORE_CLASSES.map { |k| DOCUMENTED_ON[k] || k }.uniq
+  faces.each do |face|
+    DocsOrganizer.find_methods_with_docs(face).each do |topic|
+      example_blocks(face.send(topic).to_s).each do |lines|
+        lines.each_with_index do |line, i|
+          code, shown = line.split(" # => ", 2)
+          next unless shown
+          before = lines[0, i].map { |l| l.split(" # ", 2)[0] }.join("\n")
+          begin
+            actual = eval("#{before}\n#{code}")
+            expected = eval(shown)
+            wrong << "#{face}.#{topic}: #{code} gave #{actual.inspect}, not #{shown}" unless actual == expected
+          rescue Exception => e
+            wrong << "#{face}.#{topic}: #{code} raised #{e.class}: #{e.message[0, 120]}"
+          end
+          checked += 1
+        end
+      end
+    end
+  end
+  assert_true checked > 50, "#{checked} example lines checked"
+  assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
+end

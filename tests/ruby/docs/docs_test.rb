@@ -1,0 +1,281 @@
+# The documentation machinery: markup to HTML (escaping, headings and their contents entries,
+# lists, code, quotes, inline code and links), the logical-line pass, search, topic and class
+# order, and the whole and per-class exports into the write area.
+eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
+
+def docs_html(text)
+  Kernel.__docs_to_html__(text)[:html]
+end
+
+# name, markup, fragments the page must hold, fragments it must not hold
+HTML_CASES = [
+  ["level 1 heading", "* DOCS: ~Kernel~",
+   ["<h1 id='--docs---kernel-'>DOCS: <code>Kernel</code></h1>",
+    "<li><a class='header-1' href='#--docs---kernel-'>DOCS: <code>Kernel</code></a></li>\n"],
+   ["* DOCS"]],
+  ["level 2 heading", "** Second Level",
+   ["<h2 id='---second-level'>Second Level</h2>",
+    "<ul><li><a class='header-2' href='#---second-level'>Second Level</a></li></ul>"], []],
+  ["level 3 heading", "*** Third, Really?",
+   ["<h3 id='----third--really-'>Third, Really?</h3>",
+    "<ul><ul><li><a class='header-3' href='#----third--really-'>"], []],
+  ["level 4 heading", "**** Four", ["<h4>Four</h4>"], ["id='-----four'", "header-4"]],
+  ["level 5 heading", "***** Five", ["<h5>Five</h5>"], ["<h5 id", "header-5"]],
+  ["unordered list ended by a paragraph", "- one\n- two\n\nafter",
+   ["<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<p>\nafter\n</p>"], []],
+  ["ordered list", "1. first\n2. second\n10. tenth\n\n** After",
+   ["<ol>\n<li>first</li>\n<li>second</li>\n<li>tenth</li>\n</ol>\n<h2"], ["<ul>\n<li>first"]],
+  ["list item continued on the next line", "- one\ntwo", ["<li>one two</li>"], []],
+  ["list open at the end", "- last", ["<ul>\n<li>last</li>\n</ul>\n</div>"], []],
+  ["code block", "#+begin_src\n  x = a < b && c\n  s = <<~T\n#+end_src",
+   ["<pre><code class='language-ruby'>x = a &lt; b &amp;&amp; c\ns = &lt;&lt;~T\n</code></pre>"],
+   ["a < b", "<<~"]],
+  ["code block open at the end", "#+begin_src\n  x", ["x\n</code></pre>\n</div>"], []],
+  ["quote", "#+begin_quote\nwise words\n#+end_quote",
+   ["<blockquote>\n<p>\nwise words\n</p>\n</blockquote>"], []],
+  ["even tildes", "call ~foo~ and ~bar~",
+   ["<p>\ncall <code>foo</code> and <code>bar</code>\n</p>"], []],
+  ["odd tildes", "a ~b c", ["<p>\na ~b c\n</p>"], ["<code>"]],
+  ["link", "see [[https://example.com/x?a=1&b=2]] now",
+   ["see <a href='https://example.com/x?a=1&amp;b=2'>https://example.com/x?a=1&amp;b=2</a> now"],
+   ["[["]],
+  ["image", "[[docs_search.gif]]", ["<img src='docs_search.gif'></img>"], ["<a href"]],
+  ["script in a paragraph", "<script>alert('x')</script>",
+   ["&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"], ["<script>"]],
+  ["markup in a heading and its id", "** it's <b>bold</b>",
+   ["id='---it&#39;s-&lt;b&gt;bold&lt;/b&gt;'", ">it&#39;s &lt;b&gt;bold&lt;/b&gt;</h2>"], ["<b>"]],
+  ["quote in a link address", "[[x.html' onmouseover='y]]",
+   ["href='x.html&#39; onmouseover=&#39;y'"], ["href='x.html' "]],
+  ["script address", "[[javascript:alert(1)]]", ["[javascript:alert(1)]"], ["href='javascript"]],
+  ["list line inside a code block", "#+begin_src\n- item\n  code\n#+end_src",
+   ["<li>item</li>", "code\n</code></pre>"], []]
+].freeze
+
+assert "each markup case converts to the expected HTML" do
+  faults = []
+  HTML_CASES.each do |name, text, wanted, unwanted|
+    html = docs_html(text)
+    content = html[html.index("<div id='content'>")..-1]
+    wanted.each { |w| faults << "#{name}: missing #{w.inspect} in\n#{content}" unless html.include?(w) }
+    unwanted.each { |u| faults << "#{name}: unexpected #{u.inspect} in\n#{content}" if html.include?(u) }
+  end
+  flunk(faults.join("\n")) unless faults.empty?
+end
+
+assert "the page frames the converted text and keeps the original and the log" do
+  result = Kernel.__docs_to_html__("* One\nbody")
+  assert_equal "* One\nbody", result[:original]
+  html = result[:html]
+  assert_true html.start_with?("<!DOCTYPE html>\n<html lang='en'>")
+  assert_true html.include?("<meta charset='UTF-8'>")
+  assert_true html.include?("docs.css?ver=")
+  assert_true html.include?("<div id='table-of-contents'>\n<h1>Table Of Contents</h1>\n<ul>\n<li>")
+  assert_true html.include?("<div id='content'>\n<h1 id='--one'>One</h1>")
+  assert_true result[:parse_log].any? { |l| l.start_with?("*** True Line Result") }
+end
+
+assert "paragraph lines join, and the paragraph before a code block stays current" do
+  log = []
+  assert_equal ["one two", "* Head", "tail"],
+               Kernel.__docs_logical_lines__("one\ntwo\n* Head\ntail", log)
+  # As the rules are written, a list line right after "#+begin_src" emits the paragraph again.
+  assert_equal ["intro", "#+begin_src", "intro", "- item", "  code", "#+end_src"],
+               Kernel.__docs_logical_lines__("intro\n#+begin_src\n- item\n  code\n#+end_src", log)
+end
+
+assert "a line that fails to format is kept, escaped, and the failure logged" do
+  log = []
+  bad = Object.new
+  def bad.start_with?(*)
+    raise "boom"
+  end
+
+  def bad.rstrip
+    "<x>"
+  end
+  assert_equal "&lt;x&gt;", Kernel.__docs_line_to_html__(bad, log)
+  assert_true log.last.start_with?("* ERROR: Failed to parse line: ~"), log.last
+  assert_true log.last.end_with?("~, boom")
+end
+
+$vyr = fake_runtime
+
+assert "documented classes sort by the class order and every one has a place in it" do
+  DocsOrganizer.sort_docs_classes!
+  assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::TickShorthands", "Vyr::PixelArray", "Vyr::Mouse", "Vyr::MousePoint",
+                "Vyr::OpenEntity", "Vyr::StrictEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
+                "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Replay", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
+                "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards", "MatrixFunctions"], $docs_classes.map(&:name)
+  $fake_log.clear
+  DocsOrganizer.check_class_sort_order
+  assert_true log_texts.any? { |t| t.include?("* INFO: Success. All documented classes have a sort order") },
+              log_texts.inspect
+end
+
+assert "an unlisted class is reported and sorts last" do
+  saved = $docs_classes.dup
+  klass = Class.new
+  Object.const_set(:UnlistedDocsThing, klass)
+  klass.extend(Docs)
+  $docs_classes.unshift($docs_classes.pop)
+  DocsOrganizer.sort_docs_classes!
+  assert_equal klass, $docs_classes.last
+  $fake_log.clear
+  DocsOrganizer.check_class_sort_order
+  assert_true log_texts.any? { |t| t.include?("* WARNING: UnlistedDocsThing is not included in DocsOrganizer::class_sort_order. Please place this\nmodule in its correct topological order.") },
+              log_texts.inspect
+  assert_false log_texts.any? { |t| t.include?("Success") }
+  $docs_classes = saved
+end
+
+# The reference topics of a method each (runtime_reference_docs.rb and the like) are not in a
+# module's order: they follow its listed topics, by name.
+assert "topics follow each module's order with docs_class first and reserved names left out" do
+  listed = [:docs_class, :docs_api_summary_vyr, :docs_api_summary_state, :docs_api_summary_inputs,
+            :docs_api_summary_outputs, :docs_api_summary_geometry, :docs_api_summary_easing,
+            :docs_api_summary_grid, :docs_platform?, :docs_calcstringbox, :docs_stat_file,
+            :docs_list_files, :docs_write_file, :docs_append_file, :docs_delete_file, :docs_benchmark]
+  runtime = DocsOrganizer.find_methods_with_docs(Vyr::Runtime)
+  assert_equal listed, runtime.first(listed.length)
+  rest = runtime.drop(listed.length)
+  assert_equal rest.sort_by(&:to_s), rest, "the others by name"
+  assert_true rest.include?(:docs_save_state)
+  assert_equal 21, DocsOrganizer.find_methods_with_docs(Vyr::ReadMe).length
+  args = DocsOrganizer.find_methods_with_docs(Vyr::Args)
+  assert_equal [:docs_audio, :docs_easing], args.first(2)
+  assert_equal args.drop(2).sort_by(&:to_s), args.drop(2)
+  kernel = DocsOrganizer.find_methods_with_docs(Kernel)
+  assert_equal [:docs_class, :docs_tick_count, :docs_global_tick_count], kernel.first(3)
+  assert_equal kernel.drop(3).sort_by(&:to_s), kernel.drop(3)
+  assert_true kernel.include?(:docs_log_variants)
+  # Listed ones first, then the unlisted by name.
+  outputs = DocsOrganizer.find_methods_with_docs(Vyr::Outputs)
+  assert_equal [:docs_class, :docs_solids, :docs_borders, :docs_sprites], outputs.first(4)
+  assert_equal outputs.drop(4).sort_by(&:to_s), outputs.drop(4)
+  assert_true outputs.include?(:docs_screenshots)
+end
+
+assert "every shipped topic begins with its DOCS heading" do
+  $docs_classes.each do |klass|
+    DocsOrganizer.find_methods_with_docs(klass).each do |m|
+      text = klass.send(m).to_s
+      assert_true text.start_with?("* DOCS: ~"), "#{klass.name}.#{m} begins #{text[0, 30].inspect}"
+    end
+  end
+end
+
+assert "docs lists a class's topics; Kernel's is framed by the introduction" do
+  text = Vyr::Args.docs
+  topics = DocsOrganizer.find_methods_with_docs(Vyr::Args)
+  assert_equal "\n* DOCS: Vyr::Args\n#{topics.map { |m| "** Vyr::Args.#{m}" }.join("\n")}\n** Vyr::Args.docs_classes", text
+  assert_true text.start_with?("\n* DOCS: Vyr::Args\n** Vyr::Args.docs_audio\n** Vyr::Args.docs_easing\n")
+  kernel = Kernel.docs
+  assert_true kernel.include?("** Kernel.docs_tick_count\n** Kernel.docs_global_tick_count\n** Kernel.docs_add_caller_to_puts!\n")
+  assert_true kernel.include?("** Kernel.docs_xrepl\n** Kernel.docs_classes\n")
+  assert_true kernel.include?("docs_search")
+  assert_true kernel.include?("export_docs!")
+  classes = Kernel.docs_classes
+  assert_true classes.start_with?("\n* DOCS:\nHere are the classes that have documentation. You can call the .docs method\non any of these classes:\n** Vyr::ReadMe.docs\n")
+  assert_true classes.end_with?("** Vyr::Assert.docs\n** Vyr::Tests.docs\n** Vyr::Wizards.docs\n** MatrixFunctions.docs\n\n")
+  assert_equal topics.map { |m| Vyr::Args.send(m) }.join("\n") + "\n", Vyr::Args.docs_all
+end
+
+assert "a search without words or block answers the help text and writes nothing" do
+  $fake_root.clear
+  [nil, "", "   "].each do |words|
+    text = Kernel.docs_search(words)
+    assert_true text.start_with?("\n* DOCS: How To Search The Docs\n"), text
+  end
+  assert_nil $fake_root["docs/search_results.txt"]
+end
+
+assert "only short words select every entry" do
+  total = $docs_classes.map { |k| DocsOrganizer.find_methods_with_docs(k).length }.inject(0) { |a, b| a + b }
+  assert_equal total, Kernel.__docs_search_results__("a the of").length
+end
+
+assert "a search that matches nothing answers and writes the no-results text" do
+  $fake_root.clear
+  assert_equal "\n* DOCS: No results found.", Kernel.docs_search("zzqqxxyy")
+  assert_equal "* DOCS: No results found.", $fake_root["docs/search_results.txt"]
+end
+
+assert "search words select entries of the receiver: names first, then texts, each with a line and its topic" do
+  $fake_root.clear
+  text = Array.docs_search("REJECT")
+  reject_nil = "* DOCS: ~Array#reject_nil~ [[Array.docs_reject_nil]]\nAnswers the elements that are not nil; false stays.\n" \
+               "Open it: ~Array.docs_reject_nil~"
+  assert_true text.start_with?("\n#{reject_nil}\n* DOCS: ~Array#reject_false~ [[Array.docs_reject_false]]\n"), text
+  assert_true text.end_with?("\n* INFO: Search results have been written to docs/search_results.txt."), text
+  assert_equal text[1..-1].split("\n* INFO:")[0], $fake_root["docs/search_results.txt"]
+  # A name matching any word comes first; otherwise every word must be in the topic's text.
+  names = Array.__docs_search_results__("reject sprite")
+  assert_true names.length >= 2 && names[0].start_with?("* DOCS: ~Array#reject_nil~"), names.inspect
+  assert_true Kernel.__docs_search_results__("mouse").any? { |e| e.include?("[[Vyr::Mouse.docs_class]]") }
+end
+
+assert "a search block of one or two parameters selects by the topic's text" do
+  two = Kernel.__docs_search_results__ { |text, info| info[:m] == :docs_map }
+  assert_equal 2, two.length
+  assert_true two[0].start_with?("* DOCS: ~Array#map~ [[Array.docs_map]]\nAnswers a new Array"), two.inspect
+  assert_true two[1].start_with?("* DOCS: ~Numeric#map~ [[Numeric.docs_map]]\n"), two.inspect
+  one = Kernel.__docs_search_results__ { |text| text.include?("~Vyr::MousePoint~") }
+  assert_true one.any? { |e| e.start_with?("* DOCS: ~Vyr::Mouse~ [[Vyr::Mouse.docs_class]]\n") }, one.inspect
+end
+
+# What an author types in the first week finds the topic that answers it, ranked first when
+# its name says so; $vyr.docs_search (the README's way in) searches the whole manual too.
+assert "docs_search finds the manual's topics by their words, from Kernel and from $vyr" do
+  rt = fake_runtime
+  [["vector", "[[MatrixFunctions.docs_class]]"], ["camera", "[[Vyr::ReadMe.docs_camera_and_scaling]]"],
+   ["font", "[[Vyr::ReadMe.docs_fonts_and_text]]"], ["sprite sheet", "[[Vyr::ReadMe.docs_sprite_sheets_and_animation]]"],
+   ["animation", "[[Vyr::ReadMe.docs_sprite_sheets_and_animation]]"], ["render target", "[[Vyr::Args.docs_render_target]]"],
+   ["write file", "[[Vyr::Runtime.docs_write_file]]"], ["playtime", "[[Vyr::ReadMe.docs_sound_entries]]"],
+   ["mruby", "[[Vyr::ReadMe.docs_the_ruby_here]]"], ["normalize", "[[MatrixFunctions.docs_normalize]]"]].each do |words, link|
+    hits = Kernel.__docs_search_results__(words)
+    assert_true hits.any? { |e| e.include?(link) }, "#{words}: #{hits.length} hits"
+    assert_true rt.docs_search(words).include?(link), "$vyr.docs_search #{words}"
+  end
+  camera = Kernel.__docs_search_results__("camera")
+  assert_true camera[0].include?("[[Vyr::ReadMe.docs_camera_and_scaling]]"), "a name match ranks first"
+end
+
+assert "the whole export writes text, page and log with the game's own source escaped" do
+  $fake_root.clear
+  $fake_files["docs/source.txt"] = "* From The Game\n<script>alert(1)</script>"
+  $fake_log.clear
+  assert_nil Kernel.export_docs!
+  text = $fake_root["docs/docs.txt"]
+  html = $fake_root["docs/docs.html"]
+  assert_true text.start_with?("* DOCS: ~Usage~"), text[0, 40]
+  assert_true text.end_with?("\n\n* From The Game\n<script>alert(1)</script>")
+  assert_true html.include?("<h1 id='--docs---usage-'>")
+  assert_true html.include?("&lt;script&gt;alert(1)&lt;/script&gt;")
+  assert_false html.include?("<script>")
+  assert_false $fake_root["docs/parse_log.txt"].include?("* ERROR")
+  assert_include log_texts, "* INFO: Retrieving docs for Vyr::ReadMe."
+  assert_include log_texts, "* INFO: All docs have been exported to docs/docs.html."
+  $fake_files.delete("docs/source.txt")
+end
+
+assert "the per-class export writes the class's topics to its own file" do
+  $fake_root.clear
+  Array.export_docs!
+  assert_true $fake_root["docs/Array.txt"].start_with?("* DOCS: ~Array~")
+  assert_true $fake_root["docs/Array.txt"].include?("* DOCS: ~Array#map~")
+  Vyr::Mouse.export_docs!(methods: [:docs_class])
+  assert_true $fake_root["docs/Vyr_Mouse.txt"].start_with?("* DOCS: ~Vyr::Mouse~")
+end
+
+assert "a conversion that fails writes its log and raises the error report" do
+  $fake_root.clear
+  bad = Object.new
+  def bad.to_s
+    raise "unreadable"
+  end
+  e = assert_raise(RuntimeError) { Kernel.__docs_to_html__(bad) }
+  assert_equal "* ERROR in Docs::__docs_to_html__. unreadable", e.message
+  assert_equal "", $fake_root["docs/parse_log.txt"]
+end
+
+__test_report

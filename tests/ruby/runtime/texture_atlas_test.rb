@@ -1,0 +1,137 @@
+# The runtime's walk of the sprites directory that groups a sprite file with its larger
+# variants (hero.png, hero@200.png ...) for the engine's texture atlas map.
+eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
+
+# A runtime whose file listing and stat answer from a list of file paths (indexed once, so a
+# listing of thousands of files costs the walk, not the fake).
+def atlas_runtime(files, argv = "/opt/tessaroven mygame")
+  children = {}
+  kinds = {}
+  files.each do |f|
+    kinds[f] = :regular
+    parts = f.split("/")
+    (1...parts.length).each do |n|
+      parent = parts[0, n].join("/")
+      (children[parent] ||= {})[parts[n]] = true
+      kinds[parent] = :directory if n > 1
+    end
+  end
+  rt = fake_runtime(argv)
+  ffi = rt.ffi_file
+  ffi.define_singleton_method(:list) { |dir| children[dir] ? children[dir].keys : [] }
+  ffi.define_singleton_method(:stat) { |path| kinds[path] && { path: path, file_type: kinds[path] } }
+  rt
+end
+
+def textures(entry)
+  [100, 125, 150, 200, 250, 300, 400].map { |n| [entry[:"texture_#{n}"], entry[:"texture_#{n}_scale_enum"]] }
+end
+
+assert 'a plain file and its @200 variant: 200 and 400 use the variant, the rest the plain file' do
+  rt = atlas_runtime(["sprites/hero.png", "sprites/hero@200.png", "sprites/lone.png", "sprites/solo@200.png"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png"], atlas.keys
+  plain = ["sprites/hero.png", 100]
+  double = ["sprites/hero@200.png", 200]
+  assert_equal [plain, plain, plain, double, plain, plain, double], textures(atlas["sprites/hero.png"])
+end
+
+assert 'variants in other directories never group; other extensions in the same one do' do
+  rt = atlas_runtime(["sprites/a/hero.png", "sprites/b/hero@150.png", "sprites/a/tree.png", "sprites/a/tree@300.jpg"])
+  atlas = rt.get_texture_atlas("/sprites/")
+  assert_equal ["sprites/a/tree.png"], atlas.keys
+  assert_equal ["sprites/a/tree@300.jpg", 300], textures(atlas["sprites/a/tree.png"])[5]
+end
+
+assert 'hero@2x counts as a second plain file: every pair points at the first one the walk met' do
+  rt = atlas_runtime(["sprites/hero.png", "sprites/hero@2x.png"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png", "sprites/hero@2x.png"], atlas.keys
+  assert_equal [["sprites/hero.png", 100]] * 7, textures(atlas["sprites/hero.png"])
+end
+
+assert 'file records split names at dots and at signs' do
+  rt = atlas_runtime([])
+  cases = {
+    "sprites/d/hero@200.png" => ["d/hero@200.png", "sprites/d", "hero@200", "hero", 200, "png"],
+    "sprites/.hidden" => [".hidden", "sprites", ".hidden", ".hidden", 100, ""],
+    "sprites/a.b.png" => ["a.b.png", "sprites", "a.b", "a.b", 100, "png"],
+    "sprites/x@0200.png" => ["x@0200.png", "sprites", "x@0200", "x", 100, "png"],
+    "sprites/a@b@c.png" => ["a@b@c.png", "sprites", "a@b@c", nil, nil, "png"]
+  }
+  cases.each do |path, expected|
+    r = rt.__get_texture_atlas_entry__("sprites", { path: path })
+    assert_equal expected, [r[:path], r[:dirname], r[:basename], r[:atlas_basename], r[:atlas_scale_enum],
+                            r[:extension]], path
+  end
+end
+
+assert 'odd directory names walk sprites; the debug option prints the walk' do
+  [nil, "", " . ", "./", "../x"].each do |dir|
+    rt = atlas_runtime(["sprites/hero.png", "sprites/hero@125.png"])
+    assert_equal ["sprites/hero.png"], rt.get_texture_atlas(dir).keys, dir.inspect
+  end
+  rt = atlas_runtime([], "/opt/tessaroven mygame --debug_texture_atlases")
+  rt.get_texture_atlas("art")
+  assert_true log_texts.any? { |t| t.include?("* DETERMINING TEXTURE ATLASES - Search Directory: art") }
+end
+
+assert 'only picture files group: a companion data file never stands in for the plain file' do
+  plain = ["sprites/hero.png", 100]
+  double = ["sprites/hero@200.png", 200]
+  rt = atlas_runtime(["sprites/hero.json", "sprites/hero.png", "sprites/hero@200.png"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png"], atlas.keys
+  assert_equal [plain, plain, plain, double, plain, plain, double], textures(atlas["sprites/hero.png"])
+  rt = atlas_runtime(["sprites/hero.json", "sprites/hero.png", "sprites/hero.txt", "sprites/hero@200.aseprite"])
+  assert_equal({}, rt.get_texture_atlas("sprites"))
+end
+
+assert 'picture extensions are matched in any letter case' do
+  rt = atlas_runtime(["sprites/Hero.PNG", "sprites/Hero@150.JpEg", "sprites/tile.TGA", "sprites/tile@300.Gif"])
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/Hero.PNG", "sprites/tile.TGA"], atlas.keys
+  assert_equal ["sprites/Hero@150.JpEg", 150], textures(atlas["sprites/Hero.PNG"])[2]
+  assert_equal ["sprites/tile@300.Gif", 300], textures(atlas["sprites/tile.TGA"])[5]
+end
+
+def mixed_sprite_files(count)
+  files = []
+  i = 0
+  while files.length < count
+    dir = "sprites/d#{i % 10}"
+    files << "#{dir}/s#{i}.png"
+    files << "#{dir}/s#{i}@200.png" if i % 2 == 0
+    files << "#{dir}/s#{i}.json" if i % 3 == 0
+    i += 1
+  end
+  files
+end
+
+def timed_walk(files)
+  rt = atlas_runtime(files)
+  started = Time.now
+  atlas = rt.get_texture_atlas("sprites")
+  [atlas, Time.now - started]
+end
+
+# Wall time on a shared machine varies, so the walk's growth is what is checked: 8,000
+# files cost about ten times 1,000 (grouping by scanning every record cost about a hundred
+# times; the bound leaves room for a loaded machine, and the two sizes take turns so that
+# both meet the same load).
+assert 'a walk of 8,000 files, groups and singles mixed, grows linearly' do
+  small_files = mixed_sprite_files(1_000)
+  files = mixed_sprite_files(8_000)
+  small_s = elapsed_s = nil
+  atlas = nil
+  5.times do
+    small = timed_walk(small_files)[1]
+    atlas, big = timed_walk(files)
+    small_s = small if !small_s || small < small_s
+    elapsed_s = big if !elapsed_s || big < elapsed_s
+  end
+  assert_equal files.count { |f| f.end_with?("@200.png") }, atlas.length
+  assert_equal ["sprites/d8/s8@200.png", 200], textures(atlas["sprites/d8/s8.png"])[6]
+  assert_true elapsed_s < small_s * 40, "1,000 files #{small_s} s, 8,000 files #{elapsed_s} s"
+  assert_true elapsed_s < 10.0, "#{elapsed_s} s"
+end

@@ -1,0 +1,666 @@
+// The audio layer on a headless loopback device: decoders chosen by content, the shared
+// buffer cache, static and streamed sources, and the SDL output with its driver fallback.
+#include "unit/audio_fixture.h"
+#include "unit/log_capture.h"
+
+#include <SDL.h>
+#include <fstream>
+#include <iterator>
+
+#ifndef TESSAROVEN_TEST_DATA
+#error "TESSAROVEN_TEST_DATA must name the unit tests' data directory"
+#endif
+
+static AudioSource file_request(const char *path)
+{
+    AudioSource r;
+    std::memset(&r, 0, sizeof r);
+    r.input_kind = AUDIO_INPUT_FILE;
+    r.path = path;
+    r.gain = 1.0f;
+    r.pitch = 1.0f;
+    return r;
+}
+
+static std::string fixture(const char *name)
+{
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/audio/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
+{
+    auto tone = [](int rate) { return [rate](int f, int c) { return c == 0 ? test_tone(f, rate) : -test_tone(f, rate); }; };
+    put("s16_mono_44k.wav", make_wav(44100, 1, 16, 22050, tone(44100)));
+    put("u8_mono_48k.wav", make_wav(48000, 1, 8, 12000, tone(48000)));
+    put("s16_stereo.wav", make_wav(22050, 2, 16, 2205, tone(22050)));
+    put("float_stereo.wav", make_wav(32000, 2, 32, 16000, tone(32000)));
+    put("six.wav", make_wav(22050, 6, 16, 2205, tone(22050)));
+    put("tone.ogg", fixture("tone.ogg"));
+    put("stereo.ogg", fixture("stereo.ogg"));
+    put("six.ogg", fixture("six.ogg"));
+    put("mp3_named.wav", fixture("mp3_named.wav"));
+    put("ogg_named.mp3", fixture("tone.ogg"));
+    put("text.wav", "RIFF, but not really: just some words that no decoder takes.\n");
+    put("empty.ogg", "");
+    std::string truncated_ogg = fixture("tone.ogg");
+    put("truncated.ogg", truncated_ogg.substr(0, 200));
+    // Ogg files that crashed a decoder that trusts its input.
+    put("abort_vorbis.ogg", fixture("../hostile/abort_vorbis.ogg"));
+    put("segv_vorbis_setup.ogg", fixture("../hostile/segv_vorbis_setup.ogg"));
+    // PCM data can hold a few bytes that pass for MP3 frames; libmpg123 alone decodes them.
+    std::string mp3 = fixture("mp3_named.wav");
+    size_t frame = mp3.find("\xFF\xFB", 4);
+    ASSERT_NE(frame, std::string::npos);
+    std::string pcm = make_wav(22050, 6, 16, 400, [](int, int) { return 0.0; });
+    put("frames_in_pcm.wav", pcm + mp3.substr(frame, 627) + std::string(4800, '\0'));
+    // One audio frame (the second: the first is the encoder's information frame) as the whole
+    // file, bare, between ID3 tags, and followed by other bytes.
+    std::string lone = mp3.substr(208, 208);
+    ASSERT_EQ(lone.substr(0, 2), "\xFF\xFB");
+    std::string id3v2 = std::string("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, '\0');
+    std::string id3v1 = "TAG" + std::string(125, ' ');
+    put("one_frame.mp3", lone);
+    put("one_frame_tagged.mp3", id3v2 + lone + id3v1);
+    put("one_frame_then_bytes.wav", lone + std::string(300, '\x01'));
+
+    struct Case { const char *path; bool ok; uint32_t bits, channels, rate; double length_s; };
+    const Case cases[] = {
+        { "s16_mono_44k.wav", true, 16, 1, 44100, 0.5 },
+        { "u8_mono_48k.wav", true, 8, 1, 48000, 0.25 },
+        { "s16_stereo.wav", true, 16, 2, 22050, 0.1 },
+        { "float_stereo.wav", true, 32, 2, 32000, 0.5 },
+        { "six.wav", false, 0, 0, 0, 0 },
+        { "tone.ogg", true, 16, 1, 44100, 0.5 },
+        { "stereo.ogg", true, 16, 2, 22050, 0.25 },
+        { "six.ogg", false, 0, 0, 0, 0 },
+        { "mp3_named.wav", true, 32, 1, 44100, 0.5 },
+        { "ogg_named.mp3", true, 16, 1, 44100, 0.5 },
+        { "text.wav", false, 0, 0, 0, 0 },
+        { "frames_in_pcm.wav", false, 0, 0, 0, 0 },
+        { "one_frame.mp3", true, 32, 1, 44100, 1152.0 / 44100 },
+        { "one_frame_tagged.mp3", true, 32, 1, 44100, 1152.0 / 44100 },
+        { "one_frame_then_bytes.wav", false, 0, 0, 0, 0 },
+        { "empty.ogg", false, 0, 0, 0, 0 },
+        { "truncated.ogg", false, 0, 0, 0, 0 },
+        { "abort_vorbis.ogg", false, 0, 0, 0, 0 },
+        { "segv_vorbis_setup.ogg", false, 0, 0, 0, 0 },
+        { "missing.wav", false, 0, 0, 0, 0 },
+    };
+    for (const Case &c : cases) {
+        AudioSource r = file_request(c.path);
+        AudioSource *s = audio_play_source(&r);
+        const AudioCachedBuffer *e = audio_cache_find(c.path);
+        if (!c.ok) {
+            EXPECT_EQ(s, nullptr) << c.path;
+            EXPECT_STREQ(SDL_GetError(), "get_buffer failed!") << c.path;
+            EXPECT_EQ(e, nullptr) << c.path << ": a refused file is not cached";
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << c.path << ": " << SDL_GetError();
+        ASSERT_NE(e, nullptr) << c.path;
+        EXPECT_NE(e->al_buffer, 0u) << c.path;
+        EXPECT_EQ(e->bits, c.bits) << c.path;
+        EXPECT_EQ(e->channels, c.channels) << c.path;
+        EXPECT_EQ(e->rate, c.rate) << c.path;
+        EXPECT_NEAR(s->length_s, c.length_s, 0.001) << c.path;
+        ALint bits = 0, channels = 0;
+        alGetBufferi(e->al_buffer, AL_BITS, &bits);
+        alGetBufferi(e->al_buffer, AL_CHANNELS, &channels);
+        EXPECT_EQ((uint32_t)bits, c.bits) << c.path << ": the OpenAL format follows the decoder";
+        EXPECT_EQ((uint32_t)channels, c.channels) << c.path;
+        audio_stop_source(s);
+    }
+}
+
+TEST_F(AudioTest, CompressedFixturesDecodeToTheToneTheyWereMadeFrom)
+{
+    // Both 0.5 s of a half-scale 440 Hz tone: what comes out must be that, not noise.
+    put("tone.ogg", fixture("tone.ogg"));
+    put("tone.mp3", fixture("mp3_named.wav"));
+    for (const char *path : { "tone.ogg", "tone.mp3" }) {
+        AudioSource r = file_request(path);
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr) << path;
+        float peak = render(0.25);
+        int crossings = 0;
+        for (size_t i = 2; i < mixed.size(); i += 2) {
+            crossings += (mixed[i - 2] < 0) != (mixed[i] < 0);
+        }
+        EXPECT_GT(peak, 0.2f) << path;
+        EXPECT_LT(peak, 0.8f) << path;
+        EXPECT_NEAR(crossings, 220, 12) << path << ": 440 Hz for 0.25 s crosses zero about 220 times";
+        audio_stop_source(s);
+    }
+}
+
+TEST_F(AudioTest, OneCachedBufferServesEverySourceOfAPathAndOutlivesThem)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *a = audio_play_source(&r);
+    AudioSource *b = audio_play_source(&r);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const AudioCachedBuffer *e = audio_cache_find("tone.wav");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(a->cached, e);
+    EXPECT_EQ(b->cached, e);
+    EXPECT_NE(a->al_source, b->al_source);
+    EXPECT_EQ(e->ref_count, 2);
+    EXPECT_EQ(a->path, e->path) << "a source keeps the cache's own copy of the path";
+    EXPECT_EQ(audio_source_list(), b) << "newest source at the head";
+    EXPECT_EQ(b->prev, a);
+
+    audio_stop_source(a);
+    audio_stop_source(b);
+    EXPECT_EQ(e->ref_count, 0);
+    EXPECT_EQ(audio_cache_find("tone.wav"), e) << "the entry stays resident";
+    EXPECT_EQ(audio_source_list(), nullptr);
+
+    // Decoded once: the file can go and the path still plays from the cache.
+    std::filesystem::remove(dir / "tone.wav");
+    AudioSource *c = audio_play_source(&r);
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(audio_cache_find("tone.wav")->ref_count, 1);
+}
+
+TEST_F(AudioTest, ARefusedFileIsTriedAgainOnTheNextRequest)
+{
+    put("late.wav", "not yet a sound");
+    AudioSource r = file_request("late.wav");
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    put_tone_wav("late.wav");
+    EXPECT_NE(audio_play_source(&r), nullptr) << SDL_GetError();
+}
+
+// A sound past the cap of one decoded sound is refused, whichever decoder meets it, and every
+// refused path is named once: missing, undecodable, too many channels, too large.
+TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    audio_set_limits(1024 * 1024, 0);
+    std::string tone = fixture("tone.ogg");
+    put("bomb.ogg", make_ogg_bomb(tone, 2000)); // about 4 MB of silence from 4 KB
+    put("understated.ogg", make_ogg_bomb(tone, 2000, 1)); // and its pages claim 2,000 samples
+    put("small_bomb.ogg", make_ogg_bomb(tone, 200));
+    put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
+    put("six.ogg", fixture("six.ogg"));
+    put("text.wav", "not a sound");
+    for (const char *path :
+         { "bomb.ogg", "understated.ogg", "long.wav", "six.ogg", "text.wav", "missing.wav", "bomb.ogg" }) {
+        AudioSource r = file_request(path);
+        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
+    }
+    AudioSource small = file_request("small_bomb.ogg");
+    AudioSource *s = audio_play_source(&small);
+    ASSERT_NE(s, nullptr) << "the generator makes a stream that decodes: " << SDL_GetError();
+    EXPECT_GT(audio_cache_find("small_bomb.ogg")->size_bytes, 200u * 256) << "silence, a block a byte";
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{
+                  "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'understated.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'long.wav' is not played: it decodes to more than 1 MB",
+                  "Sound 'six.ogg' is not played: it has 6 channels, and only mono and stereo sounds play",
+                  "Sound 'text.wav' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
+                  "Sound 'missing.wav' not found: it is not played",
+              }));
+    audio_stop_source(s);
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
+// What a sound decodes to is reckoned from its headers before a sample is decoded: one they put
+// past the cap is refused while the decoder's buffer, which a decode grows until it passes the
+// cap, was never made; one they put exactly at the cap still plays.
+TEST_F(AudioTest, ASoundPastTheCapIsRefusedFromItsHeadersBeforeDecoding)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    const size_t cap = 1024 * 1024;
+    audio_set_limits(cap, 0);
+    put("bomb.mp3", make_mp3_bomb(1000)); // 24 KB, 4.6 MB decoded
+    put("bomb.ogg", make_ogg_bomb(fixture("tone.ogg"), 1500, 1024)); // 2 KB, 3 MB decoded
+    put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
+    for (const char *path : { "bomb.mp3", "bomb.ogg", "long.wav" }) {
+        AudioSource r = file_request(path);
+        SdlAllocWatch watch;
+        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
+        EXPECT_LT(SdlAllocWatch::largest, cap / 4) << path << ": no room was made for its samples";
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{
+                  "Sound 'bomb.mp3' is not played: it decodes to more than 1 MB",
+                  "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'long.wav' is not played: it decodes to more than 1 MB",
+              }));
+
+    audio_set_limits(1000 * MP3_BOMB_FRAME_BYTES, 0);
+    AudioSource r = file_request("bomb.mp3");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    const AudioCachedBuffer *e = audio_cache_find("bomb.mp3");
+    EXPECT_EQ(e->channels, 2u);
+    EXPECT_EQ(e->rate, 24000u);
+    EXPECT_GT(e->size_bytes, 990 * MP3_BOMB_FRAME_BYTES) << "the frames decode to what they were reckoned at";
+    audio_stop_source(s);
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
+// SDL's loader allocates what a WAV chunk claims before it reads what is there: a header that
+// claims 4 GB of samples is cut to the file's size first, and the samples there still play.
+TEST_F(AudioTest, AWavHeaderThatClaimsMoreThanTheFileHoldsCostsOnlyWhatIsThere)
+{
+    std::string wav = make_wav(TEST_MIX_RATE, 1, 16, 1000, [](int f, int) { return test_tone(f, TEST_MIX_RATE); });
+    std::string lying = wav;
+    lying.replace(40, 4, "\xF0\xFF\xFF\xFF"); // the data chunk's size
+    put("lying.wav", lying);
+    AudioSource r = file_request("lying.wav");
+    AudioSource *s = nullptr;
+    {
+        SdlAllocWatch watch;
+        s = audio_play_source(&r);
+    }
+    EXPECT_LT(SdlAllocWatch::largest, (size_t)1024 * 1024);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    EXPECT_EQ(audio_cache_find("lying.wav")->size_bytes, 2000u);
+    audio_stop_source(s);
+}
+
+// The cache as a whole has a cap too: a new sound first frees cached sounds nothing plays,
+// oldest first, saying so once, and is refused when what plays fills it.
+TEST_F(AudioTest, TheCacheFreesSoundsNothingPlaysOldestFirst)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    audio_set_limits(0, 3 * 2000);
+    for (const char *name : { "a.wav", "b.wav", "c.wav", "d.wav" }) {
+        put_tone_wav(name, 1000); // 2,000 bytes each
+    }
+    AudioSource *a = nullptr;
+    for (const char *name : { "a.wav", "b.wav", "c.wav" }) {
+        AudioSource r = file_request(name);
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr) << name;
+        if (name[0] == 'a') {
+            a = s; // still playing
+        } else {
+            audio_stop_source(s);
+        }
+    }
+    AudioSource d = file_request("d.wav");
+    AudioSource *ds = audio_play_source(&d);
+    ASSERT_NE(ds, nullptr) << SDL_GetError();
+    EXPECT_NE(audio_cache_find("a.wav"), nullptr) << "playing";
+    EXPECT_EQ(audio_cache_find("b.wav"), nullptr) << "the oldest that nothing plays";
+    EXPECT_NE(audio_cache_find("c.wav"), nullptr);
+    AudioSource c = file_request("c.wav");
+    AudioSource *cs = audio_play_source(&c);
+    AudioSource b = file_request("b.wav");
+    EXPECT_EQ(audio_play_source(&b), nullptr) << "a, c and d play and fill the cache";
+    for (AudioSource *s : { a, ds, cs }) {
+        audio_stop_source(s);
+    }
+    for (const char *name : { "b.wav", "e.wav", "f.wav", "g.wav" }) {
+        put_tone_wav(name, 1000);
+        AudioSource r = file_request(name);
+        audio_stop_source(audio_play_source(&r)); // each frees the oldest
+    }
+    EXPECT_EQ(audio_cache_find("a.wav"), nullptr);
+    int freeing = 0;
+    for (const std::string &text : log_texts(log_drain(), LOG_WARN)) {
+        freeing += text == "Sounds take more than the 0 MB kept for them: sounds that aren't playing are freed, "
+                           "oldest first, and decoded again when next played";
+    }
+    EXPECT_EQ(freeing, 1) << "said once, not at each of five evictions";
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
+TEST_F(AudioTest, PlaybackFollowsTheMixerAndEndsOnceThePlaysOut)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(source_state(s), AL_PLAYING);
+    EXPECT_GT(render(0.2), 0.2f);
+    audio_update_source(s);
+    EXPECT_NEAR(s->applied_offset_s, 0.2, 0.001);
+    EXPECT_FLOAT_EQ(s->requested_offset_s, s->applied_offset_s);
+    EXPECT_FALSE(s->finished);
+    render(0.31);
+    EXPECT_LT(render(0.01), 1e-6f) << "silent once played out";
+    audio_update_source(s);
+    EXPECT_TRUE(s->finished);
+}
+
+TEST_F(AudioTest, NegativeOrNaNGainAndPitchPlayAsZeroInsteadOfFullVolume)
+{
+    put_tone_wav();
+    struct Case { float gain, pitch; bool audible; };
+    const Case cases[] = {
+        { 1.0f, 1.0f, true }, { -1.0f, 1.0f, false }, { NAN, 1.0f, false }, { 0.0f, 1.0f, false },
+    };
+    for (const Case &c : cases) {
+        AudioSource r = file_request("tone.wav");
+        r.gain = c.gain;
+        r.pitch = c.pitch;
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr);
+        float peak = render(0.05);
+        EXPECT_EQ(peak > 0.1f, c.audible) << "gain " << c.gain << " peak " << peak;
+        ALfloat gain = -2;
+        alGetSourcef(s->al_source, AL_GAIN, &gain);
+        EXPECT_EQ(gain, c.audible ? 1.0f : 0.0f);
+        audio_stop_source(s);
+    }
+    // A negative pitch holds the sound still rather than playing it at normal speed.
+    AudioSource r = file_request("tone.wav");
+    r.pitch = -2.0f;
+    AudioSource *s = audio_play_source(&r);
+    render(0.1);
+    audio_update_source(s);
+    EXPECT_LT(s->applied_offset_s, 0.01f);
+}
+
+TEST_F(AudioTest, PositionIsXZeroY)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    r.x = 100;
+    r.y = 50;
+    r.z = 7;
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    ALfloat p[3];
+    alGetSource3f(s->al_source, AL_POSITION, &p[0], &p[1], &p[2]);
+    EXPECT_EQ(p[0], 100.0f);
+    EXPECT_EQ(p[1], 0.0f);
+    EXPECT_EQ(p[2], 50.0f);
+}
+
+TEST_F(AudioTest, StaticSamplesPlayOnceOrLoop)
+{
+    std::vector<float> samples(4410 * 2);
+    for (size_t i = 0; i < samples.size(); i++) {
+        samples[i] = (float)test_tone((int)(i / 2), TEST_MIX_RATE);
+    }
+    AudioSource r;
+    std::memset(&r, 0, sizeof r);
+    r.input_kind = AUDIO_INPUT_STATIC;
+    r.samples = samples.data();
+    r.sample_count = (uint32_t)samples.size();
+    r.channels = 2;
+    r.rate = TEST_MIX_RATE;
+    r.gain = r.pitch = 1.0f;
+    AudioSource *once = audio_play_source(&r);
+    r.looping = 1;
+    AudioSource *looped = audio_play_source(&r);
+    ASSERT_NE(once, nullptr);
+    ASSERT_NE(looped, nullptr);
+    EXPECT_NEAR(once->length_s, 0.1, 1e-6);
+    render(0.15);
+    audio_update_source(once);
+    audio_update_source(looped);
+    EXPECT_TRUE(once->finished);
+    EXPECT_FALSE(looped->finished);
+    EXPECT_NEAR(looped->applied_offset_s, 0.05, 0.001);
+
+    struct Bogus { uint32_t kind, channels, rate; const float *samples; } bogus[] = {
+        { AUDIO_INPUT_STATIC, 3, TEST_MIX_RATE, samples.data() },
+        { AUDIO_INPUT_STATIC, 2, 0, samples.data() },
+        { AUDIO_INPUT_STATIC, 2, TEST_MIX_RATE, nullptr },
+        { AUDIO_INPUT_DYNAMIC, 1, TEST_MIX_RATE, nullptr },
+    };
+    for (const Bogus &b : bogus) {
+        r.input_kind = b.kind;
+        r.channels = b.channels;
+        r.rate = b.rate;
+        r.samples = b.samples;
+        r.producer = nullptr;
+        EXPECT_EQ(audio_play_source(&r), nullptr);
+        EXPECT_STREQ(SDL_GetError(), "bogus params supplied");
+    }
+    r.input_kind = 7;
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "unkown audio source input type?!");
+}
+
+// A producer of `blocks` blocks of 0.05 s mono, then NULL.
+struct ToneStream
+{
+    int blocks;
+    int produced = 0;
+    static float *produce(void *user, int *count)
+    {
+        ToneStream *t = (ToneStream *)user;
+        if (t->produced == t->blocks) {
+            return nullptr;
+        }
+        const int frames = TEST_MIX_RATE / 20;
+        float *block = (float *)SDL_malloc(frames * sizeof(float));
+        for (int i = 0; i < frames; i++) {
+            block[i] = (float)test_tone(t->produced * frames + i, TEST_MIX_RATE);
+        }
+        t->produced++;
+        *count = frames;
+        return block;
+    }
+};
+
+static AudioSource stream_request(ToneStream *t)
+{
+    AudioSource r;
+    std::memset(&r, 0, sizeof r);
+    r.input_kind = AUDIO_INPUT_DYNAMIC;
+    r.producer = ToneStream::produce;
+    r.producer_user = t;
+    r.channels = 1;
+    r.rate = TEST_MIX_RATE;
+    r.gain = r.pitch = 1.0f;
+    return r;
+}
+
+TEST_F(AudioTest, StreamsRefillTheirTwoBuffersUntilTheProducerStopsThenPlayOut)
+{
+    ToneStream t { 6 };
+    AudioSource r = stream_request(&t);
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(t.produced, 2) << "both buffers filled at start";
+    EXPECT_EQ(s->length_s, 0.0f);
+    int ticks = 0;
+    while (!s->finished && ticks < 100) {
+        EXPECT_GT(render(0.02), 0.1f) << "tick " << ticks << ": never silent while samples are due";
+        audio_update_source(s);
+        ticks++;
+    }
+    EXPECT_TRUE(s->finished);
+    EXPECT_EQ(t.produced, 6);
+    EXPECT_TRUE(s->draining);
+    EXPECT_NEAR(ticks, 15, 1) << "0.3 s of samples at 0.02 s per tick";
+}
+
+TEST_F(AudioTest, AStarvedStreamIsRestartedAndAnEmptyOneFinishesAtOnce)
+{
+    ToneStream t { 100 };
+    AudioSource r = stream_request(&t);
+    AudioSource *s = audio_play_source(&r);
+    render(0.5); // far longer than the two queued buffers: the source runs dry and stops
+    EXPECT_EQ(source_state(s), AL_STOPPED);
+    audio_update_source(s);
+    EXPECT_FALSE(s->finished);
+    EXPECT_EQ(source_state(s), AL_PLAYING);
+    EXPECT_GT(render(0.02), 0.1f);
+
+    ToneStream none { 0 };
+    r = stream_request(&none);
+    AudioSource *empty = audio_play_source(&r);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->finished);
+    EXPECT_TRUE(empty->paused);
+
+    ToneStream one { 1 };
+    r = stream_request(&one);
+    AudioSource *single = audio_play_source(&r);
+    EXPECT_TRUE(single->draining);
+    render(0.06);
+    audio_update_source(single);
+    EXPECT_TRUE(single->finished) << "the one buffer played, then the source finished";
+}
+
+TEST_F(AudioTest, QuitStopsEverythingAndCanBeRepeated)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr);
+    audio_quit();
+    EXPECT_EQ(audio_source_list(), nullptr);
+    EXPECT_EQ(audio_cache_find("tone.wav"), nullptr);
+    EXPECT_FALSE(audio_is_running());
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    audio_quit();
+    ASSERT_EQ(audio_init_headless(TEST_MIX_RATE), 1) << "and it starts again";
+}
+
+static std::string read_raw(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The largest magnitude among the float samples the disk driver wrote.
+static float float_peak(const std::string &bytes)
+{
+    std::vector<float> frames(bytes.size() / sizeof(float));
+    std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
+    float peak = 0;
+    for (float v : frames) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+// The SDL output: the driver SDL_AUDIODRIVER names, falling back to the dummy driver.
+class AudioDeviceTest : public VfsTest
+{
+protected:
+    std::string saved_driver;
+    void SetUp() override
+    {
+        VfsTest::SetUp();
+        const char *d = SDL_getenv("SDL_AUDIODRIVER");
+        saved_driver = d ? d : "";
+    }
+    void TearDown() override
+    {
+        audio_quit();
+        SDL_setenv("SDL_AUDIODRIVER", saved_driver.c_str(), 1);
+        VfsTest::TearDown();
+    }
+};
+
+TEST_F(AudioDeviceTest, AnUnusableDriverFallsBackToTheDummyDriver)
+{
+    SDL_setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    ASSERT_EQ(audio_init(), 1) << SDL_GetError();
+    EXPECT_STREQ(SDL_getenv("SDL_AUDIODRIVER"), "dummy");
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_TRUE(audio_has_float());
+    EXPECT_EQ(audio_render(nullptr, 0), -1) << "SDL mixes; nobody else may";
+}
+
+TEST_F(AudioDeviceTest, TheDiskDriverCapturesTheMixedOutput)
+{
+    std::string raw = (dir / "out.raw").string();
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    ASSERT_EQ(audio_init(), 1) << SDL_GetError();
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    int rate = 48000;
+    put("tone.wav", make_wav(rate, 1, 16, rate / 5, [rate](int f, int) { return test_tone(f, rate); }));
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    for (int i = 0; i < 50 && !s->finished; i++) {
+        SDL_Delay(20);
+        audio_update_source(s);
+    }
+    EXPECT_TRUE(s->finished) << "the sound played out in real time";
+    audio_quit();
+    SDL_setenv("SDL_DISKAUDIOFILE", "", 1);
+
+    std::string bytes = read_raw(raw);
+    ASSERT_GE(bytes.size(), (size_t)rate / 5 * 8) << "at least the sound's 0.2 s as stereo floats";
+    float peak = float_peak(bytes);
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LT(peak, 0.8f);
+}
+
+// Start-up opens the output on a thread and goes on without it: the first sound must wait for
+// the device rather than be lost, and the fallback must not write the environment, which
+// other threads read meanwhile.
+TEST_F(AudioDeviceTest, ASoundStartedWhileTheDeviceOpensInTheBackgroundStillPlays)
+{
+    std::string raw = (dir / "early.raw").string();
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    int rate = 48000;
+    put("tone.wav", make_wav(rate, 1, 16, rate / 5, [rate](int f, int) { return test_tone(f, rate); }));
+    audio_init_begin();
+    AudioSource r = file_request("tone.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    EXPECT_EQ(audio_init_poll(), 1) << "playing joined the opening thread";
+    for (int i = 0; i < 50 && !s->finished; i++) {
+        SDL_Delay(20);
+        audio_update_source(s);
+    }
+    EXPECT_TRUE(s->finished);
+    audio_quit();
+    SDL_setenv("SDL_DISKAUDIOFILE", "", 1);
+
+    EXPECT_GT(float_peak(read_raw(raw)), 0.2f) << "the tone reached the device";
+}
+
+TEST_F(AudioDeviceTest, TheBackgroundOpenFallsBackToTheDummyDriverWithoutWritingTheEnvironment)
+{
+    SDL_setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    audio_init_begin();
+    ASSERT_EQ(audio_init_wait(), 1) << SDL_GetError();
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_STREQ(SDL_getenv("SDL_AUDIODRIVER"), "no_such_driver");
+    EXPECT_TRUE(audio_has_float());
+    EXPECT_EQ(audio_init_poll(), 1) << "once joined, the answer stays";
+    audio_quit();
+    EXPECT_FALSE(audio_is_running());
+
+    // Shutting down while the thread may still be opening waits for it and closes what it made;
+    // the output can then be opened again.
+    audio_init_begin();
+    audio_quit();
+    EXPECT_FALSE(audio_is_running());
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the named driver was stopped too";
+    ASSERT_EQ(audio_init(), 1) << SDL_GetError();
+}
+
+TEST_F(AudioTest, PastOpenALsSourceLimitASoundFailsToStartInsteadOfDrivingNoSource)
+{
+    put_tone_wav();
+    AudioSource r = file_request("tone.wav");
+    std::vector<AudioSource *> started;
+    AudioSource *s;
+    while (started.size() < 1000 && (s = audio_play_source(&r)) != nullptr) {
+        started.push_back(s);
+    }
+    ASSERT_LT(started.size(), 1000u);
+    EXPECT_GE(started.size(), 64u);
+    EXPECT_EQ(audio_cache_find("tone.wav")->ref_count, (int32_t)started.size()) << "the failed start holds no reference";
+    audio_stop_source(started.back());
+    EXPECT_NE(audio_play_source(&r), nullptr) << "a stopped source makes room";
+}
