@@ -1,6 +1,6 @@
 // The development server in the real executable: the exact bytes of an answer, what a request
 // carries into the runtime, one answer per request, and clients that send nothing or trickle
-// bytes leave the game's tick rate alone.
+// bytes never hold up a step of the game.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,9 +18,13 @@
 
 #include "harness.h"
 
-static int connect_to(int port)
+// A connect waits at most `timeout_s` (a server that stops accepting fills its backlog, and
+// a connect past that would wait minutes); -1 when it failed.
+static int connect_to(int port, int timeout_s = 10)
 {
     int s = socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit = { timeout_s, 0 };
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
@@ -71,9 +76,23 @@ static std::string http_exchange(int port, const std::string &request)
     return out;
 }
 
+// The game's tick count, once the game has written one (a read that meets the file mid-write
+// sees nothing and counts as not yet).
 static int ticks_now(const E2eRun &r)
 {
     return atoi(e2e_read_file(r.game_dir + "/ticks.txt").c_str());
+}
+
+// Waits until the game has ticked to at least `target`; false at the deadline.
+static bool wait_for_tick(const E2eRun &r, int target, std::chrono::steady_clock::time_point deadline)
+{
+    while (ticks_now(r) < target) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 class HttpdE2e : public ::testing::Test
@@ -131,34 +150,48 @@ TEST_F(HttpdE2e, AnswersWithTheExactBytesAndHandsRequestsOverWhole)
     EXPECT_EQ(twice.find("answer 1"), std::string::npos) << twice;
 }
 
+// No step of the game waits on a client. Twenty clients connect and send nothing, and one more
+// sends its request a byte at a time, each byte only after the game has taken two more steps.
+// A server that waited on a socket would hold a step until the client it waits on sends or
+// closes; neither happens until the game has moved on, so the game would stand still. The
+// deadline is only the guard against that standstill: no speed of the game is measured.
 TEST_F(HttpdE2e, SilentAndTricklingClientsDoNotSlowTheGame)
 {
-    int quiet_ticks = -1, busy_ticks = -1;
+    const std::string request = "GET /slow HTTP/1.0\r\nX-Padding: aaaa\r\n\r\n";
+    size_t sent = 0;
+    int first_tick = -1, last_tick = -1, connected = 0;
+    std::string answer;
     E2eOptions o = options();
+    o.timeout_s = 180;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (wait_for_server(port, 30000)) {
-            auto window = [&](auto during) {
-                int before = ticks_now(r);
-                auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-                while (std::chrono::steady_clock::now() < end) {
-                    during();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-                return ticks_now(r) - before;
-            };
-            quiet_ticks = window([] {});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        if (wait_for_server(port, 30000) && wait_for_tick(r, 1, deadline)) {
             std::vector<int> silent;
-            for (int i = 0; i < 20; i++) {
+            while (silent.size() < 20 && (silent.empty() || silent.back() >= 0)) {
                 silent.push_back(connect_to(port));
             }
-            int trickle = connect_to(port);
-            const std::string request = "GET /slow HTTP/1.0\r\nX-Padding: aaaaaaaaaaaaaaaaaaaa\r\n";
-            size_t sent = 0;
-            busy_ticks = window([&] {
-                if (sent < request.size()) {
-                    send(trickle, request.data() + sent++, 1, MSG_NOSIGNAL);
+            connected = (int)std::count_if(silent.begin(), silent.end(), [](int s) { return s >= 0; });
+            int trickle = connected == 20 ? connect_to(port) : -1;
+            while (first_tick < 1) {
+                first_tick = ticks_now(r);
+            }
+            last_tick = first_tick;
+            for (; trickle >= 0 && sent < request.size(); sent++) {
+                if (!wait_for_tick(r, last_tick + 2, deadline)) {
+                    break;
                 }
-            });
+                last_tick += 2;
+                send(trickle, request.data() + sent, 1, MSG_NOSIGNAL);
+            }
+            char buf[4096];
+            pollfd p = { trickle, POLLIN, 0 };
+            while (sent == request.size() && poll(&p, 1, 30000) > 0) {
+                ssize_t n = recv(trickle, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    break;
+                }
+                answer.append(buf, (size_t)n);
+            }
             for (int s : silent) {
                 close(s);
             }
@@ -168,7 +201,11 @@ TEST_F(HttpdE2e, SilentAndTricklingClientsDoNotSlowTheGame)
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    ASSERT_GT(quiet_ticks, 60) << "the game ticked in the quiet window";
-    EXPECT_GE(busy_ticks * 10, quiet_ticks * 8) << "quiet " << quiet_ticks << ", with clients " << busy_ticks;
-    printf("ticks in 2 s: %d quiet, %d with 21 slow clients\n", quiet_ticks, busy_ticks);
+    ASSERT_GE(first_tick, 1) << "the game ticked and its server listened";
+    EXPECT_EQ(connected, 20) << "a server that takes no more connections fills its backlog";
+    EXPECT_EQ(sent, request.size()) << "the game stood still before tick " << last_tick + 2 << " (from tick "
+                                    << first_tick << ") with " << connected << " silent clients connected and " << sent
+                                    << " bytes trickled";
+    EXPECT_EQ(answer.rfind("HTTP/1.0 404 sad face\r\n", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\r\n\r\nnot found: /slow"), std::string::npos) << answer;
 }

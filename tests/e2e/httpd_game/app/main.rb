@@ -1,6 +1,6 @@
 # Starts the development server and answers each request itself: /echo with what reached the
 # runtime, /twice through two answers to one request, anything else with the not-found page
-# the server's routes give for an unknown path. Writes the tick count every ten ticks.
+# the server's routes give for an unknown path. Writes the tick count every tick.
 def tick args
   $server_started ||= ($vyr.ffi_misc.httpserver_init(9001) || true)
   args.inputs.http_requests.each do |req|
@@ -15,5 +15,5 @@ def tick args
       req.respond(404, "not found: #{req.uri}")
     end
   end
-  $vyr.ffi_file.write("ticks.txt", Kernel.tick_count.to_s) if Kernel.tick_count % 10 == 0
+  $vyr.ffi_file.write("ticks.txt", Kernel.tick_count.to_s)
 end
