@@ -380,7 +380,9 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
     auto start = std::chrono::steady_clock::now();
     http_client_shutdown(); // frees the unfinished request
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // A hang guard: a shutdown that waited on the stalled request would wait for curl's 30 s
+    // low-speed limit; a loaded machine may stretch a prompt one past a second.
+    EXPECT_LT(took, std::chrono::seconds(10));
     http_drain_messages();
     EXPECT_EQ(o.done_count, 0);
     EXPECT_TRUE(o.headers.empty() && o.chunks.empty());
