@@ -5,15 +5,26 @@
 module ReferenceDocs
   # Every topic made here, by class: a reload of a table makes its topics again.
   @made ||= {}
+  # Each topic's text, by class and topic. The topic methods share one body that finds the text
+  # by the method's own name: a body of their own would keep a closure, the table's row and its
+  # strings alive for each of a thousand topics, and every step's full collection marks them.
+  @texts ||= {}
+  TOPIC = proc { ReferenceDocs.text(self, __method__) }
+
+  def self.text(klass, topic)
+    texts = @texts[klass]
+    texts ? texts[topic] : nil
+  end
 
   # entries: [name, what it does, example] each; path: how a game reaches the object.
   def self.add(klass, path, entries)
     made = (@made[klass] ||= {})
+    texts = (@texts[klass] ||= {})
     entries.each do |name, line, example|
-      topic = "docs_#{name}"
+      topic = "docs_#{name}".to_sym
       next if klass.respond_to?(topic) && !made[topic]
-      text = topic_text(heading(path, name), line, example)
-      klass.define_singleton_method(topic) { text }
+      texts[topic] = topic_text(heading(path, name), line, example)
+      klass.define_singleton_method(topic, &TOPIC)
       made[topic] = true
     end
     nil
@@ -29,8 +40,8 @@ module ReferenceDocs
     topics = ((@name_topics ||= {})[klass] ||= [])
     topics << topic unless topics.include?(topic)
     lines = keys.map { |name, what| "- ~#{name}~: #{what}" }
-    text = "* DOCS: ~#{title}~\n#{intro}\n\n#{lines.join("\n")}\n\n#{source_block(example)}"
-    klass.define_singleton_method(topic) { text }
+    (@texts[klass] ||= {})[topic.to_sym] = "* DOCS: ~#{title}~\n#{intro}\n\n#{lines.join("\n")}\n\n#{source_block(example)}"
+    klass.define_singleton_method(topic.to_sym, &TOPIC)
     nil
   end
 

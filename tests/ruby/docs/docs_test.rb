@@ -279,3 +279,20 @@ assert "a conversion that fails writes its log and raises the error report" do
 end
 
 __test_report
+
+# The runtime runs a full collection every step, which marks every live object: a reference
+# topic keeps its text and nothing more (no closure, row or strings of its own per topic).
+assert "a hundred reference topics keep a hundred texts alive and no closures" do
+  live = lambda do
+    GC.start
+    c = ObjectSpace.count_objects
+    [c[:T_ENV] || 0, c[:T_STRING] || 0]
+  end
+  klass = Module.new
+  envs, strings = live.call
+  ReferenceDocs.add(klass, "thing", (0...100).map { |i| ["m#{i}", "Does thing #{i}.", "thing.m#{i}(#{i})"] })
+  more_envs, more_strings = live.call
+  assert_equal "* DOCS: ~thing.m7~\nDoes thing 7.\n#+begin_src\n  thing.m7(7)\n#+end_src\n", klass.docs_m7
+  assert_true more_envs - envs <= 2, "#{more_envs - envs} closures kept"
+  assert_true more_strings - strings <= 110, "#{more_strings - strings} strings kept"
+end
