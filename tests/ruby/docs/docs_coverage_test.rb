@@ -15,7 +15,16 @@
 # - key names (the keyboard's and a controller's) by their line in the topic of key names, and
 #   any name by its line in a topic of names (args.grid's screen sizes);
 # - of the runtime object, the services: what its service files define, less the names the
-#   engine calls itself (src/script/bridge_methods.cpp lists them).
+#   engine calls itself (src/script/bridge_methods.cpp lists them);
+# - of the console, what its state file and its toasts define (console.rb, console_toast.rb)
+#   and its settings (attr_accessor, which have no source line), less the steps of its own
+#   start, log and tick (CONSOLE_OWN below); its keys, drawing and line wrapping
+#   (console_input.rb, console_render.rb, console_wrap.rb) are what its tick calls, not a game.
+# Modules the runtime calls for itself are not walked: Vyr::Log, Vyr::Help, Vyr::Entity,
+# Vyr::Trace, Vyr::LiteralReader, Vyr::WholeNumber, Vyr::Sound and Vyr::Primitive's own
+# functions are called from tessar/ alone and named in no manual topic nor the README (a game
+# logs with puts and the log_ methods, makes entities through args.state, and reads a saved
+# state with $vyr.deserialize_state, each documented where it is reached).
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 # The methods the engine binds in C are part of what a game calls.
 TestHooks.bind_geometry
@@ -85,6 +94,20 @@ def walked_methods(object, everyone)
 end
 
 # What each object calls its methods, with the class whose topics document them.
+CONSOLE_FILES = ["tessar/console/console.rb", "tessar/console/console_toast.rb"].freeze
+# The console's own steps: its start (init_colors, load_history), its log's bookkeeping
+# (append_log_entry, log_ends_with_last_lines?, forget_last_lines), the prompt's history file
+# (append_history) and what the runtime's tick calls (tick, calc, report_own_exception).
+CONSOLE_OWN = ["init_colors", "load_history", "append_log_entry", "log_ends_with_last_lines?", "forget_last_lines",
+               "append_history", "tick", "calc", "report_own_exception"].freeze
+
+def console_methods(console)
+  walked_methods(console, Object.new).select do |name|
+    file = defined_in(console, name)
+    CONSOLE_FILES.include?(file) || file.empty?
+  end - CONSOLE_OWN
+end
+
 def walked_objects(rt)
   args = rt.args
   inputs = args.inputs
@@ -120,6 +143,7 @@ def walked_objects(rt)
    ["TICK", Vyr::TickShorthands, walked_methods(Object.new.extend(Vyr::TickShorthands), plain)],
    ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
    ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
+   ["$vyr.console", Vyr::Console, console_methods(rt.console)],
    ["$vyr", Vyr::Runtime, services]]
 end
 
