@@ -387,6 +387,36 @@ assert 'every method the runtime adds to Ruby\'s own classes has a docs entry' d
   assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
 end
 
+# The kinds a marked Array takes on (Vyr::Primitive's modules: Point, Rect, Solid, Label, Sprite,
+# Line, Color and the rest, which ~solid~, ~mark_as_sprite!~ ... extend it with) are an Array's
+# methods: each has an Array entry or a line in an Array topic of names. Not deprecated modules
+# (*Deprecated), nor ConversionCapabilities, which every Array includes and the rule above walks.
+def primitive_kinds
+  Vyr::Primitive.constants.map { |c| Vyr::Primitive.const_get(c) }.select do |m|
+    m.class == Module && !m.name.to_s.end_with?("Deprecated") && !m.equal?(Vyr::Primitive::ConversionCapabilities)
+  end
+end
+
+assert 'every method a marked Array takes on has a docs entry' do
+  fake_runtime
+  kinds = primitive_kinds
+  ["Point", "Rect", "Solid", "Label", "Sprite", "Line", "Color"].each do |name|
+    assert_true kinds.any? { |m| m.name == "Vyr::Primitive::#{name}" }, "Vyr::Primitive::#{name} is walked"
+  end
+  missing = []
+  walked = 0
+  kinds.each do |kind|
+    core_methods(Array, kind).each do |name|
+      walked += 1
+      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+      next if Array.respond_to?("docs_#{reader}") || listed_in_name_topics(Array, reader)
+      missing << "#{kind.name}##{name}"
+    end
+  end
+  assert_true walked > 100, "#{walked} methods walked"
+  assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
+end
+
 assert 'an entry of a Ruby class says what the method does and shows it in use' do
   fake_runtime
   CORE_CLASSES.each do |klass|
