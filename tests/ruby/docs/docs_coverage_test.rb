@@ -20,11 +20,12 @@
 #   and its settings (attr_accessor, which have no source line), less the steps of its own
 #   start, log and tick (CONSOLE_OWN below); its keys, drawing and line wrapping
 #   (console_input.rb, console_render.rb, console_wrap.rb) are what its tick calls, not a game.
-# Modules the runtime calls for itself are not walked: Vyr::Log, Vyr::Help, Vyr::Entity,
-# Vyr::Trace, Vyr::LiteralReader, Vyr::WholeNumber, Vyr::Sound and Vyr::Primitive's own
-# functions are called from tessar/ alone and named in no manual topic nor the README (a game
-# logs with puts and the log_ methods, makes entities through args.state, and reads a saved
-# state with $vyr.deserialize_state, each documented where it is reached).
+# Modules the runtime calls for itself are not walked: a Vyr:: module or class with functions
+# of its own that has no docs is one the manual and the README never name (Vyr::Log, Vyr::Help,
+# Vyr::Entity, Vyr::Trace, Vyr::LiteralReader, Vyr::WholeNumber, Vyr::Sound and
+# Vyr::Primitive's functions are called from tessar/ alone: a game logs with puts and the log_
+# methods, makes entities through args.state, traces with trace! and reads a saved state with
+# $vyr.deserialize_state, each documented where it is reached). The last test below holds to it.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 # The methods the engine binds in C are part of what a game calls.
 TestHooks.bind_geometry
@@ -475,4 +476,32 @@ assert 'the Ruby classes\' examples give the values they show' do
   end
   assert_true checked > 50, "#{checked} example lines checked"
   assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
+end
+
+# A Vyr:: module or class with functions of its own (defined under tessar/) is either
+# documented or named "Vyr::Name." nowhere in the manual nor the README: once an author is
+# told to call it, it needs its entries.
+assert 'the runtime\'s undocumented modules are named in neither the manual nor the README' do
+  fake_runtime
+  texts = [File.read(File.join(File.dirname(__FILE__), "../../../README.md"))]
+  $docs_classes.each do |klass|
+    DocsOrganizer.find_methods_with_docs(klass).each { |topic| texts << klass.send(topic).to_s }
+  end
+  walked = []
+  named = []
+  Vyr.constants.sort.each do |c|
+    mod = Vyr.const_get(c)
+    next unless mod.is_a?(Module) && !$docs_classes.any? { |k| k.equal?(mod) }
+    own = module_functions(mod).select do |name|
+      location = mod.method(name).source_location rescue nil
+      location && location[0].to_s.start_with?("tessar/")
+    end
+    next if own.empty?
+    walked << mod.name
+    named << mod.name if texts.any? { |text| text.include?("#{mod.name}.") }
+  end
+  ["Vyr::Log", "Vyr::Help", "Vyr::Entity", "Vyr::Trace", "Vyr::Sound"].each do |name|
+    assert_true walked.include?(name), "#{name} is walked"
+  end
+  assert_equal [], named, "#{named.length} of #{walked.length} undocumented modules are named in the manual or the README"
 end
