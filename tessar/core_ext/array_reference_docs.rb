@@ -88,3 +88,38 @@ ReferenceDocs.add_key_names(
   "def tick args\n  wall = [100, 100, 200, 20].solid\n  args.outputs.primitives << wall\n" \
   "  args.state.hit = [110, 105, 5, 5].intersect_rect?(wall)\nend"
 )
+
+ReferenceDocs.add_key_names(
+  Array, :docs_marked_array_names, "Marked Array names",
+  "A marked Array (~solid~, ~sprite~, ~label~, ~line~, ~border~, ~point~, ~rect~ and their ~mark_as_~\n" \
+  "forms) answers these too, reading the element in its kind's order: a solid or border is\n" \
+  "~[x, y, w, h, r, g, b, a, blendmode_enum]~, a sprite ~[x, y, w, h, path, angle, a, r, g, b, tile_x,\n" \
+  "tile_y, tile_w, tile_h, flip_horizontally, flip_vertically, angle_anchor_x, angle_anchor_y,\n" \
+  "source_x, source_y, source_w, source_h, blendmode_enum]~, a label ~[x, y, text, size_enum,\n" \
+  "alignment_enum, r, g, b, a, font, vertical_alignment_enum, blendmode_enum]~ (or ~[x, y, text, r, g,\n" \
+  "b, a]~), a line ~[x, y, x2, y2, r, g, b, a, blendmode_enum]~. ~name=~ writes the element. On a\n" \
+  "triangle each raises, naming the Hash to use.",
+  [["primitive_marker", "the kind the Array is marked as (~:solid~, ~:sprite~, ~:label~, ~:line~, ~:border~, ~:triangle~), ~:pending~ for a point or rectangle"],
+   ["merge", "the kind's Hash (~to_hash~) merged with the one given, as a Hash of that kind"],
+   ["r", "red: a solid's, border's or line's element 4, a sprite's 7, a label's 5 (3 without size and alignment)"],
+   ["g", "green: the element after red"], ["b", "blue: the element after green"],
+   ["looks_like_a_sprite?", "true when element 4 is a String (a path): then ~r~, ~g~, ~b~ read 0 and ~a~ 255"],
+   ["blendmode_enum", "how it blends: a solid's, border's or line's element 8, a label's 11, a sprite's 22"],
+   ["z1", "0: Arrays have no depth (~z1=~ is ignored)"],
+   ["rest_elements", "the elements after a rectangle's four, kept by ~shift_rect~ and ~center_inside_rect~"],
+   ["font", "a label's font file, element 9"], ["vertical_alignment_enum", "a label's vertical alignment, element 10"],
+   ["size_enum", "a label's size, element 3 (0 for ~[x, y, text, r, g, b, a]~)"],
+   ["alignment_enum", "a label's alignment, element 4 (0 for ~[x, y, text, r, g, b, a]~)"],
+   ["defines_enums?", "true when a label's Array holds size and alignment (4, 5 or 8 and more elements)"],
+   ["tile_x", "a sprite's element 10: the left of the part of the image drawn, from the image's top left"],
+   ["tile_y", "a sprite's element 11: the top of the part drawn, from the image's top"],
+   ["tile_w", "a sprite's element 12: the width of the part drawn"], ["tile_h", "a sprite's element 13: the height of the part drawn"],
+   ["flip_horizontally", "a sprite's element 14: true draws it mirrored left to right"],
+   ["flip_vertically", "a sprite's element 15: true draws it upside down"],
+   ["angle_anchor_x", "a sprite's element 16: the point it turns about across its width (0.5 the middle)"],
+   ["angle_anchor_y", "a sprite's element 17: the point it turns about up its height"],
+   ["source_x", "a sprite's element 18: the left of the part drawn, from the image's bottom left"],
+   ["source_y", "a sprite's element 19: the bottom of the part drawn, from the image's bottom"],
+   ["source_w", "a sprite's element 20: the width of the part drawn"], ["source_h", "a sprite's element 21: the height of the part drawn"]],
+  "hero = [100, 100, 32, 32, \"sprites/hero.png\"].sprite\nhero.flip_horizontally = true\nhero.path # => \"sprites/hero.png\""
+)

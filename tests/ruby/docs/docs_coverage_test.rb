@@ -15,7 +15,17 @@
 # - key names (the keyboard's and a controller's) by their line in the topic of key names, and
 #   any name by its line in a topic of names (args.grid's screen sizes);
 # - of the runtime object, the services: what its service files define, less the names the
-#   engine calls itself (src/script/bridge_methods.cpp lists them).
+#   engine calls itself (src/script/bridge_methods.cpp lists them);
+# - of the console, what its state file and its toasts define (console.rb, console_toast.rb)
+#   and its settings (attr_accessor, which have no source line), less the steps of its own
+#   start, log and tick (CONSOLE_OWN below); its keys, drawing and line wrapping
+#   (console_input.rb, console_render.rb, console_wrap.rb) are what its tick calls, not a game.
+# Modules the runtime calls for itself are not walked: a Vyr:: module or class with functions
+# of its own that has no docs is one the manual and the README never name (Vyr::Log, Vyr::Help,
+# Vyr::Entity, Vyr::Trace, Vyr::LiteralReader, Vyr::WholeNumber, Vyr::Sound and
+# Vyr::Primitive's functions are called from tessar/ alone: a game logs with puts and the log_
+# methods, makes entities through args.state, traces with trace! and reads a saved state with
+# $vyr.deserialize_state, each documented where it is reached). The last test below holds to it.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 # The methods the engine binds in C are part of what a game calls.
 TestHooks.bind_geometry
@@ -85,6 +95,20 @@ def walked_methods(object, everyone)
 end
 
 # What each object calls its methods, with the class whose topics document them.
+CONSOLE_FILES = ["tessar/console/console.rb", "tessar/console/console_toast.rb"].freeze
+# The console's own steps: its start (init_colors, load_history), its log's bookkeeping
+# (append_log_entry, log_ends_with_last_lines?, forget_last_lines), the prompt's history file
+# (append_history) and what the runtime's tick calls (tick, calc, report_own_exception).
+CONSOLE_OWN = ["init_colors", "load_history", "append_log_entry", "log_ends_with_last_lines?", "forget_last_lines",
+               "append_history", "tick", "calc", "report_own_exception"].freeze
+
+def console_methods(console)
+  walked_methods(console, Object.new).select do |name|
+    file = defined_in(console, name)
+    CONSOLE_FILES.include?(file) || file.empty?
+  end - CONSOLE_OWN
+end
+
 def walked_objects(rt)
   args = rt.args
   inputs = args.inputs
@@ -120,6 +144,7 @@ def walked_objects(rt)
    ["TICK", Vyr::TickShorthands, walked_methods(Object.new.extend(Vyr::TickShorthands), plain)],
    ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
    ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
+   ["$vyr.console", Vyr::Console, console_methods(rt.console)],
    ["$vyr", Vyr::Runtime, services]]
 end
 
@@ -363,6 +388,36 @@ assert 'every method the runtime adds to Ruby\'s own classes has a docs entry' d
   assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
 end
 
+# The kinds a marked Array takes on (Vyr::Primitive's modules: Point, Rect, Solid, Label, Sprite,
+# Line, Color and the rest, which ~solid~, ~mark_as_sprite!~ ... extend it with) are an Array's
+# methods: each has an Array entry or a line in an Array topic of names. Not deprecated modules
+# (*Deprecated), nor ConversionCapabilities, which every Array includes and the rule above walks.
+def primitive_kinds
+  Vyr::Primitive.constants.map { |c| Vyr::Primitive.const_get(c) }.select do |m|
+    m.class == Module && !m.name.to_s.end_with?("Deprecated") && !m.equal?(Vyr::Primitive::ConversionCapabilities)
+  end
+end
+
+assert 'every method a marked Array takes on has a docs entry' do
+  fake_runtime
+  kinds = primitive_kinds
+  ["Point", "Rect", "Solid", "Label", "Sprite", "Line", "Color"].each do |name|
+    assert_true kinds.any? { |m| m.name == "Vyr::Primitive::#{name}" }, "Vyr::Primitive::#{name} is walked"
+  end
+  missing = []
+  walked = 0
+  kinds.each do |kind|
+    core_methods(Array, kind).each do |name|
+      walked += 1
+      reader = name.end_with?("=") && name != "[]=" ? name[0..-2] : name
+      next if Array.respond_to?("docs_#{reader}") || listed_in_name_topics(Array, reader)
+      missing << "#{kind.name}##{name}"
+    end
+  end
+  assert_true walked > 100, "#{walked} methods walked"
+  assert_equal [], missing, "#{missing.length} of #{walked} methods have no docs entry"
+end
+
 assert 'an entry of a Ruby class says what the method does and shows it in use' do
   fake_runtime
   CORE_CLASSES.each do |klass|
@@ -421,4 +476,32 @@ assert 'the Ruby classes\' examples give the values they show' do
   end
   assert_true checked > 50, "#{checked} example lines checked"
   assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
+end
+
+# A Vyr:: module or class with functions of its own (defined under tessar/) is either
+# documented or named "Vyr::Name." nowhere in the manual nor the README: once an author is
+# told to call it, it needs its entries.
+assert 'the runtime\'s undocumented modules are named in neither the manual nor the README' do
+  fake_runtime
+  texts = [File.read(File.join(File.dirname(__FILE__), "../../../README.md"))]
+  $docs_classes.each do |klass|
+    DocsOrganizer.find_methods_with_docs(klass).each { |topic| texts << klass.send(topic).to_s }
+  end
+  walked = []
+  named = []
+  Vyr.constants.sort.each do |c|
+    mod = Vyr.const_get(c)
+    next unless mod.is_a?(Module) && !$docs_classes.any? { |k| k.equal?(mod) }
+    own = module_functions(mod).select do |name|
+      location = mod.method(name).source_location rescue nil
+      location && location[0].to_s.start_with?("tessar/")
+    end
+    next if own.empty?
+    walked << mod.name
+    named << mod.name if texts.any? { |text| text.include?("#{mod.name}.") }
+  end
+  ["Vyr::Log", "Vyr::Help", "Vyr::Entity", "Vyr::Trace", "Vyr::Sound"].each do |name|
+    assert_true walked.include?(name), "#{name} is walked"
+  end
+  assert_equal [], named, "#{named.length} of #{walked.length} undocumented modules are named in the manual or the README"
 end

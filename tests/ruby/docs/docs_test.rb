@@ -105,7 +105,7 @@ assert "documented classes sort by the class order and every one has a place in 
   assert_equal ["Vyr::ReadMe", "Vyr::Runtime", "Array", "Hash", "String", "Symbol", "Vyr::Args", "Vyr::Cvar", "Vyr::Outputs", "Vyr::Grid", "Vyr::TickShorthands", "Vyr::PixelArray", "Vyr::Mouse", "Vyr::MousePoint",
                 "Vyr::OpenEntity", "Vyr::StrictEntity", "Numeric", "Kernel", "Geometry", "Vyr::Inputs", "Vyr::Keyboard", "Vyr::KeyboardKeys",
                 "Vyr::Controller", "Vyr::Controller::Keys", "Vyr::FingerTouch", "Vyr::Recording", "Vyr::Replay", "Vyr::Easing", "Vyr::Layout", "Vyr::Fn",
-                "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards", "MatrixFunctions"], $docs_classes.map(&:name)
+                "Vyr::Assert", "Vyr::Tests", "Vyr::Wizards", "Vyr::Console", "MatrixFunctions"], $docs_classes.map(&:name)
   $fake_log.clear
   DocsOrganizer.check_class_sort_order
   assert_true log_texts.any? { |t| t.include?("* INFO: Success. All documented classes have a sort order") },
@@ -176,7 +176,7 @@ assert "docs lists a class's topics; Kernel's is framed by the introduction" do
   assert_true kernel.include?("export_docs!")
   classes = Kernel.docs_classes
   assert_true classes.start_with?("\n* DOCS:\nHere are the classes that have documentation. You can call the .docs method\non any of these classes:\n** Vyr::ReadMe.docs\n")
-  assert_true classes.end_with?("** Vyr::Assert.docs\n** Vyr::Tests.docs\n** Vyr::Wizards.docs\n** MatrixFunctions.docs\n\n")
+  assert_true classes.end_with?("** Vyr::Assert.docs\n** Vyr::Tests.docs\n** Vyr::Wizards.docs\n** Vyr::Console.docs\n** MatrixFunctions.docs\n\n")
   assert_equal topics.map { |m| Vyr::Args.send(m) }.join("\n") + "\n", Vyr::Args.docs_all
 end
 
