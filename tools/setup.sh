@@ -210,7 +210,12 @@ patch_stb_image() {
         done
         mkdir -p "$out/include/stb" && mv "$out/work/stb_image.h" "$out/include/stb/" && rm -rf "$out/work"
     fi
-    ln -sfn "$(basename "$out")" "$DEPS/stb"
+    # Re-pointed at an older, already patched folder, the link would leave a header older than
+    # the objects compiled from the other patches: touch it so the decoder is compiled again.
+    if [ "$(readlink "$DEPS/stb" 2>/dev/null)" != "$(basename "$out")" ]; then
+        ln -sfn "$(basename "$out")" "$DEPS/stb"
+        touch "$out/include/stb/stb_image.h"
+    fi
 }
 
 # Whether everything the steps below would make is in place, for the current configuration
