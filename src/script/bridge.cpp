@@ -5,7 +5,10 @@
 #include <mruby.h>
 #include <mruby/class.h>
 #include <mruby/error.h>
+#include <mruby/proc.h>
 #include <mruby/variable.h>
+
+#include <cstring>
 
 #include "script/bridge_tessar.h"
 
@@ -85,10 +88,33 @@ mrb_value bridge_call_sym_quiet(mrb_state *mrb, mrb_value recv, mrb_sym name, mr
     return v;
 }
 
+// A block made at the top level keeps the file's variables in an environment that still
+// lives on the interpreter's stack: the interpreter moves such environments off the stack
+// when a frame returns, but never the bottom frame's. Copies them off, or the next top-level
+// load forgets the environment while it still points into the stack, which a later growth of
+// the stack frees.
+static void close_top_env(mrb_state *mrb, mrb_callinfo *base)
+{
+    REnv *e = mrb_vm_ci_env(base);
+    mrb_vm_ci_env_set(base, nullptr);
+    if (!e || !MRB_ENV_ONSTACK_P(e)) {
+        return;
+    }
+    size_t len = (size_t)MRB_ENV_LEN(e);
+    mrb_value *copy = (mrb_value *)mrb_malloc(mrb, sizeof(mrb_value) * (len > 0 ? len : 1));
+    if (len > 0) {
+        memcpy(copy, e->stack, sizeof(mrb_value) * len);
+    }
+    e->stack = copy;
+    MRB_ENV_CLOSE(e);
+    mrb_write_barrier(mrb, (RBasic *)e);
+}
+
 void bridge_forget_top_frame(mrb_state *mrb)
 {
     mrb_callinfo *base = mrb->c->cibase;
     if (base && mrb->c->ci == base) {
+        close_top_env(mrb, base);
         base->proc = nullptr;
         base->pc = nullptr;
     }

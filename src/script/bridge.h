@@ -22,8 +22,9 @@ bool bridge_check_exception(mrb_state *mrb);
 bool bridge_protect(mrb_state *mrb, mrb_value (*body)(mrb_state *mrb, void *data), void *data,
                     mrb_value *result = nullptr);
 // After a file ran at top level the interpreter's bottom frame still points into it, and
-// every later backtrace would end with that file at its last line run: forgets it. Call
-// after each top-level load (a load nested in a running method leaves nothing behind).
+// every later backtrace would end with that file at its last line run: forgets it, and moves
+// the variables that its blocks keep off the stack. Call after each top-level load (a load
+// nested in a running method leaves nothing behind).
 void bridge_forget_top_frame(mrb_state *mrb);
 // The class or module named by a constant of outer (Object for a top-level name), or NULL when
 // outer is NULL or the constant is undefined or holds anything else. Never raises.
