@@ -432,21 +432,7 @@ assert 'an entry of a Ruby class says what the method does and shows it in use' 
   end
 end
 
-def example_blocks(text)
-  blocks = []
-  current = nil
-  text.split("\n").each do |line|
-    if line.start_with?("#+begin_src")
-      current = []
-    elsif line.start_with?("#+end_src")
-      blocks << current if current
-      current = nil
-    elsif current
-      current << (line.start_with?("  ") ? line[2..-1] : line)
-    end
-  end
-  blocks
-end
+eval(File.read(File.join(File.dirname(__FILE__), "source_blocks.rb")))
 
 # An example line "expression # => value" is a claim about the code: the lines before it and
 # the expression, run, must give the value.
@@ -457,7 +443,7 @@ assert 'the Ruby classes\' examples give the values they show' do
   faces = CORE_CLASSES.map { |k| DOCUMENTED_ON[k] || k }.uniq
   faces.each do |face|
     DocsOrganizer.find_methods_with_docs(face).each do |topic|
-      example_blocks(face.send(topic).to_s).each do |lines|
+      source_blocks(face.send(topic).to_s).each do |lines|
         lines.each_with_index do |line, i|
           code, shown = line.split(" # => ", 2)
           next unless shown

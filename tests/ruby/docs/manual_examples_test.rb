@@ -11,21 +11,7 @@ GUIDES = [[Vyr::ReadMe, :docs_camera_and_scaling], [Vyr::ReadMe, :docs_fonts_and
           [Vyr::ReadMe, :docs_when_errors_happen], [Vyr::ReadMe, :docs_tests_and_replays],
           [Vyr::ReadMe, :docs_sounds], [Vyr::ReadMe, :docs_accessing_files], [MatrixFunctions, :docs_class]].freeze
 
-def source_blocks(text)
-  blocks = []
-  current = nil
-  text.split("\n").each do |line|
-    if line.start_with?("#+begin_src")
-      current = []
-    elsif line.start_with?("#+end_src")
-      blocks << current.join("\n") if current
-      current = nil
-    elsif current
-      current << (line.start_with?("  ") ? line[2..-1] : line)
-    end
-  end
-  blocks
-end
+eval(File.read(File.join(File.dirname(__FILE__), "source_blocks.rb")))
 
 # The example's tick becomes manual_example_tick, so the fake's own tick stays the game's.
 def run_example(code, keys)
@@ -44,7 +30,7 @@ end
 assert "every guide's game runs for some steps without raising" do
   ran = 0
   GUIDES.each do |klass, topic|
-    source_blocks(klass.send(topic)).select { |code| code.include?("def tick args") }.each do |code|
+    source_blocks(klass.send(topic)).map { |lines| lines.join("\n") }.select { |code| code.include?("def tick args") }.each do |code|
       rt, report = run_example(code, [nil, :space, :e, :f, nil, nil])
       assert_nil report, "#{klass}.#{topic}: #{report.to_s[0, 400]}"
       assert_true $game_ticks >= 5, "#{klass}.#{topic} ticked #{$game_ticks} times"
@@ -55,7 +41,7 @@ assert "every guide's game runs for some steps without raising" do
 end
 
 assert "the tests guide's test passes against its own game" do
-  code = source_blocks(Vyr::ReadMe.docs_tests_and_replays).find { |c| c.include?("def test_") }
+  code = source_blocks(Vyr::ReadMe.docs_tests_and_replays).map { |lines| lines.join("\n") }.find { |c| c.include?("def test_") }
   rt, report = run_example(code, [nil])
   assert_nil report
   assertion = Vyr::Assert.new
