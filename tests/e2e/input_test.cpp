@@ -73,8 +73,10 @@ TEST_F(InputE2e, EveryQuickTapIsSeenPressedAndReleased)
         }
         // Each tap once the game has seen the last one go up, so no two taps share a step
         // (two taps in one step are one press) however late a frame runs.
+        // Half as xdotool's key makes them, half with no hold at all: keydown and keyup sent back
+        // to back with no delay.
         for (int i = 1; i <= 30; i++) {
-            driven += x_display_xdotool(x.display, "key r");
+            driven += x_display_xdotool(x.display, i % 2 ? "key r" : "keydown --delay 0 r keyup --delay 0 r");
             if (!e2e_wait_for(r.game_dir + "/seen.txt", "ups=" + std::to_string(i) + "\n", 10000)) {
                 driven += "tap " + std::to_string(i) + " never went up\n";
                 return;
@@ -85,6 +87,34 @@ TEST_F(InputE2e, EveryQuickTapIsSeenPressedAndReleased)
     std::string seen = e2e_read_file(run.game_dir + "/seen.txt");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(seen, "downs=30\nups=30\n") << driven;
+}
+
+// Two keys pressed and released together, the four events back to back with no delay so they
+// share one step: neither press is lost, each is seen going up, and neither stays held.
+TEST_F(InputE2e, TwoKeysTappedTogetherAreBothSeenAndNeitherStaysHeld)
+{
+    E2eOptions o = window_game("input_taps");
+    std::string driven;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        if (!focus_when_ready(r, "Input Taps Test", &driven)) {
+            driven = "the game never got ready";
+            return;
+        }
+        for (int i = 1; i <= 10; i++) {
+            driven += x_display_xdotool(x.display, "keydown --delay 0 a b keyup --delay 0 a b");
+            std::string ups = "a_ups=" + std::to_string(i) + "\nb_ups=" + std::to_string(i) + "\n";
+            if (!e2e_wait_for(r.game_dir + "/pairs.txt", ups, 10000)) {
+                driven += "pair " + std::to_string(i) + " never went up\n";
+                return;
+            }
+        }
+    };
+    run = e2e_run(o);
+    std::string pairs = e2e_read_file(run.game_dir + "/pairs.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(pairs.find("a_downs=10\nb_downs=10\na_ups=10\nb_ups=10\n"), std::string::npos) << pairs << driven;
+    EXPECT_NE(pairs.find("held=none\n"), std::string::npos) << pairs;
+    EXPECT_EQ(pairs.find("together=0\n"), std::string::npos) << "no pair shared a step: " << pairs;
 }
 
 // Keys held past the autorepeat delay, with Shift pressed during the hold: the repeats of 1
