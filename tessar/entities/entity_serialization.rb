@@ -149,8 +149,10 @@ module Vyr
     def load_entity_data!(data)
       hash = @hash
       hash[:entity_id] = Entity.id!
+      checked = READ_BACK_CHECKED
       data.each do |k, v|
         @__contains_array_indexers__ = true if k.is_a?(Integer) && !hash[k]
+        OpenEntity.__read_back__(k) unless checked[k]
         hash[k] = v.is_a?(Hash) || v.is_a?(Array) ? Entity.parse_serialization_data(v) : v
       end
       (data[:entity_keys_by_ref] || {}).each { |other, main| hash[other] = hash[main] }
