@@ -351,6 +351,19 @@ assert 'instance only: anchor_rect, angle_given_point, scale_rect_extended readi
                'a keyword given wins')
   assert_exact [0.0, 0.0, 20, 10.0], [0, 0, 10, 10].mark_as_rect!.scale_rect_extended(percentage_x: 2),
                'an Array has no such readers'
+  # The calls as the manual writes them, on Arrays nothing marked yet: the method that marks
+  # the Array passes the keywords on as keywords, and a braceless Hash for a method that
+  # takes none still arrives as its Hash.
+  [
+    [[10, 20, 30, 40], :scale_rect_extended, [], { percentage_x: 2, percentage_y: 2, anchor_x: 0, anchor_y: 0 },
+     [10, 20, 60, 80]],
+    [[10, 20, 30, 40], :scale_rect_extended, [], { percentage_x: 3, anchor_x: 1 }, [-50, 20.0, 90, 40.0]],
+    [[0, 0, 10, 10, "p"], :scale_rect_extended, [], { percentage_y: 2 }, [0.0, 0.0, 10.0, 20, "p"]],
+    [[1, 1, 2, 2], :inside_rect?, [], { x: 0, y: 0, w: 10, h: 10 }, true],
+    [[5, 5], :angle_to, [], { x: 5, y: 10 }, 90.0]
+  ].each do |array, name, args, keywords, expected|
+    assert_exact expected, array.send(name, *args, **keywords), "unmarked #{array}.#{name}(#{keywords})"
+  end
   [{ x: 0, y: 0 }, [0, 0], GeometryBox.new(0, 0, 1, 1)].each do |point|
     e = assert_raise(RuntimeError) { point.angle_given_point({ x: 1, y: 1 }) }
     assert_equal ":angle_given_point has been deprecated use :angle_from instead.", e.message
