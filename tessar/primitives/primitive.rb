@@ -161,7 +161,10 @@ module Vyr
         [self[0], self[1]]
       end
 
+      # A point's Hash only for a plain point: a label (or any kind) marked before the point
+      # module came is that kind's Hash.
       def to_hash
+        return super unless primitive_marker == :pending
         { x: x, y: y, z: 0, w: 0, h: 0, primitive_marker: :point }
       end
 
@@ -276,7 +279,10 @@ module Vyr
         raise_immediately(e, :center_inside_rect, *other_rect)
       end
 
+      # A rect's Hash only for a plain rect: a solid, border or sprite marks itself as a rect
+      # after its kind, and its Hash is its kind's (colour, path and kind kept).
       def to_hash
+        return super unless primitive_marker == :pending
         { x: x, y: y, w: w, h: h, primitive_marker: :rect }
       end
     end
