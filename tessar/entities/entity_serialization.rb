@@ -8,7 +8,8 @@ module Vyr
     # Accessors every strict entity has; saved data may set these, and only these, of the
     # methods a strict entity already answers.
     STRICT_ENTITY_ACCESSORS = [:entity_id, :entity_name, :entity_strict, :created_at, :created_at_elapsed,
-                               :global_created_at_elapsed, :entity_type, :entity_keys_by_ref].freeze
+                               :global_created_at, :global_created_at_elapsed, :entity_type,
+                               :entity_keys_by_ref].freeze
 
     # The runtime's own numbers in saved data: ids and tick counts, from 0 (-1 for a tick
     # count taken while the game boots) to this, 580 years of ticks. Anything else would

@@ -118,6 +118,22 @@ assert 'strict entities keep the properties of their first creation and refuse o
   assert_equal [nil, nil, nil], [a.w, a.h, a.entity_id]
 end
 
+assert 'a strict entity knows the application tick it was made, with or without a Hash, and keeps it when saved' do
+  saved_global = Kernel.global_tick_count
+  Kernel.global_tick_count = 500
+  made = [rt.args.state.new_entity_strict(:tiny_s, { a: 1 }), rt.args.state.new_entity_strict(:tiny_s, { a: 2 }),
+          rt.args.state.new_entity_strict(:tiny_bare), rt.args.state.new_entity_strict(:tiny_bare)]
+  Kernel.global_tick_count = 530
+  made.each do |e|
+    assert_equal [500, 501, 30], [e.global_created_at, e.global_created_at + 1, e.global_created_at_elapsed],
+                 e.entity_name.to_s
+    assert_equal 500, e.to_hash[:global_created_at]
+  end
+  back = rt.deserialize_state(rt.serialize_state(rt.args.state.new_entity(:holder, { star: made[0] })))
+  assert_equal [500, 1], [back.star.global_created_at, back.star.a]
+  Kernel.global_tick_count = saved_global
+end
+
 assert 'an entity saves shared values by reference' do
   e = Vyr::OpenEntity.new
   list = [1]
