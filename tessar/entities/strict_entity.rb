@@ -88,7 +88,7 @@ module Vyr
     end
 
     def method_missing(m, *args)
-      raise "* ERROR:\n" \
+      raise NoMethodError, "* ERROR:\n" \
             "The *strict* entity with name :#{entity_name} doesn't have the property #{m}. When converting\n" \
             "an entity to a strict entity (going from \"args.state.new_entity\" to \"args.state.new_entity_strict\"),\n" \
             "all possible properties must be defined when the entity was originially created. Make sure\n" \

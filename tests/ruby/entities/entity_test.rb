@@ -38,23 +38,23 @@ assert 'an unset property indexed with a Symbol becomes an entity; with a number
   assert_nil state.items[:sword]
   assert_true state.items.is_a?(Vyr::OpenEntity)
   other = Vyr::OpenEntity.new
-  assert_raise(RuntimeError) { other.scores[0] }
+  assert_raise(NoMethodError) { other.scores[0] }
   assert_nil other.scores
 end
 
 assert 'the armed nil serves one call and refuses calls with two arguments' do
   state = Vyr::OpenEntity.new
   state.missing
-  e = assert_raise(RuntimeError) { nil.some_call(1, 2) }
+  e = assert_raise(NoMethodError) { nil.some_call(1, 2) }
   assert_equal "* ERROR:\nUndefined method for NilClass. Method: some_call.\n\n", e.message
-  assert_raise(RuntimeError) { nil.some_call }
+  assert_raise(NoMethodError) { nil.some_call }
 end
 
 assert 'assigning nil disarms the nil of an earlier read' do
   state = Vyr::OpenEntity.new
   state.target
   state.target = nil
-  assert_raise(RuntimeError) { nil.anything }
+  assert_raise(NoMethodError) { nil.anything }
   assert_nil state.target
 end
 
@@ -62,7 +62,7 @@ assert 'the sixth coerced call of one method on one entity raises the invocation
   state = Vyr::OpenEntity.new
   5.times { |i| state.send(:"p#{i}").length; state.as_hash.delete(:"p#{i}") }
   state.p9
-  e = assert_raise(RuntimeError) { nil.length }
+  e = assert_raise(NoMethodError) { nil.length }
   assert_true e.message.start_with?("* ERROR:\nThe method length was invoked on p9 within args.state, but p9 has\na value of nil.")
 end
 
@@ -112,7 +112,7 @@ assert 'strict entities keep the properties of their first creation and refuse o
   assert_equal [1, 2], [a.w, a.h]
   assert_equal 2, a.entity_id
   assert_true a.is_a?(:wall)
-  e = assert_raise(RuntimeError) { rt.args.state.new_entity_strict(:wall, { c: 1 }) { |n| n.c = 5 } }
+  e = assert_raise(NoMethodError) { rt.args.state.new_entity_strict(:wall, { c: 1 }) { |n| n.c = 5 } }
   assert_include e.message, "The *strict* entity with name :wall doesn't have the property c="
   a.clear!
   assert_equal [nil, nil, nil], [a.w, a.h, a.entity_id]
