@@ -38,19 +38,33 @@ module Vyr
     # super must be (a block's super would look for the method that made the block); the
     # name is a plain identifier by then.
     def self.__read_back__(name)
-      return if READ_BACK_CHECKED[name]
+      return if READ_BACK_CHECKED[name] || !name.is_a?(Symbol)
       READ_BACK_CHECKED[name] = true
       return unless __read_back_name__?(name)
-      fallback = "super(*args, **keywords, &block)"
-      if instance_method(name).owner == self
+      method = instance_method(name)
+      original = "super"
+      if method.owner == self
         alias_method :"__own_#{name}__", name
-        fallback = "__own_#{name}__(*args, **keywords, &block)"
+        original = "__own_#{name}__"
       end
-      class_eval("def #{name}(*args, **keywords, &block)\n" \
-                 "  if args.empty? && keywords.empty? && !block && (h = @hash) && h.key?(:#{name})\n" \
+      # A method that takes no arguments nor keywords (id, primitive_marker, hash: read for
+      # every entity an outputs collection is given) gets a wrapper that takes none either,
+      # which makes no objects; any other passes its arguments and keywords on.
+      if method.arity == 0 && method.parameters.empty?
+        params = "&block"
+        read = "!block"
+        call = original == "super" ? "super" : "#{original}(&block)"
+      else
+        params = "*args, **keywords, &block"
+        read = "args.empty? && keywords.empty? && !block"
+        call = "#{original}(*args, **keywords, &block)"
+      end
+      class_eval("def #{name}(#{params})\n" \
+                 "  h = @hash\n" \
+                 "  if #{read} && h && h.key?(:#{name})\n" \
                  "    __read_back_value__(:#{name})\n" \
                  "  else\n" \
-                 "    #{fallback}\n" \
+                 "    #{call}\n" \
                  "  end\n" \
                  "end\n")
       nil
@@ -292,8 +306,12 @@ module Vyr
       end
       if name == :[]=
         __disarm_nil__
-        OpenEntity.__read_back__(args[0]) if args[0].is_a?(Symbol) && !READ_BACK_CHECKED[args[0]]
-        @__contains_array_indexers__ = true if !@hash[args[0]] && args[0].is_a?(Integer)
+        # A key that holds a value already was looked at when it was stored: only a new one
+        # can be a name that is a method, or an array index.
+        unless @hash[args[0]]
+          OpenEntity.__read_back__(args[0]) unless READ_BACK_CHECKED[args[0]]
+          @__contains_array_indexers__ = true if args[0].is_a?(Integer)
+        end
         @hash[args[0]] = args[1]
         return args[1]
       end
