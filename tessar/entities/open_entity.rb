@@ -17,12 +17,13 @@ module Vyr
     attr_accessor :__touched__
 
     # Names the interpreter and the runtime call on an entity without arguments (reports,
-    # saving, copies, Hash look-ups by class, the console's completion, metadata): a property
-    # of one of these names is stored and saved, but the name keeps answering as the method.
+    # saving, copies, the console's completion, metadata), and method_missing, through which
+    # every [] and []= goes: a property of one of these names is stored and saved, but the
+    # name keeps answering as the method.
     RUNTIME_CALLED_NAMES = [:initialize, :class, :inspect, :to_s, :serialize, :as_hash, :attributes, :entity_id,
                             :object_id, :dup, :clone, :freeze, :itself, :singleton_class, :methods,
                             :instance_variables, :metadata_object_id, :update_entity_keys_by_ref,
-                            :autocomplete_methods].freeze
+                            :autocomplete_methods, :method_missing].freeze
 
     # Names already looked at by __read_back__, and the readers method_missing generated.
     # Kept across a reload of this file: the methods they describe are still defined.

@@ -216,12 +216,13 @@ assert 'an entity reaches object metadata through with_meta, meta, meta! and __m
   assert_true state.__meta__.equal?(ObjectMetadata.__meta__)
 end
 
-# The names the interpreter and the runtime call on an entity without arguments: a property
-# stored under one of them is kept and saved, and the name goes on answering as the method.
+# The names the interpreter and the runtime call on an entity without arguments, and
+# method_missing: a property stored under one of them is kept and saved, and the name goes
+# on answering as the method.
 RUNTIME_CALLED_NAMES = [:initialize, :class, :inspect, :to_s, :serialize, :as_hash, :attributes, :entity_id,
                         :object_id, :dup, :clone, :freeze, :itself, :singleton_class, :methods,
                         :instance_variables, :metadata_object_id, :update_entity_keys_by_ref,
-                        :autocomplete_methods]
+                        :autocomplete_methods, :method_missing]
 
 # Every name a game can write as args.state.name = value that an open entity already answers
 # as a method: Kernel's and Object's, the runtime's additions, this file's own helpers (as a
@@ -318,6 +319,8 @@ assert 'the runtime names keep working as methods when a game stores properties 
   assert_include e.instance_variables, :@hash
   assert_true e.update_entity_keys_by_ref.is_a?(Hash), "update_entity_keys_by_ref"
   assert_include e.autocomplete_methods, "x"
+  e[:y] = 4
+  assert_equal [4, "stored method_missing"], [e[:y], e[:method_missing]], "[] and []= still reach method_missing"
   assert_equal 10, Vyr::OpenEntity.new.tap { |n| n.x = 10 }.x
   back = rt.deserialize_state(rt.serialize_state(e))
   assert_equal ["stored class", "stored dup", 10], [back.as_hash[:class], back.as_hash[:dup], back.x]
