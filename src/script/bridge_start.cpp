@@ -5,7 +5,6 @@
 #include <mruby.h>
 #include <mruby/compile.h>
 
-#include "base/text.h"
 #include "render/render_context.h"
 #include "script/bind_draw.h"
 #include "script/bind_ffi.h"
@@ -31,7 +30,10 @@ void script_open(const char *game_dir, const char *base_path, const char *write_
         engine.game_dir = SDL_strdup(write_dir);
         engine.base_dir = SDL_strdup(write_dir);
     } else {
-        engine.game_dir = game_dir ? SDL_strdup(game_dir) : alloc_printf("%s/mygame", base_path);
+        // Without a game folder of its own the installation is the game (its app/ runs, its
+        // files are on the search path): the game's writes land there too, where read_file
+        // finds them again.
+        engine.game_dir = SDL_strdup(game_dir ? game_dir : base_path);
         engine.base_dir = SDL_strdup(base_path);
     }
     if (!engine.game_dir || !engine.base_dir) {

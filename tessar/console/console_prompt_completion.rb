@@ -109,7 +109,8 @@ module Vyr
         nil
       end
 
-      # The runtime reports a missing name as a RuntimeError with one of these texts.
+      # The runtime's report of a missing name (a NoMethodError, caught above) has one of these
+      # texts; a game's own method_missing may raise one as a RuntimeError.
       def autocomplete_missing_name_report?(text)
         (text.start_with?("* ERROR - :") && text.include?(" method missing on ")) ||
           text.start_with?("* ERROR:\nUndefined method ")

@@ -2,7 +2,8 @@
 # doesn't have: documentation look-ups (doc_x finds docs_x), a hint for a splat missing its
 # comma, the top-level "did you forget args" case with a source search put in the console,
 # and for everything else the receiver, its class hierarchy, the arguments and methods with
-# similar names. Reports are RuntimeErrors with outline-styled texts.
+# similar names. Reports are NoMethodErrors with outline-styled texts, so that a game's
+# rescue NoMethodError catches them as it would the interpreter's own.
 #
 # A report starts its backtrace at the line that made the call: the runtime's own
 # missing-method frames are left out. The receiver is shown on one line, and a core class that
@@ -42,7 +43,7 @@ end
 class Object
   def method_missing(name, *args, &block)
     if Vyr::Help.reporting?
-      raise "* ERROR - :#{name} method missing on ~#{__report_class_name__}~."
+      raise NoMethodError, "* ERROR - :#{name} method missing on ~#{__report_class_name__}~."
     end
     method_missing_core(name, *args, &block)
   end
@@ -88,7 +89,7 @@ class Object
   # The report raised with the backtrace of the call that missed: the leading frames of the
   # runtime's missing-method handling (this file, and a runtime class's method_missing that
   # passed the call on) are left out, so the first frame is the caller's line.
-  def __raise_report__(text, klass = RuntimeError)
+  def __raise_report__(text, klass = NoMethodError)
     e = klass.new(text)
     e.set_backtrace(__method_missing_backtrace__(caller))
     raise e

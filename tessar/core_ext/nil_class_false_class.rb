@@ -115,7 +115,7 @@ module NilClassFalseClass
   def unassign_method_missing_and_raise(error)
     return nil unless $nil_class_method_missing_assigned
     unassign_method_missing
-    raise error
+    raise NoMethodError, error
   end
 
   def __check_thrash__!(method, args)

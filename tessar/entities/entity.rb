@@ -48,7 +48,14 @@ module Vyr
       n.entity_type = entity_type
       n.created_at = Kernel.tick_count
       n.global_created_at = Kernel.global_tick_count
-      (init_hash || {}).each { |k, v| n.as_hash[k] = v }
+      if init_hash
+        hash = n.as_hash
+        checked = OpenEntity::READ_BACK_CHECKED
+        init_hash.each do |k, v|
+          OpenEntity.__read_back__(k) unless checked[k]
+          hash[k] = v
+        end
+      end
       block.call(n) if block
       n
     end

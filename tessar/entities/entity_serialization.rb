@@ -8,12 +8,18 @@ module Vyr
     # Accessors every strict entity has; saved data may set these, and only these, of the
     # methods a strict entity already answers.
     STRICT_ENTITY_ACCESSORS = [:entity_id, :entity_name, :entity_strict, :created_at, :created_at_elapsed,
-                               :global_created_at_elapsed, :entity_type, :entity_keys_by_ref].freeze
+                               :global_created_at, :global_created_at_elapsed, :entity_type,
+                               :entity_keys_by_ref].freeze
 
     # The runtime's own numbers in saved data: ids and tick counts, from 0 (-1 for a tick
     # count taken while the game boots) to this, 580 years of ticks. Anything else would
     # overflow the arithmetic done on them every tick.
     SAVED_NUMBER_MAX = 2**40
+
+    # A load makes a class for each strict-entity name the game has none for yet, and a class
+    # is never freed: one load may make at most this many (as many as the different Symbols a
+    # save may name; a name may also be a String, which has no such bound).
+    MAX_NEW_STRICT_CLASSES = 4096
     SAVED_TICK_KEYS = [:created_at, :global_created_at, :global_created_at_elapsed].freeze
 
     # Raises unless value is an Integer from min to SAVED_NUMBER_MAX.
@@ -50,9 +56,11 @@ module Vyr
     #   Arrays, not inside plain Hashes, which stay Hashes) has a name and safe keys;
     # - every object that inspect wrote as [...] or {...} (LiteralReader::REPEATED) is a
     #   property of such an entity whose entity_keys_by_ref names the property that holds
-    #   it in full. Any other (shared elsewhere, or recursive) cannot be put back.
+    #   it in full. Any other (shared elsewhere, or recursive) cannot be put back;
+    # - the strict entities name at most MAX_NEW_STRICT_CLASSES names without a class yet.
     def self.__check_saved_entities__(value)
       repeated = LiteralReader::REPEATED
+      new_names = {}
       pending = [value, true]
       until pending.empty?
         rebuilt = pending.pop
@@ -67,7 +75,10 @@ module Vyr
             __check_saved_number__("entity_id", v[:entity_id], 1)
             SAVED_TICK_KEYS.each { |k| __check_saved_number__(k, v[k], -1) unless v[k].nil? }
           end
-          __check_saved_strict_entity__(v) if entity && v[:entity_strict]
+          if entity && v[:entity_strict]
+            __check_saved_strict_entity__(v)
+            __count_new_strict_name__(new_names, v[:entity_name])
+          end
           refs = entity ? v[:entity_keys_by_ref] : nil
           v.each do |k, e|
             pending << k << false
@@ -78,6 +89,14 @@ module Vyr
         end
       end
       nil
+    end
+
+    def self.__count_new_strict_name__(new_names, name)
+      return if strict_entities[name] || new_names[name]
+      new_names[name] = true
+      return if new_names.length <= MAX_NEW_STRICT_CLASSES
+      raise ArgumentError, "a save naming more than #{MAX_NEW_STRICT_CLASSES} strict entities the game has no class " \
+                           "for yet (the next #{name.inspect}) would make a class for each, kept for good"
     end
 
     def self.__check_saved_strict_entity__(data)
@@ -149,8 +168,10 @@ module Vyr
     def load_entity_data!(data)
       hash = @hash
       hash[:entity_id] = Entity.id!
+      checked = READ_BACK_CHECKED
       data.each do |k, v|
         @__contains_array_indexers__ = true if k.is_a?(Integer) && !hash[k]
+        OpenEntity.__read_back__(k) unless checked[k]
         hash[k] = v.is_a?(Hash) || v.is_a?(Array) ? Entity.parse_serialization_data(v) : v
       end
       (data[:entity_keys_by_ref] || {}).each { |other, main| hash[other] = hash[main] }

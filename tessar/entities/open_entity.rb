@@ -1,6 +1,8 @@
 # open_entity.rb - Vyr::OpenEntity, the property bag behind args.state: reading or writing an
 # unknown name defines a real getter or setter for it on the class, so later accesses skip
 # the missing-method path; values live in one Hash (which the engine's readers also read).
+# A name that is already a method (log, id, help, a game's own top-level method) reads back
+# what the game stored under it once it stored something there.
 module Vyr
   class OpenEntity
     include Vyr::Geometry
@@ -13,6 +15,87 @@ module Vyr
 
     # Set by every generated getter and setter; the runtime clears it on args.state each step.
     attr_accessor :__touched__
+
+    # Names the interpreter and the runtime call on an entity without arguments (reports,
+    # saving, copies, the console's completion, metadata), and method_missing, through which
+    # every [] and []= goes: a property of one of these names is stored and saved, but the
+    # name keeps answering as the method.
+    RUNTIME_CALLED_NAMES = [:initialize, :class, :inspect, :to_s, :serialize, :as_hash, :attributes, :entity_id,
+                            :object_id, :dup, :clone, :freeze, :itself, :singleton_class, :methods,
+                            :instance_variables, :metadata_object_id, :update_entity_keys_by_ref,
+                            :autocomplete_methods, :method_missing].freeze
+
+    # Names already looked at by __read_back__, and the readers method_missing generated.
+    # Kept across a reload of this file: the methods they describe are still defined.
+    READ_BACK_CHECKED = {} unless const_defined?(:READ_BACK_CHECKED)
+    GENERATED_READERS = {} unless const_defined?(:GENERATED_READERS)
+
+    # Called whenever a property is stored under a name not seen before: when the name is
+    # already a method other than a generated reader (Kernel#log, Object#id, a game's own
+    # top-level method, a method of this class), that method is wrapped so that it answers
+    # the property when called without arguments on an entity that holds the name, and works
+    # as before otherwise. Generated readers and every other name are left as they are, so
+    # property reads cost what they did. The wrapper is written as source, as a method body's
+    # super must be (a block's super would look for the method that made the block); the
+    # name is a plain identifier by then.
+    def self.__read_back__(name)
+      return if READ_BACK_CHECKED[name] || !name.is_a?(Symbol)
+      READ_BACK_CHECKED[name] = true
+      return unless __read_back_name__?(name)
+      method = instance_method(name)
+      original = "super"
+      if method.owner == self
+        alias_method :"__own_#{name}__", name
+        original = "__own_#{name}__"
+      end
+      # A method that takes no arguments nor keywords (id, primitive_marker, hash: read for
+      # every entity an outputs collection is given) gets a wrapper that takes none either,
+      # which makes no objects; any other passes its arguments and keywords on.
+      if method.arity == 0 && method.parameters.empty?
+        params = "&block"
+        read = "!block"
+        call = original == "super" ? "super" : "#{original}(&block)"
+      else
+        params = "*args, **keywords, &block"
+        read = "args.empty? && keywords.empty? && !block"
+        call = "#{original}(*args, **keywords, &block)"
+      end
+      class_eval("def #{name}(#{params})\n" \
+                 "  h = @hash\n" \
+                 "  if #{read} && h && h.key?(:#{name})\n" \
+                 "    __read_back_value__(:#{name})\n" \
+                 "  else\n" \
+                 "    #{call}\n" \
+                 "  end\n" \
+                 "end\n")
+      nil
+    end
+
+    # A plain attribute name (a lower-case letter or _ first, then letters, digits and _) that
+    # some method answers and that is none of the runtime's own names.
+    def self.__read_back_name__?(name)
+      return false unless name.is_a?(Symbol) && method_defined?(name) && !GENERATED_READERS[name]
+      return false if RUNTIME_CALLED_NAMES.include?(name)
+      text = name.to_s
+      return false if text.start_with?("__")
+      first = text.getbyte(0)
+      return false unless (first >= 97 && first <= 122) || first == 95
+      i = 1
+      while i < text.bytesize
+        c = text.getbyte(i)
+        return false unless (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c == 95
+        i += 1
+      end
+      true
+    end
+
+    # What a generated reader answers.
+    def __read_back_value__(name)
+      @__touched__ = true
+      value = @hash[name]
+      __arm_nil__(name) if value.nil?
+      value
+    end
 
     def initialize(name = nil)
       @hash = { entity_id: Entity.id! }
@@ -60,9 +143,15 @@ module Vyr
     def set!(key, value)
       __disarm_nil__
       if key.is_a?(Array)
-        key.each { |k| @hash[k.to_sym] = value }
+        key.each do |k|
+          k = k.to_sym
+          OpenEntity.__read_back__(k) unless READ_BACK_CHECKED[k]
+          @hash[k] = value
+        end
       else
-        @hash[key.to_sym] = value
+        key = key.to_sym
+        OpenEntity.__read_back__(key) unless READ_BACK_CHECKED[key]
+        @hash[key] = value
       end
       value
     end
@@ -188,6 +277,7 @@ module Vyr
     end
 
     def __get_hash_property__(name)
+      GENERATED_READERS[name] = true
       OpenEntity.send(:define_method, name) do
         @__touched__ = true
         value = @hash[name]
@@ -204,6 +294,7 @@ module Vyr
         __disarm_nil__
         @hash[key] = value
       end
+      OpenEntity.__read_back__(key)
       send("#{key}=", args[0])
     end
 
@@ -216,7 +307,12 @@ module Vyr
       end
       if name == :[]=
         __disarm_nil__
-        @__contains_array_indexers__ = true if !@hash[args[0]] && args[0].is_a?(Integer)
+        # A key that holds a value already was looked at when it was stored: only a new one
+        # can be a name that is a method, or an array index.
+        unless @hash[args[0]]
+          OpenEntity.__read_back__(args[0]) unless READ_BACK_CHECKED[args[0]]
+          @__contains_array_indexers__ = true if args[0].is_a?(Integer)
+        end
         @hash[args[0]] = args[1]
         return args[1]
       end

@@ -6,13 +6,14 @@ module Vyr
     include Entity::NameGuards
 
     attr_accessor :entity_id, :entity_name, :entity_strict, :created_at, :created_at_elapsed,
-                  :global_created_at_elapsed, :entity_type, :entity_keys_by_ref
+                  :global_created_at, :global_created_at_elapsed, :entity_type, :entity_keys_by_ref
 
     def initialize(name, init_hash = nil, block = nil)
       @entity_id = Entity.id!
       @entity_name = name
       @entity_type = name
       @created_at = Kernel.tick_count
+      @global_created_at = Kernel.global_tick_count
       @global_created_at_elapsed = Kernel.global_tick_count
       @entity_strict = true
       @entity_keys_by_ref = {}
@@ -87,7 +88,7 @@ module Vyr
     end
 
     def method_missing(m, *args)
-      raise "* ERROR:\n" \
+      raise NoMethodError, "* ERROR:\n" \
             "The *strict* entity with name :#{entity_name} doesn't have the property #{m}. When converting\n" \
             "an entity to a strict entity (going from \"args.state.new_entity\" to \"args.state.new_entity_strict\"),\n" \
             "all possible properties must be defined when the entity was originially created. Make sure\n" \

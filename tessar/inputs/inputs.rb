@@ -177,9 +177,17 @@ module Vyr
       end
     end
 
+    # Num Lock, Caps Lock, AltGr's mode and Scroll Lock (KMOD_NUM, KMOD_CAPS, KMOD_MODE,
+    # KMOD_SCROLL): states the modifier mask carries that are no keys held with this one.
+    LOCK_MODIFIERS = 0x1000 | 0x2000 | 0x4000 | 0x8000
+
+    # The shifted character only when Shift alone is held: with Control or Alt the key keeps
+    # its own. The lock states are left out of that test, so Shift+1 still gives "!" with Num
+    # Lock on (as it is by default on many desktops).
     def self.char_with_shift(raw_key, modifier)
       return nil unless raw_key >= 0 && raw_key <= 255
-      return utf_8_char(raw_key) unless modifier == 1 || modifier == 2 || modifier == 3
+      held = modifier & ~LOCK_MODIFIERS
+      return utf_8_char(raw_key) unless held == 1 || held == 2 || held == 3
       shifted = shift_keys[raw_key]
       shifted ? shifted.chr : raw_key.chr
     end
@@ -286,7 +294,7 @@ module Vyr
       listing = table.map { |n, e| "** :#{n} #{e[:string_representation]}" }.join("\n")
       similar = table.select { |n, _| n.to_s[0, 2] == plain.to_s[0, 2] }
                      .map { |n, e| ":#{n} (#{e[:string_representation]})" }.join(", ")
-      raise "* ERROR:\n#{listing}\n\nThere is no key on the keyboard called :#{name}. Did you mean #{similar}?.\n" \
+      raise NoMethodError, "* ERROR:\n#{listing}\n\nThere is no key on the keyboard called :#{name}. Did you mean #{similar}?.\n" \
             "Full list of available keys =:points_up:=.\n"
     end
 

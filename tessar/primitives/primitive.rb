@@ -161,7 +161,10 @@ module Vyr
         [self[0], self[1]]
       end
 
+      # A point's Hash only for a plain point: a label (or any kind) marked before the point
+      # module came is that kind's Hash.
       def to_hash
+        return super unless primitive_marker == :pending
         { x: x, y: y, z: 0, w: 0, h: 0, primitive_marker: :point }
       end
 
@@ -276,7 +279,10 @@ module Vyr
         raise_immediately(e, :center_inside_rect, *other_rect)
       end
 
+      # A rect's Hash only for a plain rect: a solid, border or sprite marks itself as a rect
+      # after its kind, and its Hash is its kind's (colour, path and kind kept).
       def to_hash
+        return super unless primitive_marker == :pending
         { x: x, y: y, w: w, h: h, primitive_marker: :rect }
       end
     end
@@ -535,7 +541,9 @@ module Vyr
       end
 
       # Marks with mark_method, then sends name again: the kind's module now answers it.
-      def __convert_and_send__(mark_method, name, frozen_passes, args, block)
+      # Keywords go on as keywords (scale_rect_extended takes them); without this they would
+      # arrive as one positional Hash.
+      def __convert_and_send__(mark_method, name, frozen_passes, args, keywords, block)
         begin
           send(mark_method)
         rescue FrozenError => e
@@ -546,7 +554,7 @@ module Vyr
         if method(name).owner == ConversionCapabilities
           raise NoMethodError, "undefined method '#{name}' for #{self}"
         end
-        send(name, *args, &block)
+        send(name, *args, **keywords, &block)
       end
 
       FROZEN_PASSES = [:z, :z=, :angle_x, :angle_x=, :angle_y, :angle_y=].freeze
@@ -563,14 +571,14 @@ module Vyr
       }.each do |mark_method, names|
         names.each do |name|
           passes = FROZEN_PASSES.include?(name)
-          define_method(name) do |*args, &block|
-            __convert_and_send__(mark_method, name, passes, args, block)
+          define_method(name) do |*args, **keywords, &block|
+            __convert_and_send__(mark_method, name, passes, args, keywords, block)
           end
         end
       end
 
-      def rect(*args, &block)
-        __convert_and_send__(:mark_as_rect!, :rect, false, args, block)
+      def rect(*args, **keywords, &block)
+        __convert_and_send__(:mark_as_rect!, :rect, false, args, keywords, block)
       end
 
       [:x3, :x3=, :y3, :y3=, :source_x2, :source_x2=, :source_y2, :source_y2=, :source_x3, :source_x3=,

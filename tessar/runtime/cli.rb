@@ -164,10 +164,13 @@ module Vyr
       Kernel.tick_count > @scheduled_callbacks.keys.max + 1
     end
 
+    # A production build's files sit at the top of its own directory, and "./" names the
+    # current one: the file's path alone. Any other folder is kept as given, an absolute one
+    # absolute.
     def game_directory(file_name)
       directory = @production ? "" : (cli_arguments[:tessaroven] || "mygame")
-      path = File.join(directory, file_name)
-      path.start_with?("/") ? path[1..-1] : path
+      return File.join(directory, file_name) unless directory.empty?
+      file_name.start_with?("/") ? file_name[1..-1] : file_name
     end
   end
 end

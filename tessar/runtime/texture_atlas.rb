@@ -5,6 +5,8 @@ module Vyr
   class Runtime
     module TextureAtlas
       PERCENTAGES = [100, 125, 150, 200, 250, 300, 400].freeze
+      # The suffixes that make a file a larger variant of another (hero@200.png of hero.png).
+      VARIANT_PERCENTAGES = [125, 150, 200, 250, 300, 400].freeze
       # A missing variant falls back to the (possibly fallen-back) file of another percentage.
       FALLBACKS = { 125 => 100, 150 => 100, 200 => 100, 250 => 125, 300 => 150, 400 => 200 }.freeze
       # The extensions the texture loader decodes, in lower case.
@@ -111,13 +113,15 @@ module Vyr
           extension = pieces.last
         end
         scale_parts = name.split("@", -1)
-        if scale_parts.length == 1
+        n = scale_parts.length == 2 ? scale_parts[1].to_i : nil
+        if scale_parts.length == 2 && VARIANT_PERCENTAGES.include?(n) && n.to_s == scale_parts[1]
+          atlas_basename = scale_parts[0]
+          atlas_scale_enum = n
+        elsif scale_parts.length <= 2
+          # Any other name, hero@2x or hero@100 say, is a file of its own: drawn by its path,
+          # it draws itself, never hero.png.
           atlas_basename = name
           atlas_scale_enum = 100
-        elsif scale_parts.length == 2
-          atlas_basename = scale_parts[0]
-          n = scale_parts[1].to_i
-          atlas_scale_enum = n.to_s == scale_parts[1] ? n : 100
         else
           atlas_basename = nil
           atlas_scale_enum = nil

@@ -25,7 +25,7 @@ ReferenceDocs.add(Vyr::Runtime, "$vyr", [
    "$vyr.load_state if args.inputs.keyboard.key_held.control && args.inputs.keyboard.key_down.l"],
   ["serialize_state", "The state as text; given a file name first, also writes it there.",
    "$vyr.serialize_state(\"slot1.txt\", args.state)\ntext = $vyr.serialize_state(args.state)"],
-  ["deserialize_state", "A state read back from a file's name or from the saved text itself, or nil.",
+  ["deserialize_state", "A state read back from a file's name or from the saved text itself, or nil. The text is read as data and never run; a save that holds anything else, names more than 4,096 different Symbols, or names more than 4,096 strict entities the game has made none of yet (each makes a class that is kept) is refused as corrupt. A save loads within one tick, in about a third of a second a megabyte on a desktop machine: a 1 MB save holds the game for about 20 frames, one at the 4,096 new strict entities for about 30.",
    "loaded = $vyr.deserialize_state(\"slot1.txt\")\nargs.state = loaded if loaded"],
   ["parse_serialization_data", "Turns Hashes read from a saved state back into entities.",
    "player = $vyr.parse_serialization_data({ x: 10, y: 20 })"],

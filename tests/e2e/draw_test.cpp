@@ -128,6 +128,9 @@ TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPictu
     struct Case { double x, y; uint32_t colour; } cases[] = {
         { 102, 422, 0xFF0000 }, { 297, 617, 0xFF0000 }, { 150, 470, 0xFF0000 }, { 250, 570, 0xFF0000 },
         { 200, 520, 0xFF0000 }, { 140, 560, 0xFF0000 }, { 96, 520, 0x000000 }, { 304, 520, 0x000000 },
+        // sprites/two@2x.png (blue) draws its own file, not two.png (green) beside it.
+        { 402, 422, 0x0000FF }, { 500, 520, 0x0000FF }, { 597, 617, 0x0000FF },
+        { 702, 422, 0x00FF00 }, { 800, 520, 0x00FF00 },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(rgb((unsigned)(c.x * scale), (unsigned)(c.y * scale)), c.colour) << "(" << c.x << ", " << c.y << ")";

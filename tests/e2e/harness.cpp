@@ -103,7 +103,7 @@ static int wait_with_timeout(pid_t pid, int timeout_s, E2eRun &run)
 E2eRun e2e_run(const E2eOptions &options)
 {
     E2eRun run;
-    run.root = make_root();
+    run.root = options.restart_in.empty() ? make_root() : options.restart_in;
     if (run.root.empty()) {
         run.err = "harness: mkdtemp failed";
         return run;
@@ -113,7 +113,7 @@ E2eRun e2e_run(const E2eOptions &options)
     run.home = run.root + "/home";
     fs::create_directories(run.install_dir);
     fs::create_directories(run.home + "/.local/share");
-    if (!options.fixture.empty()) {
+    if (!options.fixture.empty() && options.restart_in.empty()) {
         fs::path src = fs::path(TESSAROVEN_E2E_FIXTURES) / options.fixture;
         fs::path dst = options.copy_fixture_into_install ? fs::path(run.install_dir)
                        : !options.fixture_subdir.empty() ? fs::path(run.install_dir) / options.fixture_subdir

@@ -51,6 +51,9 @@ struct E2eOptions
     std::vector<std::pair<std::string, std::string>> links;
     // Called once the process runs, with its pid, while the harness waits for it.
     std::function<void(pid_t, const E2eRun &)> while_running;
+    // An earlier run's root: run again there, with what that run left (a restart); the
+    // fixture is not copied again.
+    std::string restart_in;
 };
 
 // Runs to completion (or the timeout, which kills it). The directory stays for inspection;

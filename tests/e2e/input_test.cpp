@@ -162,3 +162,31 @@ TEST_F(InputE2e, KeysHeldPastTheRepeatDelayUnderShiftLeaveNothingHeld)
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(failures, "") << driven;
 }
+
+// Num Lock and Caps Lock on, as many desktops start: Shift+1 and Shift+/ still give "!" and "?"
+// (SDL reports the lock states in the modifier mask beside Shift), and a alone stays a.
+TEST_F(InputE2e, LockKeysDoNotChangeWhatShiftGives)
+{
+    E2eOptions o = window_game("input_locks");
+    std::string driven;
+    o.while_running = [&](pid_t, const E2eRun &r) {
+        if (!focus_when_ready(r, "Input Locks Test", &driven)) {
+            driven = "the game never got ready";
+            return;
+        }
+        driven += x_display_xdotool(x.display, "key Num_Lock sleep 0.2 key shift+1 sleep 0.2 key shift+slash sleep 0.2 "
+                                               "key Caps_Lock sleep 0.2 key a sleep 0.2 key shift+1 sleep 0.2 "
+                                               "key Caps_Lock sleep 0.2 key Num_Lock sleep 0.2 key shift+1 sleep 0.2");
+        driven += x_display_xdotool(x.display, "key q");
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/down.txt"),
+              "exclamation_point char=!\n"
+              "question_mark char=?\n"
+              "a char=a\n"
+              "exclamation_point char=!\n"
+              "exclamation_point char=!\n"
+              "q char=q\n")
+        << driven;
+}

@@ -120,11 +120,11 @@ assert 'a name that exists in state points at args.state; others raise the usual
   rt = fake_runtime
   args = rt.args
   args.state.score = 3
-  e = assert_raise(RuntimeError) { args.score }
+  e = assert_raise(NoMethodError) { args.score }
   assert_true e.message.start_with?("* ERROR - :score method missing on ~Vyr::Args~.\nThe method\n  :score\nwith args\n  []\n")
   assert_include e.message, "** POSSIBLE SOLUTION - ~args.state.score~ exists.\nDid you forget ~.state~ before ~.score~?\n"
-  assert_raise(RuntimeError) { args.score(1, 2) }
-  assert_raise(RuntimeError) { args.lives }
+  assert_raise(NoMethodError) { args.score(1, 2) }
+  assert_raise(NoMethodError) { args.lives }
 end
 
 assert 'args gathers the parts of a tick' do

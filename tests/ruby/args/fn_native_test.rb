@@ -61,10 +61,10 @@ assert 'empty Arrays: nil or [] with or without a block' do
 end
 
 assert 'without a block the first element raises the method-missing report' do
-  assert_raise(RuntimeError) { Fn.each([1]) }
-  assert_raise(RuntimeError) { Fn.map([1]) }
-  assert_raise(RuntimeError) { [1].a_map }
-  assert_raise(RuntimeError) { [1].a_each }
+  assert_raise(NoMethodError) { Fn.each([1]) }
+  assert_raise(NoMethodError) { Fn.map([1]) }
+  assert_raise(NoMethodError) { [1].a_map }
+  assert_raise(NoMethodError) { [1].a_each }
 end
 
 assert 'a block that appends visits only the original elements' do
@@ -99,7 +99,7 @@ assert 'an exception in a call ends the walk and propagates after the earlier ca
   assert_equal('stop', e.message)
   assert_equal([1, 2], seen)
   r = Recorder.new
-  assert_raise(RuntimeError) { Fn.each_send([1], r, :missing) }
+  assert_raise(NoMethodError) { Fn.each_send([1], r, :missing) }
   assert_raise(ArgumentError) { Fn.each_send([1], r, :no_arguments) }
 end
 

@@ -54,8 +54,8 @@ assert 'unknown names read and write keys, defined on that Hash alone' do
   assert_equal 3, h[:foo]
   assert_equal 3, h.foo
   assert_equal 4, { class: 4 }.class_
-  assert_raise(RuntimeError) { h.foo? }
-  assert_raise(RuntimeError) { {}.bar(1, 2) }
+  assert_raise(NoMethodError) { h.foo? }
+  assert_raise(NoMethodError) { {}.bar(1, 2) }
   assert_nil({}.baz(1))
   assert_false({}.respond_to?(:foo))
 end

@@ -71,7 +71,7 @@ assert 'the fourth coerced call of a method on one entity warns, the sixth raise
   assert_true !warning.nil?, "no warning after the fourth call"
   assert_include warning, "The method coerce_probe_call with args [] was invoked on prop3 within args.state"
   s.prop4.coerce_probe_call
-  e = assert_raise(RuntimeError) { s.prop5.coerce_probe_call }
+  e = assert_raise(NoMethodError) { s.prop5.coerce_probe_call }
   assert_true e.message.start_with?("* ERROR:\nThe method coerce_probe_call was invoked on prop5 within args.state, but prop5 has\n"), e.message
   assert_include e.message, "member: [coerce_probe_call]\nattribute: [prop5].\n"
   assert_false $nil_class_method_missing_assigned

@@ -46,8 +46,8 @@ assert 'method-missing reports, look-ups and helpers answer exactly' do
   fake_runtime
   ship = Ship.new
   cases = [
-    [-> { 5.bar }, "RuntimeError: * ERROR - :bar method missing on ~Integer~.\nThe method\n  :bar\ndoesn't exist on 5."],
-    [-> { :sym.cool(1) }, "RuntimeError: * ERROR - :cool method missing on ~Symbol~.\nThe method\n  :cool\nwith args\n  [1]\ndoesn't exist on :sym."],
+    [-> { 5.bar }, "NoMethodError: * ERROR - :bar method missing on ~Integer~.\nThe method\n  :bar\ndoesn't exist on 5."],
+    [-> { :sym.cool(1) }, "NoMethodError: * ERROR - :cool method missing on ~Symbol~.\nThe method\n  :cool\nwith args\n  [1]\ndoesn't exist on :sym."],
     [-> { Hull.new.doc_engine(3) }, "* DOCS: engine 3"],
     [-> { 3.s_or_default }, "3"], [-> { nil.s_or_default }, ""], [-> { nil.s_or_default("x") }, "x"],
     [-> { 3.2.i_or_default }, 3], [-> { "x".i_or_default(2) }, 2], [-> { 4.f_or_default }, 4.0],
@@ -86,13 +86,13 @@ assert 'method-missing reports, look-ups and helpers answer exactly' do
              end
     assert_equal expected, actual, "case #{i}"
   end
-  assert_true raised_message { Hull.new.docs_nothing }.start_with?("RuntimeError: * ERROR - :docs_nothing method missing on ~Hull~.")
+  assert_true raised_message { Hull.new.docs_nothing }.start_with?("NoMethodError: * ERROR - :docs_nothing method missing on ~Hull~.")
 end
 
 assert 'an object report names the hierarchy, the arguments, the inspect text and similar methods' do
   fake_runtime
   text = raised_message { Ship.new.fuel_levle(1, :a) }
-  assert_true text.start_with?("RuntimeError: * ERROR - :fuel_levle method missing on ~Ship~.\n" \
+  assert_true text.start_with?("NoMethodError: * ERROR - :fuel_levle method missing on ~Ship~.\n" \
                                "The method named\n  :fuel_levle\nwith args\n  [1, :a]\ndoesn't exist on\n  [Ship, #<Class:#<Ship:0x"), text
   assert_include text, "#+begin_src ~Ship#inspect~\n#<Ship:0x"
   assert_include text, " @fuel_level=3>\n#+end_src ~Ship#inspect~ for :fuel_levle method missing on ~Ship~\n\n"
@@ -114,9 +114,9 @@ end
 
 assert 'the top level names the method, says what to search and hints at args' do
   rt = fake_runtime
-  assert_equal "RuntimeError: * ERROR:\nUndefined method foo for main.\n\n", raised_message { foo }
+  assert_equal "NoMethodError: * ERROR:\nUndefined method foo for main.\n\n", raised_message { foo }
   assert_equal "$vyr.grep_source [\"foo\", ''], [\".foo\", '']", rt.console.prompt.current_input_str
-  assert_equal "RuntimeError: * ERROR:\nUndefined method args for main. Did you forget to pass in args as a parameter?\n\n",
+  assert_equal "NoMethodError: * ERROR:\nUndefined method args for main. Did you forget to pass in args as a parameter?\n\n",
                raised_message { args }
   Kernel.global_tick_count += 1
   seen = nil
@@ -137,7 +137,7 @@ end
 
 assert 'a misspelt top-level method is told the top-level methods named like it' do
   fake_runtime
-  assert_equal "RuntimeError: * ERROR:\nUndefined method title_tik for main.\n\n** Did you mean?\n" \
+  assert_equal "NoMethodError: * ERROR:\nUndefined method title_tik for main.\n\n** Did you mean?\n" \
                "Here's a list of methods that kind of look like :title_tik.\n*** :title_tick",
                raised_message { title_tik 1 }
 end
@@ -145,7 +145,7 @@ end
 assert 'a splat missing its comma is pointed out' do
   fake_runtime
   text = raised_message { Ship.new * [1, 2] }
-  assert_true text.start_with?("RuntimeError: * ERROR:\nYou attempted to do multiplication on Ship. This construct\n"), text
+  assert_true text.start_with?("NoMethodError: * ERROR:\nYou attempted to do multiplication on Ship. This construct\n"), text
   assert_include text, "splat operator next to the following instance:\n#<Ship:0x"
   assert_true text.end_with?(" Ship.\n\n"), text
 end
@@ -156,7 +156,7 @@ assert 'nil is reported as nil of NilClass, also once a disarmed nil hands its c
   state.missing
   state.missing = nil
   text = raised_message { nil.zap }
-  assert_equal "RuntimeError: * ERROR - :zap method missing on ~NilClass~.\nThe method named\n  :zap\ndoesn't exist on\n  [NilClass].\n" \
+  assert_equal "NoMethodError: * ERROR - :zap method missing on ~NilClass~.\nThe method named\n  :zap\ndoesn't exist on\n  [NilClass].\n" \
                "#+begin_src ~NilClass#inspect~\nnil (NilClass)\n#+end_src ~NilClass#inspect~ for :zap method missing on ~NilClass~", text
 end
 
@@ -215,12 +215,12 @@ end
 assert 'reports never recurse: without a runtime, and when inspect itself is missing' do
   saved = $vyr
   $vyr = nil
-  assert_equal "RuntimeError: * ERROR:\nUndefined method nope for main.\n\n", raised_message { nope }
+  assert_equal "NoMethodError: * ERROR:\nUndefined method nope for main.\n\n", raised_message { nope }
   text = raised_message { Ship.new.fuel_levle }
-  assert_true text.start_with?("RuntimeError: * ERROR - :fuel_levle method missing on ~Ship~.\n"), text
+  assert_true text.start_with?("NoMethodError: * ERROR - :fuel_levle method missing on ~Ship~.\n"), text
   assert_false text.include?("Did you mean"), text
   text = raised_message { Silent.new.quiet }
-  assert_true text.start_with?("RuntimeError: * ERROR:\n** method_missing: quiet\n** instance:       #<Silent:0x"), text
+  assert_true text.start_with?("NoMethodError: * ERROR:\n** method_missing: quiet\n** instance:       #<Silent:0x"), text
   assert_include text, "** exception:      * ERROR - :inspect method missing on ~Silent~.\n** backtrace:\n"
   $vyr = saved
 end

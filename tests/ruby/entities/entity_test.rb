@@ -38,23 +38,23 @@ assert 'an unset property indexed with a Symbol becomes an entity; with a number
   assert_nil state.items[:sword]
   assert_true state.items.is_a?(Vyr::OpenEntity)
   other = Vyr::OpenEntity.new
-  assert_raise(RuntimeError) { other.scores[0] }
+  assert_raise(NoMethodError) { other.scores[0] }
   assert_nil other.scores
 end
 
 assert 'the armed nil serves one call and refuses calls with two arguments' do
   state = Vyr::OpenEntity.new
   state.missing
-  e = assert_raise(RuntimeError) { nil.some_call(1, 2) }
+  e = assert_raise(NoMethodError) { nil.some_call(1, 2) }
   assert_equal "* ERROR:\nUndefined method for NilClass. Method: some_call.\n\n", e.message
-  assert_raise(RuntimeError) { nil.some_call }
+  assert_raise(NoMethodError) { nil.some_call }
 end
 
 assert 'assigning nil disarms the nil of an earlier read' do
   state = Vyr::OpenEntity.new
   state.target
   state.target = nil
-  assert_raise(RuntimeError) { nil.anything }
+  assert_raise(NoMethodError) { nil.anything }
   assert_nil state.target
 end
 
@@ -62,7 +62,7 @@ assert 'the sixth coerced call of one method on one entity raises the invocation
   state = Vyr::OpenEntity.new
   5.times { |i| state.send(:"p#{i}").length; state.as_hash.delete(:"p#{i}") }
   state.p9
-  e = assert_raise(RuntimeError) { nil.length }
+  e = assert_raise(NoMethodError) { nil.length }
   assert_true e.message.start_with?("* ERROR:\nThe method length was invoked on p9 within args.state, but p9 has\na value of nil.")
 end
 
@@ -112,10 +112,26 @@ assert 'strict entities keep the properties of their first creation and refuse o
   assert_equal [1, 2], [a.w, a.h]
   assert_equal 2, a.entity_id
   assert_true a.is_a?(:wall)
-  e = assert_raise(RuntimeError) { rt.args.state.new_entity_strict(:wall, { c: 1 }) { |n| n.c = 5 } }
+  e = assert_raise(NoMethodError) { rt.args.state.new_entity_strict(:wall, { c: 1 }) { |n| n.c = 5 } }
   assert_include e.message, "The *strict* entity with name :wall doesn't have the property c="
   a.clear!
   assert_equal [nil, nil, nil], [a.w, a.h, a.entity_id]
+end
+
+assert 'a strict entity knows the application tick it was made, with or without a Hash, and keeps it when saved' do
+  saved_global = Kernel.global_tick_count
+  Kernel.global_tick_count = 500
+  made = [rt.args.state.new_entity_strict(:tiny_s, { a: 1 }), rt.args.state.new_entity_strict(:tiny_s, { a: 2 }),
+          rt.args.state.new_entity_strict(:tiny_bare), rt.args.state.new_entity_strict(:tiny_bare)]
+  Kernel.global_tick_count = 530
+  made.each do |e|
+    assert_equal [500, 501, 30], [e.global_created_at, e.global_created_at + 1, e.global_created_at_elapsed],
+                 e.entity_name.to_s
+    assert_equal 500, e.to_hash[:global_created_at]
+  end
+  back = rt.deserialize_state(rt.serialize_state(rt.args.state.new_entity(:holder, { star: made[0] })))
+  assert_equal [500, 1], [back.star.global_created_at, back.star.a]
+  Kernel.global_tick_count = saved_global
 end
 
 assert 'an entity saves shared values by reference' do
@@ -198,6 +214,117 @@ assert 'an entity reaches object metadata through with_meta, meta, meta! and __m
   assert_equal({ kind: :box }, state.meta(thing))
   assert_equal({ kind: :box }, state.meta!(thing))
   assert_true state.__meta__.equal?(ObjectMetadata.__meta__)
+end
+
+# The names the interpreter and the runtime call on an entity without arguments, and
+# method_missing: a property stored under one of them is kept and saved, and the name goes
+# on answering as the method.
+RUNTIME_CALLED_NAMES = [:initialize, :class, :inspect, :to_s, :serialize, :as_hash, :attributes, :entity_id,
+                        :object_id, :dup, :clone, :freeze, :itself, :singleton_class, :methods,
+                        :instance_variables, :metadata_object_id, :update_entity_keys_by_ref,
+                        :autocomplete_methods, :method_missing]
+
+# Every name a game can write as args.state.name = value that an open entity already answers
+# as a method: Kernel's and Object's, the runtime's additions, this file's own helpers (as a
+# game's top-level methods would be), and the entity's own.
+def plain_attribute_name?(text)
+  return false if text.start_with?("__")
+  first = text.getbyte(0)
+  return false unless (first >= 97 && first <= 122) || first == 95
+  text.bytes.all? { |c| (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c == 95 }
+end
+
+SHADOWED_NAMES = Vyr::OpenEntity.new.methods.uniq.select { |m| plain_attribute_name?(m.to_s) } - RUNTIME_CALLED_NAMES
+
+assert 'state.log ||= [] then << keeps a list; state.help = 0 then += counts' do
+  state = Vyr::OpenEntity.new
+  state.log ||= []
+  state.log << "first"
+  state.log << "second"
+  assert_equal ["first", "second"], state.log
+  state.help = 0
+  state.help += 1
+  assert_equal 1, state.help
+end
+
+assert 'a name that is already a method reads back what the game stored, on args.state, nested entities and new_entity' do
+  assert_true SHADOWED_NAMES.length > 100, "#{SHADOWED_NAMES.length} names"
+  [:log, :id, :comment, :help, :hash, :method, :exit, :rand, :merge, :primitive_marker].each do |n|
+    assert_include SHADOWED_NAMES, n
+  end
+  state = rt.args.state
+  wrong = []
+  SHADOWED_NAMES.each do |name|
+    value = "value of #{name}"
+    state.send(:"#{name}=", value)
+    state.nest.send(:"#{name}=", value)
+    made = state.new_entity(:made)
+    made.send(:"#{name}=", value)
+    given = state.new_entity(:given, { name => value })
+    keyed = Vyr::OpenEntity.new
+    keyed[name] = value
+    set = Vyr::OpenEntity.new
+    set.set!(name, value)
+    read = [state, state.nest, made, given, keyed, set].map { |e| e.send(name) }
+    wrong << "#{name}: #{read.inspect}" unless read.all? { |v| v == value }
+  end
+  assert_equal [], wrong
+  assert_true state.nest.is_a?(Vyr::OpenEntity)
+end
+
+assert 'a stored name still answers as the method on entities that do not hold it, and with arguments' do
+  state = Vyr::OpenEntity.new
+  state.log = "kept"
+  state.rand = "kept"
+  state.merge = "kept"
+  state.scale_rect_extended = "kept"
+  other = Vyr::OpenEntity.new
+  other.a = 1
+  other.x = 0
+  other.y = 0
+  other.w = 10
+  other.h = 10
+  other.scale_rect_extended(percentage_x: 2, anchor_x: 1)
+  assert_equal [-10, 20], [other.x, other.w], "keywords reach the method"
+  assert_true other.help.start_with?("\nCustomized help is not available"), other.help
+  assert_nil other.id
+  assert_true other.rand.is_a?(Float)
+  assert_true other.hash.is_a?(Integer)
+  assert_equal 1, other.merge[:a]
+  assert_equal 7, state.merge({ b: 7 })[:b], "with an argument: the method"
+  assert_true state.rand(10).is_a?(Integer), "with an argument: the method"
+  assert_equal ["kept", "kept"], [state.log, state.as_hash[:log]]
+end
+
+assert 'the runtime names keep working as methods when a game stores properties under them' do
+  e = Vyr::OpenEntity.new
+  # (entity_id is the id itself: storing it renumbers the entity.)
+  (RUNTIME_CALLED_NAMES - [:entity_id]).each { |n| e.set!(n, "stored #{n}") }
+  e.x = 10
+  assert_equal Vyr::OpenEntity, e.class
+  assert_true e.inspect.start_with?("{"), e.inspect
+  assert_true e.to_s.start_with?("{"), e.to_s
+  assert_true e.serialize.equal?(e.as_hash), "serialize"
+  assert_equal "stored class", e.as_hash[:class]
+  assert_false e.attributes.key?(:entity_id)
+  assert_true e.entity_id.is_a?(Integer), "entity_id"
+  assert_true e.object_id.is_a?(Integer), "object_id"
+  assert_true e.metadata_object_id.is_a?(Integer), "metadata_object_id"
+  copy = e.dup
+  assert_true copy.is_a?(Vyr::OpenEntity) && !copy.equal?(e), "dup"
+  assert_true e.clone.is_a?(Vyr::OpenEntity), "clone"
+  assert_true e.itself.equal?(e), "itself"
+  assert_true e.singleton_class.is_a?(Class), "singleton_class"
+  assert_include e.methods, :x
+  assert_include e.instance_variables, :@hash
+  assert_true e.update_entity_keys_by_ref.is_a?(Hash), "update_entity_keys_by_ref"
+  assert_include e.autocomplete_methods, "x"
+  e[:y] = 4
+  assert_equal [4, "stored method_missing"], [e[:y], e[:method_missing]], "[] and []= still reach method_missing"
+  assert_equal 10, Vyr::OpenEntity.new.tap { |n| n.x = 10 }.x
+  back = rt.deserialize_state(rt.serialize_state(e))
+  assert_equal ["stored class", "stored dup", 10], [back.as_hash[:class], back.as_hash[:dup], back.x]
+  assert_true e.freeze.equal?(e), "freeze"
 end
 
 $vyr = nil

@@ -52,7 +52,7 @@ assert 'an unknown definition raises the easing error, already from the initial 
   e = assert_raise(RuntimeError) { E.ease(0, 30, 60, :quad, "bounce") }
   assert_equal "* ERROR:\nI don't know how to execute easing function with definition bounce.\n\n", e.message
   assert_raise(RuntimeError) { E.exec_definition(3, 0, 60, 0.5) }
-  assert_raise(RuntimeError) { E.ease(0, 30, 60, :no_such_curve) }
+  assert_raise(NoMethodError) { E.ease(0, 30, 60, :no_such_curve) }
 end
 
 assert 'ease_spline: past the end, at a segment boundary and inside a segment' do

@@ -65,15 +65,15 @@ assert 'points and angles: rotation, Bezier, distance, angles in (0, 360], stric
 end
 
 assert 'points and angles re-raise with the function, its arguments and the same class' do
-  e = assert_raise(RuntimeError) { G.distance({ x: 0, y: 0 }, Object.new) }
+  e = assert_raise(NoMethodError) { G.distance({ x: 0, y: 0 }, Object.new) }
   assert_starts ":distance failed for point_one: #{{ x: 0, y: 0 }} point_two #<Object", e.message
   assert_include e.message, ".\n* ERROR:\nUndefined method x for #<Object"
   e = assert_raise(TypeError) { G.distance({ x: "a", y: 0 }, { x: 0, y: 0 }) }
   assert_starts ":distance failed for point_one: ", e.message
-  e = assert_raise(RuntimeError) { G.angle_to({ x: 0, y: 0 }, nil) }
+  e = assert_raise(NoMethodError) { G.angle_to({ x: 0, y: 0 }, nil) }
   assert_starts ":angle_to failed for start_point: #{{ x: 0, y: 0 }} end_point: .\n" \
                 ":angle_from failed for start_point:  end_point: #{{ x: 0, y: 0 }}.\n", e.message
-  e = assert_raise(RuntimeError) { G.point_inside_circle?({ x: 0, y: 0 }, nil, 5) }
+  e = assert_raise(NoMethodError) { G.point_inside_circle?({ x: 0, y: 0 }, nil, 5) }
   assert_starts ":point_inside_circle? failed for point: #{{ x: 0, y: 0 }} circle_center_point:  radius: 5.\n",
                 e.message
 end
@@ -111,7 +111,7 @@ assert 'rectangles: scale_rect_extended defaults, keywords and in-place objects'
 end
 
 assert 'rectangles: scale_rect errors name both functions and keep the class' do
-  e = assert_raise(RuntimeError) { G.scale_rect({ x: 0, y: 0, w: "a", h: 1 }, 2) }
+  e = assert_raise(NoMethodError) { G.scale_rect({ x: 0, y: 0, w: "a", h: 1 }, 2) }
   rect_text = { x: 0, y: 0, w: "a", h: 1 }.to_s
   assert_starts ":scale_rect failed for rect: #{rect_text} percentage: 2 anchors [0 (x), 0 (y)].\n" \
                 ":scale_rect_extended failed for rect: #{rect_text} percentage_x: 2 percentage_y: 2 " \
@@ -145,7 +145,7 @@ end
 
 assert 'rectangles: centring and square errors name the module as self and keep the class' do
   [:center_inside_rect, :center_inside_rect_x, :center_inside_rect_y].each do |name|
-    e = assert_raise(RuntimeError) { G.send(name, { x: 0, y: 0, w: 1, h: 1 }, nil) }
+    e = assert_raise(NoMethodError) { G.send(name, { x: 0, y: 0, w: 1, h: 1 }, nil) }
     assert_starts "* ERROR:\n#{name} for self Vyr::Geometry and other_rect .\n", e.message
     assert_true e.message.end_with?(".\n"), name.to_s
   end
@@ -351,6 +351,19 @@ assert 'instance only: anchor_rect, angle_given_point, scale_rect_extended readi
                'a keyword given wins')
   assert_exact [0.0, 0.0, 20, 10.0], [0, 0, 10, 10].mark_as_rect!.scale_rect_extended(percentage_x: 2),
                'an Array has no such readers'
+  # The calls as the manual writes them, on Arrays nothing marked yet: the method that marks
+  # the Array passes the keywords on as keywords, and a braceless Hash for a method that
+  # takes none still arrives as its Hash.
+  [
+    [[10, 20, 30, 40], :scale_rect_extended, [], { percentage_x: 2, percentage_y: 2, anchor_x: 0, anchor_y: 0 },
+     [10, 20, 60, 80]],
+    [[10, 20, 30, 40], :scale_rect_extended, [], { percentage_x: 3, anchor_x: 1 }, [-50, 20.0, 90, 40.0]],
+    [[0, 0, 10, 10, "p"], :scale_rect_extended, [], { percentage_y: 2 }, [0.0, 0.0, 10.0, 20, "p"]],
+    [[1, 1, 2, 2], :inside_rect?, [], { x: 0, y: 0, w: 10, h: 10 }, true],
+    [[5, 5], :angle_to, [], { x: 5, y: 10 }, 90.0]
+  ].each do |array, name, args, keywords, expected|
+    assert_exact expected, array.send(name, *args, **keywords), "unmarked #{array}.#{name}(#{keywords})"
+  end
   [{ x: 0, y: 0 }, [0, 0], GeometryBox.new(0, 0, 1, 1)].each do |point|
     e = assert_raise(RuntimeError) { point.angle_given_point({ x: 1, y: 1 }) }
     assert_equal ":angle_given_point has been deprecated use :angle_from instead.", e.message

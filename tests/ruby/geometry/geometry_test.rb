@@ -113,7 +113,7 @@ assert 'a rectangle without numeric x, y, w, h raises the ArgumentError after al
   [nil, true, :a, '1'].each do |v|
     assert_raise(ArgumentError) { G.intersect_rect?(rect(0, 0, 1, 1), rect(0, v, 1, 1)) }
   end
-  assert_raise(RuntimeError) { G.intersect_rect?(Object.new, two) }
+  assert_raise(NoMethodError) { G.intersect_rect?(Object.new, two) }
 end
 
 assert 'the error text stays within 1,024 bytes, cut between characters' do
@@ -289,7 +289,7 @@ assert 'inside_rect? includes edges, widens by the tolerance and is nil for nil'
   assert_nil G.inside_rect?(outer, false)
   assert_true rect(1, 1, 1, 1).inside_rect?(outer)
   assert_true Vyr::MousePoint.new(5, 5).inside_rect?(outer)
-  e = assert_raise(RuntimeError) { G.inside_rect?(rect(nil, 0, 1, 1), outer) }
+  e = assert_raise(NoMethodError) { G.inside_rect?(rect(nil, 0, 1, 1), outer) }
   assert_true e.message.start_with?(":inside_rect? failed for inner_rect: #{rect(nil, 0, 1, 1)} outer_rect: #{outer}.\n")
 end
 
@@ -323,7 +323,7 @@ assert 'a malformed script tree raises instead of crashing' do
   assert_include e.message, '1000'
   assert_raise(TypeError) { G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), [1]) }
   assert_raise(TypeError) { G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), { bounding_box: rect(0, 0, 9, 9), rects: 5 }) }
-  assert_raise(RuntimeError) { G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), { rects: [] }) }
+  assert_raise(NoMethodError) { G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), { rects: [] }) }
   assert_raise(ArgumentError) { G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), { bounding_box: { x: 0 } }) }
   assert_raise(ArgumentError) do
     G.find_intersect_rect_quad_tree(rect(1, 1, 1, 1), { bounding_box: rect(0, 0, 9, 9), rects: [{ x: 1 }] })

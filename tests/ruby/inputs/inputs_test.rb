@@ -66,10 +66,10 @@ assert 'reading a key with ! clears it; a key without a reader clears anyway; un
   keys.set([:b, :c])
   assert_true keys.all?([:b, :c!])
   assert_equal [:b], keys.truthy_keys
-  e = assert_raise(RuntimeError) { keys.shft }
+  e = assert_raise(NoMethodError) { keys.shft }
   assert_include e.message, "There is no key on the keyboard called :shft. Did you mean :shift_left (raw_key == 1073742049), :shift (raw_key == 1073742053)"
   assert_include e.message, "** :backtick \"`\""
-  e = assert_raise(RuntimeError) { keys.shft! }
+  e = assert_raise(NoMethodError) { keys.shft! }
   assert_include e.message, "There is no key on the keyboard called :shft!. Did you mean"
 end
 

@@ -99,12 +99,12 @@ assert 'background colours: three values read back opaque, bad values raise nami
   o.background_color = [10, 20, 30]
   assert_equal [10, 20, 30, 255], o.background_color
   o.background_color = ["x", 0, 0]
-  e = assert_raise(RuntimeError) { o.background_color = [Object.new, 0, 0] }
+  e = assert_raise(NoMethodError) { o.background_color = [Object.new, 0, 0] }
   assert_include e.message, "* ERROR: Failed to set background_color for Output.\nThe ~value~ sent to\n\n  args.outputs.background_color=\n"
   assert_equal ["x", 0, 0], o.instance_variable_get(:@background_color)
   target = rt.args.render_target(:rt)
   assert_equal [255, 255, 255, 0], target.background_color
-  e = assert_raise(RuntimeError) { target.background_color = [0, Object.new, 0] }
+  e = assert_raise(NoMethodError) { target.background_color = [0, Object.new, 0] }
   assert_include e.message, "args.outputs[:rt].background_color = [255, 0, 0] # red background"
 end
 

@@ -1,12 +1,41 @@
 # Arrays as primitives (marking, element layouts, the quirks of module order, the error texts)
 # and the sprite attribute modules a game's own classes include.
 
-assert 'a solid Array answers its layout; its to_hash is the rect form (Rect was mixed in last)' do
+assert 'a solid Array answers its layout; its to_hash is the solid form' do
   s = [10, 20, 30, 40, 255, 0, 0]
   assert_true s.solid.equal?(s)
   assert_equal [255, nil, nil, :solid], [s.r, s.a, s.blendmode_enum, s.primitive_marker]
-  assert_equal({ x: 10, y: 20, w: 30, h: 40, primitive_marker: :rect }, s.to_hash)
+  assert_equal({ x: 10, y: 20, z: 0, w: 30, h: 40, r: 255, g: 0, b: 0, a: nil, blendmode_enum: nil,
+                 primitive_marker: :solid }, s.to_hash)
   assert_equal [0, 0, 0, 255], [0, 0, 1, 1, "sprites/a.png"].solid.then { |a| [a.r, a.g, a.b, a.a] }
+end
+
+# Every kind a marked Array takes on keeps its kind in to_hash (and so in merge and associate),
+# whether the rect or point module came after the kind's or before it.
+assert 'to_hash, merge and associate of a marked Array keep its kind, its colour and its path' do
+  [
+    [:solid, [1, 2, 3, 4, 255, 0, 0], { r: 255, w: 3 }],
+    [:border, [1, 2, 3, 4, 0, 255, 0, 9], { g: 255, a: 9 }],
+    [:sprite, [0, 0, 1, 1, "p"], { path: "p", w: 1 }],
+    [:sprite, [0, 0, 1, 1, "p", 90, 128, 1, 2, 3], { path: "p", angle: 90, a: 128, r: 1, b: 3 }],
+    [:label, [10, 20, "hi", 255, 0, 0], { text: "hi", r: 255, size_enum: 0 }],
+    [:label, [10, 20, "hi", 2, 1, 9, 8, 7, 6, "f.ttf"], { size_enum: 2, alignment_enum: 1, b: 7, font: "f.ttf" }],
+    [:line, [0, 0, 100, 50, 255, 0, 0, 255, 2], { x2: 100, y2: 50, r: 255, blendmode_enum: 2 }]
+  ].each do |kind, elements, expected|
+    [[], [:mark_as_rect!], [:mark_as_point!]].each do |before|
+      array = elements.dup
+      before.each { |m| array.send(m) }
+      array.send(kind)
+      hash = array.to_hash
+      name = "#{kind} #{elements} marked #{before.first || 'as nothing'} first"
+      assert_equal kind, hash[:primitive_marker], name
+      expected.each { |k, v| assert_equal v, hash[k], "#{name}: #{k}" }
+      assert_equal kind, array.merge(x: 5)[:primitive_marker], "#{name}: merge"
+      assert_equal [5, kind], array.associate(y: 5).values_at(:y, :primitive_marker), "#{name}: associate"
+    end
+  end
+  assert_equal({ x: 1, y: 2, w: 3, h: 4, primitive_marker: :rect }, [1, 2, 3, 4].rect.to_hash, "a plain rect")
+  assert_equal({ x: 1, y: 2, z: 0, w: 0, h: 0, primitive_marker: :point }, [1, 2].mark_as_point!.to_hash, "a plain point")
 end
 
 assert 'marking flattens the Array in place once' do

@@ -108,6 +108,43 @@ assert 'key names come from the key code and the modifiers' do
   end
 end
 
+SLASH_KEY = 47
+KMOD_NUM = 0x1000
+KMOD_CAPS = 0x2000
+KMOD_MODE = 0x4000
+KMOD_SCROLL = 0x8000
+
+assert 'lock states in the modifier mask change neither the character nor the names Shift gives' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  seen = nil
+  $game_tick = ->(args) do
+    k = args.inputs.keyboard.key_down
+    seen = [(k.truthy_keys - [:char, :raw_key]).sort, k.char]
+  end
+  [
+    ["Shift+1, Num Lock on", ONE_KEY, 1 | KMOD_NUM, [:exclamation_point, :shift], "!"],
+    ["Shift+1, Caps Lock on", ONE_KEY, 1 | KMOD_CAPS, [:exclamation_point, :shift], "!"],
+    ["right Shift+/, Num and Caps Lock on", SLASH_KEY, 2 | KMOD_NUM | KMOD_CAPS, [:question_mark, :shift], "?"],
+    ["Shift+1, AltGr mode on", ONE_KEY, 1 | KMOD_MODE, [:exclamation_point, :shift], "!"],
+    ["Shift+1, Scroll Lock on", ONE_KEY, 1 | KMOD_SCROLL, [:exclamation_point, :shift], "!"],
+    ["both Shifts+1, every lock on", ONE_KEY, 3 | KMOD_NUM | KMOD_CAPS | KMOD_MODE | KMOD_SCROLL,
+     [:exclamation_point, :shift], "!"],
+    ["Shift+a, Caps Lock on", A_KEY, 1 | KMOD_CAPS, [:a, :shift], "A"],
+    ["a, Caps Lock alone", A_KEY, KMOD_CAPS, [:a], "a"],
+    ["1, Num Lock alone", ONE_KEY, KMOD_NUM, [:one], "1"],
+    ["Shift+Control+1, Num Lock on", ONE_KEY, 1 | 0x40 | KMOD_NUM, [:control, :one, :shift], "1"],
+    ["Shift+Alt+1, Caps Lock on", ONE_KEY, 1 | 0x100 | KMOD_CAPS, [:alt, :one, :shift], "1"],
+    ["Shift+Control+/", SLASH_KEY, 2 | 0x80, [:control, :forward_slash, :shift], "/"]
+  ].each do |name, code, mod, names, char|
+    rt.key_down_raw(code, mod)
+    ms = fake_engine_tick(rt, ms + 16)
+    assert_equal [names, char], seen, name
+    rt.key_up_raw(code, mod)
+    ms = fake_engine_tick(rt, ms + 16)
+  end
+end
+
 assert 'the mouse moves in grid coordinates; clicks last one step and wheels add up' do
   rt = fake_runtime
   ms = fake_boot(rt)

@@ -236,7 +236,7 @@ end
 
 assert 'a conversion failure names the primitive and the kind' do
   rt = booted_runtime
-  e = assert_raise(RuntimeError) { TestHooks.capture_draw { rt.draw_border(Object.new) } }
+  e = assert_raise(NoMethodError) { TestHooks.capture_draw { rt.draw_border(Object.new) } }
   assert_include e.message, "for rendering (border)."
 end
 

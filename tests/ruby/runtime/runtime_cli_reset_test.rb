@@ -65,9 +65,21 @@ assert 'only the first of --record, --replay, --eval and --test is acted on' do
   assert_include log_texts, "--replay switch found. Replay will be started using file [last_replay.txt] (--replay FILENAME) with replay speed [2] (--speed SPEED)."
 end
 
-assert 'game_directory joins the game folder with a file, without a leading slash' do
-  assert_equal "mygame/app/main.rb", fake_runtime("/opt/tessaroven").game_directory("app/main.rb")
-  assert_equal "app/x.rb", fake_runtime("/opt/tessaroven ./").game_directory("app/x.rb")
+assert 'game_directory joins the game folder with a file; only an empty folder loses the slash' do
+  [
+    ["/opt/tessaroven", false, "app/main.rb", "mygame/app/main.rb"],
+    ["/opt/tessaroven ./", false, "app/x.rb", "app/x.rb"],
+    ["/opt/tessaroven ./", false, "/app/x.rb", "app/x.rb"],
+    ["/opt/tessaroven /home/me/g5", false, "a.txt", "/home/me/g5/a.txt"],
+    ["/opt/tessaroven /home/me/g5/", false, "a.txt", "/home/me/g5/a.txt"],
+    ["/opt/tessaroven games/g5", false, "a.txt", "games/g5/a.txt"],
+    ["/opt/tessaroven /home/me/g5", true, "a.txt", "a.txt"],
+    ["/opt/tessaroven /home/me/g5", true, "/a.txt", "a.txt"]
+  ].each do |argv, production, file, expected|
+    rt = fake_runtime(argv)
+    rt.instance_variable_set(:@production, production)
+    assert_equal expected, rt.game_directory(file), "#{argv} production #{production}: #{file}"
+  end
 end
 
 assert 'reset in the first game tick does nothing; reset_next_tick there resets at the next' do

@@ -301,6 +301,37 @@ assert 'a save of 200,000 different keys is refused at once instead of interning
   assert_true counts[1] < 100, counts.inspect
 end
 
+# A save of strict entities, one for each name.
+def strict_save(names)
+  list = names.each_with_index.map do |n, i|
+    "{:entity_id=>#{i + 2}, :entity_strict=>true, :entity_name=>#{n.inspect}, :x=>#{i}}"
+  end
+  "{:entity_id=>1, :list=>[#{list.join(', ')}]}"
+end
+
+# Every strict-entity name new to the game makes a class that is kept for good, and a name
+# may be a String, which the bound on Symbols does not reach: three loads of 20,000 names
+# made 60,000 classes.
+assert 'a load makes at most 4,096 new strict-entity classes; a save naming more is refused as corrupt' do
+  max = Vyr::Entity::MAX_NEW_STRICT_CLASSES
+  assert_equal 4096, max
+  rt = fake_runtime
+  before = Vyr::Entity.strict_entities.length
+  [(0..max).map { |i| "cap_over_#{i}" }, (0..max).map { |i| i.even? ? "cap_mixed_#{i}" : :"cap_mixed_#{i}" }].each do |names|
+    e = assert_raise(StandardError) { rt.deserialize_state(strict_save(names)) }
+    assert_include e.message, "more than #{max} strict entities the game has no class for yet"
+    assert_true e.message.end_with?(".\nSerialization data may be corrupt."), e.message[-100..-1]
+    assert_equal before, Vyr::Entity.strict_entities.length, "no class was made"
+  end
+  at_cap = (0...max).map { |i| "cap_at_#{i}" }
+  assert_equal max, rt.deserialize_state(strict_save(at_cap)).list.length
+  assert_equal before + max, Vyr::Entity.strict_entities.length
+  # Names that have their class already cost nothing new: they do not count.
+  loaded = rt.deserialize_state(strict_save(at_cap + ["cap_one_more"]))
+  assert_equal [max + 1, "cap_one_more"], [loaded.list.length, loaded.list.last.entity_name]
+  assert_equal before + max + 1, Vyr::Entity.strict_entities.length
+end
+
 assert 'saved text with key: value pairs loads as the => form does' do
   cases = [
     ["{entity_id: 77, a: 1}", "{:entity_id=>77, :a=>1}"],

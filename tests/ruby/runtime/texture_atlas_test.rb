@@ -43,11 +43,19 @@ assert 'variants in other directories never group; other extensions in the same 
   assert_equal ["sprites/a/tree@300.jpg", 300], textures(atlas["sprites/a/tree.png"])[5]
 end
 
-assert 'hero@2x counts as a second plain file: every pair points at the first one the walk met' do
-  rt = atlas_runtime(["sprites/hero.png", "sprites/hero@2x.png"])
-  atlas = rt.get_texture_atlas("sprites")
-  assert_equal ["sprites/hero.png", "sprites/hero@2x.png"], atlas.keys
-  assert_equal [["sprites/hero.png", 100]] * 7, textures(atlas["sprites/hero.png"])
+assert 'only the atlas scale suffixes group: a file named by any other @ suffix draws itself' do
+  odd = ["sprites/hero@2x.png", "sprites/hero@2.png", "sprites/hero@100.png", "sprites/hero@0200.png",
+         "sprites/hero@.png", "sprites/hero@200x.png"]
+  [odd.reverse, odd].each do |others|
+    rt = atlas_runtime(others + ["sprites/hero.png", "sprites/hero@200.png"])
+    atlas = rt.get_texture_atlas("sprites")
+    assert_equal ["sprites/hero.png"], atlas.keys, "none of #{others} gets an entry"
+    plain = ["sprites/hero.png", 100]
+    double = ["sprites/hero@200.png", 200]
+    assert_equal [plain, plain, plain, double, plain, plain, double], textures(atlas["sprites/hero.png"])
+  end
+  rt = atlas_runtime(["sprites/two@2x.png", "sprites/two.png"])
+  assert_equal({}, rt.get_texture_atlas("sprites"), "two@2x.png draws itself, two.png too")
 end
 
 assert 'file records split names at dots and at signs' do
@@ -56,7 +64,10 @@ assert 'file records split names at dots and at signs' do
     "sprites/d/hero@200.png" => ["d/hero@200.png", "sprites/d", "hero@200", "hero", 200, "png"],
     "sprites/.hidden" => [".hidden", "sprites", ".hidden", ".hidden", 100, ""],
     "sprites/a.b.png" => ["a.b.png", "sprites", "a.b", "a.b", 100, "png"],
-    "sprites/x@0200.png" => ["x@0200.png", "sprites", "x@0200", "x", 100, "png"],
+    "sprites/x@0200.png" => ["x@0200.png", "sprites", "x@0200", "x@0200", 100, "png"],
+    "sprites/x@2x.png" => ["x@2x.png", "sprites", "x@2x", "x@2x", 100, "png"],
+    "sprites/x@100.png" => ["x@100.png", "sprites", "x@100", "x@100", 100, "png"],
+    "sprites/x@400.png" => ["x@400.png", "sprites", "x@400", "x", 400, "png"],
     "sprites/a@b@c.png" => ["a@b@c.png", "sprites", "a@b@c", nil, nil, "png"]
   }
   cases.each do |path, expected|
