@@ -115,8 +115,9 @@ ReferenceDocs.add(Vyr::KeyboardKeys, "args.inputs.keyboard.key_down", [
    "fire! if args.inputs.keyboard.key_down.any?([:space, :enter!])"],
   ["all?", "True when every named key is in the set; names ending in ! are then taken out of it.",
    "save! if args.inputs.keyboard.key_held.all?([:control, :s!])"],
-  ["get", "[name, value] for each named key; a name ending in ! is taken out of the set.",
-   "args.inputs.keyboard.key_down.get([:a, :b])  # => [[:a, 12], [:b, false]]"],
+  ["get", "[name, value] for each named key: the tick it went down, false once it was taken out of the set, nil for a key it never held; a name ending in ! is taken out of the set.",
+   "args.inputs.keyboard.key_down.set([:a], 12) # as if a went down at tick 12\n" \
+   "args.inputs.keyboard.key_down.get([:a, :b])  # => [[:a, 12], [:b, nil]]"],
   ["set", "Puts the named keys into the set (at this tick, or the value given): for tests and replays.",
    "args.inputs.keyboard.key_down.set([:space])"],
   ["clear_key", "Takes one key out of the set, so later code this tick does not see it again.",

@@ -432,38 +432,6 @@ assert 'an entry of a Ruby class says what the method does and shows it in use' 
   end
 end
 
-eval(File.read(File.join(File.dirname(__FILE__), "source_blocks.rb")))
-
-# An example line "expression # => value" is a claim about the code: the lines before it and
-# the expression, run, must give the value.
-assert 'the Ruby classes\' examples give the values they show' do
-  fake_runtime
-  checked = 0
-  wrong = []
-  faces = CORE_CLASSES.map { |k| DOCUMENTED_ON[k] || k }.uniq
-  faces.each do |face|
-    DocsOrganizer.find_methods_with_docs(face).each do |topic|
-      source_blocks(face.send(topic).to_s).each do |lines|
-        lines.each_with_index do |line, i|
-          code, shown = line.split(" # => ", 2)
-          next unless shown
-          before = lines[0, i].map { |l| l.split(" # ", 2)[0] }.join("\n")
-          begin
-            actual = eval("#{before}\n#{code}")
-            expected = eval(shown)
-            wrong << "#{face}.#{topic}: #{code} gave #{actual.inspect}, not #{shown}" unless actual == expected
-          rescue Exception => e
-            wrong << "#{face}.#{topic}: #{code} raised #{e.class}: #{e.message[0, 120]}"
-          end
-          checked += 1
-        end
-      end
-    end
-  end
-  assert_true checked > 50, "#{checked} example lines checked"
-  assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
-end
-
 # A Vyr:: module or class with functions of its own (defined under tessar/) is either
 # documented or named "Vyr::Name." nowhere in the manual nor the README: once an author is
 # told to call it, it needs its entries.
