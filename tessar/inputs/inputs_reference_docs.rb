@@ -225,7 +225,7 @@ ReferenceDocs.add(Vyr::FingerTouch, "args.inputs.finger_one", [
   ["down_at", "The tick count at which it touched the screen.", "long_press! if args.inputs.finger_one.down_at.elapsed?(60)"],
   ["global_down_at", "The application's tick count at which it touched the screen.", "args.inputs.finger_one.global_down_at"],
   ["touch_order", "Its place among the fingers down, counted from 0.", "first = args.inputs.finger_one.touch_order == 0"],
-  ["first_tick_down", "True in the tick the finger touched the screen.", "tap! if args.inputs.finger_one.first_tick_down"]
+  ["first_tick_down", "True in the tick the finger touched the screen: a tap begins here.", "tap! if args.inputs.finger_one.first_tick_down"]
 ])
 
 ReferenceDocs.add(Vyr::Controller, "args.inputs.controller_one", [

@@ -1,7 +1,7 @@
 # runtime_reference_docs.rb - the manual's reference for the services games call on the runtime
 # object ($vyr, also args.vyr): files, saved state, parsing, logging, the console,
-# recording, the cursor and window, measures, restarts and the rest (HTTP has its own file,
-# runtime_http_docs.rb).
+# recording, the cursor and window, measures, restarts and the rest (HTTP and JSON have files
+# of their own, runtime_http_docs.rb and runtime_json_docs.rb).
 ReferenceDocs.add(Vyr::Runtime, "$vyr", [
   ["read_file", "A file's text (game directory first, then the engine's), or nil when there is none.",
    "level = $vyr.read_file(\"data/level1.txt\")"],
@@ -29,9 +29,6 @@ ReferenceDocs.add(Vyr::Runtime, "$vyr", [
    "loaded = $vyr.deserialize_state(\"slot1.txt\")\nargs.state = loaded if loaded"],
   ["parse_serialization_data", "Turns Hashes read from a saved state back into entities.",
    "player = $vyr.parse_serialization_data({ x: 10, y: 20 })"],
-  ["parse_json", "A JSON text as Hashes (String keys), Arrays, Strings, numbers, true, false and nil.",
-   "config = $vyr.parse_json('{\"speed\": 4}')\nargs.state.speed = config[\"speed\"]"],
-  ["parse_json_file", "A JSON file read and parsed, or nil.", "levels = $vyr.parse_json_file(\"data/levels.json\")"],
   ["parse_xml", "An XML text as nested Hashes (type, name, attributes, children).", "doc = $vyr.parse_xml(\"<map w='10'/>\")"],
   ["parse_xml_file", "An XML file read and parsed.", "map = $vyr.parse_xml_file(\"data/map.tmx\")"],
   ["log", "Logs a value at info level (the same as ~puts~ without the console echo).", "$vyr.log(\"level loaded\")"],

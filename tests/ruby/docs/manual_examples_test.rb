@@ -7,7 +7,7 @@ TestHooks.bind_fn
 TestHooks.bind_matrix
 TestHooks.bind_parse(File.dirname(__FILE__))
 
-GUIDES = [[Vyr::ReadMe, :docs_camera_and_scaling], [Vyr::ReadMe, :docs_fonts_and_text],
+GUIDES = [[Vyr::ReadMe, :docs_ticks_and_frames], [Vyr::ReadMe, :docs_camera_and_scaling], [Vyr::ReadMe, :docs_fonts_and_text],
           [Vyr::ReadMe, :docs_sound_entries], [Vyr::ReadMe, :docs_sprite_sheets_and_animation],
           [Vyr::ReadMe, :docs_when_errors_happen], [Vyr::ReadMe, :docs_tests_and_replays],
           [Vyr::ReadMe, :docs_sounds], [Vyr::ReadMe, :docs_accessing_files], [MatrixFunctions, :docs_class]].freeze
@@ -18,8 +18,9 @@ eval(File.read(File.join(File.dirname(__FILE__), "source_blocks.rb")))
 # code has at hand. So that none has to be skipped, the step has what an example may read:
 # - args, and assert as a test method is handed it (the examples of assert);
 # - MatrixFunctions included, as its opening topic tells a game to write;
-# - a click of the left button at (640, 360) in this step, sent as the engine sends it (the
-#   examples of a click read it).
+# - the sizes the engine reports before the first tick (a window without hd), and a click of
+#   the left button at (640, 360) in this step, each sent as the engine sends it (the examples
+#   of the grid's sizes and of a click read them).
 class ManualExample
   include MatrixFunctions
 
@@ -37,6 +38,7 @@ end
 
 def example_game
   rt = fake_runtime
+  rt.device_and_render_sizes(0, 1280, 720, 0, 1280, 720, 0, 0, 1280, 720, 1.0, 100)
   fake_boot(rt)
   rt.mouse_move(640, 360)
   rt.mouse_button_pressed(1)
