@@ -115,7 +115,7 @@ module Docs
     "Search with words: a topic whose name holds one of them comes first, then every topic whose\n" \
     "text holds them all; the topics that hold them most come first in each. A word of three\n" \
     "letters or fewer (~key~, ~ogg~, ~fps~) is found where a word starts: ~map~ finds ~map~ and\n" \
-    "~map_with_index~, not ~bitmap~.\n" \
+    "~map_with_index~, not ~bitmap~. Eight words at most count.\n" \
     "#+begin_src\n" \
     "  docs_search \"sprite render target\"\n" \
     "#+end_src\n" \
@@ -139,6 +139,9 @@ module Docs
   SEARCH_SUMMARY_LENGTH = 160
   # Words this short are found only where a word starts: "map" in map_with_index, not bitmap.
   SEARCH_SHORT_WORD = 3
+  # Each word is looked for in every topic's text: the words after these many are left out,
+  # so a search takes a few ticks at most (eight one-letter words: about 0.1 s).
+  SEARCH_MAX_WORDS = 8
 
   # A hit: the topic's heading with a link to it, the first sentence of its text (on one line,
   # cut after a word to at most summary_length characters) and how to open it.
@@ -205,7 +208,7 @@ module Docs
     words = nil if words && words.to_s.strip.empty?
     return [__docs_search_help_text__] if words.nil? && block.nil?
     return __docs_search_block_results__(summary_length, &block) if block
-    search_words = words.to_s.downcase.split(" ").uniq
+    search_words = words.to_s.downcase.split(" ").uniq.first(SEARCH_MAX_WORDS)
     exact = search_words.join("_")
     held_by = Array.new(search_words.length, 0)
     walked = 0

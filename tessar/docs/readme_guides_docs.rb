@@ -9,7 +9,8 @@ module Vyr
 The screen is a canvas of 1280 by 720 (720 by 1280 in portrait) with (0, 0) at the bottom left,
 whatever the window's size: the engine scales the canvas to fit the window, keeps its shape
 and fills the rest with bars in the game's background colour (~args.outputs.background_color~,
-black unless the game sets one). The mouse and touches are reported in canvas coordinates.
+the light grey 230, 230, 230 unless the game sets one). The mouse and touches are reported in
+canvas coordinates.
 
 A world larger than the screen is drawn once into a render target of the world's size; the
 screen shows the part around the player through ~source_x~, ~source_y~, ~source_w~ and

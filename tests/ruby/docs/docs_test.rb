@@ -207,6 +207,9 @@ assert "short words select the topics that hold them where a word starts" do
   end
   $fake_root.clear
   assert_equal "\n* DOCS: No results found.", Kernel.docs_search("zzq")
+  # Each word costs a look through every text: the words after eight are left out.
+  eight = "sprite render target camera mouse keyboard sound music"
+  assert_equal Kernel.__docs_search_results__(eight), Kernel.__docs_search_results__("#{eight} zzq #{'label ' * 40}")
 end
 
 assert "a search that matches nothing answers and writes the no-results text" do
