@@ -136,12 +136,18 @@ mruby_build_dir() {
     echo "$DEPS/mruby-$MRUBY_VERSION-$key"
 }
 
-# One pass of mruby's build into $out/build; $1 is the profile-guided phase (MRUBY_PGO).
+# One pass of mruby's build into $out/build; $1 is the profile-guided phase (MRUBY_PGO), $2
+# what to call it in the line a minute that tools/with_progress.sh prints while it runs.
 rake_mruby() {
-    (cd "$out/src" &&
-        MRUBY_PGO=$1 MRUBY_CONFIG="$ROOT/tools/mruby_build_config.rb" MRUBY_BUILD_DIR="$out/build" \
-            rake -m -j"$(nproc)" all >>"$out/build.log" 2>&1) ||
+    "$ROOT/tools/with_progress.sh" "$2" "$out/build" sh -c 'cd "$1/src" && MRUBY_PGO=$2 MRUBY_CONFIG="$3" \
+        MRUBY_BUILD_DIR="$1/build" rake -m -j"$(nproc)" all >>"$1/build.log" 2>&1' \
+        rake "$out" "$1" "$ROOT/tools/mruby_build_config.rb" ||
         { tail -30 "$out/build.log"; say "mruby build failed ($1 pass)"; exit 1; }
+}
+
+# Minutes since $1 (seconds since the epoch), for the phase lines.
+minutes_since() {
+    echo $((($(date +%s) - $1 + 30) / 60))
 }
 
 # Builds mruby from a patched copy of the pristine source, in a directory keyed by a digest
@@ -149,18 +155,26 @@ rake_mruby() {
 # profile-guided: instrumented, then trained on tools/mruby-pgo/train.rb (game-style ticks;
 # the counters land beside the objects), then built again from those counters. That costs a
 # second build and a training run of about a second; a simulation step at 100,000 Hash
-# sprites takes about 12% less time than with the plain build.
+# sprites takes about 12% less time than with the plain build. It says what it is doing: a
+# line as each phase starts and, while one runs, a line a minute (the README gives the time
+# to expect).
 build_mruby() {
     out=$(mruby_build_dir)
     if [ ! -f "$out/build/host/lib/libmruby.a" ] || [ ! -x "$out/build/host/bin/mrbc" ]; then
-        say "building mruby (config ${out##*-}, profile-guided: two builds and a training run)"
+        began=$(date +%s)
+        say "building mruby (config ${out##*-}): profile-guided, two builds and a training run"
+        say "  its log: $out/build.log"
         rm -rf "$out" && mkdir -p "$out"
+        say "  1/4 copying and patching the source"
         cp -a "$DEPS/src/mruby-$MRUBY_VERSION" "$out/src"
         for patch in "$ROOT"/tools/mruby-patches/*.patch; do
             patch -s -d "$out/src" -p1 <"$patch" || { say "patch $patch failed"; exit 1; }
         done
         : >"$out/build.log"
-        rake_mruby generate
+        say "  2/4 the instrumented build ($(nproc) jobs)"
+        rake_mruby generate "the instrumented build"
+        compiled=$(find "$out/build" -name '*.o' | wc -l)
+        say "  3/4 the training run (after $(minutes_since "$began") min)"
         defines=$(sed -n 's/^\([A-Za-z_].*\)$/-D\1/p' "$ROOT/tools/mruby-defines.txt")
         gcc -O2 -fprofile-generate $defines -I"$out/src/include" -I"$out/build/host/include" \
             "$ROOT/tools/mruby-pgo/train.c" "$out/build/host/lib/libmruby.a" -lm -o "$out/train" \
@@ -169,7 +183,9 @@ build_mruby() {
         # Everything built is rebuilt; the counters (*.gcda) stay for the second pass.
         find "$out/build" \( -name '*.o' -o -name '*.a' \) -delete
         rm -rf "$out/build/host/bin" "$out/train"
-        rake_mruby use
+        say "  4/4 the build from the training's counters, $compiled objects again (after $(minutes_since "$began") min)"
+        rake_mruby use "the second build"
+        say "mruby is built (in $(minutes_since "$began") min)"
     fi
     if [ "$(readlink "$DEPS/mruby" 2>/dev/null)" != "$(basename "$out")" ]; then
         ln -sfn "$(basename "$out")" "$DEPS/mruby"

@@ -63,12 +63,17 @@ module Vyr
         Kernel.docs
       end
 
+      # The console's searches cut each hit's first sentence after a word, to one log line.
       def docs_search(words = nil, &block)
-        Kernel.docs_search(words, &block)
+        Kernel.__docs_search_text__(words, __console_summary_length__, &block)
       end
 
       def search(words = nil, &block)
-        Kernel.docs_search(words, &block)
+        Kernel.__docs_search_text__(words, __console_summary_length__, &block)
+      end
+
+      def __console_summary_length__
+        $console ? $console.console_text_width : Docs::SEARCH_SUMMARY_LENGTH
       end
 
       def export_docs!(opts = {})

@@ -6,7 +6,9 @@ ReferenceDocs.add(Numeric, "Numeric#", [
   ["elapsed_time_percent", "How far through a span of the given ticks the game is since the tick the number stands for, from 0 to 1.",
    "fade = args.state.started_at.elapsed_time_percent(2.seconds)"],
   ["ease", "Eases from 0 to 1 over the ticks given since the tick the number stands for, by the named curves (see ~args.easing~).",
-   "x = 100 + 500 * args.state.jumped_at.ease(30, :smooth_stop_quad)"],
+   "args.state.jumped_at = Kernel.tick_count - 15 # 15 ticks ago\n" \
+   "args.state.jumped_at.ease(30, :quad) # => 0.25\n" \
+   "x = 100 + 500 * args.state.jumped_at.ease(30, :flip, :quad, :flip) # eases out: fast, then slow"],
   ["ease_extended", "~ease~ at the tick given, with the values to answer before the start and after the end.",
    "progress = start_tick.ease_extended(Kernel.tick_count, 60, 0, 1, :identity)"],
   ["global_ease", "~ease~ by the application's tick (~Kernel.global_tick_count~), which a reset does not restart.",

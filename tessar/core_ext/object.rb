@@ -25,7 +25,9 @@ class Object
   def __pretty_print_exception__(e, inner_exception = nil)
     class_info = (is_a?(Vyr) || (Object.const_defined?(:VYRRuntime) && is_a?(VYRRuntime))) ? "" : "\n#{self.class}"
     inner_exception = "#{inner_exception}\n" if inner_exception
-    text = if e.message.include?("uninitialized constant") && $vyr && !$vyr.reload_history_pending.empty?
+    # A class other Rubies have is missing from this Ruby, whatever the order of the requires.
+    text = if e.message.include?("uninitialized constant") && $vyr && !$vyr.reload_history_pending.empty? &&
+              !e.message.include?(Vyr::OtherRubies::CONSTANT_NOTE)
              __pretty_format_exception_text_uninitialized_constant__(e)
            elsif inner_exception
              "* EXCEPTION:\n#{e}\n* INNER EXCEPTION: #{inner_exception}#{class_info}"

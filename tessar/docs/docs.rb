@@ -112,8 +112,10 @@ module Docs
 
   def __docs_search_help_text__
     "* DOCS: How To Search The Docs\n" \
-    "Search with words (only words longer than three letters count): a topic whose name holds\n" \
-    "one of them comes first, then every topic whose text holds them all.\n" \
+    "Search with words: a topic whose name holds one of them comes first, then every topic whose\n" \
+    "text holds them all; the topics that hold them most come first in each. A word of three\n" \
+    "letters or fewer (~key~, ~ogg~, ~fps~) is found where a word starts: ~map~ finds ~map~ and\n" \
+    "~map_with_index~, not ~bitmap~. Eight words at most count.\n" \
     "#+begin_src\n" \
     "  docs_search \"sprite render target\"\n" \
     "#+end_src\n" \
@@ -135,20 +137,25 @@ module Docs
   end
 
   SEARCH_SUMMARY_LENGTH = 160
+  # Words this short are found only where a word starts: "map" in map_with_index, not bitmap.
+  SEARCH_SHORT_WORD = 3
+  # Each word is looked for in every topic's text: the words after these many are left out,
+  # so a search takes a few ticks at most (eight one-letter words: about 0.1 s).
+  SEARCH_MAX_WORDS = 8
 
   # A hit: the topic's heading with a link to it, the first sentence of its text (on one line,
-  # cut at SEARCH_SUMMARY_LENGTH) and how to open it.
-  def __docs_search_entry__(klass, m, text)
+  # cut after a word to at most summary_length characters) and how to open it.
+  def __docs_search_entry__(klass, m, text, summary_length = SEARCH_SUMMARY_LENGTH)
     lines = text.split("\n")
     heading = lines.find { |l| l.start_with?("* ") } || "* DOCS: ~#{klass.name}.#{m}~"
     entry = "#{heading.rstrip} [[#{klass.name}.#{m}]]"
-    summary = __docs_first_sentence__(lines)
+    summary = __docs_first_sentence__(lines, summary_length)
     entry << "\n#{summary}" unless summary.empty?
     entry << "\nOpen it: ~#{klass.name}.#{m}~"
     entry
   end
 
-  def __docs_first_sentence__(lines)
+  def __docs_first_sentence__(lines, length = SEARCH_SUMMARY_LENGTH)
     paragraph = []
     lines.each do |line|
       prose = !line.strip.empty? && !line.start_with?("*") && !line.start_with?("#+")
@@ -158,39 +165,107 @@ module Docs
     text = paragraph.join(" ")
     stop = text.index(". ") || text.index(": ")
     text = text[0..stop] if stop
-    text.length > SEARCH_SUMMARY_LENGTH ? text[0, SEARCH_SUMMARY_LENGTH - 3] + "..." : text
+    return text if text.length <= length
+    # Cut after the last word that leaves room for "...": never inside a word, which a narrow
+    # console would then wrap onto a line of its own.
+    room = length < 4 ? 1 : length - 3
+    cut = text.rindex(" ", room)
+    cut = room if cut.nil? || cut == 0
+    text[0, cut].rstrip + "..."
+  end
+
+  # Whether the byte is part of a word: a letter, a digit or anything not ASCII.
+  def __docs_word_byte__?(byte)
+    (byte >= 48 && byte <= 57) || (byte >= 65 && byte <= 90) || (byte >= 97 && byte <= 122) || byte >= 128
+  end
+
+  # How often word occurs in text, at most limit: a short word counts only where a word
+  # starts, a longer one anywhere. Both are lower case.
+  def __docs_word_count__(text, word, limit)
+    count = 0
+    at = 0
+    while count < limit && (i = text.index(word, at))
+      count += 1 if word.length > SEARCH_SHORT_WORD || i == 0 || !__docs_word_byte__?(text.getbyte(i - 1))
+      at = i + word.length
+    end
+    count
+  end
+
+  # A word the topic's name holds: one of its parts starts with it ("quit" in request_quit,
+  # "font" in fonts_and_text), or a longer word is inside it.
+  def __docs_name_holds__(parts, name, word)
+    parts.any? { |part| part.start_with?(word) } || (word.length > SEARCH_SHORT_WORD && name.include?(word))
   end
 
   # Words select a topic when its name holds any of them (these come first) or its text holds
   # them all; a block selects by the topic's whole text (and, taking two parameters, a Hash
-  # whose m is the topic's name).
-  def __docs_search_results__(words = nil, &block)
+  # whose m is the topic's name), in the manual's order. Topics of words come by how well they
+  # answer them: a name that is all the words, then each word a name holds, a heading holds,
+  # and how often the text holds it (up to ten times), each weighed by how rare the word is
+  # in the manual, so "how to quit" ranks on "quit". The manual's order breaks ties. Nothing
+  # is kept between searches: the texts are made and read afresh each time.
+  def __docs_search_results__(words = nil, summary_length = SEARCH_SUMMARY_LENGTH, &block)
     words = nil if words && words.to_s.strip.empty?
     return [__docs_search_help_text__] if words.nil? && block.nil?
-    search_words = words.to_s.split(" ").select { |w| w.length > 3 }.map(&:downcase)
-    two_parameters = block && (block.arity == 2 || block.arity < -2)
-    by_name = []
-    by_text = []
+    return __docs_search_block_results__(summary_length, &block) if block
+    search_words = words.to_s.downcase.split(" ").uniq.first(SEARCH_MAX_WORDS)
+    exact = search_words.join("_")
+    held_by = Array.new(search_words.length, 0)
+    walked = 0
+    topics = []
+    __docs_searched_classes__.each do |klass|
+      DocsOrganizer.find_methods_with_docs(klass).each do |m|
+        walked += 1
+        text = klass.send(m).to_s
+        name = m.to_s.downcase
+        name = name[5..-1] if name.start_with?("docs_")
+        parts = name.split("_")
+        lower = text.downcase
+        heading = lower.split("\n", 2)[0].to_s
+        found = search_words.map do |w|
+          [__docs_name_holds__(parts, name, w), __docs_word_count__(heading, w, 1), __docs_word_count__(lower, w, 10)]
+        end
+        found.each_with_index { |(named, _, count), i| held_by[i] += 1 if named || count > 0 }
+        named = found.any? { |f| f[0] }
+        next unless named || found.all? { |f| f[2] > 0 }
+        topics << [named, name == exact, found, topics.length, klass, m, text]
+      end
+    end
+    weights = held_by.map { |n| Math.log((walked + 1.0) / (n + 1)) + 0.1 }
+    scored = topics.map do |named, whole, found, order, klass, m, text|
+      score = whole ? 10_000.0 : 0.0
+      found.each_with_index do |(in_name, in_heading, count), i|
+        score += weights[i] * ((in_name ? 1000 : 0) + in_heading * 100 + count)
+      end
+      [named ? 0 : 1, -score, order, klass, m, text]
+    end
+    scored.sort { |l, r| (l[0] <=> r[0]).nonzero? || (l[1] <=> r[1]).nonzero? || (l[2] <=> r[2]) }
+          .map { |_, _, _, klass, m, text| __docs_search_entry__(klass, m, text, summary_length) }
+  end
+
+  def __docs_search_block_results__(summary_length, &block)
+    two_parameters = block.arity == 2 || block.arity < -2
+    results = []
     __docs_searched_classes__.each do |klass|
       DocsOrganizer.find_methods_with_docs(klass).each do |m|
         text = klass.send(m).to_s
-        if block
-          selected = two_parameters ? block.call(text, { m: m }) : block.call(text)
-          by_name << __docs_search_entry__(klass, m, text) if selected
-        elsif search_words.any? { |w| m.to_s.downcase.include?(w) }
-          by_name << __docs_search_entry__(klass, m, text)
-        elsif search_words.all? { |w| text.downcase.include?(w) }
-          by_text << __docs_search_entry__(klass, m, text)
-        end
+        selected = two_parameters ? block.call(text, { m: m }) : block.call(text)
+        results << __docs_search_entry__(klass, m, text, summary_length) if selected
       end
     end
-    by_name + by_text
+    results
   end
 
   def docs_search(words = nil, &block)
+    __docs_search_text__(words, SEARCH_SUMMARY_LENGTH, &block)
+  end
+
+  # docs_search with each hit's first sentence cut to summary_length characters: the console
+  # asks for its own width.
+  def __docs_search_text__(words, summary_length, &block)
     words = nil if words && words.to_s.strip.empty?
     return "\n" + __docs_search_help_text__ if words.nil? && block.nil?
-    text = __docs_search_results__(words, &block).join("\n")
+    text = __docs_search_results__(words, summary_length, &block).join("\n")
     no_results = text.empty?
     text = "* DOCS: No results found." if no_results
     $vyr.write_file_root("docs/search_results.txt", text) if $vyr

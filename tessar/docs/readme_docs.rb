@@ -88,9 +88,17 @@ S
       <<-S
 * DOCS: ~Ticks And Frames~
 ~tick~ runs sixty times a second; ~Kernel.tick_count~ counts the ticks since the game started.
+A timer is a tick count the game keeps: note the tick something started at in ~args.state~ and
+ask ~elapsed_time~ how many ticks have passed since (~3.seconds~ is 180 ticks). The engine
+draws a frame after each tick; ~$vyr.current_framerate~ is the game's steps a second (its
+fps), 60 while it keeps up.
 #+begin_src
   def tick args
     args.outputs.labels << { x: 10, y: 710, text: "seconds: \#{(Kernel.tick_count / 60).to_i}" }
+    # a timer: the bomb goes off three seconds after it was dropped
+    args.state.dropped_at ||= Kernel.tick_count
+    args.state.exploded = true if args.state.dropped_at.elapsed_time >= 3.seconds
+    args.outputs.labels << { x: 10, y: 680, text: "fps: \#{$vyr.current_framerate.round}" }
   end
 #+end_src
 S
@@ -141,6 +149,28 @@ S
   def tick args
     args.state.score ||= 0
     args.state.score += 1 if args.inputs.mouse.click
+  end
+#+end_src
+A name the game never set answers nil, and the next method called on that nil is not an
+error: it makes the name an entity and goes to it (so ~args.state.player.x = 10~ works before
+~player~ was set), and answers nil. So a typo raises nothing at first: ~args.state.jumsp += 1~,
+written for ~jumps~, skips the ~+~ and leaves ~jumsp~ nil, tick after tick.
+#+begin_src
+  args.state.jumps ||= 0
+  args.state.jumsp += 1 # a typo: raises nothing
+  args.state.jumsp # => nil
+  args.state.jumps # => 0
+#+end_src
+The same method called again on unset names of ~args.state~ is counted: the fourth call logs
+"Method invocation on a nil value detected" with the name, and the sixth raises an error that
+the nil's coersion "has reached it's invocation limit", which pauses the game with the report.
+~$vyr.disable_nil_coersion!~ turns this off for the rest of the run: an unset name is then a
+plain nil, and the first method called on it raises the report of a missing method on nil.
+#+begin_src
+  def tick args
+    $vyr.disable_nil_coersion! # typos raise at once
+    args.state.jumps ||= 0
+    args.state.jumps += 1 if args.inputs.keyboard.key_down.space
   end
 #+end_src
 S

@@ -8,7 +8,9 @@ module Vyr
 * DOCS: ~Camera And Scaling~
 The screen is a canvas of 1280 by 720 (720 by 1280 in portrait) with (0, 0) at the bottom left,
 whatever the window's size: the engine scales the canvas to fit the window, keeps its shape
-and fills the rest with black bars. The mouse and touches are reported in canvas coordinates.
+and fills the rest with bars in the game's background colour (~args.outputs.background_color~,
+the light grey 230, 230, 230 unless the game sets one). The mouse and touches are reported in
+canvas coordinates.
 
 A world larger than the screen is drawn once into a render target of the world's size; the
 screen shows the part around the player through ~source_x~, ~source_y~, ~source_w~ and
@@ -157,7 +159,8 @@ The engine runs mruby 3.1, a small Ruby made for embedding. The language is the 
 things authors know from other Rubies are not here:
 - ~Range#step~: ~(0...2560).step(160)~ is missing; write ~0.step(2559, 160)~, or
   ~(0...16).map { |i| i * 160 }~.
-- Regular expressions: there is no ~Regexp~, no ~=~~, ~match?~ or ~scan~; use ~include?~,
+- Regular expressions: there is no ~Regexp~ nor ~MatchData~ (a literal such as ~/ab+/~ raises
+  "uninitialized constant Regexp"), no ~=~~, ~match?~ or ~scan~; use ~include?~,
   ~start_with?~, ~end_with?~, ~index~, ~split~ and ~gsub~ with plain strings.
 - ~defined?~: not supported; ask ~respond_to?(:name)~, ~Object.const_defined?(:Name)~ or
   ~instance_variable_defined?(:@name)~.
@@ -169,7 +172,8 @@ things authors know from other Rubies are not here:
 - ~String#encoding~ and ~unicode_normalize~: strings are bytes, UTF-8 by convention.
 Most else is here: blocks, ~Struct~, ~Comparable~, ~Enumerable~ with ~each_slice~,
 ~each_cons~, ~sort_by~, ~tally~ and ~filter_map~, ~format~ and ~String#%~, ~Time.now~ and ~rand~.
-When a report says a method is missing on a core class, this page is the first place to look.
+A report of a method missing on a core class that other Rubies have, or of one of the classes
+above ("uninitialized constant Set"), ends with a note that points here.
 S
     end
 

@@ -115,8 +115,9 @@ ReferenceDocs.add(Vyr::KeyboardKeys, "args.inputs.keyboard.key_down", [
    "fire! if args.inputs.keyboard.key_down.any?([:space, :enter!])"],
   ["all?", "True when every named key is in the set; names ending in ! are then taken out of it.",
    "save! if args.inputs.keyboard.key_held.all?([:control, :s!])"],
-  ["get", "[name, value] for each named key; a name ending in ! is taken out of the set.",
-   "args.inputs.keyboard.key_down.get([:a, :b])  # => [[:a, 12], [:b, false]]"],
+  ["get", "[name, value] for each named key: the tick it went down, false once it was taken out of the set, nil for a key it never held; a name ending in ! is taken out of the set.",
+   "args.inputs.keyboard.key_down.set([:a], 12) # as if a went down at tick 12\n" \
+   "args.inputs.keyboard.key_down.get([:a, :b])  # => [[:a, 12], [:b, nil]]"],
   ["set", "Puts the named keys into the set (at this tick, or the value given): for tests and replays.",
    "args.inputs.keyboard.key_down.set([:space])"],
   ["clear_key", "Takes one key out of the set, so later code this tick does not see it again.",
@@ -224,7 +225,7 @@ ReferenceDocs.add(Vyr::FingerTouch, "args.inputs.finger_one", [
   ["down_at", "The tick count at which it touched the screen.", "long_press! if args.inputs.finger_one.down_at.elapsed?(60)"],
   ["global_down_at", "The application's tick count at which it touched the screen.", "args.inputs.finger_one.global_down_at"],
   ["touch_order", "Its place among the fingers down, counted from 0.", "first = args.inputs.finger_one.touch_order == 0"],
-  ["first_tick_down", "True in the tick the finger touched the screen.", "tap! if args.inputs.finger_one.first_tick_down"]
+  ["first_tick_down", "True in the tick the finger touched the screen: a tap begins here.", "tap! if args.inputs.finger_one.first_tick_down"]
 ])
 
 ReferenceDocs.add(Vyr::Controller, "args.inputs.controller_one", [

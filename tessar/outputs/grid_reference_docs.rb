@@ -73,17 +73,28 @@ ReferenceDocs.add(Vyr::Grid, "args.grid", [
 
 ReferenceDocs.add_key_names(
   Vyr::Grid, :docs_screen_sizes, "args.grid screen sizes",
-  "Sizes a game may keep on the grid for its own layout. The runtime sets the ~native_~ ones to the\n" \
-  "canvas's size and a scale of 1.0 and does not change them as the window scales; it does not set\n" \
-  "the ~allscreen_~ ones (nil until a game does). The window's scaling of the canvas is the engine's:\n" \
-  "the game keeps drawing on the canvas.",
-  [["native_width", "the canvas's width (set to ~w~)"], ["native_height", "the canvas's height (set to ~h~)"],
-   ["native_scale", "1.0"], ["native_scale_enum", "1.0"],
-   ["allscreen_left", "nil unless set: the left of a whole-screen area"], ["allscreen_right", "nil unless set: its right"],
-   ["allscreen_top", "nil unless set: its top"], ["allscreen_bottom", "nil unless set: its bottom"],
-   ["allscreen_width", "nil unless set: its width"], ["allscreen_height", "nil unless set: its height"],
-   ["allscreen_offset_x", "nil unless set: its x offset"], ["allscreen_offset_y", "nil unless set: its y offset"]],
-  "def tick args\n  args.outputs.labels << { x: 10, y: 700, text: \"canvas \#{args.grid.native_width}x\#{args.grid.native_height}\" }\nend"
+  "Sizes the engine reports on the grid: all twelve are set before the first tick and again\n" \
+  "whenever the window's size or the origin changes. Without ~hd~ in the game's metadata the\n" \
+  "engine scales the canvas to the window itself and they stay the canvas's. With ~hd=true~\n" \
+  "the ~native_~ ones follow the window: the pixels the engine draws at and the scale from the\n" \
+  "canvas to them; with ~allscreen=true~ as well, the ~allscreen_~ ones take in the room beside\n" \
+  "the canvas, in logical pixels, where the game may draw too. The numbers 1280 and 720 are the\n" \
+  "landscape canvas's, in portrait as well.",
+  [["native_width", "the width in pixels the engine draws at: the canvas's (1280, 720 in portrait); with ~hd~, the window's"],
+   ["native_height", "the height in pixels it draws at: the canvas's (720, 1280 in portrait); with ~hd~, the window's"],
+   ["native_scale", "pixels per logical pixel, a Float: 1.0; with ~hd~, the scale the canvas is drawn at"],
+   ["native_scale_enum", "that scale as a percentage, an Integer: 100; with ~hd~, one of 100, 125, 150, 200, 250, 300 and 400 (a texture atlas picks its pictures by it)"],
+   ["allscreen_left", "0; with ~allscreen~, -~allscreen_offset_x~, or -640 - ~allscreen_offset_x~ with the origin at the centre"],
+   ["allscreen_right", "1280; with ~allscreen~, 1280 + ~allscreen_offset_x~"],
+   ["allscreen_top", "720; with ~allscreen~, 720 + ~allscreen_offset_y~"],
+   ["allscreen_bottom", "0; with ~allscreen~, -~allscreen_offset_y~, or -360 - ~allscreen_offset_y~ with the origin at the centre"],
+   ["allscreen_width", "1280; with ~allscreen~, 1280 divided by ~native_scale~"],
+   ["allscreen_height", "720; with ~allscreen~, 720 divided by ~native_scale~"],
+   ["allscreen_offset_x", "0; with ~allscreen~, the room left of the canvas, in logical pixels"],
+   ["allscreen_offset_y", "0; with ~allscreen~, the room below the canvas, in logical pixels"]],
+  "args.grid.native_width # => 1280\nargs.grid.native_scale_enum # => 100\nargs.grid.allscreen_right # => 1280\n" \
+  "args.grid.allscreen_offset_x # => 0\n" \
+  "args.outputs.labels << { x: 10, y: 700, text: \"drawn at \#{args.grid.native_width}x\#{args.grid.native_height}\" }"
 )
 
 ReferenceDocs.add(Vyr::PixelArray, "args.pixel_array(name)", [

@@ -19,8 +19,9 @@ module Vyr
     def self.docs_background_color
       "* DOCS: ~args.outputs.background_color~\n" \
       "The colour the screen is cleared to before a tick's drawing, as [r, g, b] or [r, g, b, a] (0 to\n" \
-      "255). It goes back to light grey (230, 230, 230) at every tick, so set it every tick; a render\n" \
-      "target's starts transparent.\n" \
+      "255), and of the bars beside the canvas when the window's shape is not the canvas's. It goes\n" \
+      "back to light grey (230, 230, 230) at every tick, so set it every tick; a render target's\n" \
+      "starts transparent.\n" \
       "#+begin_src\n" \
       "  def tick args\n" \
       "    args.outputs.background_color = [0, 0, 40]\n" \

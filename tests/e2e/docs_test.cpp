@@ -1,6 +1,8 @@
 // The manual's whole export from a real run: the three files in the write area, a page with
 // its contents and the first topic's heading, the game's own docs/source.txt escaped, every
 // shipped topic under its DOCS heading, and the style sheet and pictures the engine carries.
+// Beside it, the grid's twelve screen sizes in the first tick (a window without hd), which
+// the manual shows and its example check takes as the engine's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +35,8 @@ TEST(DocsTest, ExportWritesTextPageAndLog)
     EXPECT_NE(results.find("gif 16x16\n"), std::string::npos) << results;
     EXPECT_NE(results.find("icon true\n"), std::string::npos) << results;
     EXPECT_NE(results.find("css true\n"), std::string::npos) << results;
+    EXPECT_NE(results.find("grid [0, 1280, 720, 0, 1280, 720, 0, 0, 1280, 720, 1.0, 100]\n"), std::string::npos)
+        << results;
     if (!HasFailure()) {
         e2e_cleanup(run);
     }

@@ -661,3 +661,30 @@ assert 'an exception console goes once the game runs again' do
   console.tick(rt.args)
   assert_true console.hidden?
 end
+
+# A docs hit's first sentence, searched from the console, takes one of its lines: it is cut
+# after a word to the console's width, where a cut at 160 characters in a word was wrapped
+# onto a line of its own ("f...").
+assert 'a docs search from the console cuts each first sentence after a word, to one line' do
+  rt, console = fresh_console
+  width = console.console_text_width
+  cut = 0
+  ["sprite", "render target", "camera"].each do |words|
+    full = Kernel.__docs_search_results__(words, 100_000)
+    shown = Vyr::ConsoleEvaluator.evaluate("docs_search #{words.inspect}")
+    entries = shown.split("\n* DOCS: ").drop(1)
+    assert_equal full.length, entries.length, words
+    entries.each_with_index do |entry, i|
+      summary = entry.split("\n")[1]
+      whole = full[i].split("\n")[1]
+      next if summary.start_with?("Open it: ")
+      assert_true summary.length <= width, "#{summary.length} > #{width}: #{summary}"
+      assert_equal [summary], console.wrap_log_text(summary), "one log line"
+      next if summary == whole
+      cut += 1
+      kept = summary.chomp("...")
+      assert_true whole.start_with?(kept) && [" ", nil].include?(whole[kept.length]), "#{summary} of #{whole}"
+    end
+  end
+  assert_true cut >= 3, "#{cut} sentences cut"
+end

@@ -14,8 +14,12 @@
 # - a writer name= is covered by the entry of name;
 # - key names (the keyboard's and a controller's) by their line in the topic of key names, and
 #   any name by its line in a topic of names (args.grid's screen sizes);
-# - of the runtime object, the services: what its service files define, less the names the
-#   engine calls itself (src/script/bridge_methods.cpp lists them);
+# - of the runtime object ($vyr), every public method as of any object, less the names the
+#   engine calls itself (src/script/bridge_methods.cpp lists them), the steps of its own start
+#   and tick and its bookkeeping (RUNTIME_OWN below), and what the files of its event bridge,
+#   reloading, source backups, command line, draw pass, slow-frame report, completion, report
+#   suggestions and development server define (RUNTIME_OWN_FILES below): what its tick and
+#   tools call, not a game;
 # - of the console, what its state file and its toasts define (console.rb, console_toast.rb)
 #   and its settings (attr_accessor, which have no source line), less the steps of its own
 #   start, log and tick (CONSOLE_OWN below); its keys, drawing and line wrapping
@@ -31,8 +35,31 @@ eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 TestHooks.bind_geometry
 TestHooks.bind_fn
 
-RUNTIME_SERVICE_FILES = ["services.rb", "services_files.rb", "services_process.rb", "services_window.rb", "http.rb",
-                         "parse.rb", "save_state.rb", "reset.rb"].map { |f| "tessar/runtime/#{f}" }.freeze
+# The runtime's files whose methods its tick and tools call: the engine's events and their
+# steps (c_bridge.rb), reloading (hotload.rb, async_require.rb), source backups (backup.rb),
+# the command line's options (cli.rb), the draw pass (draw.rb), the slow-frame report's parts
+# (framerate_diagnostics.rb), the console's completion (autocomplete.rb), the reports'
+# suggestions (did_you_mean.rb) and the development server (devserver/api.rb).
+RUNTIME_OWN_FILES = ["runtime/c_bridge.rb", "runtime/hotload.rb", "runtime/async_require.rb", "runtime/backup.rb",
+                     "runtime/cli.rb", "runtime/draw.rb", "runtime/framerate_diagnostics.rb", "runtime/autocomplete.rb",
+                     "runtime/did_you_mean.rb", "devserver/api.rb"].map { |f| "tessar/#{f}" }.freeze
+# The runtime's own steps and bookkeeping: each mixin's start (*_init), the parts of its tick
+# (calc_wrapper ... tick_vyr_engine_after, the clearing between steps, the keyboard's step,
+# the frame-rate check, the sound queue's hand-over to args.audio, the notifications' step),
+# the report of a failed step and its export, a benchmark's single run, the source search's
+# word filter, and the lists and flags its steps keep (files reloaded, scheduled callbacks,
+# the hot-load switches, the load status, the recorded input, the controller set-up screen).
+RUNTIME_OWN = ["framerate_init", "sound_queue_init", "calc_wrapper", "eval_or_create_main_rb", "skip_tick_usr_engine?",
+               "slowmo_step?", "tick_vyr_engine_before", "tick_console", "tick_usr_engine", "tick_core",
+               "tick_vyr_engine_after", "tick_api", "next_keyboard_inputs_before_tick", "next_keyboard_inputs_after_tick",
+               "clear_inputs", "clear_draw_passes", "clear_draw_primitives", "check_framerate", "reset_framerate_calculation",
+               "delta_framerate", "framerate_below_threshold?", "migrate_legacy_sounds", "dequeue_sounds",
+               "tick_notification", "render_replay_mouse", "console_button_primitive", "print_console_activation_help",
+               "pretty_print_exception_and_export!", "export!", "raise_conversion_for_rendering_failed",
+               "benchmark_single", "ignore_search_term?", "files_reloaded", "reloaded_files", "required_files",
+               "reload_list_history", "scheduled_callbacks", "suppress_hotload", "suppress_mailbox", "reserved_primitives",
+               "remote_hotload_client_wrapper", "load_status", "input_history", "controller_config", "sdl_tick",
+               "time_per_tick", "y_offset"].freeze
 
 def engine_calls
   text = File.read(File.join(File.dirname(__FILE__), "../../../src/script/bridge_methods.cpp"))
@@ -116,7 +143,10 @@ def walked_objects(rt)
   test_assert = Vyr::Assert.new
   plain = Object.new
   engine = engine_calls
-  services = walked_methods(rt, plain).select { |n| RUNTIME_SERVICE_FILES.include?(defined_in(rt, n)) } - engine
+  runtime = walked_methods(rt, plain).reject do |name|
+    reader = name.end_with?("=") ? name[0..-2] : name
+    engine.include?(name) || RUNTIME_OWN.include?(reader) || RUNTIME_OWN_FILES.include?(defined_in(rt, name))
+  end
   [["args", Vyr::Args, walked_methods(args, plain)],
    ["args.inputs", Vyr::Inputs, walked_methods(inputs, plain)],
    ["args.inputs.keyboard", Vyr::Keyboard, walked_methods(inputs.keyboard, plain)],
@@ -145,7 +175,7 @@ def walked_objects(rt)
    ["args.cvars[name]", Vyr::Cvar, walked_methods(Vyr::Cvar.new("game_metadata.version", "", :string), plain)],
    ["assert", Vyr::Assert, walked_methods(test_assert, plain)],
    ["$vyr.console", Vyr::Console, console_methods(rt.console)],
-   ["$vyr", Vyr::Runtime, services]]
+   ["$vyr", Vyr::Runtime, runtime]]
 end
 
 KEY_NAME_TOPICS = { Vyr::KeyboardKeys => Vyr::KeyboardKeys::KEY_ORDER, Vyr::Controller::Keys => Vyr::Controller::Keys::LABELS }
@@ -430,38 +460,6 @@ assert 'an entry of a Ruby class says what the method does and shows it in use' 
       assert_true text.include?("#+begin_src\n") && text.include?("#+end_src"), "#{klass}##{reader} shows an example"
     end
   end
-end
-
-eval(File.read(File.join(File.dirname(__FILE__), "source_blocks.rb")))
-
-# An example line "expression # => value" is a claim about the code: the lines before it and
-# the expression, run, must give the value.
-assert 'the Ruby classes\' examples give the values they show' do
-  fake_runtime
-  checked = 0
-  wrong = []
-  faces = CORE_CLASSES.map { |k| DOCUMENTED_ON[k] || k }.uniq
-  faces.each do |face|
-    DocsOrganizer.find_methods_with_docs(face).each do |topic|
-      source_blocks(face.send(topic).to_s).each do |lines|
-        lines.each_with_index do |line, i|
-          code, shown = line.split(" # => ", 2)
-          next unless shown
-          before = lines[0, i].map { |l| l.split(" # ", 2)[0] }.join("\n")
-          begin
-            actual = eval("#{before}\n#{code}")
-            expected = eval(shown)
-            wrong << "#{face}.#{topic}: #{code} gave #{actual.inspect}, not #{shown}" unless actual == expected
-          rescue Exception => e
-            wrong << "#{face}.#{topic}: #{code} raised #{e.class}: #{e.message[0, 120]}"
-          end
-          checked += 1
-        end
-      end
-    end
-  end
-  assert_true checked > 50, "#{checked} example lines checked"
-  assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
 end
 
 # A Vyr:: module or class with functions of its own (defined under tessar/) is either

@@ -189,9 +189,27 @@ assert "a search without words or block answers the help text and writes nothing
   assert_nil $fake_root["docs/search_results.txt"]
 end
 
-assert "only short words select every entry" do
+# Words of three letters or fewer are searched like longer ones, where a word starts: "map"
+# finds map_with_index and "map:" but not :minimap, and a short word nothing holds finds
+# nothing, where every topic was once selected.
+assert "short words select the topics that hold them where a word starts" do
   total = $docs_classes.map { |k| DocsOrganizer.find_methods_with_docs(k).length }.inject(0) { |a, b| a + b }
-  assert_equal total, Kernel.__docs_search_results__("a the of").length
+  maps = Kernel.__docs_search_results__("map")
+  assert_true maps.length > 5 && maps.length < total / 10, "#{maps.length} of #{total} topics"
+  assert_true maps.any? { |e| e.include?("[[Array.docs_map_with_index]]") }
+  render_target = Vyr::Args.docs_render_target
+  assert_true render_target.include?(":minimap"), "the fixture: a topic that holds map only inside a word"
+  assert_false maps.any? { |e| e.include?("[[Vyr::Args.docs_render_target]]") }
+  [["zzq", []], ["a the of", nil]].each do |words, expected|
+    hits = Kernel.__docs_search_results__(words)
+    assert_equal expected, hits if expected
+    assert_true hits.length < total, "#{words}: #{hits.length} of #{total}"
+  end
+  $fake_root.clear
+  assert_equal "\n* DOCS: No results found.", Kernel.docs_search("zzq")
+  # Each word costs a look through every text: the words after eight are left out.
+  eight = "sprite render target camera mouse keyboard sound music"
+  assert_equal Kernel.__docs_search_results__(eight), Kernel.__docs_search_results__("#{eight} zzq #{'label ' * 40}")
 end
 
 assert "a search that matches nothing answers and writes the no-results text" do
@@ -205,13 +223,39 @@ assert "search words select entries of the receiver: names first, then texts, ea
   text = Array.docs_search("REJECT")
   reject_nil = "* DOCS: ~Array#reject_nil~ [[Array.docs_reject_nil]]\nAnswers the elements that are not nil; false stays.\n" \
                "Open it: ~Array.docs_reject_nil~"
-  assert_true text.start_with?("\n#{reject_nil}\n* DOCS: ~Array#reject_false~ [[Array.docs_reject_false]]\n"), text
+  assert_true text.include?("\n#{reject_nil}\n"), text
   assert_true text.end_with?("\n* INFO: Search results have been written to docs/search_results.txt."), text
   assert_equal text[1..-1].split("\n* INFO:")[0], $fake_root["docs/search_results.txt"]
-  # A name matching any word comes first; otherwise every word must be in the topic's text.
-  names = Array.__docs_search_results__("reject sprite")
-  assert_true names.length >= 2 && names[0].start_with?("* DOCS: ~Array#reject_nil~"), names.inspect
+  # A name matching any word comes first, the names holding more of the words before the
+  # others; otherwise every word must be in the topic's text. The entries of one kind keep
+  # the manual's order where they answer alike.
+  links = Array.__docs_search_results__("reject").map { |e| e.split("[[")[1].split("]]")[0] }
+  assert_equal ["Array.docs_reject_false", "Array.docs_reject_nil", "Array.docs_reject_falsey", "Array.docs_class"], links
+  names = Array.__docs_search_results__("sprite reject").map { |e| e.split("[[")[1].split("]]")[0] }
+  named = names.index { |l| !l.include?("sprite") && !l.include?("reject") }
+  assert_true named.nil? || names[named..-1].none? { |l| l.include?("sprite") || l.include?("reject") }, names.inspect
   assert_true Kernel.__docs_search_results__("mouse").any? { |e| e.include?("[[Vyr::Mouse.docs_class]]") }
+end
+
+# What an author asks in the first week, in short words and long: the topic that answers it
+# comes first, from the console's search and from $vyr.docs_search alike.
+assert "each question finds the topic that answers it first" do
+  rt = fake_runtime
+  [["key", "Vyr::Keyboard.docs_key"], ["ogg", "Vyr::ReadMe.docs_sound_entries"], ["wav", "Vyr::ReadMe.docs_sound_entries"],
+   ["fps", "Vyr::ReadMe.docs_ticks_and_frames"], ["tap", "Vyr::FingerTouch.docs_first_tick_down"],
+   ["map", "Array.docs_map"], ["quit", "Vyr::Runtime.docs_request_quit"], ["timer", "Vyr::ReadMe.docs_ticks_and_frames"],
+   ["resize", "Vyr::Args.docs_events"], ["how to quit", "Vyr::Runtime.docs_request_quit"],
+   ["camera", "Vyr::ReadMe.docs_camera_and_scaling"], ["font", "Vyr::ReadMe.docs_fonts_and_text"],
+   ["render target", "Vyr::Args.docs_render_target"], ["sprite sheet", "Vyr::ReadMe.docs_sprite_sheets_and_animation"],
+   ["collision", "Geometry.docs_collision_searches"], ["normalize", "MatrixFunctions.docs_normalize"],
+   ["mruby", "Vyr::ReadMe.docs_the_ruby_here"], ["write file", "Vyr::Runtime.docs_write_file"],
+   ["Regexp", "Vyr::ReadMe.docs_the_ruby_here"], ["JSON", "Vyr::Runtime.docs_parse_json"],
+   ["to_json", "Vyr::Runtime.docs_parse_json"], ["typo", "Vyr::ReadMe.docs_game_state"],
+   ["disable_nil_coersion", "Vyr::Runtime.docs_disable_nil_coersion!"]].each do |words, first|
+    hits = Kernel.__docs_search_results__(words)
+    assert_true !hits.empty? && hits[0].include?("[[#{first}]]"), "#{words}: #{hits.first(3).map { |e| e.split("\n")[0] }}"
+    assert_true rt.docs_search(words).start_with?("\n#{hits[0]}"), "$vyr.docs_search #{words}"
+  end
 end
 
 assert "a search block of one or two parameters selects by the topic's text" do
