@@ -29,6 +29,8 @@ module Vyr
         nil
       end
 
+      private
+
       # The path the engine is loading now, or nil: it has taken one more path from the list
       # it was handed than it has reported on.
       def file_being_loaded
