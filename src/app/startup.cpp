@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "audio/audio.h"
 #include "base/cmdbuf.h"
@@ -28,6 +29,7 @@
 #include "devtools/httpd.h"
 #include "input/controller.h"
 #include "input/controller_mapping.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
@@ -207,6 +209,35 @@ static const char *set_write_dir(const char *base_path)
     return write_dir;
 }
 
+// Remote hot load's downloads go to a folder of their own in the write directory (the client,
+// tessar/devserver/hotload_client.rb, writes there), read before the game's files only in a
+// run that follows a development machine. Every production run starts with it empty: no
+// download outlives the run that fetched it, and a run that doesn't follow reads the
+// release's own files.
+constexpr const char *REMOTE_HOTLOAD_DOWNLOADS = "remote_hotload_downloads";
+
+static void prepare_remote_hotload_downloads(const char *write_dir)
+{
+    if (!production_build()) {
+        return;
+    }
+    int removed = platform_remove_tree_below(write_dir, REMOTE_HOTLOAD_DOWNLOADS);
+    if (removed != 0) {
+        log_warn("Engine", "Couldn't remove the remote hot load downloads of an earlier run from %s: %s", write_dir,
+                 removed == PLATFORM_FS_ESCAPES ? "a link on the way leads out" : strerror(removed));
+    }
+    if (!cvar_read_bool(&game_metadata.remote_hotload)) {
+        return;
+    }
+    size_t n = SDL_strlen(write_dir);
+    char *dir =
+        alloc_printf("%s%s%s", write_dir, n > 0 && write_dir[n - 1] == '/' ? "" : "/", REMOTE_HOTLOAD_DOWNLOADS);
+    if (!dir || !PHYSFS_mkdir(REMOTE_HOTLOAD_DOWNLOADS) || !PHYSFS_mount(dir, nullptr, 0)) {
+        log_warn("Engine", "Remote hot load's downloads can't be read: %s", dir ? physfs_error() : "out of memory");
+    }
+    SDL_free(dir);
+}
+
 // Without a game folder on the command line the game is the installation's own app/ or the
 // mygame folder beside the executable; when neither holds app/main.rb there is nothing to run,
 // and a window would open black with no word of why. The reason goes to the log as well, since
@@ -293,6 +324,7 @@ void engine_start(int argc, char **argv)
         startup_failure("Logging startup failed: %s", SDL_GetError());
     }
     require_a_game(cl, base_path, mygame);
+    prepare_remote_hotload_downloads(write_dir);
     load_controller_mappings();
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_Init(SDL_INIT_GAMECONTROLLER);

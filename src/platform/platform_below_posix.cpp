@@ -1,6 +1,7 @@
-// platform_below_posix.cpp - platform_save_below, platform_remove_below, platform_read_tail_below
-// and platform_list_below over POSIX: each directory is opened from the one before it (openat),
-// so what is checked is what is read or written, however the path's links change meanwhile.
+// platform_below_posix.cpp - platform_save_below, platform_remove_below,
+// platform_remove_tree_below, platform_read_tail_below and platform_list_below over POSIX:
+// each directory is opened from the one before it (openat), so what is checked is what is
+// read or written, however the path's links change meanwhile.
 #include "platform/platform_fs.h"
 
 #include <SDL.h>
@@ -229,6 +230,76 @@ int platform_remove_below(const char *root, const char *rel)
     int err = errno;
     close(dir);
     return failed == 0 ? 0 : err;
+}
+
+// Removes what the open directory dir holds, depth first, and closes dir; links are removed,
+// never followed. 0, or the error number of the first thing that stayed.
+static int empty_directory(int dir, int depth)
+{
+    DIR *d = fdopendir(dir);
+    if (!d) {
+        int err = errno;
+        close(dir);
+        return err;
+    }
+    int result = 0;
+    for (struct dirent *e = readdir(d); e; e = readdir(d)) {
+        if (SDL_strcmp(e->d_name, ".") == 0 || SDL_strcmp(e->d_name, "..") == 0) {
+            continue;
+        }
+        struct stat st;
+        int err = 0;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            err = errno == ENOENT ? 0 : errno;
+        } else if (S_ISDIR(st.st_mode)) {
+            int sub = -1;
+            if (depth >= PLATFORM_REMOVE_TREE_MAX_DEPTH) {
+                err = ELOOP;
+            } else if ((sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+                err = errno;
+            } else {
+                err = empty_directory(sub, depth + 1);
+            }
+            if (err == 0 && unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) != 0) {
+                err = errno;
+            }
+        } else if (unlinkat(dirfd(d), e->d_name, 0) != 0 && errno != ENOENT) {
+            err = errno;
+        }
+        if (result == 0) {
+            result = err;
+        }
+    }
+    closedir(d);
+    return result;
+}
+
+int platform_remove_tree_below(const char *root, const char *rel)
+{
+    char buf[BELOW_NAME_MAX];
+    const char *last = nullptr;
+    int dir = walk(root, rel, false, buf, &last);
+    if (dir == PLATFORM_FS_ESCAPES) {
+        return PLATFORM_FS_ESCAPES;
+    }
+    if (dir < 0) {
+        return errno == ENOENT ? 0 : (errno ? errno : EIO);
+    }
+    struct stat st;
+    int err = 0;
+    if (fstatat(dir, last, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        err = errno == ENOENT ? 0 : errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        err = unlinkat(dir, last, 0) == 0 ? 0 : errno;
+    } else {
+        int sub = openat(dir, last, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        err = sub < 0 ? errno : empty_directory(sub, 1);
+        if (err == 0 && unlinkat(dir, last, AT_REMOVEDIR) != 0) {
+            err = errno;
+        }
+    }
+    close(dir);
+    return err;
 }
 
 // Reads exactly size bytes at the file's offset, or fails.

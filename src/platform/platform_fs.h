@@ -34,6 +34,13 @@ int platform_save_below(const char *root, const char *rel, bool append, const vo
 // itself). 0 on success, PLATFORM_FS_ESCAPES, or the system's error number (positive, ENOENT
 // for a missing path). Any thread.
 int platform_remove_below(const char *root, const char *rel);
+// Removes rel below root and, when it is a directory, everything in it; no link in it is
+// followed (a link is removed itself), and directories nested deeper than
+// PLATFORM_REMOVE_TREE_MAX_DEPTH below rel are left in place. 0 on success or when rel is
+// missing, PLATFORM_FS_ESCAPES, or the system's error number (positive) of the first thing
+// that could not be removed. Any thread.
+constexpr int PLATFORM_REMOVE_TREE_MAX_DEPTH = 64;
+int platform_remove_tree_below(const char *root, const char *rel);
 // The last max_bytes bytes of the regular file rel below root (all of a smaller file), read
 // without the rest, with a NUL after them; *out_len receives their count. NULL with
 // SDL_GetError() when it is missing, not a regular file, a link, leads out of root or can't

@@ -8,11 +8,16 @@
 // the checked conversions, and anything that is not a number takes the field's default.
 #include "script/bind_draw.h"
 
+#include <SDL.h>
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/string.h>
 
+#include <cstring>
+
 #include "base/convert.h"
+#include "base/file.h"
+#include "base/game_writes.h"
 #include "render/draw_stream.h"
 #include "script/bridge_cmdbuf.h"
 #include "script/bridge_draw.h"
@@ -238,6 +243,26 @@ static mrb_value ffi_draw_draw_line_2(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
+// A development build's screenshots go into the game folder (the render thread writes them
+// there): each is listed with the game's other writes, so packaging leaves it out. A path the
+// render thread refuses is not listed.
+static void note_screenshot(EngineContext *ctx, const char *bytes, uint32_t len)
+{
+    if (ctx->production || !ctx->game_dir || memchr(bytes, '\0', len)) {
+        return;
+    }
+    char *path = (char *)SDL_malloc((size_t)len + 1);
+    if (!path) {
+        return;
+    }
+    SDL_memcpy(path, bytes, len);
+    path[len] = '\0';
+    if (file_path_confined(path)) {
+        game_writes_note(ctx->game_dir, path);
+    }
+    SDL_free(path);
+}
+
 // FFI::Draw#draw_screenshot(path, x, y, w, h, angle, a, r, g, b, and twelve values that are
 // read and not used) -> nil. angle is the colour-key tolerance, r, g, b, a the key colour.
 static mrb_value ffi_draw_draw_screenshot(mrb_state *mrb, mrb_value)
@@ -248,6 +273,7 @@ static mrb_value ffi_draw_draw_screenshot(mrb_state *mrb, mrb_value)
                  &a[9], &a[10], &a[11], &a[12], &flip_h, &flip_v, &a[13], &a[14], &a[15], &a[16], &a[17], &a[18]);
     draw_write_screenshot(engine_toplevel_cmdbuf(), RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]),
                           num_f(a[2]), num_f(a[3]), num_i(a[4]), num_i(a[6]), num_i(a[7]), num_i(a[8]), num_i(a[5]));
+    note_screenshot(engine_context(mrb), RSTRING_PTR(path), string_len(path));
     return mrb_nil_value();
 }
 

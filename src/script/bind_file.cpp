@@ -13,6 +13,7 @@
 
 #include "base/file.h"
 #include "base/file_stamp.h"
+#include "base/game_writes.h"
 #include "base/log.h"
 #include "platform/platform_fs.h"
 #include "render/image.h"
@@ -119,73 +120,6 @@ static mrb_value ffi_file_read_tail(mrb_state *mrb, mrb_value)
     return s;
 }
 
-// A development build lists, in GAME_WRITES_MANIFEST of the game folder, each file the game
-// wrote there (a path relative to the folder, one a line), so the packaging tool can leave the
-// developer's saves out. Each path is listed once a run; the paths already listed are kept in
-// memory, up to GAME_WRITES_MAX_BYTES, past which the rest go unlisted (said once in the log).
-constexpr const char *GAME_WRITES_MANIFEST = "tmp/game_writes.txt";
-constexpr size_t GAME_WRITES_MAX_BYTES = 1024 * 1024;
-// Simulation thread only. The list belongs to one game folder: another (a second interpreter
-// in the process) starts it afresh.
-static char *game_writes_dir;
-static char *game_writes; // "\n" + each path listed this run + "\n"
-static size_t game_writes_len;
-static size_t game_writes_cap;
-
-static void note_game_write(const char *game_dir, const char *path)
-{
-    size_t n = SDL_strlen(path);
-    if (!game_writes_dir || SDL_strcmp(game_writes_dir, game_dir) != 0) {
-        SDL_free(game_writes_dir);
-        SDL_free(game_writes);
-        game_writes = nullptr;
-        game_writes_len = 0;
-        game_writes_dir = SDL_strdup(game_dir);
-        if (!game_writes_dir) {
-            return;
-        }
-    }
-    if (game_writes_len == 0) {
-        game_writes_cap = 4096;
-        game_writes = (char *)SDL_malloc(game_writes_cap);
-        if (!game_writes) {
-            return;
-        }
-        game_writes[0] = '\n';
-        game_writes[1] = '\0';
-        game_writes_len = 1;
-    }
-    // The path between line feeds: a path that ends another one is not it.
-    char *line = (char *)SDL_malloc(n + 3);
-    if (!line) {
-        return;
-    }
-    SDL_snprintf(line, n + 3, "\n%s\n", path);
-    bool listed = SDL_strstr(game_writes, line) != nullptr;
-    if (!listed && game_writes_len + n + 1 >= GAME_WRITES_MAX_BYTES) {
-        static uint32_t full;
-        log_ratelimited(&full, "Engine", LOG_WARN, "%s lists %zu bytes of paths already: '%s' goes unlisted",
-                        GAME_WRITES_MANIFEST, game_writes_len, path);
-    } else if (!listed) {
-        if (game_writes_len + n + 2 > game_writes_cap) {
-            size_t cap = SDL_max(game_writes_cap * 2, game_writes_len + n + 2);
-            char *grown = (char *)SDL_realloc(game_writes, cap);
-            if (!grown) {
-                SDL_free(line);
-                return;
-            }
-            game_writes = grown;
-            game_writes_cap = cap;
-        }
-        SDL_memcpy(game_writes + game_writes_len, path, n);
-        game_writes[game_writes_len + n] = '\n';
-        game_writes[game_writes_len + n + 1] = '\0';
-        game_writes_len += n + 1;
-        file_save_below(true, game_dir, GAME_WRITES_MANIFEST, line + 1, n + 1);
-    }
-    SDL_free(line);
-}
-
 static mrb_value save(mrb_state *mrb, bool append, const char *dir)
 {
     const char *path;
@@ -209,7 +143,7 @@ static mrb_value save(mrb_state *mrb, bool append, const char *dir)
     }
     EngineContext *ctx = engine_context(mrb);
     if (result == 0 && dir == ctx->game_dir && !ctx->production) {
-        note_game_write(dir, path);
+        game_writes_note(dir, path);
     }
     return mrb_bool_value(result == 0);
 }

@@ -1,11 +1,15 @@
 # hotload_client.rb - Vyr::RemoteHotloadClient lets a production build follow a developer's
 # machine: it asks that machine's development server (port 9001) for its boot time, then polls
 # its change list and downloads each source file changed since, one at a time, from the source
-# backups, writing it into the game's own files where hot reload loads it.
+# backups, writing it into a folder of its own (DOWNLOADS) that the engine reads before the
+# game's files in a run that follows, and empties when any production run starts; hot reload
+# loads it from there.
 # Downloaded code runs, so the client starts only in a production build whose marker file names
 # a valid address, and it writes nothing but source files under app/. Whatever that machine
-# sends, the game keeps its pace: every download has a size limit and follows no redirect, the
-# change list is read a slice per step, and the log gets names and sizes, never bodies.
+# sends, the game keeps its pace and the player's disk its room: every download has a size
+# limit and follows no redirect, one run writes at most MAX_WRITTEN_BYTES (then it stops
+# following), the change list is read a few lines per step, and the log gets names and sizes,
+# never bodies.
 module Vyr
   class RemoteHotloadClient
     PORT = 9001
@@ -18,12 +22,28 @@ module Vyr
     BACKUP_PREFIX = "tmp/src_backup/".freeze
     LATEST_COPY_PREFIX = "src_backup_".freeze
     HOST_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-".freeze
-    NAME_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.".freeze
     HEX_CHARS = "0123456789abcdefABCDEF".freeze
+    # Sets of bytes as String#count patterns, which check a change-list name in one call: what
+    # a latest-copy name holds (letters, digits, "_", "." and "-"), and what no source path
+    # holds (backslash, colon and the control characters). Every byte is spelt out: the
+    # interpreter's count leaves the last byte of a range such as "a-z" out.
+    NAME_PATTERN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.\\-".freeze
+    PATH_FORBIDDEN_PATTERN = ("\\\\:" + (0..31).map(&:chr).join + 127.chr).freeze
     # A download (a source file, the change list or the boot time) larger than this fails.
     MAX_DOWNLOAD_BYTES = 4 * 1024 * 1024
-    # The change list is read this many bytes per step; a longer line is skipped.
+    # The folder of the write directory that holds the downloads; the engine's start-up mounts
+    # it under the same name (src/app/startup.cpp).
+    DOWNLOADS = "remote_hotload_downloads".freeze
+    # What one run writes in all; a download that would pass it ends the following.
+    MAX_WRITTEN_BYTES = 256 * 1024 * 1024
+    # The change list is read at most this many lines per step, from at most this many bytes
+    # (a longer line is skipped): what a step costs stays a small part of the step whatever the
+    # list holds.
     CHANGE_LIST_SLICE_BYTES = 8 * 1024
+    CHANGE_LIST_LINES_PER_STEP = 32
+    # A list is read to this many lines at most, twice the files followed: a longer one is no
+    # development machine's, and reading it would hold the next list back for minutes.
+    CHANGE_LIST_LINES_MAX = 10_000
     # A time of more digits than this is no time a backup was made at.
     TIME_DIGITS_MAX = Vyr::WholeNumber::DIGITS_MAX
     # Source files followed at most; lines naming further files are skipped.
@@ -80,7 +100,7 @@ module Vyr
       return "the source path is absolute" if path.start_with?("/")
       return "the source path is not under app/" unless path.start_with?("app/")
       return "the source path is not a .rb file" unless path.end_with?(".rb")
-      if path.each_char.any? { |c| c == "\\" || c == ":" || c.ord < 32 || c.ord == 127 }
+      if path.count(PATH_FORBIDDEN_PATTERN) > 0
         return "the source path holds a backslash, colon or control character"
       end
       if path.split("/", -1).any? { |part| part.empty? || part == "." || part == ".." }
@@ -93,8 +113,8 @@ module Vyr
     # letters, digits, "_", "-" or "." and ".rb".
     def self.latest_copy_error(name)
       ok = name && name.start_with?(LATEST_COPY_PREFIX) && name.end_with?(".rb") &&
-           name.length > LATEST_COPY_PREFIX.length + 3 &&
-           name.each_char.all? { |c| NAME_CHARS.include?(c) }
+           name.bytesize > LATEST_COPY_PREFIX.length + 3 &&
+           name.count(NAME_PATTERN) == name.bytesize
       ok ? nil : "the latest copy is not a src_backup_ file name"
     end
 
@@ -136,6 +156,9 @@ module Vyr
         s.skipped_lines = {}
         s.change_list = nil
         s.queued_changes = {}
+        s.written_bytes = 0
+        s.stopped = false
+        s.long_list_told = false
         s
       end
     end
@@ -154,7 +177,7 @@ module Vyr
 
     def server_available?
       return false if $vyr && $vyr.platform == "Emscripten"
-      return false if @address_error
+      return false if @address_error || local_state.stopped
       !get_server_ip_address.empty?
     end
 
@@ -190,14 +213,35 @@ module Vyr
       queue = local_state.write_file_queue
       local_state.write_file_queue = []
       queue.each do |f|
+        size = f[:text].to_s.bytesize
+        return stop_following(f[:path], size) if local_state.written_bytes + size > MAX_WRITTEN_BYTES
+        local_state.written_bytes += size
         hotload_log(:info, "* REMOTE HOTLOAD INFO: writing file #{f[:path]}")
         begin
-          written = $vyr.write_file(f[:path], f[:text])
+          written = $vyr.write_file("#{DOWNLOADS}/#{f[:path]}", f[:text])
           hotload_log(:error, "* ERROR: Remote hot load could not write #{f[:path]}.") if written == false
         rescue Exception => e
           hotload_log(:error, "* ERROR: Remote hot load could not write #{f[:path]}.\n#{e.message}")
         end
       end
+    end
+
+    # The run has written all it may: nothing more is asked for or written, and what is in
+    # flight is let go.
+    def stop_following(path, size)
+      state = local_state
+      state.stopped = true
+      hotload_log(:warn, "* WARNING: Remote hot load stops following #{get_server_ip_address}: #{path} " \
+                         "(#{size} bytes) would take what this run wrote past #{MAX_WRITTEN_BYTES} bytes " \
+                         "(#{state.written_bytes} written). Start the game again to follow again.")
+      [state.http_boot, state.http_changes, state.http_file_changes].each { |req| req[:cancel] = true if req }
+      state.http_boot = state.http_changes = state.http_file_changes = nil
+      state.processing_file_changes = nil
+      state.changes_queue = []
+      state.queued_changes = {}
+      state.write_file_queue = []
+      state.change_list = nil
+      nil
     end
 
     # A finished download is queued for writing; one that failed is queued again after a
@@ -268,13 +312,14 @@ module Vyr
     # (no new list is asked for meanwhile).
     def read_change_list(text)
       local_state.last_greatest_tick = local_state.greatest_tick
-      local_state.change_list = { text: text.to_s, pos: 0, long_line: false, warned: 0, unwarned: 0 }
+      local_state.change_list = { text: text.to_s, pos: 0, lines: 0, long_line: false, warned: 0, unwarned: 0 }
       read_change_list_slice
     end
 
-    # Reads the lines that end in the next CHANGE_LIST_SLICE_BYTES of the list. Bytes are cut
-    # with byteslice and lines with split, which cost what they read (String#index by
-    # character would walk the text from its start on every call).
+    # Reads up to CHANGE_LIST_LINES_PER_STEP of the lines that end in the next
+    # CHANGE_LIST_SLICE_BYTES of the list. Bytes are cut with byteslice and lines with split,
+    # which cost what they read (String#index by character would walk the text from its start
+    # on every call).
     def read_change_list_slice
       list = local_state.change_list
       text = list[:text]
@@ -289,15 +334,29 @@ module Vyr
         list[:pos] += slice.bytesize
         return
       end
-      lines.each_with_index do |line, i|
+      count = lines.length < CHANGE_LIST_LINES_PER_STEP ? lines.length : CHANGE_LIST_LINES_PER_STEP
+      count.times do |i|
+        return finish_change_list(list, true) if list[:lines] >= CHANGE_LIST_LINES_MAX
+        list[:lines] += 1
+        line = lines[i]
+        list[:pos] += line.bytesize + 1
         if i == 0 && list[:long_line]
           list[:long_line] = false
           next
         end
         read_change_line(line)
       end
-      list[:pos] += slice.bytesize - rest.bytesize
-      return unless at_end
+      finish_change_list(list) if at_end && count == lines.length
+    end
+
+    # A list cut short at CHANGE_LIST_LINES_MAX lines is said so once a run: the same list comes
+    # again every second.
+    def finish_change_list(list, cut = false)
+      if cut && !local_state.long_list_told
+        local_state.long_list_told = true
+        hotload_log(:warn, "* WARNING: Remote hot load reads a change list to its first #{CHANGE_LIST_LINES_MAX} " \
+                           "lines and skips the rest (a development machine lists one line per source file).")
+      end
       if list[:unwarned] > 0
         hotload_log(:warn, "* WARNING: Remote hot load skips #{list[:unwarned]} more change list lines.")
       end

@@ -194,6 +194,11 @@ what must happen once in ~||=~, which runs whenever the value is missing:
 #+end_src
 ~$vyr.reset~ from the console starts the game again with an empty ~args.state~.
 
+A file that fails while it loads (a syntax error, a ~raise~, a ~require~ of a file that is
+missing or doesn't parse) keeps the game paused until that file loads cleanly, whatever else
+is saved meanwhile. Saving a required file that failed loads it, then the file that required
+it again, so the lines after its ~require~ run too.
+
 Screenshots take an optional colour key: every pixel of the colour ~r~, ~g~, ~b~ gets the alpha
 ~a~. Without them the key is black with alpha 0, so the black pixels of the picture turn
 transparent. For an opaque picture give ~a: 255~:

@@ -11,6 +11,7 @@ module Vyr
         @reload_list ||= []
         @reload_list_history ||= {}
         @load_status ||= :tessaroven_started
+        @failed_loads ||= {}
       end
 
       def __record_reload_event__(path, event)
@@ -45,6 +46,8 @@ module Vyr
         @exception_occured = false
         @is_reloading = true
         @handed_reload_list = @reload_list
+        @handed_paths = @reload_list.dup
+        @reported_loads = 0
         @reload_list = []
         @handed_reload_list
       end
@@ -56,11 +59,13 @@ module Vyr
         @is_reloading = false
         left = @handed_reload_list || []
         @handed_reload_list = nil
+        @handed_paths = nil
         unless left.empty?
           left.each { |path| __record_reload_event__(path, :reload_queued) }
           @reload_list = (left + @reload_list).uniq
         end
-        unless @exception_occured
+        # A failed file keeps the game paused until it loads, whatever else loads meanwhile.
+        unless @exception_occured || load_failures_outstanding?
           unpause!
           @console.hide if [:exception, :exception_on_load].include?(@console.show_reason)
         end
@@ -175,18 +180,37 @@ module Vyr
       end
 
       # Queues a game file once it parses; the engine loads it at the start of the next tick.
+      # The path is watched whether it is there, parses or not, so saving the fix loads it; a
+      # require that fails while a file loads is a failure of the required file until it loads.
       def require(file)
         path = file.to_s
         compiled = @ffi_file.path_exists("#{path}c")
-        unless compiled || @ffi_file.path_exists(path)
+        found = compiled || @ffi_file.path_exists(path)
+        path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
+        watch_required_file(path)
+        unless found
+          require_failed(path)
           raise "** Failed to load #{path}.\nFile not found.\n\n"
         end
-        path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
         report = path.end_with?(".rb") ? hotload_syntax_report(@ffi_file.read(path) || "") : nil
-        raise hotload_syntax_error("** Failed to load #{path}.\n#{report}\n\n") if report
-        @required_files << path unless @required_files.include?(path)
+        if report
+          require_failed(path)
+          raise hotload_syntax_error("** Failed to load #{path}.\n#{report}\n\n")
+        end
         mark_ruby_file_for_reload(path)
         nil
+      end
+
+      # Its time now is the one a later save is compared with.
+      def watch_required_file(path)
+        return if @required_files.include?(path)
+        @required_files << path
+        reload_if_needed_remember(path)
+      end
+
+      def require_failed(path)
+        requirer = file_being_loaded
+        load_failure_noted(path, requirer) if requirer
       end
     end
   end

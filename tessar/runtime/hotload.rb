@@ -119,10 +119,17 @@ module Vyr
         return true if @suppress_hotload
         backup_create(file)
         text = @ffi_file.read(file) || ""
-        return true if text.strip.empty?
+        if text.strip.empty?
+          # An emptied file has nothing left to fail.
+          load_failure_cleared(file) if load_failures_outstanding?
+          return true
+        end
         report = file.end_with?(".rb") ? hotload_syntax_report(text) : nil
         if report
-          raise hotload_syntax_error("** Failed to reload #{file}.\n#{report}\n\n") unless [:tessaroven_started, :main_rb_first_time_load].include?(@load_status)
+          unless [:tessaroven_started, :main_rb_first_time_load].include?(@load_status)
+            load_failure_noted(file) if watched_file?(file)
+            raise hotload_syntax_error("** Failed to reload #{file}.\n#{report}\n\n")
+          end
           mark_ruby_file_for_reload(file)
           @main_rb_load_exception = { file: file, error: report }
           return true

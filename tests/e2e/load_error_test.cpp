@@ -1,13 +1,15 @@
 // A game file that raises or doesn't parse while it loads (the first load of app/main.rb, a
 // required file) reaches the author as a tick's exception does: the report in
 // logs/exceptions, a paused game, no "reloaded" line for it, the rest of the files still
-// loaded; fixing the file on disk resumes the game.
+// loaded; fixing the file on disk resumes the game, and nothing else does: a required file that
+// failed is fixed alone, and the file that required it then loads again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <thread>
@@ -172,4 +174,91 @@ TEST_F(E2eTest, BootInAMainFileThatDidNotParseAtStartRunsOnceItLoads)
     EXPECT_TRUE(resumed) << "fixing the file must resume the game";
     EXPECT_TRUE(reset) << "the reloaded tick never reset the game";
     EXPECT_EQ(e2e_read_file(run.game_dir + "/boots.txt"), "booted;");
+}
+
+namespace {
+
+int count_of(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        n++;
+    }
+    return n;
+}
+
+} // namespace
+
+// A required file that doesn't parse when the game starts: the game waits on the report, and
+// saving the fix to that file alone loads it and then app/main.rb, whose lines after the
+// require (here the tick) run at last.
+TEST_F(E2eTest, ARequiredFileThatFailsAtStartResumesTheGameOnceItAloneIsFixed)
+{
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.files = { { "app/main.rb", std::string("require 'app/other.rb'\n") + TICK },
+                { "app/other.rb", "class Other\n  def value; 1; end\n" } };
+    bool reported = false, ticked_while_broken = true, resumed = false;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        reported = e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to load app/other.rb", 20000);
+        // Past a few polls of the watched files.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ticked_while_broken = e2e_file_exists(r.game_dir + "/ticked.txt");
+        write_later(r.game_dir + "/app/other.rb", "class Other\n  def value; 1; end\nend\n");
+        resumed = e2e_wait_for(r.game_dir + "/ticked.txt", "yes", 20000);
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_TRUE(reported) << "no report of the syntax error";
+    EXPECT_FALSE(ticked_while_broken);
+    EXPECT_TRUE(resumed) << "fixing the required file must resume the game";
+    std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+    size_t other = log.find("=app/other.rb= reloaded"), main = log.find("=app/main.rb= reloaded");
+    EXPECT_NE(other, std::string::npos) << log;
+    EXPECT_NE(main, std::string::npos) << log;
+    EXPECT_LT(other, main) << "the fixed file loads first, then the file that required it";
+}
+
+// During play one save adds a require of a file that doesn't parse under an existing require,
+// and changes a line below it. The existing required file loads again meanwhile (the failed
+// load queued it), yet the game stays paused on the report; saving the fix to the new file
+// alone loads it and app/main.rb again, whose changed line then runs.
+TEST_F(E2eTest, ARequireAddedDuringPlayThatFailsKeepsTheGamePausedUntilThatFileIsFixed)
+{
+    const std::string tick = "def tick args\n  $vyr.ffi_file.write('value.txt', value)\nend\n";
+    const std::string other = "def other_value; 'other'; end\n";
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.files = { { "app/main.rb", "require 'app/other.rb'\ndef value; 'v1'; end\n" + tick }, { "app/other.rb", other } };
+    bool started = false, reported = false, other_reloaded = false, ticked_while_broken = true, resumed = false;
+    std::string log_path;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        log_path = r.install_dir + "/logs/hello-SDL.log";
+        started = e2e_wait_for(r.game_dir + "/value.txt", "v1", 20000);
+        int other_loads = count_of(e2e_read_file(log_path), "=app/other.rb= reloaded");
+        write_later(r.game_dir + "/app/newer.rb", "class Newer\n  def value; 2; end\n");
+        write_later(r.game_dir + "/app/main.rb",
+                    "require 'app/other.rb'\nrequire 'app/newer.rb'\ndef value; 'v2'; end\n" + tick);
+        reported = e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to load app/newer.rb", 20000);
+        std::remove((r.game_dir + "/value.txt").c_str());
+        for (int i = 0; i < 200 && !other_reloaded; i++) {
+            other_reloaded = count_of(e2e_read_file(log_path), "=app/other.rb= reloaded") > other_loads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // The tick that follows that reload, and more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ticked_while_broken = e2e_file_exists(r.game_dir + "/value.txt");
+        write_later(r.game_dir + "/app/newer.rb", "class Newer\n  def value; 2; end\nend\n");
+        resumed = e2e_wait_for(r.game_dir + "/value.txt", "v2", 20000);
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    ASSERT_TRUE(started) << "the game never ticked";
+    EXPECT_TRUE(reported) << "no report of the failed require";
+    EXPECT_TRUE(other_reloaded) << "the required file above it never loaded again";
+    EXPECT_FALSE(ticked_while_broken) << "another file's load resumed the game half loaded";
+    EXPECT_TRUE(resumed) << "fixing the new file must resume the game with the changed line; it wrote '"
+                         << e2e_read_file(run.game_dir + "/value.txt") << "'";
 }

@@ -284,3 +284,37 @@ TEST_F(PublishTest, FilesTheGameWroteInDevelopmentAreLeftOutAndNamed)
                       "metadata/TESSAROVEN_PRODUCTION_BUILD", "metadata/game_metadata.txt", "sprites",
                       "sprites/block.png", "writes.rb" }));
 }
+
+// A game that saved a file and took a screenshot into its own folder while it ran in
+// development: the engine lists both, and the package holds neither.
+TEST_F(PublishTest, ASaveAndAScreenshotTakenInDevelopmentAreNotPacked)
+{
+    fs::path g = game("shooter");
+    write_file(g / "app/main.rb", "def tick args\n"
+                                  "  args.outputs.solids << { x: 0, y: 0, w: 1280, h: 720, r: 200, g: 30, b: 30 }\n"
+                                  "  $vyr.write_file('data/best.txt', '42') if Kernel.tick_count == 5\n"
+                                  "  args.outputs.screenshots << { x: 0, y: 0, w: 64, h: 64, path: 'shots/title.png', "
+                                  "a: 255 } if Kernel.tick_count == 10\n"
+                                  "  $vyr.request_quit if Kernel.tick_count == 40\n"
+                                  "end\n");
+    fs::path inst = root / "inst";
+    fs::create_directories(inst);
+    fs::copy_file(TESSAROVEN_EXE, inst / "tessaroven");
+    Shell ran = shell("cd " + sh_word(inst.string()) + " && SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software "
+                      "SDL_AUDIODRIVER=dummy timeout 120 ./tessaroven " + sh_word(g.string()));
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    ASSERT_EQ(e2e_load_png((g / "shots/title.png").string()).width, 64u) << "no screenshot in the game folder";
+    ASSERT_TRUE(e2e_file_exists((g / "data/best.txt").string()));
+    EXPECT_EQ(e2e_read_file((g / "tmp/game_writes.txt").string()), "data/best.txt\nshots/title.png\n");
+
+    Shell r = publish("--only-package " + sh_word(g.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char *left_out : { "data/best.txt", "shots/title.png" }) {
+        std::string line = "Left out "s + left_out + ": the game wrote it while it ran in development (tmp/game_writes.txt).";
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << " in\n" << r.out;
+    }
+    EXPECT_EQ(listing((root / "out/builds/catch-1.2-linux-amd64.tar.gz").string()),
+              under("catch-1.2-linux-amd64", { "app", "app/main.rb", "data", "metadata",
+                                               "metadata/TESSAROVEN_PRODUCTION_BUILD", "metadata/game_metadata.txt",
+                                               "shots", "sprites", "sprites/block.png" }));
+}

@@ -1,7 +1,8 @@
 // Remote hot load on the real executable: a production build follows a development build, or
 // a stand-in for its server, on 127.0.0.1:9001; it fetches only source files under app/,
-// retries a download that failed, keeps its pace and memory whatever the server sends, and
-// makes no request at all unless it is a production build whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK within
+// retries a download that failed, keeps its pace, memory and disk whatever the server sends,
+// keeps its downloads from the runs that don't follow, and makes no request at all unless it
+// is a production build whose marker holds a valid address. Every test here holds port 9001 (RESOURCE_LOCK within
 // one CTest run, and a lock file across runs from other checkouts on the same machine).
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ struct Port9001Lock : ::testing::Environment
 ::testing::Environment *const port9001_lock = ::testing::AddGlobalTestEnvironment(new Port9001Lock);
 
 const char NEW_A[] = "def value_a; \"a#{20 + 22}\"; end\n";
+// The folder of the per-user directory that holds what a follower downloads.
+const std::string DOWNLOADS = "remote_hotload_downloads";
 const char NEW_B[] = "def value_b; \"b#{6 * 7}\"; end\n";
 
 // The stand-in server (hotload_standin/server.py) run by the system's python3.
@@ -242,7 +245,7 @@ TEST_F(RemoteHotloadTest, OnlyTheGoodLineIsFetchedAndItArrivesAfterThreeFailedAn
     const E2eRun &run = runs.back();
     ASSERT_EQ(failure, "");
     EXPECT_EQ(run.exit_code, 0);
-    std::string dir = production_dir(run);
+    std::string dir = production_dir(run) + "/" + DOWNLOADS;
     EXPECT_EQ(e2e_read_file(dir + "/app/a.rb"), NEW_A);
     EXPECT_FALSE(e2e_file_exists(dir + "/app/b.rb"));
     EXPECT_EQ(find_file(run.root, "x.rb"), "");
@@ -399,7 +402,7 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
     }
     bool copied = prod_up && wait_until(
                                  [&] {
-                                     std::string dir = production_dir(p);
+                                     std::string dir = production_dir(p) + "/" + DOWNLOADS;
                                      return e2e_read_file(dir + "/app/a.rb") == NEW_A &&
                                             e2e_read_file(dir + "/app/b.rb") == NEW_B;
                                  },
@@ -550,4 +553,277 @@ TEST_F(RemoteHotloadTest, HostileAnswersNeitherFreezeTheGameNorGrowItsMemory)
     }
     EXPECT_LE(skips, 12u) << "one warning per bad line, a few per list";
     EXPECT_EQ(log.find("too big"), std::string::npos);
+}
+
+namespace
+{
+
+// The player's own home, kept across runs of the game on one device.
+struct PlayerHome
+{
+    std::string dir;
+    PlayerHome()
+    {
+        char pattern[] = "/tmp/tessaroven-player-XXXXXX";
+        if (mkdtemp(pattern)) {
+            dir = pattern;
+        }
+    }
+    std::vector<std::string> env() const
+    {
+        return { "HOME=" + dir, "XDG_DATA_HOME=" + dir + "/.local/share" };
+    }
+    // The game's per-user directory, found by the result it writes there.
+    std::string user_dir() const
+    {
+        std::string result = find_file(dir, "result.txt");
+        return result.empty() ? "" : fs::path(result).parent_path().string();
+    }
+    std::string result() const
+    {
+        std::string d = user_dir();
+        return d.empty() ? "" : e2e_read_file(d + "/result.txt");
+    }
+};
+
+// The game's step counter and engine clock, as "steps ms" in ticks.txt of the per-user
+// directory every ten steps.
+const char *const COUNTING_MAIN = "require \"app/a.rb\"\nrequire \"app/b.rb\"\n"
+                                  "def tick(args)\n"
+                                  "  $vyr.ffi_file.write(\"ticks.txt\", \"#{Kernel.global_tick_count} #{$vyr.sdl_tick}\") "
+                                  "if Kernel.global_tick_count % 10 == 0\n"
+                                  "  $vyr.ffi_file.write(\"result.txt\", \"#{value_a}-#{value_b}\") "
+                                  "if args.state.tick_count % 30 == 0\n"
+                                  "end\n";
+
+// Appended to the main file: the most change-list lines one step of the client read (none
+// when it doesn't follow), in lines.txt of the per-user directory every ten steps. The client ticks once in each
+// step, before the game.
+const char *const LIST_PROBE = "$most_lines = 0\n"
+                               "module ListProbe\n"
+                               "  def tick(args)\n"
+                               "    super\n"
+                               "    client = $remote_hotload_client && $remote_hotload_client.remote_hotload_client\n"
+                               "    list = client && client.local_state.change_list\n"
+                               "    if list\n"
+                               "      $list_pos = 0 unless list.equal?($list)\n"
+                               "      read = list[:text].byteslice($list_pos, list[:pos] - $list_pos).to_s.count(\"\\n\")\n"
+                               "      $most_lines = read if read > $most_lines\n"
+                               "      $list_pos = list[:pos]\n"
+                               "    end\n"
+                               "    $list = list\n"
+                               "    $vyr.ffi_file.write(\"lines.txt\", $most_lines.to_s) if Kernel.global_tick_count % 10 == 0\n"
+                               "  end\n"
+                               "end\n"
+                               "class << self\n"
+                               "  prepend ListProbe\n"
+                               "end\n";
+
+struct StepClock
+{
+    long steps = -1, ms = -1;
+};
+
+StepClock step_clock(const E2eRun &r)
+{
+    StepClock c;
+    std::istringstream in(e2e_read_file(production_dir(r) + "/ticks.txt"));
+    in >> c.steps >> c.ms;
+    return in ? c : StepClock{};
+}
+
+// Waits until the game has written a clock at least `steps` past `from`.
+StepClock wait_steps(const E2eRun &r, long from, long steps, int timeout_ms)
+{
+    StepClock c;
+    wait_until([&] { return (c = step_clock(r)).steps >= from + steps; }, timeout_ms);
+    return c;
+}
+
+} // namespace
+
+// A device followed a development machine, then runs without the marker with a new release of
+// the file it had downloaded: the release's own file runs, and the download is gone.
+TEST_F(RemoteHotloadTest, OnceItStopsFollowingTheReleasesOwnFilesRun)
+{
+    standin = standin_start({
+        { "/tessar/boot/", { { 200, "1000\n" } } },
+        { "/tessar/changes/", { { 200, "tmp/src_backup/src_backup_app_a.rb, 2000, app/a.rb\n" } } },
+        { "/tessar/src_backup_app_a.rb", { { 200, "def value_a; \"a2_downloaded\"; end\n" } } },
+    });
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    PlayerHome player;
+    ASSERT_FALSE(player.dir.empty());
+
+    E2eOptions follow = production_options("127.0.0.1\n");
+    follow.env = player.env();
+    bool followed = false;
+    follow.while_running = [&](pid_t pid, const E2eRun &) {
+        followed = wait_until([&] { return player.result() == "a2_downloaded-b1"; }, 60000);
+        kill(pid, SIGTERM);
+    };
+    runs.push_back(e2e_run(follow));
+    ASSERT_TRUE(followed) << "the follower never ran the download; it wrote '" << player.result() << "'";
+    std::string user = player.user_dir();
+    std::remove((user + "/result.txt").c_str());
+
+    // The next release: no marker, and its own new app/a.rb.
+    E2eOptions release = production_options("", false);
+    release.env = player.env();
+    release.files.push_back({ "app/a.rb", "def value_a; \"a3\"; end\n" });
+    release.while_running = [&](pid_t pid, const E2eRun &) {
+        wait_until([&] { return !player.result().empty(); }, 60000);
+        kill(pid, SIGTERM);
+    };
+    runs.push_back(e2e_run(release));
+    EXPECT_EQ(player.result(), "a3-b1") << "the release's own app/a.rb must run";
+    EXPECT_FALSE(fs::exists(user + "/" + DOWNLOADS)) << "the download outlived the run that followed";
+    if (!HasFailure()) {
+        fs::remove_all(player.dir);
+    }
+}
+
+// A change list of 70 files of nearly 4 MiB each: the follower writes what fits in 256 MiB,
+// says once that it stops following, and asks for nothing more while the game steps on.
+TEST_F(RemoteHotloadTest, OneRunWritesAtMost256MiBThenStopsFollowing)
+{
+    const int files = 70;
+    const long body = 4 * 1024 * 1024 - 1024;
+    std::string list;
+    Routes routes = { { "/tessar/boot/", { { 200, "1000\n" } } } };
+    for (int i = 0; i < files; i++) {
+        std::string name = "src_backup_app_f" + std::to_string(i) + ".rb";
+        list += "tmp/src_backup/" + name + ", 2000, app/f" + std::to_string(i) + ".rb\n";
+        routes.push_back({ "/tessar/" + name, { { 200, "<<close:" + std::to_string(body) + ">>" } } });
+    }
+    routes.push_back({ "/tessar/changes/", { { 200, list } } });
+    standin = standin_start(routes);
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    auto downloads = [&] {
+        size_t n = 0;
+        for (const std::string &path : standin_requests(standin)) {
+            n += path.find("src_backup_app_f") != std::string::npos;
+        }
+        return n;
+    };
+    E2eOptions o = production_options("127.0.0.1\n");
+    o.files.push_back({ "app/main.rb", COUNTING_MAIN });
+    o.timeout_s = 200;
+    bool stopped = false;
+    size_t requests_at_stop = 0, requests_later = 0;
+    StepClock at_stop, later;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        stopped = wait_until(
+            [&] {
+                return engine_log(r, true).find("Remote hot load stops following") != std::string::npos ||
+                       downloads() >= (size_t)files;
+            },
+            150000);
+        requests_at_stop = standin_requests(standin).size();
+        at_stop = step_clock(r);
+        later = wait_steps(r, at_stop.steps, 300, 60000);
+        requests_later = standin_requests(standin).size();
+        kill(pid, SIGTERM);
+    };
+    runs.push_back(e2e_run(o));
+    const E2eRun &run = runs.back();
+    ASSERT_TRUE(stopped) << "neither stopped nor downloaded everything";
+    std::string log = engine_log(run, true);
+    size_t warnings = 0;
+    for (size_t at = log.find("Remote hot load stops following 127.0.0.1"); at != std::string::npos;
+         at = log.find("Remote hot load stops following", at + 1)) {
+        warnings++;
+    }
+    EXPECT_EQ(warnings, 1u);
+    uintmax_t written = 0;
+    size_t written_files = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(production_dir(run) + "/" + DOWNLOADS, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_regular_file()) {
+            written += it->file_size();
+            written_files++;
+        }
+    }
+    EXPECT_LE(written, 256u * 1024 * 1024) << written_files << " files";
+    EXPECT_EQ(written_files, (size_t)(256 * 1024 * 1024 / body)) << "the files that fit";
+    EXPECT_GE(later.steps, at_stop.steps + 300) << "the game stopped stepping";
+    EXPECT_EQ(requests_later, requests_at_stop) << "it asked for more after it stopped following";
+}
+
+// A change list of 60,000 lines (3.5 MB, each a file saved before the server's boot), asked
+// for again whenever it has been read: no step of the follower reads more than a few dozen of
+// them, and its steps over its engine clock stay within a few percent of those of the same
+// game that follows nothing, run beside it.
+TEST_F(RemoteHotloadTest, AChangeListOf60000LinesCostsTheFollowerNoSteps)
+{
+    std::string list;
+    for (int i = 0; i < 60000; i++) {
+        std::string n = std::to_string(i);
+        list += "tmp/src_backup/src_backup_app_f" + n + ".rb, 500, app/f" + n + ".rb\n";
+    }
+    standin = standin_start({ { "/tessar/boot/", { { 200, "1000\n" } } }, { "/tessar/changes/", { { 200, list } } } });
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    std::mutex seen_lock;
+    E2eRun seen[2];
+    std::atomic<bool> stop{ false };
+    runs.resize(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; i++) {
+        E2eOptions o = production_options("127.0.0.1\n", i == 0);
+        o.files.push_back({ "app/main.rb", std::string(COUNTING_MAIN) + LIST_PROBE }); // the same game on both
+        o.timeout_s = 220;
+        o.while_running = [&, i](pid_t pid, const E2eRun &r) {
+            {
+                std::lock_guard<std::mutex> hold(seen_lock);
+                seen[i] = r;
+            }
+            wait_until([&] { return stop.load(); }, 210000);
+            kill(pid, SIGTERM);
+        };
+        threads.emplace_back([&, i, o] { runs[i] = e2e_run(o); });
+        wait_until([&] { std::lock_guard<std::mutex> hold(seen_lock); return !seen[i].root.empty(); }, 30000);
+    }
+    E2eRun follower, control;
+    {
+        std::lock_guard<std::mutex> hold(seen_lock);
+        follower = seen[0];
+        control = seen[1];
+    }
+    // From the first list's arrival on, over 900 of the control's steps.
+    bool listed = wait_until(
+        [&] {
+            std::vector<std::string> requests = standin_requests(standin);
+            return std::count(requests.begin(), requests.end(), "/tessar/changes/") >= 1 &&
+                   step_clock(control).steps > 0;
+        },
+        90000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    StepClock f0 = step_clock(follower), c0 = step_clock(control);
+    StepClock c1 = wait_steps(control, c0.steps, 900, 90000);
+    StepClock f1 = step_clock(follower);
+    bool still_reading = engine_log(follower, true).find("Attempting http_get of http://127.0.0.1:9001/tessar/changes/") !=
+                         std::string::npos;
+    long most_lines = std::strtol(e2e_read_file(production_dir(follower) + "/lines.txt").c_str(), nullptr, 10);
+    stop = true;
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    ASSERT_TRUE(listed) << "the follower never asked for the change list";
+    ASSERT_TRUE(still_reading);
+    ASSERT_GT(f1.ms, f0.ms);
+    ASSERT_GT(c1.ms, c0.ms);
+    double follower_rate = (double)(f1.steps - f0.steps) / (double)(f1.ms - f0.ms);
+    double control_rate = (double)(c1.steps - c0.steps) / (double)(c1.ms - c0.ms);
+    RecordProperty("follower_steps_per_s", std::to_string(follower_rate * 1000));
+    RecordProperty("control_steps_per_s", std::to_string(control_rate * 1000));
+    fprintf(stderr, "steps per engine second: follower %.1f (%ld steps), control %.1f (%ld steps)\n",
+            follower_rate * 1000, f1.steps - f0.steps, control_rate * 1000, c1.steps - c0.steps);
+    EXPECT_GT(most_lines, 0) << "the probe saw no list being read";
+    EXPECT_LE(most_lines, 32) << "change-list lines read in one step";
+    // Two engines side by side on a shared machine differ by a few percent either way (0.96 to
+    // 1.03 in ten runs under load), and a fast machine absorbs a costly step without losing
+    // it: the lines a step reads are what holds the cost down on any machine.
+    EXPECT_GE(follower_rate, control_rate * 0.93) << "steps per engine ms: follower " << follower_rate << ", control "
+                                                   << control_rate;
 }

@@ -1,6 +1,7 @@
 # The remote hot-load client: which addresses and change-list lines it accepts, the boot and
-# change-list requests and their retries, one download at a time, and that only a production
-# build whose marker names a valid address makes any request.
+# change-list requests and their retries, one download at a time into its own folder, what a
+# step reads of a list and what a run writes in all, and that only a production build whose
+# marker names a valid address makes any request.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 
 # Each GET is recorded with its progress Hash and options, which the test completes by hand.
@@ -79,16 +80,17 @@ assert 'addresses: IPv4, IPv6 and host names pass, anything else is refused with
 end
 
 assert 'change-list paths: only app/ sources and src_backup_ names pass' do
-  ["app/a.rb", "app/sub/b_c-d.rb"].each { |p| assert_nil Vyr::RemoteHotloadClient.source_path_error(p), p }
+  ["app/a.rb", "app/sub/b_c-d.rb", "app/zZ9~.rb"].each { |p| assert_nil Vyr::RemoteHotloadClient.source_path_error(p), p }
   ["../../x.rb", "/x.rb", "app/../x.rb", "app//x.rb", "app/./x.rb", "lib/x.rb", "app/x.txt", "app\\x.rb",
-   "app/c:x.rb", "app/x\0.rb", "app/x\n.rb", "", "app/"].each do |p|
+   "app/c:x.rb", "app/x\0.rb", "app/x\n.rb", "app/x\x1f.rb", "app/x\x7f.rb", "", "app/"].each do |p|
     assert_true Vyr::RemoteHotloadClient.source_path_error(p).is_a?(String), p.inspect
   end
-  ["src_backup_app_a.rb", "src_backup_app_a-1.2.rb"].each do |n|
+  # Each end of each range of letters and digits.
+  ["src_backup_app_a.rb", "src_backup_app_a-1.2.rb", "src_backup_azAZ09_z.rb", "src_backup_f9.rb"].each do |n|
     assert_nil Vyr::RemoteHotloadClient.latest_copy_error(n), n
   end
   ["src_backup_a/b.rb", "../src_backup_a.rb", "src_backup_.rb", "other.rb", "src_backup_a b.rb",
-   "src_backup_a?x=1.rb", "src_backup_a.txt"].each do |n|
+   "src_backup_a?x=1.rb", "src_backup_a.txt", "src_backup_a/.rb", "src_backup_a[.rb", "src_backup_a{.rb"].each do |n|
     assert_true Vyr::RemoteHotloadClient.latest_copy_error(n).is_a?(String), n
   end
 end
@@ -164,12 +166,12 @@ assert 'changes after boot are fetched one at a time and written; bad and old li
   assert_include log_texts, "* REMOTE HOTLOAD INFO: Loading app/a.rb: src_backup_app_a.rb"
   assert_equal "http://10.0.0.2:9001/tessar/src_backup_app_b.rb", urls.last
   client_steps(rt, 1)
-  assert_equal "A = 2\n", $fake_files["app/a.rb"]
+  assert_equal "A = 2\n", $fake_files["remote_hotload_downloads/app/a.rb"]
   assert_include log_texts, "* REMOTE HOTLOAD INFO: writing file app/a.rb"
   answer(last_request("src_backup_app_b.rb"), 200, "B = 2\n")
   client_steps(rt, 2)
-  assert_equal "B = 2\n", $fake_files["app/b.rb"]
-  assert_nil $fake_files["app/old.rb"]
+  assert_equal "B = 2\n", $fake_files["remote_hotload_downloads/app/b.rb"]
+  assert_nil $fake_files["remote_hotload_downloads/app/old.rb"]
   assert_true $fake_files.keys.none? { |k| k.include?("x.rb") }
   # The same list again downloads nothing; a newer version of one file is fetched.
   count = $fake_http.length
@@ -188,7 +190,7 @@ assert 'a failed download is retried after 120 steps, five times at most, withou
   assert_true urls.last.end_with?("src_backup_app_b.rb"), "the next change goes ahead"
   answer(last_request("src_backup_app_b.rb"), 200, "B = 1\n")
   client_steps(rt, 2)
-  assert_equal "B = 1\n", $fake_files["app/b.rb"]
+  assert_equal "B = 1\n", $fake_files["remote_hotload_downloads/app/b.rb"]
   5.times do |i|
     count = urls.count { |u| u.end_with?("src_backup_app_a.rb") }
     # The list's own requests don't count; the retry comes 120 steps after the failure.
@@ -212,7 +214,7 @@ assert 'a failed download is retried after 120 steps, five times at most, withou
   client_steps(rt, 500)
   assert_equal 6, count
   assert_equal count, urls.count { |u| u.end_with?("src_backup_app_a.rb") }
-  assert_nil $fake_files["app/a.rb"]
+  assert_nil $fake_files["remote_hotload_downloads/app/a.rb"]
 end
 
 assert 'a paused game still receives changes: polling follows the step counter' do
@@ -222,7 +224,7 @@ assert 'a paused game still receives changes: polling follows the step counter' 
   poll_changes(rt, "src_backup_app_a.rb, 1005, app/a.rb\n")
   answer(last_request("src_backup_app_a.rb"), 200, "A = 3\n")
   client_steps(rt, 2)
-  assert_equal "A = 3\n", $fake_files["app/a.rb"]
+  assert_equal "A = 3\n", $fake_files["remote_hotload_downloads/app/a.rb"]
 end
 
 assert 'every request has a size limit and takes a redirect as a failure; the log gets sizes, not bodies' do
@@ -233,7 +235,7 @@ assert 'every request has a size limit and takes a redirect as a failure; the lo
   body = "def secret_body_text; end\n" * 3
   answer(last_request("src_backup_app_a.rb"), 200, body)
   client_steps(rt, 2)
-  assert_equal body, $fake_files["app/a.rb"]
+  assert_equal body, $fake_files["remote_hotload_downloads/app/a.rb"]
   assert_include log_texts, "* REMOTE HOTLOAD INFO: Downloaded src_backup_app_a.rb (#{body.bytesize} bytes)."
   assert_true log_texts.none? { |t| t.include?("secret_body_text") }
 end
@@ -262,44 +264,80 @@ assert 'a time or boot time too large for an integer is skipped like any bad lin
   assert_equal ["http://10.0.0.2:9001/tessar/src_backup_app_b.rb"], urls.select { |u| u.include?("src_backup_") }
 end
 
-# Steps the client until the change list is read; answers the steps and the most bytes of
-# the list any one step read (what a step costs grows with what it reads, whatever the
+# Steps the client until the change list is read; answers the steps and the most bytes and
+# lines of the list any one step read (what a step costs grows with what it reads, whatever the
 # machine's load).
 def read_whole_list(rt)
   client = rt.remote_hotload_client_wrapper.remote_hotload_client
   steps = 0
   most_bytes = 0
+  most_lines = 0
   loop do
     list = client.local_state.change_list
     before = list ? list[:pos] : 0
-    size = list ? list[:text].bytesize : 0
     client_steps(rt, 1)
-    after = client.local_state.change_list ? client.local_state.change_list[:pos] : size
+    list ||= client.local_state.change_list # the answer's first lines are read as it arrives
+    text = list ? list[:text] : ""
+    after = list ? [list[:pos], text.bytesize].min : 0
     most_bytes = after - before if after - before > most_bytes
+    lines = text.byteslice(before, after - before).to_s.count("\n")
+    most_lines = lines if lines > most_lines
     steps += 1
     break unless client.local_state.change_list
   end
-  [steps, most_bytes]
+  [steps, most_bytes, most_lines]
 end
 
-assert 'a change list of 200,000 bad lines is read a slice per step with a few warnings' do
+assert 'a change list is read a few lines per step, to its first 10,000 lines, with a few warnings' do
   rt = booted_client
   list = (0...200_000).map { |i| "junk#{i}" }.join("\n") + "\nsrc_backup_app_a.rb, 1005, app/a.rb\n"
   before = $fake_http.length
   client_steps(rt, 1) until $fake_http.length > before && urls.last.end_with?("/changes/")
   answer($fake_http.last[1], 200, list)
-  steps, most_bytes = read_whole_list(rt)
-  slices = (list.bytesize + Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES - 1) /
-           Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES
-  assert_true steps >= slices && steps <= slices + 1, "#{steps} steps for #{slices} slices"
-  # Read in one step, the list took all of the time; a slice a step, no step reads more.
+  steps, most_bytes, most_lines = read_whole_list(rt)
+  per_step = Vyr::RemoteHotloadClient::CHANGE_LIST_LINES_PER_STEP
+  assert_equal 10_000, Vyr::RemoteHotloadClient::CHANGE_LIST_LINES_MAX
+  assert_true steps >= 10_000 / per_step && steps <= 10_000 / per_step + 2, "#{steps} steps"
+  # Read in one step, the list took all of the time; a few lines a step, no step reads more.
+  assert_true most_lines <= per_step, "a step read #{most_lines} lines"
   assert_true most_bytes <= Vyr::RemoteHotloadClient::CHANGE_LIST_SLICE_BYTES, "a step read #{most_bytes} bytes"
   assert_equal 5, log_texts.count { |t| t.include?("skips the change list line") }
-  assert_include log_texts, "* WARNING: Remote hot load skips 199995 more change list lines."
-  client_steps(rt, 1)
-  assert_true urls.last.end_with?("/src_backup_app_a.rb"), "the good line after them is taken"
+  assert_include log_texts, "* WARNING: Remote hot load skips 9995 more change list lines."
+  cut = ->(t) { t.include?("reads a change list to its first 10000 lines") }
+  assert_equal 1, log_texts.count(&cut)
   client = rt.remote_hotload_client_wrapper.remote_hotload_client
   assert_true client.local_state.skipped_lines.length <= Vyr::RemoteHotloadClient::SKIPPED_LINES_MAX
+  # The same list again is cut again, unsaid; its last line is never reached. A list of
+  # a development machine's size is read whole.
+  before = $fake_http.length
+  client_steps(rt, 1) until $fake_http.length > before && urls.last.end_with?("/changes/")
+  answer($fake_http.last[1], 200, list)
+  read_whole_list(rt)
+  assert_equal 1, log_texts.count(&cut)
+  assert_true urls.none? { |u| u.end_with?("/src_backup_app_a.rb") }
+  poll_changes(rt, (0...5000).map { |i| "src_backup_app_f#{i}.rb, 999, app/f#{i}.rb\n" }.join +
+                   "src_backup_app_a.rb, 1005, app/a.rb\n")
+  read_whole_list(rt)
+  client_steps(rt, 1)
+  assert_true urls.last.end_with?("/src_backup_app_a.rb"), "the good line after them is taken"
+end
+
+assert 'one run writes at most 256 MiB: the download past it is not written, one warning, then nothing is asked for' do
+  rt = booted_client
+  poll_changes(rt, (0...70).map { |i| "src_backup_app_f#{i}.rb, 1005, app/f#{i}.rb\n" }.join)
+  body = "#" * (4 * 1024 * 1024) # the largest download there is
+  300.times do
+    $fake_http.each { |_, req| answer(req, 200, body) unless req[:complete] }
+    client_steps(rt, 1)
+  end
+  written = $fake_files.keys.select { |k| k.start_with?("remote_hotload_downloads/") }
+  assert_equal 64, written.length
+  assert_equal 1, log_texts.count { |t| t.include?("Remote hot load stops following 10.0.0.2") }
+  assert_include log_texts.find { |t| t.include?("stops following") }, "app/f64.rb (4194304 bytes)"
+  count = $fake_http.length
+  client_steps(rt, 600)
+  assert_equal count, $fake_http.length, "no request after it stopped"
+  assert_equal 64, $fake_files.keys.count { |k| k.start_with?("remote_hotload_downloads/") }
 end
 
 assert 'a line longer than a slice is skipped whole; the lines around it are read' do

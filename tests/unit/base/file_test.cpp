@@ -8,6 +8,7 @@
 
 #include "base/file.h"
 #include "base/physfs_rwops.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "unit/vfs_fixture.h"
 
@@ -203,6 +204,40 @@ TEST_F(FileTest, WritesAndDeletesFollowNoLinkOutOfTheirDirectory)
     EXPECT_EQ(slurp(out / "target.txt"), "original");
     EXPECT_FALSE(fs::is_symlink(game / "file.txt"));
     EXPECT_FALSE(fs::exists(game / "sub/w.txt"));
+}
+
+// Removing a tree takes files, folders, links and pipes in it, and nothing a link in it leads
+// to; a tree deeper than the bound is left (so are its parents), and a missing one is no error.
+TEST_F(FileTest, RemoveTreeBelowTakesWhatIsInsideAndNothingALinkLeadsTo)
+{
+    namespace fs = std::filesystem;
+    fs::path game = dir / "game", out = dir / "out";
+    put("out/victim.txt", "victim");
+    put("game/tree/app/a.rb", "a");
+    put("game/tree/app/sub/deeper/b.rb", "b");
+    put("game/keep.txt", "keep");
+    fs::create_symlink(out, game / "tree/app/outside");
+    fs::create_symlink(out / "victim.txt", game / "tree/file_link.rb");
+    ASSERT_EQ(mkfifo((game / "tree/fifo").c_str(), 0644), 0);
+    fs::create_symlink(out, game / "linked_tree");
+    std::string g = game.string();
+    EXPECT_EQ(platform_remove_tree_below(g.c_str(), "tree"), 0);
+    EXPECT_FALSE(fs::exists(game / "tree"));
+    EXPECT_EQ(platform_remove_tree_below(g.c_str(), "tree"), 0) << "already gone";
+    EXPECT_EQ(platform_remove_tree_below(g.c_str(), "linked_tree"), 0) << "the link itself";
+    EXPECT_FALSE(fs::is_symlink(game / "linked_tree"));
+    EXPECT_EQ(slurp(out / "victim.txt"), "victim");
+    EXPECT_EQ(slurp(game / "keep.txt"), "keep");
+
+    fs::path deep = game / "deep";
+    for (int i = 0; i <= PLATFORM_REMOVE_TREE_MAX_DEPTH; i++) {
+        deep /= "d";
+    }
+    fs::create_directories(deep);
+    EXPECT_GT(platform_remove_tree_below(g.c_str(), "deep"), 0);
+    EXPECT_TRUE(fs::exists(deep));
+    EXPECT_EQ(platform_remove_tree_below(g.c_str(), "../out"), PLATFORM_FS_ESCAPES);
+    EXPECT_EQ(slurp(out / "victim.txt"), "victim");
 }
 
 TEST_F(FileTest, MtimeAndExistsSeeMountedFiles)
