@@ -176,4 +176,13 @@ TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
     EXPECT_EQ(report.substr(report.find(',')), ", \"[FFI::CPtr, 0.0, 1.5]\", 2640, 1.5]")
         << "cptr, length 0.0 and the playtime asked for while it decodes; then its length (" << report << ")";
     e2e_cleanup(run);
+
+    // Quitting while it decodes: the decoder thread is stopped, and the run ends as any does.
+    o.files.push_back({ "quit_early.txt", "1" });
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(e2e_file_exists(run.game_dir + "/decoding.txt")) << "it quit before the sound started";
+    std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+    EXPECT_NE(log.find("Logging shutting down"), std::string::npos) << log;
+    e2e_cleanup(run);
 }
