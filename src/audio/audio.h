@@ -145,6 +145,6 @@ constexpr uint64_t AUDIO_MAX_CACHE_BYTES = (uint64_t)1024 * 1024 * 1024;
 // thread and starts when it is decoded. A refusal from the headers of a WAV file or of a small
 // file comes at once; any other from the decoder thread.
 constexpr int64_t AUDIO_TICK_FILE_BYTES = 256 * 1024;
-constexpr size_t AUDIO_TICK_DECODE_BYTES = 256 * 1024;
+constexpr size_t AUDIO_TICK_DECODE_BYTES = 512 * 1024;
 // Tests lower the caps (0 restores each); simulation thread.
 void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes);
