@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *path = fuzz_vfs_put(data, size);
     AudioDecoded decoded{};
     AudioDecodeNotes notes;
-    if (audio_decode_file(path, &decoded, &notes) != 0) {
+    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    if (audio_decode_file(path, &limits, &decoded, &notes) != 0) {
         return 0;
     }
     {

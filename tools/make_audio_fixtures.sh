@@ -1,7 +1,8 @@
 #!/bin/sh
 # make_audio_fixtures.sh - remakes the compressed sound files the audio unit tests decode
-# (the WAV fixtures are written by the tests themselves). The results are committed, so the
-# build needs none of these tools: apt-get install sox vorbis-tools lame
+# (the WAV fixtures are written by the tests themselves), and the fuzz seeds made from them or
+# written by hand. The results are committed, so the build needs none of these tools:
+# apt-get install sox vorbis-tools lame
 set -eu
 OUT=$(cd "$(dirname "$0")/../tests/data/audio" && pwd)
 TMP=$(mktemp -d)
@@ -20,3 +21,21 @@ oggenc -Q -q 0 --serial 3 -o "$OUT/six.ogg" "$TMP/six.wav"
 # An MP3 under a .wav name: the decoder is chosen by content, not by name.
 lame --quiet -m m -b 64 "$TMP/tone.wav" "$OUT/mp3_named.wav"
 ls -l "$OUT"
+
+# Fuzz seeds for what the decoders' size checks read, written without the tools above.
+FUZZ=$(cd "$(dirname "$0")/../fuzz/corpus" && pwd)
+# A chain whose second link ends after its first page (stereo.ogg's first 58 bytes, its
+# identification header): opening it as a seekable stream lost 8 bytes in libvorbisfile.
+{ cat "$OUT/tone.ogg"; head -c 58 "$OUT/stereo.ogg"; } >"$FUZZ/ogg/chained_bad_link.ogg"
+python3 - "$FUZZ" <<'PY'
+import struct, sys
+fuzz = sys.argv[1]
+# IMA ADPCM named by an EXTENSIBLE format's subformat GUID: two silent 256-byte blocks.
+guid = bytes([0x11, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+fmt = struct.pack('<HHIIHHHHI', 0xFFFE, 1, 22050, 11170, 256, 4, 22, 505, 4) + guid
+body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 512) + bytes(512)
+open(fuzz + '/wav/ima_extensible.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+# Eleven MPEG-1 Layer III frames, then five Layer II ones (96 bytes each, 48 kHz mono).
+frames = [b'\xFF\xFB\x14\xC0'] * 11 + [b'\xFF\xFD\x14\xC0'] * 5
+open(fuzz + '/mp3/layer_change.mp3', 'wb').write(b''.join(h + bytes(92) for h in frames))
+PY

@@ -6,6 +6,7 @@
 
 #include <AL/alext.h>
 #include <SDL.h>
+#include <physfs.h>
 
 #include "audio/audio_internal.h"
 #include "base/file.h"
@@ -44,6 +45,8 @@ AudioState audio_state = {
     nullptr,
     0,
     false,
+    nullptr,
+    0,
 };
 
 // A path named in a warning once already.
@@ -55,6 +58,20 @@ struct AudioWarned
 
 // Past this many paths no more are remembered: the warnings are rate-limited well before.
 constexpr int AUDIO_WARNED_PATHS = 64;
+
+// A file refused for what it held, as its size and modification time were then: it is refused
+// again without being decoded while they stay so.
+struct AudioRefused
+{
+    char *path;
+    int64_t size, mtime;
+    AudioRefused *next;
+};
+
+// Past this many the oldest refusal is forgotten (and that file decoded again when next played).
+constexpr int AUDIO_REFUSALS_KEPT = 256;
+
+static void forget_refusals(void);
 
 static void set_noop_hooks_where_missing(AudioTraceHooks *t)
 {
@@ -237,6 +254,7 @@ void audio_quit(void)
 {
     audio_init_wait();
     AudioTraceScope scope("audio_quit");
+    audio_loader_quit();
     if (audio_state.context) {
         audio_lock();
         alListenerf(AL_GAIN, 0.0f);
@@ -264,6 +282,7 @@ void audio_quit(void)
     }
     audio_state.warned_count = 0;
     audio_state.eviction_warned = false;
+    forget_refusals();
     if (audio_state.context) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio_state.context);
@@ -299,8 +318,7 @@ const AudioCachedBuffer *audio_cache_find(const char *path)
     return nullptr;
 }
 
-// Uploads decoded samples into a new buffer; 0 when no buffer could be made or filled.
-static ALuint upload(const AudioCachedBuffer *entry, const AudioDecoded *decoded)
+ALuint audio_upload(const char *path, const AudioDecoded *decoded)
 {
     audio_lock();
     alGetError();
@@ -310,7 +328,7 @@ static ALuint upload(const AudioCachedBuffer *entry, const AudioDecoded *decoded
         buffer = 0;
     }
     if (buffer) {
-        audio_state.trace.buffer_label(buffer, entry->path);
+        audio_state.trace.buffer_label(buffer, path);
         alBufferData(buffer, decoded->format, decoded->samples, (ALsizei)decoded->size_bytes, (ALsizei)decoded->rate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
@@ -321,14 +339,25 @@ static ALuint upload(const AudioCachedBuffer *entry, const AudioDecoded *decoded
     return buffer;
 }
 
+static void forget_refusals(void)
+{
+    while (audio_state.refused) {
+        AudioRefused *r = audio_state.refused;
+        audio_state.refused = r->next;
+        SDL_free(r->path);
+        SDL_free(r);
+    }
+    audio_state.refused_count = 0;
+}
+
 void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes)
 {
     audio_state.max_sound_bytes = max_sound_bytes ? max_sound_bytes : AUDIO_MAX_SOUND_BYTES;
     audio_state.max_cache_bytes = max_cache_bytes ? max_cache_bytes : AUDIO_MAX_CACHE_BYTES;
+    forget_refusals(); // a file refused under other limits may pass these
 }
 
-// One warning per path, naming it: why the sound is not played.
-static void warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full)
+void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full)
 {
     static uint32_t warnings;
     for (AudioWarned *w = audio_state.warned; w; w = w->next) {
@@ -349,6 +378,9 @@ static void warn_refused(const char *path, const AudioDecodeNotes *notes, const 
     } else if (notes->refusal == AUDIO_REFUSED_TOO_LARGE) {
         log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB", path,
                         audio_state.max_sound_bytes >> 20);
+    } else if (notes->refusal == AUDIO_REFUSED_UNDERSTATED) {
+        log_ratelimited(&warnings, "Engine", LOG_WARN,
+                        "Sound '%s' is not played: it decodes to more than its headers say", path);
     } else if (notes->refusal == AUDIO_REFUSED_CHANNELS) {
         log_ratelimited(&warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play", path,
@@ -362,14 +394,73 @@ static void warn_refused(const char *path, const AudioDecodeNotes *notes, const 
     }
 }
 
-// Frees cached sounds no source plays, oldest first, until need more bytes fit in the cache's
-// cap. False when they don't.
-static bool cache_make_room(uint64_t need)
+// The size and modification time of a regular file; false for anything else.
+static bool stat_file(const char *path, int64_t *size, int64_t *mtime)
+{
+    PHYSFS_Stat st;
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st) || st.filetype != PHYSFS_FILETYPE_REGULAR) {
+        return false;
+    }
+    *size = st.filesize;
+    *mtime = st.modtime;
+    return true;
+}
+
+// Unlinks and frees the refusal remembered for path, if any.
+static void forget_refusal(const char *path)
+{
+    for (AudioRefused **at = &audio_state.refused; *at; at = &(*at)->next) {
+        if (SDL_strcmp((*at)->path, path) == 0) {
+            AudioRefused *r = *at;
+            *at = r->next;
+            SDL_free(r->path);
+            SDL_free(r);
+            audio_state.refused_count--;
+            return;
+        }
+    }
+}
+
+// True when the file at path was refused as it stands now (its size and modification time).
+static bool refusal_remembered(const char *path, int64_t size, int64_t mtime)
+{
+    for (AudioRefused *r = audio_state.refused; r; r = r->next) {
+        if (SDL_strcmp(r->path, path) == 0) {
+            if (r->size == size && r->mtime == mtime) {
+                return true;
+            }
+            forget_refusal(path); // changed since: decode it again
+            return false;
+        }
+    }
+    return false;
+}
+
+void audio_remember_refusal(const char *path, int64_t size, int64_t mtime)
+{
+    forget_refusal(path);
+    AudioRefused *r = (AudioRefused *)SDL_calloc(1, sizeof *r);
+    if (!r || !(r->path = SDL_strdup(path))) {
+        SDL_free(r);
+        return; // not remembered: it is decoded again next time
+    }
+    *r = AudioRefused{ r->path, size, mtime, audio_state.refused };
+    audio_state.refused = r;
+    if (++audio_state.refused_count > AUDIO_REFUSALS_KEPT) {
+        AudioRefused **oldest = &audio_state.refused;
+        while ((*oldest)->next) {
+            oldest = &(*oldest)->next;
+        }
+        forget_refusal((*oldest)->path);
+    }
+}
+
+bool audio_cache_make_room(uint64_t need)
 {
     while (audio_state.cache_bytes + need > audio_state.max_cache_bytes) {
         AudioCachedBuffer **oldest = nullptr;
         for (AudioCachedBuffer **at = &audio_state.cache; *at; at = &(*at)->next) {
-            if ((*at)->ref_count <= 0) {
+            if ((*at)->ref_count <= 0 && !(*at)->loading) {
                 oldest = at; // the list runs newest first: the last one found is the oldest
             }
         }
@@ -399,6 +490,57 @@ static bool cache_make_room(uint64_t need)
     return true;
 }
 
+// The text of the refusal for a sound the cache has no room for.
+static void cache_full_text(char *why, size_t size)
+{
+    SDL_snprintf(why, size, "the sounds playing already take the %llu MB kept for sounds",
+                 (unsigned long long)(audio_state.max_cache_bytes >> 20));
+}
+
+void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *format)
+{
+    if (!audio_cache_make_room(format->size_bytes)) {
+        char why[128];
+        cache_full_text(why, sizeof why);
+        AudioDecodeNotes notes = { AUDIO_REFUSED_UNDECODABLE, 0 };
+        audio_warn_refused(entry->path, &notes, why);
+        if (al_buffer) {
+            audio_lock();
+            alDeleteBuffers(1, &al_buffer);
+            audio_unlock();
+        }
+        audio_cache_drop_loading(entry);
+        return;
+    }
+    entry->al_buffer = al_buffer;
+    entry->size_bytes = format->size_bytes;
+    entry->bits = format->bits;
+    entry->channels = format->channels;
+    entry->rate = format->rate;
+    entry->loading = 0;
+    audio_state.cache_bytes += entry->size_bytes;
+}
+
+void audio_cache_drop_loading(AudioCachedBuffer *entry)
+{
+    for (AudioSource *s = audio_state.sources; s; s = s->prev) {
+        if (s->input_kind == AUDIO_INPUT_FILE && s->cached == entry) {
+            s->cached = nullptr;
+            s->path = nullptr;
+            s->loading = 0;
+            s->finished = 1;
+        }
+    }
+    for (AudioCachedBuffer **at = &audio_state.cache; *at; at = &(*at)->next) {
+        if (*at == entry) {
+            *at = entry->next;
+            break;
+        }
+    }
+    SDL_free(entry->path);
+    SDL_free(entry);
+}
+
 AudioCachedBuffer *audio_get_buffer(const char *path)
 {
     if (!path) {
@@ -407,12 +549,18 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
     }
     for (AudioCachedBuffer *e = audio_state.cache; e; e = e->next) {
         if (SDL_strcmp(e->path, path) == 0) {
-            if (e->al_buffer) {
+            if (e->al_buffer || e->loading) {
                 return e;
             }
             SDL_SetError("get_buffer failed!");
             return nullptr;
         }
+    }
+    int64_t file_size = 0, file_mtime = 0;
+    bool regular = stat_file(path, &file_size, &file_mtime);
+    if (regular && refusal_remembered(path, file_size, file_mtime)) {
+        SDL_SetError("get_buffer failed!");
+        return nullptr;
     }
     audio_trace("Load new audio file:");
     audio_trace(path);
@@ -430,30 +578,48 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
         return nullptr;
     }
     AudioDecoded decoded;
-    AudioDecodeNotes notes;
+    AudioDecodeNotes notes = { AUDIO_REFUSED_UNDECODABLE, 0 };
+    int result;
     {
         AudioTraceScope scope("cachenew_buffer");
-        if (audio_decode_file(path, &decoded, &notes) < 0) {
-            audio_trace("Unsupported or corrupted audio file.");
-            warn_refused(path, &notes, nullptr);
+        AudioDecodeLimits limits = { audio_state.max_sound_bytes, AUDIO_TICK_DECODE_BYTES, AUDIO_TICK_FILE_BYTES,
+                                     nullptr };
+        result = audio_decode_file(path, &limits, &decoded, &notes);
+    }
+    if (result < 0) {
+        audio_trace("Unsupported or corrupted audio file.");
+        audio_warn_refused(path, &notes, nullptr);
+        if (regular) {
+            audio_remember_refusal(path, file_size, file_mtime);
+        }
+        SDL_free(entry->path);
+        SDL_free(entry);
+        SDL_SetError("get_buffer failed!");
+        return nullptr;
+    }
+    if (result == AUDIO_DECODE_DEFERRED) {
+        entry->loading = 1;
+        if (audio_loader_queue(entry, audio_state.max_sound_bytes) < 0) {
             SDL_free(entry->path);
             SDL_free(entry);
             SDL_SetError("get_buffer failed!");
             return nullptr;
         }
+        entry->next = audio_state.cache;
+        audio_state.cache = entry;
+        return entry;
     }
-    if (!cache_make_room(decoded.size_bytes)) {
+    if (!audio_cache_make_room(decoded.size_bytes)) {
         char why[128];
-        SDL_snprintf(why, sizeof why, "the sounds playing already take the %llu MB kept for sounds",
-                     (unsigned long long)(audio_state.max_cache_bytes >> 20));
-        warn_refused(path, &notes, why);
+        cache_full_text(why, sizeof why);
+        audio_warn_refused(path, &notes, why);
         audio_decoded_free(&decoded);
         SDL_free(entry->path);
         SDL_free(entry);
         SDL_SetError("get_buffer failed!");
         return nullptr;
     }
-    entry->al_buffer = upload(entry, &decoded);
+    entry->al_buffer = audio_upload(entry->path, &decoded);
     if (!entry->al_buffer) {
         audio_trace("Failed to generate AL buffer!");
     }

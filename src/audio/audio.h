@@ -3,7 +3,8 @@
 // that play a cached file, a block of float samples or a procedural stream.
 // audio_init and audio_quit run on the main thread; everything else on the simulation
 // thread (the main thread before it starts and after it ends), except the opening start-up
-// begins on a thread of its own (audio_init_begin). Functions report failure
+// begins on a thread of its own (audio_init_begin) and a sound that takes long to decode is
+// decoded on a decoder thread of its own. Functions report failure
 // with 0/-1/NULL and the reason in SDL_GetError(); the cache alone logs, naming a refused sound
 // once and saying once that it frees sounds to stay under its cap.
 #pragma once
@@ -21,6 +22,7 @@ struct AudioCachedBuffer
     uint32_t bits;       // 8, 16 or 32 (float)
     uint32_t channels;   // 1 or 2
     uint32_t rate;       // Hz
+    uint32_t loading;    // 1 while the decoder thread decodes it: no buffer, size or format yet
     AudioCachedBuffer *next;
 };
 
@@ -57,7 +59,8 @@ struct AudioSource
     // live state, set by the audio layer
     float length_s;             // file, static: duration; dynamic: 0
     float applied_offset_s;     // the play position last applied or read back
-    uint32_t finished;          // played out (or sent past its end); stop it
+    uint32_t finished;          // played out (or sent past its end, or its file was refused); stop it
+    uint32_t loading;           // file: its sound is still decoding; it starts once decoded (length 0 till then)
     int32_t draining;           // dynamic: the producer has refused to refill
     AudioCachedBuffer *cached;  // file
     uint32_t al_buffer;         // static
@@ -103,12 +106,19 @@ bool audio_has_float(void);
 // Starts a source from a zeroed request (copied). NULL when the file can't be decoded, the
 // parameters are bogus or resources run out. The new source is tracked for FFI::CPtr. A sound
 // that doesn't loop asked to start at or past its end stands there unheard and is finished by
-// its first update that isn't paused.
+// its first update that isn't paused. A file source whose sound is decoding on the decoder
+// thread is loading: silent, with length 0 and its play position where it was asked to start,
+// until an update after audio_finish_loads has taken the sound in starts it (or finishes it,
+// when the sound was refused).
 AudioSource *audio_play_source(const AudioSource *request);
 // Applies the request fields of a live source (looping, seek, position, gain, pitch, pause),
 // refills a stream and reads the play position back; marks the source finished once played
 // out. Once per tick.
 void audio_update_source(AudioSource *source);
+// Takes in the sounds the decoder thread has finished since the last call: each joins the cache
+// (or is refused, named once in the log) and its loading sources start or finish at their next
+// update. Once per tick, before the updates.
+void audio_finish_loads(void);
 // Stops, unlinks and frees a source. NULL is ignored.
 void audio_stop_source(AudioSource *source);
 // Dynamic sources: asks the producer for samples and queues them in buffer. 1 when a buffer
@@ -122,11 +132,19 @@ const AudioCachedBuffer *audio_cache_find(const char *path);
 
 // One decoded sound may take 512 MB (about 45 minutes of 48 kHz stereo); a larger one is
 // refused with a warning naming it, from what its headers say before it is decoded (WAV: the
-// data chunk's size; Ogg: the last granule position; MP3: its frames) or, where they understate
-// it, once decoding reaches the cap. The decoded-buffer cache as a whole may take 1 GB: a new
-// sound past it first frees cached sounds no source plays, oldest first (saying so once), and is
-// refused when that isn't enough.
+// data chunk's size and encoding; Ogg: its pages' granule positions; MP3: its frames). Decoding
+// stops the moment the output passes what the headers said, and the sound is refused then. A
+// refused file is not decoded again while its size and modification time stay the same. The
+// decoded-buffer cache as a whole may take 1 GB: a new sound past it first frees cached sounds
+// no source plays, oldest first (saying so once), and is refused when that isn't enough.
 constexpr size_t AUDIO_MAX_SOUND_BYTES = (size_t)512 * 1024 * 1024;
 constexpr uint64_t AUDIO_MAX_CACHE_BYTES = (uint64_t)1024 * 1024 * 1024;
+// What the first play of a sound may cost the tick: a sound that decodes to at most
+// AUDIO_TICK_DECODE_BYTES (a few seconds) is decoded in the tick and plays from it, when it is a
+// WAV file or an Ogg or MP3 file of at most AUDIO_TICK_FILE_BYTES; any other goes to the decoder
+// thread and starts when it is decoded. A refusal from the headers of a WAV file or of a small
+// file comes at once; any other from the decoder thread.
+constexpr int64_t AUDIO_TICK_FILE_BYTES = 256 * 1024;
+constexpr size_t AUDIO_TICK_DECODE_BYTES = 512 * 1024;
 // Tests lower the caps (0 restores each); simulation thread.
 void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes);

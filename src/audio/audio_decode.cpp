@@ -2,12 +2,14 @@
 // decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file
 // system), then Ogg Vorbis (libvorbisfile, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
 // that refuses the bytes hands over to the next. Each first reckons what the stream decodes to
-// from its headers, so a sound past the cap is refused before any sample is decoded; the cap
-// still bounds the decoding of a stream whose headers understate it. No OpenAL calls and no
-// locks here.
+// from its headers, so a sound past the cap is refused before any sample is decoded, and one
+// reckoned past what a tick may spend is left for the decoder thread; decoding stops the moment
+// the output passes the reckoning, so headers that understate it cost no more than they say.
+// No OpenAL calls and no locks here: any thread.
 #include <SDL.h>
 #include <climits>
 #include <mpg123.h>
+#include <physfs.h>
 
 #include "audio/audio_internal.h"
 #include "base/file.h"
@@ -16,6 +18,10 @@
 // consistent ones (or by the end of the data): libmpg123 alone finds "frames" in PCM data.
 constexpr int MP3_FRAMES_TO_MATCH = 10;
 constexpr size_t MP3_ID3V1_SIZE = 128;
+// One call of the decoder makes at most this much, so a cancelled decode stops soon.
+constexpr size_t MP3_READ_BYTES = 1024 * 1024;
+// How much of a file too large to read whole is looked at to tell whether it is an MP3 stream.
+constexpr size_t MP3_HEAD_BYTES = 64 * 1024;
 
 static bool accepted_channels(int channels)
 {
@@ -27,11 +33,21 @@ static ALenum float_format(uint32_t channels)
     return channels == 1 ? audio_state.mono_float : audio_state.stereo_float;
 }
 
-static int decode_wav(const char *path, AudioDecoded *out, AudioDecodeNotes *notes)
+static bool cancelled(const AudioDecodeLimits *limits)
 {
-    SDL_RWops *rw = audio_wav_open(path, audio_state.max_sound_bytes, notes);
+    return limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel);
+}
+
+static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
+{
+    uint64_t estimate = 0;
+    SDL_RWops *rw = audio_wav_open(path, limits->max_bytes, notes, &estimate);
     if (!rw) {
         return -1;
+    }
+    if (estimate > limits->defer_above) {
+        SDL_RWclose(rw);
+        return AUDIO_DECODE_DEFERRED;
     }
     SDL_AudioSpec spec;
     Uint8 *samples = nullptr;
@@ -54,11 +70,10 @@ static int decode_wav(const char *path, AudioDecoded *out, AudioDecodeNotes *not
     if (!accepted_channels(spec.channels)) {
         notes->refusal = AUDIO_REFUSED_CHANNELS;
         notes->channels = spec.channels;
-    } else if (size > audio_state.max_sound_bytes) {
+    } else if (size > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
     }
-    if (!bits || !accepted_channels(spec.channels) || size > INT_MAX || size > audio_state.max_sound_bytes ||
-        spec.freq <= 0) {
+    if (!bits || !accepted_channels(spec.channels) || size > INT_MAX || size > limits->max_bytes || spec.freq <= 0) {
         SDL_FreeWAV(samples);
         return -1;
     }
@@ -165,33 +180,36 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
     return -1;
 }
 
-// The bytes the stream decodes to, reckoned from its frame headers alone: every frame of the
-// first frame's version, layer and rate, at the first frame's channel count (decoding ends
-// where the format changes), as 32-bit floats. Bytes between frames are stepped over one at a
-// time to the next header, as the decoder resyncs. One pass over the data; nothing is decoded.
+// The bytes the stream decodes to, reckoned from its frame headers alone: every frame at the
+// first frame's rate, whatever its layer (the decoder takes a change of layer in its stride, and
+// ends where the rate changes), at the larger of its own and the first frame's channel count, as
+// 32-bit floats. Bytes between frames are stepped over one at a time to the next header, as the
+// decoder resyncs. One pass over the data; nothing is decoded.
 static uint64_t mp3_estimate_bytes(const uint8_t *data, size_t len)
 {
     Mp3Header first, h;
     if (len < 4 || !mp3_parse_header(data, &first)) {
         return 0;
     }
-    uint64_t samples = 0;
+    uint64_t bytes = 0;
     for (size_t at = 0; at + 4 <= len;) {
-        if (data[at] == 0xFF && mp3_parse_header(data + at, &h) && mp3_same_kind(&h, &first)) {
-            samples += (uint64_t)h.samples;
+        if (data[at] == 0xFF && mp3_parse_header(data + at, &h)) {
+            if (h.rate == first.rate) {
+                bytes += (uint64_t)h.samples * (uint64_t)SDL_max(h.channels, first.channels) * sizeof(float);
+            }
             at += h.bytes;
         } else {
             at++;
         }
     }
-    return samples * (uint64_t)first.channels * sizeof(float);
+    return bytes;
 }
 
 // Decodes the whole stream to interleaved floats in its first format; a later change of rate
-// or channel count ends it there.
-static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioDecoded *out, AudioDecodeNotes *notes)
+// or channel count ends it there. Output past estimate (or the cap) refuses it, stopping there.
+static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, uint64_t estimate,
+                      const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    const size_t max_bytes = audio_state.max_sound_bytes;
     // The whole stream is fed at once, so every frame is complete: without reading ahead
     // the decoder needn't wait for a next frame to trust the first, and a lone frame plays.
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
@@ -205,26 +223,18 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
     if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, data, len) != MPG123_OK) {
         return -1;
     }
-    // Room for one byte past the cap: a stream that fills it is too large.
-    const size_t limit = max_bytes + 1;
-    size_t capacity = SDL_min(len * 8 + 65536, limit), used = 0;
+    // Room for one byte past the reckoning: a stream that fills it decodes to more than its
+    // frames say. The reckoning is under the cap, or the file was refused.
+    const size_t allowed = (size_t)estimate;
+    const size_t capacity = allowed + 1;
     unsigned char *samples = (unsigned char *)SDL_malloc(capacity);
+    size_t used = 0;
     long rate = 0;
     int channels = 0, encoding = 0;
     bool have_format = false;
-    while (samples) {
-        if (used == capacity) {
-            size_t grown_capacity = SDL_min(capacity * 2, limit);
-            unsigned char *grown =
-                grown_capacity > capacity ? (unsigned char *)SDL_realloc(samples, grown_capacity) : nullptr;
-            if (!grown) {
-                break; // keep what fits
-            }
-            samples = grown;
-            capacity = grown_capacity;
-        }
+    while (samples && used < capacity && !cancelled(limits)) {
         size_t done = 0;
-        int rc = mpg123_read(mh, samples + used, capacity - used, &done);
+        int rc = mpg123_read(mh, samples + used, SDL_min(capacity - used, MP3_READ_BYTES), &done);
         used += done;
         if (rc == MPG123_NEW_FORMAT) {
             long r;
@@ -238,11 +248,11 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
             break; // the end of the data, or damage we can't get past
         }
     }
-    if (used > max_bytes) {
-        notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    if (used > allowed) {
+        notes->refusal = AUDIO_REFUSED_UNDERSTATED;
     }
     if (!samples || !have_format || encoding != MPG123_ENC_FLOAT_32 || !accepted_channels(channels) || rate <= 0 ||
-        used > max_bytes) {
+        used > allowed || cancelled(limits)) {
         SDL_free(samples);
         return -1;
     }
@@ -262,9 +272,38 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, AudioD
     return 0;
 }
 
-static int decode_mp3(const char *path, AudioDecoded *out, AudioDecodeNotes *notes)
+// True when the file's first bytes hold an MP3 stream, as far as they go.
+static bool mp3_head_has_stream(const char *path)
+{
+    PHYSFS_File *file = file_open_read(path);
+    uint8_t *head = (uint8_t *)SDL_malloc(MP3_HEAD_BYTES);
+    PHYSFS_sint64 got = file && head ? PHYSFS_readBytes(file, head, MP3_HEAD_BYTES) : -1;
+    bool found = got > 0 && mp3_find_stream(head, (size_t)got) >= 0;
+    SDL_free(head);
+    if (file) {
+        PHYSFS_close(file);
+    }
+    return found;
+}
+
+static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     if (!audio_state.float_support) {
+        return -1;
+    }
+    // Every MP3 frame decodes to more bytes than it takes, so a file larger than the cap is
+    // either more than the cap or mostly not MP3: it isn't read into memory.
+    PHYSFS_Stat st;
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st) || st.filesize < 0) {
+        return -1;
+    }
+    if (st.filesize > limits->defer_files_above) {
+        return AUDIO_DECODE_DEFERRED;
+    }
+    if ((uint64_t)st.filesize > limits->max_bytes) {
+        if (mp3_head_has_stream(path)) {
+            notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+        }
         return -1;
     }
     size_t len = 0;
@@ -273,15 +312,17 @@ static int decode_mp3(const char *path, AudioDecoded *out, AudioDecodeNotes *not
         return -1;
     }
     long start = mp3_find_stream((const uint8_t *)data, len);
+    uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes((const uint8_t *)data + start, len - (size_t)start);
     int result = -1;
-    if (start >= 0 &&
-        mp3_estimate_bytes((const uint8_t *)data + start, len - (size_t)start) > audio_state.max_sound_bytes) {
+    if (start >= 0 && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    } else if (start >= 0 && estimate > limits->defer_above) {
+        result = AUDIO_DECODE_DEFERRED;
     } else if (start >= 0) {
         mpg123_init(); // a no-op on current libmpg123, needed by old ones
         mpg123_handle *mh = mpg123_new(nullptr, nullptr);
         if (mh) {
-            result = mp3_decode(mh, (const uint8_t *)data + start, len - (size_t)start, out, notes);
+            result = mp3_decode(mh, (const uint8_t *)data + start, len - (size_t)start, estimate, limits, out, notes);
             mpg123_delete(mh);
         }
     }
@@ -292,18 +333,21 @@ static int decode_mp3(const char *path, AudioDecoded *out, AudioDecodeNotes *not
     return result;
 }
 
-int audio_decode_file(const char *path, AudioDecoded *out, AudioDecodeNotes *notes)
+int audio_decode_file(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0 };
-    if (decode_wav(path, out, notes) == 0) {
-        return 0;
-    }
+    int result = decode_wav(path, limits, out, notes);
     // A WAV file refused for what its header says is no other decoder's either.
-    if (notes->refusal == AUDIO_REFUSED_UNDECODABLE &&
-        (audio_decode_ogg(path, audio_state.max_sound_bytes, out, notes) == 0 || decode_mp3(path, out, notes) == 0)) {
-        return 0;
+    if (result < 0 && notes->refusal == AUDIO_REFUSED_UNDECODABLE) {
+        result = audio_decode_ogg(path, limits, out, notes);
     }
-    return SDL_SetError("Unsupported or corrupted audio file.");
+    if (result < 0 && notes->refusal == AUDIO_REFUSED_UNDECODABLE) {
+        result = decode_mp3(path, limits, out, notes);
+    }
+    if (result < 0) {
+        return SDL_SetError("Unsupported or corrupted audio file.");
+    }
+    return result;
 }
 
 void audio_decoded_free(AudioDecoded *decoded)

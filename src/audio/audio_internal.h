@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 #include <SDL.h>
 #include <cstddef>
+#include <cstdint>
 
 #include "audio/audio.h"
 #include "platform/platform_audio.h"
@@ -37,7 +38,9 @@ struct AudioState
     uint64_t max_cache_bytes;   // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
     struct AudioWarned *warned; // paths already named in a warning
     int warned_count;
-    bool eviction_warned; // the cache has said once that it frees sounds to stay under its cap
+    bool eviction_warned;         // the cache has said once that it frees sounds to stay under its cap
+    struct AudioRefused *refused; // files refused for what they hold, newest first
+    int refused_count;
 };
 
 extern AudioState audio_state;
@@ -89,8 +92,9 @@ struct AudioDecoded
 enum AudioRefusal
 {
     AUDIO_REFUSED_UNDECODABLE = 0,
-    AUDIO_REFUSED_CHANNELS,  // more than two channels
-    AUDIO_REFUSED_TOO_LARGE, // it decodes to more than max_sound_bytes
+    AUDIO_REFUSED_CHANNELS,    // more than two channels
+    AUDIO_REFUSED_TOO_LARGE,   // it decodes to more than max_sound_bytes
+    AUDIO_REFUSED_UNDERSTATED, // it decodes to more than its headers say
 };
 
 struct AudioDecodeNotes
@@ -99,20 +103,64 @@ struct AudioDecodeNotes
     int channels; // with AUDIO_REFUSED_CHANNELS
 };
 
-// Decodes a file of the virtual file system, choosing the decoder by content: WAV, then Ogg
-// Vorbis, then (with float support) MP3, none past audio_state.max_sound_bytes. No OpenAL call
-// and no lock: this may take long. 0, or -1 when no decoder accepts the file, with the reason in
-// notes when one knew it.
-int audio_decode_file(const char *path, AudioDecoded *out, AudioDecodeNotes *notes);
-void audio_decoded_free(AudioDecoded *decoded);
-// The Ogg Vorbis decoder alone (audio_vorbis.cpp): 0, or -1 when the file isn't one it takes.
-int audio_decode_ogg(const char *path, size_t max_bytes, AudioDecoded *out, AudioDecodeNotes *notes);
-// The file as a stream for SDL's WAV loader, with chunk sizes past the end of the file cut to
-// what is there (audio_wav.cpp); a file that isn't a WAV file is handed over as it is. NULL when
-// it can't be opened, or when its header shows more than two channels or more than max_bytes
-// of samples (the reason in notes).
-SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes);
+// What one decode may cost.
+struct AudioDecodeLimits
+{
+    size_t max_bytes;           // the decoded sound's cap
+    size_t defer_above;         // decoded bytes past which the decode is left for the decoder thread
+    int64_t defer_files_above;  // an Ogg or MP3 file larger than this is left for it unread
+    const SDL_atomic_t *cancel; // NULL, or set when the decode is to stop (it is refused then)
+};
 
-// The cache step for file sources: the entry for path, decoding and uploading it on first use.
-// NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.
+// audio_decode_file's answer for a sound left for the decoder thread: its headers say it decodes
+// to more than limits->defer_above, or reading them means reading a compressed file larger than
+// limits->defer_files_above (a WAV file's chunk headers are few and always read). Nothing was
+// decoded.
+constexpr int AUDIO_DECODE_DEFERRED = 1;
+
+// Decodes a file of the virtual file system, choosing the decoder by content: WAV, then Ogg
+// Vorbis, then (with float support) MP3. Each decoder first reckons from the file's headers what
+// it decodes to, and refuses a sound past limits->max_bytes before decoding; decoding then stops
+// the moment its output passes that reckoning (AUDIO_REFUSED_UNDERSTATED). No OpenAL call and no
+// lock, so any thread. 0, AUDIO_DECODE_DEFERRED, or -1 when no decoder accepts the file, with the
+// reason in notes when one knew it.
+int audio_decode_file(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes);
+void audio_decoded_free(AudioDecoded *decoded);
+// The Ogg Vorbis decoder alone (audio_vorbis.cpp): as audio_decode_file, -1 also when the file
+// isn't an Ogg Vorbis stream.
+int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes);
+// The file as a stream for SDL's WAV loader, with chunk sizes past the end of the file cut to
+// what is there (audio_wav.cpp); a file that isn't a WAV file is handed over as it is. Sets
+// *estimate_bytes to the most SDL's loader makes of its data chunk (0 when there is none). NULL
+// when it can't be opened, or when its header shows more than two channels or more than
+// max_bytes of samples (the reason in notes).
+SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes, uint64_t *estimate_bytes);
+
+// The cache step for file sources: the entry for path, decoding and uploading it on first use,
+// or, for a sound that takes long to decode, an entry that is loading (audio_loader.cpp decodes
+// it). NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.
 AudioCachedBuffer *audio_get_buffer(const char *path);
+// Uploads decoded samples into a new OpenAL buffer labelled with path; 0 when none could be made
+// or filled. Takes the lock; any thread.
+ALuint audio_upload(const char *path, const AudioDecoded *decoded);
+// Names a refused sound once in the log (cache_full: the reason when the cache has no room).
+void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full);
+// Remembers a refusal of what the file at path held when it was size bytes and modified at
+// mtime, so it isn't decoded again while the file stays so.
+void audio_remember_refusal(const char *path, int64_t size, int64_t mtime);
+// Frees cached sounds no source plays, oldest first, until need more bytes fit under the cache's
+// cap. False when they don't.
+bool audio_cache_make_room(uint64_t need);
+// A loading entry's sound, decoded into al_buffer (0 when no buffer could be made) with the size
+// and format of decoded (whose samples are gone): it joins the cache, or, with no room left, is
+// refused and dropped as audio_cache_drop_loading drops it.
+void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *decoded);
+// Unlinks and frees a loading entry whose sound was refused; its sources finish.
+void audio_cache_drop_loading(AudioCachedBuffer *entry);
+
+// The decoder thread (audio_loader.cpp). Queues the decoding of entry's file, with its cap at
+// the time; -1 when no thread or memory can be had. Simulation thread.
+int audio_loader_queue(AudioCachedBuffer *entry, size_t max_bytes);
+// Stops the thread (a decode under way is cancelled) and frees every job and what it made. The
+// thread that owns the audio layer, before the context goes.
+void audio_loader_quit(void);

@@ -91,17 +91,40 @@ static void attach_static(AudioSource *s)
     alSourcei(s->al_source, AL_LOOPING, s->looping ? AL_TRUE : AL_FALSE);
 }
 
+// The cached sound's buffer and format, once it is decoded. Under the lock.
+static void attach_sound(AudioSource *s)
+{
+    const AudioCachedBuffer *cached = s->cached;
+    s->loading = 0;
+    s->channels = cached->channels;
+    s->rate = cached->rate;
+    uint32_t frame_bytes = cached->channels * cached->bits / 8;
+    s->length_s = cached->rate && frame_bytes ? (float)(cached->size_bytes / frame_bytes) / (float)cached->rate : 0.0f;
+    alSourcei(s->al_source, AL_BUFFER, (ALint)cached->al_buffer);
+    alSourcei(s->al_source, AL_LOOPING, s->looping ? AL_TRUE : AL_FALSE);
+}
+
 static void attach_file(AudioSource *s, AudioCachedBuffer *cached)
 {
     s->cached = cached;
     s->path = cached->path;
     cached->ref_count += 1;
-    s->channels = cached->channels;
-    s->rate = cached->rate;
-    uint32_t frame_bytes = cached->channels * cached->bits / 8;
-    s->length_s = cached->rate ? (float)(cached->size_bytes / frame_bytes) / (float)cached->rate : 0.0f;
-    alSourcei(s->al_source, AL_BUFFER, (ALint)cached->al_buffer);
-    alSourcei(s->al_source, AL_LOOPING, s->looping ? AL_TRUE : AL_FALSE);
+    if (cached->loading) {
+        s->loading = 1; // no format or length yet: they come with the sound
+        s->channels = s->rate = 0;
+        s->length_s = 0.0f;
+    } else {
+        attach_sound(s);
+    }
+}
+
+// While its sound decodes, a source stands where it was asked to start (at least the start).
+static void hold_offset(AudioSource *s)
+{
+    if (!(s->requested_offset_s > 0.0f)) {
+        s->requested_offset_s = 0.0f;
+    }
+    s->applied_offset_s = s->requested_offset_s;
 }
 
 static void start_stream(AudioSource *s)
@@ -164,6 +187,7 @@ AudioSource *audio_play_source(const AudioSource *request)
     }
     *s = *request;
     s->finished = 0;
+    s->loading = 0;
     s->draining = 0;
     s->cached = nullptr;
     s->al_buffer = 0;
@@ -190,11 +214,15 @@ AudioSource *audio_play_source(const AudioSource *request)
         attach_file(s, cached);
     }
     set_properties(s);
-    // A sound asked to start at or past its end is not started: its first update finishes it,
-    // so the caller sees it live (its length, its position at the end) until then.
-    bool sent_to_end = apply_offset(s);
-    if (!s->paused && !s->finished && !sent_to_end) {
-        alSourcePlay(s->al_source);
+    if (s->loading) {
+        hold_offset(s);
+    } else {
+        // A sound asked to start at or past its end is not started: its first update finishes
+        // it, so the caller sees it live (its length, its position at the end) until then.
+        bool sent_to_end = apply_offset(s);
+        if (!s->paused && !s->finished && !sent_to_end) {
+            alSourcePlay(s->al_source);
+        }
     }
     audio_unlock();
     s->prev = audio_state.sources;
@@ -250,10 +278,33 @@ static void read_offset(AudioSource *s, ALint state)
     s->requested_offset_s = s->applied_offset_s;
 }
 
+// A loading source whose sound has been decoded starts as a new source would: from where it is
+// asked to start, unless paused or sent to its end (which its next update finishes).
+static void start_loaded(AudioSource *s)
+{
+    audio_lock();
+    attach_sound(s);
+    set_properties(s);
+    s->applied_offset_s = 0.0f; // where the source stands: a seek elsewhere is applied
+    bool sent_to_end = apply_offset(s);
+    if (!s->paused && !sent_to_end) {
+        alSourcePlay(s->al_source);
+    }
+    audio_unlock();
+}
+
 void audio_update_source(AudioSource *s)
 {
     AudioTraceScope scope("audio_update_source");
     if (!s) {
+        return;
+    }
+    if (s->loading) {
+        if (s->cached && !s->cached->loading) {
+            start_loaded(s);
+        } else {
+            hold_offset(s);
+        }
         return;
     }
     audio_lock();

@@ -1,9 +1,12 @@
 // audio_vorbis.cpp - whole-file decoding of Ogg Vorbis through libvorbisfile, reading the
 // virtual file system through its callbacks (no copy of the file in memory). Samples come out
 // as interleaved signed 16-bit in host order. A chained stream that changes its channel count
-// or rate ends at the change. The length the stream's last granule positions give is checked
-// against the cap before anything is decoded. libvorbisfile refuses damaged setup data with an error code
-// where a hand-written decoder may read past its buffers: game files are hostile input.
+// or rate ends at the change. What the stream decodes to is reckoned from its pages' granule
+// positions before anything is decoded, and decoding stops the moment the output passes it.
+// libvorbisfile refuses damaged setup data with an error code where a hand-written decoder may
+// read past its buffers: game files are hostile input. The stream is opened as one that can't
+// seek: the seeking open walks every link of a chained stream, and where a later link's headers
+// are damaged it loses what it allocated for them.
 #include <SDL.h>
 #include <climits>
 #include <cstdint>
@@ -15,6 +18,12 @@
 
 constexpr size_t VORBIS_FIRST_CAPACITY = 64 * 1024;
 constexpr int VORBIS_READ_BYTES = 4096;
+// The most one Vorbis packet decodes to: a quarter of the previous and of its own block, each
+// at most 8,192 samples.
+constexpr uint64_t VORBIS_PACKET_MAX_FRAMES = 4096;
+constexpr size_t OGG_WINDOW_BYTES = 64 * 1024;
+constexpr size_t OGG_PAGE_HEADER = 27;
+constexpr size_t OGG_ID_HEADER = 16; // "\x01vorbis", the version, the channel count and the rate
 
 static size_t vorbis_io_read(void *buffer, size_t size, size_t count, void *handle)
 {
@@ -25,69 +34,198 @@ static size_t vorbis_io_read(void *buffer, size_t size, size_t count, void *hand
     return got <= 0 ? 0 : (size_t)got / size;
 }
 
-static int vorbis_io_seek(void *handle, ogg_int64_t offset, int whence)
+// Without a seek: see the top of the file. The file is closed by the caller, after ov_clear.
+static const ov_callbacks vorbis_callbacks = { vorbis_io_read, nullptr, nullptr, nullptr };
+
+// A forward reader over the file a window at a time, for the page walk: page headers are read,
+// page bodies stepped over.
+struct OggReader
 {
-    PHYSFS_File *file = (PHYSFS_File *)handle;
-    PHYSFS_sint64 base = 0;
-    if (whence == SEEK_CUR) {
-        base = PHYSFS_tell(file);
-    } else if (whence == SEEK_END) {
-        base = PHYSFS_fileLength(file);
-    } else if (whence != SEEK_SET) {
-        return -1;
+    PHYSFS_File *file;
+    uint8_t *window; // OGG_WINDOW_BYTES
+    size_t len, at;  // bytes in the window; the read position in it
+    bool ended;
+};
+
+// True when n bytes (at most OGG_WINDOW_BYTES) are there from the read position.
+static bool ogg_have(OggReader *r, size_t n)
+{
+    if (r->len - r->at >= n) {
+        return true;
     }
-    if (base < 0 || (offset < 0 && -offset > base) || (offset > 0 && offset > INT64_MAX - base)) {
-        return -1;
+    SDL_memmove(r->window, r->window + r->at, r->len - r->at);
+    r->len -= r->at;
+    r->at = 0;
+    while (r->len < n && !r->ended) {
+        PHYSFS_sint64 got = PHYSFS_readBytes(r->file, r->window + r->len, OGG_WINDOW_BYTES - r->len);
+        if (got <= 0) {
+            r->ended = true;
+        } else {
+            r->len += (size_t)got;
+        }
     }
-    return PHYSFS_seek(file, (PHYSFS_uint64)(base + offset)) ? 0 : -1;
+    return r->len >= n;
 }
 
-static long vorbis_io_tell(void *handle)
+static void ogg_skip(OggReader *r, uint64_t n)
 {
-    PHYSFS_sint64 at = PHYSFS_tell((PHYSFS_File *)handle);
-    return at < 0 || at > LONG_MAX ? -1 : (long)at;
+    if (r->len - r->at >= n) {
+        r->at += (size_t)n;
+        return;
+    }
+    n -= r->len - r->at;
+    r->len = r->at = 0;
+    PHYSFS_sint64 here = PHYSFS_tell(r->file);
+    if (here < 0 || !PHYSFS_seek(r->file, (PHYSFS_uint64)here + n)) {
+        r->ended = true;
+    }
 }
 
-// The file is closed by the caller, after ov_clear.
-static const ov_callbacks vorbis_callbacks = { vorbis_io_read, vorbis_io_seek, nullptr, vorbis_io_tell };
+static uint32_t le32(const uint8_t *b)
+{
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+}
+
+// One link of a chained stream as the page walk sees it: its Vorbis stream (the first of its
+// beginning pages that carries a Vorbis identification header) and that stream's granules.
+struct OggLink
+{
+    bool vorbis;
+    uint32_t serial;
+    int channels;
+    uint32_t rate;
+    int64_t first_granule;  // of its first page past the headers (-1 before one)
+    uint64_t first_packets; // packets ending on that page
+    int64_t last_granule;   // the largest seen (-1 before one)
+};
+
+// The sample frames a link decodes to, at most: up to its largest granule position, less the
+// position its first audio page starts from (a stream cut from a longer one starts far along),
+// which is that page's granule less what its packets can hold.
+static uint64_t ogg_link_frames(const OggLink *link)
+{
+    if (link->last_granule <= 0) {
+        return 0;
+    }
+    uint64_t frames = (uint64_t)link->last_granule;
+    if (link->first_granule > 0) {
+        uint64_t from_first =
+            (uint64_t)(link->last_granule - link->first_granule) + link->first_packets * VORBIS_PACKET_MAX_FRAMES;
+        frames = SDL_min(frames, from_first);
+    }
+    return frames;
+}
+
+// The sample frames the stream decodes to by its pages' granule positions: each link of the
+// first link's channel count and rate, up to the first link of another format or without a
+// Vorbis stream, where decoding ends too. One pass over the page headers; nothing is decoded.
+// Pages are not checked against their CRC: a damaged page counted here only raises the estimate.
+static uint64_t ogg_estimate_frames(PHYSFS_File *file)
+{
+    OggReader r = { file, (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES), 0, 0, false };
+    if (!r.window) {
+        return 0;
+    }
+    OggLink first = {}, link = {};
+    link.first_granule = link.last_granule = -1;
+    uint64_t frames = 0;
+    bool have_first = false, past_beginning = false, stopped = false;
+    auto finish_link = [&]() {
+        if (!link.vorbis || (have_first && (link.channels != first.channels || link.rate != first.rate))) {
+            return false;
+        }
+        if (!have_first) {
+            first = link;
+            have_first = true;
+        }
+        uint64_t add = ogg_link_frames(&link);
+        frames = add > UINT64_MAX / 8 - frames ? UINT64_MAX / 8 : frames + add;
+        return true;
+    };
+    while (!stopped && ogg_have(&r, OGG_PAGE_HEADER)) {
+        const uint8_t *p = r.window + r.at;
+        if (SDL_memcmp(p, "OggS", 4) != 0) {
+            // Resync at the next capture pattern, as the demultiplexer does.
+            size_t next = r.at + 1;
+            while (next + 4 <= r.len && SDL_memcmp(r.window + next, "OggS", 4) != 0) {
+                next++;
+            }
+            r.at = next + 4 <= r.len ? next : r.len - 3;
+            continue;
+        }
+        size_t segments = p[26];
+        if (!ogg_have(&r, OGG_PAGE_HEADER + segments + OGG_ID_HEADER) && !ogg_have(&r, OGG_PAGE_HEADER + segments)) {
+            break;
+        }
+        p = r.window + r.at;
+        uint8_t flags = p[5];
+        int64_t granule = (int64_t)((uint64_t)le32(p + 6) | (uint64_t)le32(p + 10) << 32);
+        uint32_t serial = le32(p + 14);
+        uint64_t body = 0, packets = 0;
+        for (size_t i = 0; i < segments; i++) {
+            body += p[OGG_PAGE_HEADER + i];
+            packets += p[OGG_PAGE_HEADER + i] < 255;
+        }
+        const uint8_t *data = p + OGG_PAGE_HEADER + segments;
+        if (flags & 0x02) {
+            if (past_beginning) {
+                // A beginning page after the link's other pages: the next link of a chain.
+                stopped = !finish_link();
+                link = OggLink{};
+                link.first_granule = link.last_granule = -1;
+                past_beginning = false;
+            }
+            bool id_header = body >= OGG_ID_HEADER && r.len - r.at >= OGG_PAGE_HEADER + segments + OGG_ID_HEADER &&
+                             SDL_memcmp(data, "\x01vorbis", 7) == 0;
+            if (!link.vorbis && id_header) {
+                link.vorbis = true;
+                link.serial = serial;
+                link.channels = data[11];
+                link.rate = le32(data + 12);
+            }
+        } else {
+            past_beginning = true;
+        }
+        if (link.vorbis && serial == link.serial && granule > 0) {
+            if (link.first_granule < 0) {
+                link.first_granule = granule;
+                link.first_packets = packets;
+            }
+            link.last_granule = SDL_max(link.last_granule, granule);
+        }
+        r.at += OGG_PAGE_HEADER + segments;
+        ogg_skip(&r, body);
+    }
+    if (!stopped) {
+        finish_link();
+    }
+    SDL_free(r.window);
+    return frames;
+}
 
 static bool vorbis_same_format(const vorbis_info *a, const vorbis_info *b)
 {
     return a && b && a->channels == b->channels && a->rate == b->rate;
 }
 
-// True when the links that decode (those of the first link's format, up to the first change)
-// say by their granule positions that they hold more than max_bytes of samples. libvorbisfile
-// reads those positions when it opens a seekable stream: no packet is decoded to know.
-static bool vorbis_claims_more_than(OggVorbis_File *vf, const vorbis_info *format, size_t max_bytes)
-{
-    const uint64_t max_frames = max_bytes / ((size_t)format->channels * 2);
-    uint64_t frames = 0;
-    for (long link = 0; link < ov_streams(vf) && vorbis_same_format(ov_info(vf, (int)link), format); link++) {
-        ogg_int64_t total = ov_pcm_total(vf, (int)link);
-        if (total > 0) {
-            frames += (uint64_t)total;
-        }
-        if (frames > max_frames) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Decodes the stream to the end, the first change of format, or the first error past the
 // headers; what came before an error is kept. NULL when nothing was decoded, or with
-// *too_large when the samples pass max_bytes (a few hundred kilobytes of tiny packets can
-// decode to gigabytes).
-static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, size_t max_bytes, size_t *out_size,
-                                bool *too_large)
+// *understated when the samples pass allowed (a few hundred kilobytes of tiny packets can
+// decode to gigabytes, whatever their pages say).
+static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, size_t allowed,
+                                const AudioDecodeLimits *limits, size_t *out_size, bool *understated)
 {
-    // Room for one read past the cap: a stream that reaches into it is too large.
-    const size_t limit = SDL_min(max_bytes, (size_t)INT_MAX - VORBIS_READ_BYTES) + VORBIS_READ_BYTES;
+    // Room for one read past what is allowed: a stream that reaches into it says less than it holds.
+    const size_t limit = SDL_min(allowed, (size_t)INT_MAX - VORBIS_READ_BYTES) + VORBIS_READ_BYTES;
     size_t capacity = SDL_min((size_t)VORBIS_FIRST_CAPACITY, limit), used = 0;
     uint8_t *samples = (uint8_t *)SDL_malloc(capacity);
     const size_t frame_bytes = (size_t)format->channels * 2;
-    while (samples) {
+    bool stopped = false;
+    while (samples && used <= allowed) {
+        if (limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel)) {
+            stopped = true;
+            break;
+        }
         if (capacity - used < VORBIS_READ_BYTES) {
             size_t grown_capacity = SDL_min(capacity * 2, limit);
             uint8_t *grown = grown_capacity > capacity ? (uint8_t *)SDL_realloc(samples, grown_capacity) : nullptr;
@@ -112,9 +250,9 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
         }
         used += (size_t)got;
     }
-    *too_large = used > max_bytes;
+    *understated = used > allowed;
     used -= used % frame_bytes;
-    if (samples && (used == 0 || *too_large)) {
+    if (samples && (used == 0 || *understated || stopped)) {
         SDL_free(samples);
         samples = nullptr;
     }
@@ -122,11 +260,31 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
     return samples;
 }
 
-int audio_decode_ogg(const char *path, size_t max_bytes, AudioDecoded *out, AudioDecodeNotes *notes)
+// The estimate's walk from the start of the file, leaving the read position where it was for
+// the decoder, which reads on from there.
+static uint64_t vorbis_estimate_bytes(PHYSFS_File *file, const vorbis_info *info)
+{
+    PHYSFS_sint64 at = PHYSFS_tell(file);
+    if (at < 0 || !PHYSFS_seek(file, 0)) {
+        return 0;
+    }
+    uint64_t frames = ogg_estimate_frames(file);
+    if (!PHYSFS_seek(file, (PHYSFS_uint64)at)) {
+        return 0;
+    }
+    const uint64_t frame_bytes = (uint64_t)info->channels * 2;
+    return frames > UINT64_MAX / frame_bytes ? UINT64_MAX : frames * frame_bytes;
+}
+
+int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     PHYSFS_File *file = file_open_read(path);
     if (!file) {
         return -1;
+    }
+    if (PHYSFS_fileLength(file) > limits->defer_files_above) {
+        PHYSFS_close(file);
+        return AUDIO_DECODE_DEFERRED;
     }
     OggVorbis_File vf;
     if (ov_open_callbacks(file, &vf, nullptr, 0, vorbis_callbacks) != 0) {
@@ -140,15 +298,18 @@ int audio_decode_ogg(const char *path, size_t max_bytes, AudioDecoded *out, Audi
         notes->channels = info->channels;
     }
     bool takes = info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX;
-    if (takes && vorbis_claims_more_than(&vf, info, max_bytes)) {
+    uint64_t estimate = takes ? vorbis_estimate_bytes(file, info) : 0;
+    if (takes && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+    } else if (takes && estimate > limits->defer_above) {
+        result = AUDIO_DECODE_DEFERRED;
     } else if (takes) {
         vorbis_info format = *info;
         size_t size = 0;
-        bool too_large = false;
-        uint8_t *samples = vorbis_read_all(&vf, &format, max_bytes, &size, &too_large);
-        if (too_large) {
-            notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+        bool understated = false;
+        uint8_t *samples = vorbis_read_all(&vf, &format, (size_t)estimate, limits, &size, &understated);
+        if (understated) {
+            notes->refusal = AUDIO_REFUSED_UNDERSTATED;
         }
         if (samples) {
             *out = AudioDecoded{ samples,

@@ -2,15 +2,24 @@
 // reads it: SDL allocates what a chunk header claims (4 GB for a header that lies) before it
 // reads what is there. A chunk that claims more than the file holds is shown to SDL with the
 // size that is there, so a truncated file still plays what it has, and a sound that would
-// decode past the size cap is refused from its header.
+// decode past the size cap is refused from its header. The walk reads the chunks as SDL's
+// loader does: from after "RIFF....WAVE", or after a bare "WAVE", which it takes too; the first
+// fmt chunk and the first data chunk; an EXTENSIBLE format by the encoding its GUID names.
 #include <SDL.h>
 
 #include "audio/audio_internal.h"
 #include "base/physfs_rwops.h"
 
 constexpr int WAV_MAX_CHUNKS = 10000; // as many as SDL's loader walks
+// Both walks over the chunk headers (this one and the loader's) read through this much at a time.
+constexpr size_t WAV_READ_AHEAD = 64 * 1024;
 constexpr uint16_t WAV_FORMAT_PCM = 1, WAV_FORMAT_FLOAT = 3, WAV_FORMAT_ALAW = 6, WAV_FORMAT_MULAW = 7,
                    WAV_FORMAT_EXTENSIBLE = 0xFFFE;
+// The fmt chunk's fields as far as an EXTENSIBLE format's subformat GUID, whose first two bytes
+// are the encoding's format tag and whose other fourteen are the same for every encoding.
+constexpr int WAV_FMT_BYTES = 40;
+constexpr int WAV_FMT_SUBFORMAT_AT = 24;
+static const uint8_t WAV_GUID_TAIL[14] = { 0, 0, 0, 0, 16, 0, 128, 0, 0, 170, 0, 56, 155, 113 };
 
 // The stream over the file, with one little-endian size field replaced.
 struct WavPatch
@@ -63,42 +72,74 @@ static uint32_t le32(const uint8_t *b)
     return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
 }
 
-// How many bytes SDL's decoders make of one byte of the data chunk, at most.
-static uint64_t expansion(uint16_t tag, uint16_t bits)
+// The encoding SDL's loader decodes: the format tag, or for an EXTENSIBLE format the tag its
+// subformat GUID carries (0, none SDL knows, when the GUID isn't one of that family or the chunk
+// is too short to hold it).
+static uint16_t wav_encoding(const uint8_t *fmt, size_t got)
 {
-    if (tag == WAV_FORMAT_PCM || tag == WAV_FORMAT_FLOAT || tag == WAV_FORMAT_EXTENSIBLE) {
-        return bits == 24 ? 2 : 1; // 24-bit samples become 32-bit ones
+    uint16_t tag = (uint16_t)(fmt[0] | fmt[1] << 8);
+    if (tag != WAV_FORMAT_EXTENSIBLE) {
+        return tag;
     }
-    return tag == WAV_FORMAT_ALAW || tag == WAV_FORMAT_MULAW ? 2 : 4; // ADPCM: 4 bits to 16
+    const uint8_t *guid = fmt + WAV_FMT_SUBFORMAT_AT;
+    if (got < (size_t)WAV_FMT_BYTES || SDL_memcmp(guid + 2, WAV_GUID_TAIL, sizeof WAV_GUID_TAIL) != 0) {
+        return 0;
+    }
+    return (uint16_t)(guid[0] | guid[1] << 8);
 }
 
-SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes)
+// How many bytes SDL's decoders make of one byte of the data chunk, at most: 4 for ADPCM (a
+// 4-bit sample becomes 16 bits, a block header's 4 or 7 bytes a sample frame) and for an
+// encoding not known here.
+static uint64_t expansion(uint16_t encoding, uint16_t bits)
 {
-    SDL_RWops *rw = physfs_rwops_open_read(path);
+    if (encoding == WAV_FORMAT_PCM || encoding == WAV_FORMAT_FLOAT) {
+        return bits == 24 ? 2 : 1; // 24-bit samples become 32-bit ones
+    }
+    return encoding == WAV_FORMAT_ALAW || encoding == WAV_FORMAT_MULAW ? 2 : 4;
+}
+
+SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes, uint64_t *estimate_bytes)
+{
+    *estimate_bytes = 0;
+    SDL_RWops *rw = physfs_rwops_open_read_buffered(path, WAV_READ_AHEAD);
     if (!rw) {
         return nullptr;
     }
     Sint64 size = SDL_RWsize(rw);
     uint8_t head[12];
-    if (size < 12 || SDL_RWread(rw, head, 1, 12) != 12 || SDL_memcmp(head, "RIFF", 4) != 0 ||
-        SDL_memcmp(head + 8, "WAVE", 4) != 0) {
+    Sint64 pos = 0;
+    if (size >= 12 && SDL_RWread(rw, head, 1, 12) == 12) {
+        if (SDL_memcmp(head, "RIFF", 4) == 0 && SDL_memcmp(head + 8, "WAVE", 4) == 0) {
+            pos = 12;
+        } else if (SDL_memcmp(head, "WAVE", 4) == 0) {
+            pos = 4; // no RIFF header: SDL's loader takes the chunks that follow all the same
+        }
+    }
+    if (pos == 0) {
         SDL_RWseek(rw, 0, RW_SEEK_SET);
         return rw; // not a WAV file: SDL's loader says so
     }
-    Sint64 pos = 12, patch_at = -1;
+    Sint64 patch_at = -1;
     uint32_t patch_value = 0;
-    uint16_t tag = 0, channels = 0, bits = 0;
+    uint16_t encoding = 0, channels = 0, bits = 0;
+    bool have_fmt = false;
     for (int i = 0; i < WAV_MAX_CHUNKS && pos + 8 <= size; i++) {
-        uint8_t chunk[8 + 16];
+        uint8_t chunk[8 + WAV_FMT_BYTES];
         size_t got = SDL_RWseek(rw, pos, RW_SEEK_SET) < 0 ? 0 : SDL_RWread(rw, chunk, 1, sizeof chunk);
         if (got < 8) {
             break;
         }
         uint64_t length = le32(chunk + 4), left = (uint64_t)(size - pos - 8);
-        if (SDL_memcmp(chunk, "fmt ", 4) == 0 && got >= 8 + 16) {
-            tag = (uint16_t)(chunk[8] | chunk[9] << 8);
-            channels = (uint16_t)(chunk[10] | chunk[11] << 8);
-            bits = (uint16_t)(chunk[22] | chunk[23] << 8);
+        if (SDL_memcmp(chunk, "fmt ", 4) == 0 && !have_fmt) {
+            // SDL's loader reads the first fmt chunk and passes over any later one.
+            have_fmt = true;
+            size_t fields = (size_t)SDL_min((uint64_t)got - 8, length);
+            if (fields >= 16) {
+                encoding = wav_encoding(chunk + 8, fields);
+                channels = (uint16_t)(chunk[10] | chunk[11] << 8);
+                bits = (uint16_t)(chunk[22] | chunk[23] << 8);
+            }
         }
         if (length > left) {
             patch_at = pos + 4;
@@ -106,10 +147,11 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *
             length = left;
         }
         if (SDL_memcmp(chunk, "data", 4) == 0) {
+            *estimate_bytes = length * expansion(encoding, bits);
             if (channels > 2) {
                 notes->refusal = AUDIO_REFUSED_CHANNELS;
                 notes->channels = channels;
-            } else if (length * expansion(tag, bits) > max_bytes) {
+            } else if (*estimate_bytes > max_bytes) {
                 notes->refusal = AUDIO_REFUSED_TOO_LARGE;
             }
             break;

@@ -24,10 +24,11 @@ ALCcontext *platform_audio_create_context(ALCdevice *device);
 // The caller has destroyed the device's contexts. NULL is ignored.
 void platform_audio_close_device(ALCdevice *device);
 
-// Any thread: excludes the mixing callback; a no-op for a headless output. Not recursive.
+// Any thread: excludes the mixing callback, and for a headless output the renders and the
+// other threads' OpenAL calls. Not recursive.
 void platform_audio_lock(void);
 void platform_audio_unlock(void);
 
-// Headless only: mixes frames stereo float frames (2 x frames floats) into out.
+// Headless only: mixes frames stereo float frames (2 x frames floats) into out, under the lock.
 // -1 with SDL_GetError() when the output is not headless.
 int platform_audio_render(float *out, int frames);

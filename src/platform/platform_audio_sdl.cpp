@@ -15,6 +15,7 @@ struct PlatformAudio
 {
     ALCdevice *loopback;
     SDL_AudioDeviceID device_id; // 0 for a headless output
+    SDL_mutex *headless_lock;    // a headless output's stand-in for the device lock
     bool audio_subsystem;        // we hold a reference to SDL's audio subsystem
     bool named_driver;           // we started SDL's audio driver by name (SDL_AudioInit)
     int frequency;
@@ -155,7 +156,15 @@ ALCdevice *platform_audio_open_headless(int frequency)
         SDL_SetError("the audio output is already open");
         return nullptr;
     }
-    return open_loopback(frequency);
+    // The engine makes OpenAL calls from more than one thread (the decoder thread uploads what
+    // it decodes), and a render must not overlap them, as the device's callback does not.
+    output.headless_lock = SDL_CreateMutex();
+    ALCdevice *device = output.headless_lock ? open_loopback(frequency) : nullptr;
+    if (!device && output.headless_lock) {
+        SDL_DestroyMutex(output.headless_lock);
+        output.headless_lock = nullptr;
+    }
+    return device;
 }
 
 ALCcontext *platform_audio_create_context(ALCdevice *device)
@@ -197,6 +206,9 @@ void platform_audio_close_device(ALCdevice *device)
     stop_driver();
     alcCloseDevice(device);
     if (device == output.loopback) {
+        if (output.headless_lock) {
+            SDL_DestroyMutex(output.headless_lock);
+        }
         output = PlatformAudio{};
     }
 }
@@ -205,6 +217,8 @@ void platform_audio_lock(void)
 {
     if (output.device_id) {
         SDL_LockAudioDevice(output.device_id);
+    } else if (output.headless_lock) {
+        SDL_LockMutex(output.headless_lock);
     }
 }
 
@@ -212,6 +226,8 @@ void platform_audio_unlock(void)
 {
     if (output.device_id) {
         SDL_UnlockAudioDevice(output.device_id);
+    } else if (output.headless_lock) {
+        SDL_UnlockMutex(output.headless_lock);
     }
 }
 
@@ -220,6 +236,8 @@ int platform_audio_render(float *out, int frames)
     if (!output.loopback || output.device_id) {
         return SDL_SetError("no headless audio output is open");
     }
+    platform_audio_lock();
     output.render_samples(output.loopback, out, frames);
+    platform_audio_unlock();
     return 0;
 }

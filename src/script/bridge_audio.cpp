@@ -1,6 +1,8 @@
 // bridge_audio.cpp - reads args.audio entries into sound sources once per tick and writes the
 // sources' state back. A source is claimed by at most one entry per walk; the sources the walk
-// created that no entry claimed, or that finished, are stopped at its end.
+// created that no entry claimed, or that finished, are stopped at its end. An entry whose sound
+// is still decoding on the decoder thread has its cptr, length 0.0 and the playtime it will
+// start from; its length is written in the tick it starts.
 // The list is never relinked during the walk, so an exception that cuts it short leaves
 // every source where it was.
 #include "script/bridge_audio.h"
@@ -179,7 +181,12 @@ static void walk_entry(mrb_state *mrb, AudioWalk *w, mrb_value key)
         return;
     }
     read_attributes(mrb, w, entry, s);
+    bool was_loading = s->loading;
     audio_update_source(s);
+    if (was_loading && !s->loading) {
+        // Its sound has been decoded and starts now: its length is known at last.
+        entry_set(mrb, entry, w->length, mrb_float_value(mrb, s->length_s));
+    }
     write_back(mrb, w, key, entry, s);
 }
 
@@ -209,6 +216,7 @@ static void stop_unclaimed(uint64_t serial)
 
 void audio_walk(mrb_state *mrb, mrb_value audio)
 {
+    audio_finish_loads();
     if (!mrb_hash_p(audio) || mrb_frozen_p(mrb_basic_ptr(audio))) {
         return;
     }

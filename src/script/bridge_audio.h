@@ -7,7 +7,8 @@
 
 #include "audio/audio.h"
 
-// The walk over the Hash the runtime's `audio` answered. Entries that are not Hashes, have no
+// The walk over the Hash the runtime's `audio` answered, after taking in the sounds the decoder
+// thread has finished. Entries that are not Hashes, have no
 // usable input, a non-CPtr cptr, or whose sound can't be started or has finished leave the
 // Hash; a cptr that doesn't name a live source of this engine, or one another entry already
 // claimed in this walk, gets a fresh source. Sources no entry claimed are stopped. Anything

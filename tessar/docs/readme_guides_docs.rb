@@ -96,6 +96,11 @@ stops it. A sound that ends (and does not loop) is removed from ~args.audio~.
   changes nothing.
 - ~length~: the sound's length in seconds, written by the engine once it plays.
 - ~cptr~: the engine's handle of the playing sound, written by the engine; leave it alone.
+The first time a file plays it is decoded. A short sound (up to 512 KB decoded, about three
+seconds of 16-bit stereo) plays from that very tick; a longer one, music say, is decoded beside
+the game, which goes on meanwhile, and starts a few ticks later, from its ~playtime~. Until it
+starts its entry has ~cptr~, a ~length~ of 0.0 and the ~playtime~ it will start from. Later
+plays of the file start at once.
 #+begin_src
   def tick args
     args.audio[:music] ||= { input: "sounds/theme.ogg", looping: true, gain: 0.6 }

@@ -146,3 +146,43 @@ TEST_F(AudioTest, TheQuittingTicksFrameIsDrawnWhileALoopingSoundsDeviceCloses)
         }
     }
 }
+
+// MP3 frames of 24 bytes that each decode to 576 stereo frames of silence (4,608 bytes): 2.6 MB
+// of them decode to 507 MB, which took the tick ten seconds when it decoded them itself.
+static std::string mp3_bomb(int frames)
+{
+    std::string frame = std::string("\xFF\xF3\x14\x00", 4) + std::string(20, '\0');
+    std::string out;
+    for (int i = 0; i < frames; i++) {
+        out += frame;
+    }
+    return out;
+}
+
+TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
+{
+    E2eOptions o;
+    o.fixture = "sound_decoding";
+    o.args = { "{game}" };
+    o.files = { { "sounds/long.mp3", mp3_bomb(110000) } };
+    o.env = { "SDL_AUDIODRIVER=dummy" };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string report = e2e_read_file(run.game_dir + "/decoding.txt");
+    ASSERT_FALSE(report.empty()) << run.err;
+    // Writing 507 MB and handing it to the mixer takes far longer than two ticks anywhere.
+    int loading_ticks = std::atoi(report.c_str() + 1);
+    EXPECT_GE(loading_ticks, 2) << report;
+    EXPECT_EQ(report.substr(report.find(',')), ", \"[FFI::CPtr, 0.0, 1.5]\", 2640, 1.5]")
+        << "cptr, length 0.0 and the playtime asked for while it decodes; then its length (" << report << ")";
+    e2e_cleanup(run);
+
+    // Quitting while it decodes: the decoder thread is stopped, and the run ends as any does.
+    o.files.push_back({ "quit_early.txt", "1" });
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(e2e_file_exists(run.game_dir + "/decoding.txt")) << "it quit before the sound started";
+    std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+    EXPECT_NE(log.find("Logging shutting down"), std::string::npos) << log;
+    e2e_cleanup(run);
+}

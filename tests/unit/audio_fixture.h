@@ -108,6 +108,22 @@ protected:
         return state;
     }
 
+    // Takes in what the decoder thread finishes until path's sound is no longer loading (it
+    // was decoded, or refused and dropped); false when that doesn't happen within a minute, so a
+    // stuck decoder fails the test instead of hanging it.
+    static bool finish_loading(const char *path)
+    {
+        for (int waited_ms = 0; waited_ms < 60000; waited_ms++) {
+            audio_finish_loads();
+            const AudioCachedBuffer *e = audio_cache_find(path);
+            if (!e || !e->loading) {
+                return true;
+            }
+            SDL_Delay(1);
+        }
+        return false;
+    }
+
     static int source_count()
     {
         int n = 0;
@@ -117,6 +133,53 @@ protected:
         return n;
     }
 };
+
+// The Ogg pages of a stream, each whole (header, lacing and data), in order.
+inline std::vector<std::string> ogg_pages(const std::string &ogg)
+{
+    std::vector<std::string> pages;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        size_t segments = (uint8_t)ogg[at + 26], size = 27 + segments;
+        for (size_t i = 0; i < segments; i++) {
+            size += (uint8_t)ogg[at + 27 + i];
+        }
+        pages.push_back(ogg.substr(at, size));
+        at += size;
+    }
+    return pages;
+}
+
+// An Ogg page's checksum, with its own checksum field zeroed.
+inline uint32_t ogg_crc(const std::string &page)
+{
+    uint32_t c = 0;
+    for (unsigned char byte : page) {
+        c ^= (uint32_t)byte << 24;
+        for (int k = 0; k < 8; k++) {
+            c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
+        }
+    }
+    return c;
+}
+
+// The stream with every page moved to logical stream `serial`, so that it can follow another
+// stream of the same serial as the next link of a chain.
+inline std::string ogg_with_serial(const std::string &ogg, uint32_t serial)
+{
+    std::string out;
+    for (std::string page : ogg_pages(ogg)) {
+        for (int i = 0; i < 4; i++) {
+            page[14 + i] = (char)(serial >> (8 * i));
+            page[22 + i] = 0;
+        }
+        uint32_t c = ogg_crc(page);
+        for (int i = 0; i < 4; i++) {
+            page[22 + i] = (char)(c >> (8 * i));
+        }
+        out += page;
+    }
+    return out;
+}
 
 // The Ogg bomb: the three header packets of a real Ogg Vorbis file (ogg), then `packets` audio
 // packets of one byte each. Each is a long block whose floor data ends at once, which a
@@ -149,16 +212,6 @@ inline std::string make_ogg_bomb(const std::string &ogg, int packets, uint64_t g
         }
         at += 27 + segments;
     }
-    auto crc = [](const std::string &page) {
-        uint32_t c = 0;
-        for (unsigned char byte : page) {
-            c ^= (uint32_t)byte << 24;
-            for (int k = 0; k < 8; k++) {
-                c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
-            }
-        }
-        return c;
-    };
     std::string out;
     uint32_t sequence = 0;
     auto page = [&](const std::vector<std::string> &body, uint8_t flags, uint64_t granule) {
@@ -184,7 +237,7 @@ inline std::string make_ogg_bomb(const std::string &ogg, int packets, uint64_t g
         }
         h += (char)lacing.size();
         std::string whole = h + lacing + data;
-        uint32_t c = crc(whole);
+        uint32_t c = ogg_crc(whole);
         for (int i = 0; i < 4; i++) {
             whole[22 + i] = (char)(c >> (8 * i));
         }
@@ -219,6 +272,70 @@ inline std::string make_mp3_bomb(int frames)
     return out;
 }
 constexpr size_t MP3_BOMB_FRAME_BYTES = 576 * 2 * sizeof(float);
+
+// MP3 frames whose layer changes: `layer3` MPEG-1 Layer III frames, then `layer2` Layer II
+// frames, all 96 bytes (32 kbit/s, 48 kHz, mono) with nothing coded in them: each decodes to
+// 1,152 samples of silence, 4,608 bytes of floats, and the decoder takes the change of layer in
+// its stride.
+inline std::string make_mp3_layer_change(int layer3, int layer2)
+{
+    std::string out;
+    for (int i = 0; i < layer3 + layer2; i++) {
+        out += std::string(i < layer3 ? "\xFF\xFB\x14\xC0" : "\xFF\xFD\x14\xC0", 4) + std::string(92, '\0');
+    }
+    return out;
+}
+constexpr size_t MP3_LAYER_FRAME_BYTES = 1152 * sizeof(float);
+
+// A mono 22.05 kHz IMA ADPCM WAV file of `blocks` silent 1,024-byte blocks, each decoding to
+// 2,041 samples (4,082 bytes: four times the data). extensible: the format tag is
+// WAVE_FORMAT_EXTENSIBLE and IMA ADPCM is named by the subformat GUID; pcm_fmt_after: a second
+// fmt chunk saying 16-bit PCM follows the first, which is the one the loader reads.
+inline std::string make_wav_ima(int blocks, bool extensible, bool pcm_fmt_after = false)
+{
+    std::string w;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) w.push_back((char)((v >> (8 * i)) & 0xFF)); };
+    auto u16 = [&](uint16_t v) { w.push_back((char)(v & 0xFF)); w.push_back((char)(v >> 8)); };
+    const uint32_t block = 1024, rate = 22050;
+    w += "RIFF";
+    u32(0); // the size: filled in below
+    w += "WAVEfmt ";
+    u32(extensible ? 40 : 20);
+    u16(extensible ? 0xFFFE : 0x11);
+    u16(1);
+    u32(rate);
+    u32(rate * block / 2041);
+    u16((uint16_t)block);
+    u16(4);
+    if (extensible) {
+        u16(22);
+        u16(2041); // read as the samples in a block
+        u32(4);    // front centre
+        w += std::string("\x11\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    } else {
+        u16(2);
+        u16(2041);
+    }
+    if (pcm_fmt_after) {
+        w += "fmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+    }
+    w += "data";
+    u32(block * (uint32_t)blocks);
+    w += std::string((size_t)block * blocks, '\0');
+    uint32_t riff = (uint32_t)w.size() - 8;
+    for (int i = 0; i < 4; i++) {
+        w[4 + i] = (char)(riff >> (8 * i));
+    }
+    return w;
+}
+constexpr size_t WAV_IMA_BLOCK_BYTES = 2041 * 2;
 
 // Records the largest block asked of SDL's allocator while in scope.
 class SdlAllocWatch

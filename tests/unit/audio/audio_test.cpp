@@ -4,6 +4,8 @@
 #include "unit/log_capture.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -46,6 +48,11 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
     put("empty.ogg", "");
     std::string truncated_ogg = fixture("tone.ogg");
     put("truncated.ogg", truncated_ogg.substr(0, 200));
+    // Chains: a second link of the same format plays on; one of another format, or one whose
+    // headers end after its first page (the seeking open lost 8 bytes on it), ends the sound.
+    put("chained.ogg", fixture("tone.ogg") + ogg_with_serial(fixture("tone.ogg"), 7));
+    put("chained_other_format.ogg", fixture("tone.ogg") + fixture("stereo.ogg"));
+    put("chained_bad_link.ogg", fixture("tone.ogg") + ogg_pages(fixture("stereo.ogg"))[0]);
     // Ogg files that crashed a decoder that trusts its input.
     put("abort_vorbis.ogg", fixture("../hostile/abort_vorbis.ogg"));
     put("segv_vorbis_setup.ogg", fixture("../hostile/segv_vorbis_setup.ogg"));
@@ -84,6 +91,9 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
         { "one_frame_then_bytes.wav", false, 0, 0, 0, 0 },
         { "empty.ogg", false, 0, 0, 0, 0 },
         { "truncated.ogg", false, 0, 0, 0, 0 },
+        { "chained.ogg", true, 16, 1, 44100, 1.0 },
+        { "chained_other_format.ogg", true, 16, 1, 44100, 0.5 },
+        { "chained_bad_link.ogg", true, 16, 1, 44100, 0.5 },
         { "abort_vorbis.ogg", false, 0, 0, 0, 0 },
         { "segv_vorbis_setup.ogg", false, 0, 0, 0, 0 },
         { "missing.wav", false, 0, 0, 0, 0 },
@@ -185,7 +195,7 @@ TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
     std::string tone = fixture("tone.ogg");
     put("bomb.ogg", make_ogg_bomb(tone, 2000)); // about 4 MB of silence from 4 KB
     put("understated.ogg", make_ogg_bomb(tone, 2000, 1)); // and its pages claim 2,000 samples
-    put("small_bomb.ogg", make_ogg_bomb(tone, 200));
+    put("small_bomb.ogg", make_ogg_bomb(tone, 200, 1024)); // its pages count what it holds
     put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
     put("six.ogg", fixture("six.ogg"));
     put("text.wav", "not a sound");
@@ -197,11 +207,13 @@ TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
     AudioSource small = file_request("small_bomb.ogg");
     AudioSource *s = audio_play_source(&small);
     ASSERT_NE(s, nullptr) << "the generator makes a stream that decodes: " << SDL_GetError();
+    ASSERT_TRUE(finish_loading("small_bomb.ogg")); // 400 KB: more than a tick decodes
+    ASSERT_NE(audio_cache_find("small_bomb.ogg"), nullptr) << "decoded, not refused";
     EXPECT_GT(audio_cache_find("small_bomb.ogg")->size_bytes, 200u * 256) << "silence, a block a byte";
     EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
               (std::vector<std::string>{
                   "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
-                  "Sound 'understated.ogg' is not played: it decodes to more than 1 MB",
+                  "Sound 'understated.ogg' is not played: it decodes to more than its headers say",
                   "Sound 'long.wav' is not played: it decodes to more than 1 MB",
                   "Sound 'six.ogg' is not played: it has 6 channels, and only mono and stereo sounds play",
                   "Sound 'text.wav' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
@@ -241,7 +253,9 @@ TEST_F(AudioTest, ASoundPastTheCapIsRefusedFromItsHeadersBeforeDecoding)
     AudioSource r = file_request("bomb.mp3");
     AudioSource *s = audio_play_source(&r);
     ASSERT_NE(s, nullptr) << SDL_GetError();
+    ASSERT_TRUE(finish_loading("bomb.mp3")); // 4.6 MB: more than a tick decodes
     const AudioCachedBuffer *e = audio_cache_find("bomb.mp3");
+    ASSERT_NE(e, nullptr) << "decoded, not refused";
     EXPECT_EQ(e->channels, 2u);
     EXPECT_EQ(e->rate, 24000u);
     EXPECT_GT(e->size_bytes, 990 * MP3_BOMB_FRAME_BYTES) << "the frames decode to what they were reckoned at";
@@ -250,24 +264,178 @@ TEST_F(AudioTest, ASoundPastTheCapIsRefusedFromItsHeadersBeforeDecoding)
     log_shutdown();
 }
 
+// Headers that say less than the decoder makes of them: frames whose layer changes (the walk
+// counted only the first frame's layer), IMA ADPCM inside an EXTENSIBLE wrapper or behind a
+// second fmt chunk saying PCM (SDL's loader decodes by the first fmt chunk and the subformat),
+// pages whose granule positions understate the packets. Each is refused before its samples are
+// made, or at the moment they pass what its headers said; allowed more, each decodes to what it
+// was reckoned at, so the files are what they claim to be.
+TEST_F(AudioTest, ASoundIsReckonedAsItsDecoderDecodesItWhateverItsHeadersSay)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    const size_t cap = 1024 * 1024;
+    audio_set_limits(cap, 0);
+    struct Case { const char *path; std::string bytes; size_t decoded; const char *refusal; };
+    const Case cases[] = {
+        { "layers.mp3", make_mp3_layer_change(11, 400), 411 * MP3_LAYER_FRAME_BYTES, "decodes to more than 1 MB" },
+        { "extensible.wav", make_wav_ima(300, true), 300 * WAV_IMA_BLOCK_BYTES, "decodes to more than 1 MB" },
+        { "two_fmt.wav", make_wav_ima(300, false, true), 300 * WAV_IMA_BLOCK_BYTES, "decodes to more than 1 MB" },
+        { "understated.ogg", make_ogg_bomb(fixture("tone.ogg"), 2000, 1), 0, "decodes to more than its headers say" },
+    };
+    std::vector<std::string> expected;
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        AudioSource r = file_request(c.path);
+        SdlAllocWatch watch;
+        EXPECT_EQ(audio_play_source(&r), nullptr) << c.path;
+        EXPECT_LT(SdlAllocWatch::largest, cap / 8) << c.path << ": no room was made for its samples";
+        expected.push_back(std::string("Sound '") + c.path + "' is not played: it " + c.refusal);
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN), expected);
+
+    audio_set_limits(4 * cap, 0);
+    for (const Case &c : cases) {
+        if (!c.decoded) {
+            continue;
+        }
+        AudioSource r = file_request(c.path);
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr) << c.path << ": " << SDL_GetError();
+        ASSERT_TRUE(finish_loading(c.path)) << c.path;
+        const AudioCachedBuffer *e = audio_cache_find(c.path);
+        ASSERT_NE(e, nullptr) << c.path << ": decoded, not refused";
+        EXPECT_GT(e->size_bytes, c.decoded * 99 / 100) << c.path;
+        EXPECT_LE(e->size_bytes, c.decoded) << c.path;
+        audio_stop_source(s);
+    }
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
+// A file refused for what it holds is refused again without being read while its size and
+// modification time stay as they were; changed, it is decoded afresh.
+TEST_F(AudioTest, ARefusedFileIsNotReadAgainUntilItChanges)
+{
+    audio_set_limits(1024 * 1024, 0);
+    std::string bomb = make_mp3_bomb(1000); // 24 KB, refused from its frames
+    put("bomb.mp3", bomb);
+    AudioSource r = file_request("bomb.mp3");
+    auto play_and_watch = [&]() {
+        SdlAllocWatch watch;
+        EXPECT_EQ(audio_play_source(&r), nullptr);
+        return SdlAllocWatch::largest;
+    };
+    EXPECT_GE(play_and_watch(), bomb.size()) << "read whole the first time";
+    for (int i = 0; i < 3; i++) {
+        EXPECT_LT(play_and_watch(), (size_t)4096) << "play " << i + 2 << ": not read again";
+    }
+    auto at = std::filesystem::last_write_time(dir / "bomb.mp3");
+    std::filesystem::last_write_time(dir / "bomb.mp3", at + std::chrono::seconds(10));
+    EXPECT_GE(play_and_watch(), bomb.size()) << "the same size, but modified since";
+    EXPECT_LT(play_and_watch(), (size_t)4096);
+    put_tone_wav("bomb.mp3");
+    EXPECT_NE(audio_play_source(&r), nullptr) << "another file now: " << SDL_GetError();
+    audio_set_limits(0, 0);
+}
+
+// A sound that takes more than a tick to decode is decoded on the decoder thread: its sources
+// come back at once, loading (silent, length 0, standing where they were asked to start), and
+// start when the sound is in; a second source of the path shares the one decode.
+TEST_F(AudioTest, ASoundThatTakesLongToDecodeStartsOnceDecodedWhileTheTicksGoOn)
+{
+    put("long.mp3", make_mp3_bomb(20000)); // 480 KB, 92 MB decoded
+    AudioSource r = file_request("long.mp3");
+    r.requested_offset_s = 2.0f;
+    AudioSource *a = audio_play_source(&r);
+    r.requested_offset_s = -1.0f;
+    r.paused = 1;
+    AudioSource *b = audio_play_source(&r);
+    ASSERT_NE(a, nullptr) << SDL_GetError();
+    ASSERT_NE(b, nullptr) << SDL_GetError();
+    const AudioCachedBuffer *e = audio_cache_find("long.mp3");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->loading) << "not decoded in the tick that asked for it";
+    EXPECT_EQ(e->ref_count, 2) << "one entry, one decode";
+    for (AudioSource *s : { a, b }) {
+        EXPECT_TRUE(s->loading);
+        EXPECT_EQ(s->length_s, 0.0f);
+        EXPECT_EQ(source_state(s), AL_INITIAL);
+    }
+    EXPECT_EQ(a->applied_offset_s, 2.0f);
+    EXPECT_EQ(b->applied_offset_s, 0.0f);
+    int ticks = 0;
+    while (a->loading && ticks < 60000) {
+        audio_finish_loads();
+        audio_update_source(a);
+        audio_update_source(b);
+        EXPECT_EQ(render(0.001), 0.0f) << "silent while it decodes";
+        SDL_Delay(1);
+        ticks++;
+    }
+    ASSERT_FALSE(a->loading);
+    EXPECT_FALSE(b->loading);
+    EXPECT_GE(ticks, 1);
+    EXPECT_FALSE(e->loading);
+    EXPECT_EQ(e->size_bytes, 20000 * MP3_BOMB_FRAME_BYTES);
+    EXPECT_NEAR(a->length_s, 480.0, 0.01);
+    EXPECT_EQ(b->length_s, a->length_s);
+    EXPECT_EQ(source_state(a), AL_PLAYING);
+    EXPECT_EQ(source_state(b), AL_INITIAL) << "paused: it waits as a sound added paused does";
+    render(0.1);
+    audio_update_source(a);
+    EXPECT_NEAR(a->applied_offset_s, 2.1, 0.01) << "it started where it was asked to";
+}
+
+// What the decoder thread refuses is named once, its sources finish, and it is refused at once
+// when played again.
+TEST_F(AudioTest, ASoundTheDecoderThreadRefusesFinishesItsSources)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    audio_set_limits(16 * 1024 * 1024, 0);
+    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB: left to the decoder thread unread
+    AudioSource r = file_request("huge.mp3");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    EXPECT_TRUE(s->loading);
+    ASSERT_TRUE(finish_loading("huge.mp3"));
+    EXPECT_EQ(audio_cache_find("huge.mp3"), nullptr);
+    EXPECT_FALSE(s->loading);
+    EXPECT_TRUE(s->finished);
+    audio_update_source(s);
+    EXPECT_TRUE(s->finished);
+    audio_stop_source(s);
+    EXPECT_EQ(audio_play_source(&r), nullptr) << "remembered: refused without a decode";
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{ "Sound 'huge.mp3' is not played: it decodes to more than 16 MB" }));
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
 // SDL's loader allocates what a WAV chunk claims before it reads what is there: a header that
 // claims 4 GB of samples is cut to the file's size first, and the samples there still play.
+// The same holds for a file that starts at "WAVE" without its RIFF header, which the loader
+// reads as well.
 TEST_F(AudioTest, AWavHeaderThatClaimsMoreThanTheFileHoldsCostsOnlyWhatIsThere)
 {
     std::string wav = make_wav(TEST_MIX_RATE, 1, 16, 1000, [](int f, int) { return test_tone(f, TEST_MIX_RATE); });
     std::string lying = wav;
     lying.replace(40, 4, "\xF0\xFF\xFF\xFF"); // the data chunk's size
     put("lying.wav", lying);
-    AudioSource r = file_request("lying.wav");
-    AudioSource *s = nullptr;
-    {
-        SdlAllocWatch watch;
-        s = audio_play_source(&r);
+    put("bare.wav", lying.substr(8)); // from "WAVE" on
+    for (const char *path : { "lying.wav", "bare.wav" }) {
+        AudioSource r = file_request(path);
+        AudioSource *s = nullptr;
+        {
+            SdlAllocWatch watch;
+            s = audio_play_source(&r);
+        }
+        EXPECT_LT(SdlAllocWatch::largest, (size_t)1024 * 1024) << path;
+        ASSERT_NE(s, nullptr) << path << ": " << SDL_GetError();
+        EXPECT_EQ(audio_cache_find(path)->size_bytes, 2000u) << path;
+        audio_stop_source(s);
     }
-    EXPECT_LT(SdlAllocWatch::largest, (size_t)1024 * 1024);
-    ASSERT_NE(s, nullptr) << SDL_GetError();
-    EXPECT_EQ(audio_cache_find("lying.wav")->size_bytes, 2000u);
-    audio_stop_source(s);
 }
 
 // The cache as a whole has a cap too: a new sound first frees cached sounds nothing plays,

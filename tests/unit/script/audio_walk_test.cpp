@@ -326,3 +326,41 @@ TEST_F(AudioWalkTest, AnExceptionInsideTheWalkLeavesEverySourceInPlace)
     EXPECT_EQ(source_count(), 2) << "the next complete walk stopped :a's source and started the new one";
     EXPECT_TRUE(ruby_true("$audio.values.all? { |e| e[:cptr] }"));
 }
+
+// A sound that takes more than a tick to decode: its entry has its cptr at once, length 0.0 and
+// the playtime it will start from while the ticks go on; it starts, and gains its length, in the
+// tick after the decoder thread is done. One the decoder thread refuses leaves the Hash.
+TEST_F(AudioWalkTest, AnEntryWhoseSoundIsDecodingShowsItAndStartsWhenDecoded)
+{
+    put("long.mp3", make_mp3_bomb(20000)); // 92 MB decoded
+    ruby("$audio[:m] = { input: 'long.mp3', playtime: 2 }; $m = $audio[:m]");
+    tick();
+    EXPECT_TRUE(ruby_true("$m[:cptr].is_a?(FFI::CPtr)"));
+    EXPECT_DOUBLE_EQ(ruby_float("$m[:length]"), 0.0);
+    EXPECT_DOUBLE_EQ(ruby_float("$m[:playtime]"), 2.0);
+    int loading_ticks = 0;
+    while (ruby_float("$m[:length]") == 0.0 && loading_ticks < 60000) {
+        EXPECT_DOUBLE_EQ(ruby_float("$m[:playtime]"), 2.0);
+        SDL_Delay(1);
+        tick();
+        loading_ticks++;
+    }
+    EXPECT_NEAR(ruby_float("$m[:length]"), 480.0, 0.01);
+    EXPECT_DOUBLE_EQ(ruby_float("$m[:playtime]"), 2.0) << "it starts where it was asked to";
+    EXPECT_EQ(source_state(audio_source_list()), AL_PLAYING);
+    tick(0.1);
+    EXPECT_NEAR(ruby_float("$m[:playtime]"), 2.1, 0.001);
+
+    audio_set_limits(16 * 1024 * 1024, 0);
+    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB, 230 MB decoded: refused on the decoder thread
+    ruby("$audio[:h] = { input: 'huge.mp3' }");
+    tick();
+    EXPECT_TRUE(ruby_true("$audio.key?(:h)"));
+    for (int i = 0; i < 60000 && ruby_true("$audio.key?(:h)"); i++) {
+        SDL_Delay(1);
+        tick();
+    }
+    EXPECT_FALSE(ruby_true("$audio.key?(:h)"));
+    EXPECT_EQ(source_count(), 1) << "its source stopped; the long sound plays on";
+    audio_set_limits(0, 0);
+}
