@@ -9,6 +9,7 @@
 #include "render/glyph.h"
 #include "unit/font_fixture.h"
 #include "unit/guarded_alloc.h"
+#include "unit/log_capture.h"
 
 struct TableSpan
 {
@@ -273,37 +274,17 @@ TEST_F(FontCheckTest, KerningTablesAreUsedWhenSoundAndIgnoredWhenNot)
     }
 }
 
-// A TrueType font whose 'A' (glyph 1) is `refs` references to glyph 2, a simple glyph of one
-// contour of `points` points, all at the origin (no coordinate bytes: a tiny file).
-static std::string make_composite_font(uint32_t refs, uint32_t points)
+// A TrueType font of three glyphs whose 'A' is glyph 1; glyph 2 follows it in glyf. Units per
+// em 1000, from descender to ascender 1000.
+static std::string make_tt_font(const std::string &glyph_1, const std::string &glyph_2)
 {
     using B = SfntBuilder;
-    std::string simple;
-    for (uint32_t v : { 1u, 0u, 0u, 10u, 10u, points - 1, 0u }) { // contours, box, end point, no instructions
-        B::u16(simple, v);
+    std::string first = glyph_1;
+    while (first.size() % 4) {
+        first.push_back(0);
     }
-    for (uint32_t left = points; left > 0;) {
-        uint32_t run = left < 256 ? left : 256;
-        B::u8(simple, 0x31 | (run > 1 ? 0x08 : 0)); // on the curve, x and y unchanged
-        if (run > 1) {
-            B::u8(simple, run - 1);
-        }
-        left -= run;
-    }
-    std::string composite;
-    for (uint32_t v : { 0xFFFFu, 0u, 0u, 500u, 700u }) { // a composite, with a plausible box
-        B::u16(composite, v);
-    }
-    for (uint32_t i = 0; i < refs; i++) {
-        B::u16(composite, 0x0002 | (i + 1 < refs ? 0x0020 : 0)); // placed by offsets; more follow
-        B::u16(composite, 2);
-        B::u16(composite, 0); // byte offsets 0, 0
-    }
-    while (composite.size() % 4) {
-        composite.push_back(0);
-    }
-    std::string glyf = composite + simple, loca;
-    for (uint32_t at : { 0u, 0u, (uint32_t)composite.size(), (uint32_t)glyf.size() }) {
+    std::string glyf = first + glyph_2, loca;
+    for (uint32_t at : { 0u, 0u, (uint32_t)first.size(), (uint32_t)glyf.size() }) {
         B::u32(loca, at);
     }
     std::string head(54, '\0');
@@ -332,6 +313,84 @@ static std::string make_composite_font(uint32_t refs, uint32_t points)
     return b.build(0x00010000);
 }
 
+// A simple glyph of one contour of `points` points whose header claims the box (0, 0)-(box, box);
+// coords writes each point's flag and coordinates.
+static std::string simple_glyph(uint32_t points, uint32_t box, const std::string &flags_and_coords)
+{
+    std::string g;
+    for (uint32_t v : { 1u, 0u, 0u, box, box, points - 1, 0u }) { // contours, box, end point, no instructions
+        SfntBuilder::u16(g, v);
+    }
+    return g + flags_and_coords;
+}
+
+// 'A' is `refs` references to glyph 2, a simple glyph of one contour of `points` points, all at
+// the origin (no coordinate bytes: a tiny file).
+static std::string make_composite_font(uint32_t refs, uint32_t points)
+{
+    using B = SfntBuilder;
+    std::string flags;
+    for (uint32_t left = points; left > 0;) {
+        uint32_t run = left < 256 ? left : 256;
+        B::u8(flags, 0x31 | (run > 1 ? 0x08 : 0)); // on the curve, x and y unchanged
+        if (run > 1) {
+            B::u8(flags, run - 1);
+        }
+        left -= run;
+    }
+    std::string composite;
+    for (uint32_t v : { 0xFFFFu, 0u, 0u, 500u, 700u }) { // a composite, with a plausible box
+        B::u16(composite, v);
+    }
+    for (uint32_t i = 0; i < refs; i++) {
+        B::u16(composite, 0x0002 | (i + 1 < refs ? 0x0020 : 0)); // placed by offsets; more follow
+        B::u16(composite, 2);
+        B::u16(composite, 0); // byte offsets 0, 0
+    }
+    return make_tt_font(composite, simple_glyph(points, 10, flags));
+}
+
+// 'A' is one contour of `points` points inside a 1000-unit box, every other one off the curve
+// 30,000 units up and right: thousands of curves each far larger than the glyph, which the
+// library flattens into pieces a third of a pixel from the curve.
+static std::string make_huge_curves_font(uint32_t points)
+{
+    std::string flags, xs, ys;
+    for (uint32_t i = 0; i < points; i++) {
+        int32_t delta = i == 0 ? 0 : i % 2 ? 30000 : -30000;
+        SfntBuilder::u8(flags, i % 2 ? 0x00 : 0x01); // off or on the curve, two-byte deltas
+        SfntBuilder::u16(xs, (uint32_t)(uint16_t)(int16_t)delta);
+        SfntBuilder::u16(ys, (uint32_t)(uint16_t)(int16_t)delta);
+    }
+    return make_tt_font(simple_glyph(points, 1000, flags + xs + ys), std::string());
+}
+
+// A CFF 'A' of `lines` lines drawn by hlineto, 48 at a time: one unit right, `height` up, one
+// left, `height` down, over and over (a comb of tall edges one unit wide).
+static std::string make_cff_lines_font(uint32_t lines, int height)
+{
+    auto num = [](std::string &s, int v) { // the charstring's one- and two-byte integers
+        if (v >= -107 && v <= 107) {
+            s.push_back((char)(v + 139));
+        } else if (v > 0) {
+            s.push_back((char)(247 + (v - 108) / 256)), s.push_back((char)((v - 108) % 256));
+        } else {
+            s.push_back((char)(251 + (-v - 108) / 256)), s.push_back((char)((-v - 108) % 256));
+        }
+    };
+    std::string cs;
+    num(cs, 100), num(cs, 0), cs.push_back(0x15); // rmoveto
+    for (uint32_t i = 0; i < lines; i++) {
+        const int step[4] = { 1, height, -1, -height };
+        num(cs, step[i % 4]);
+        if (i % 48 == 47 || i + 1 == lines) {
+            cs.push_back(0x06); // hlineto
+        }
+    }
+    cs.push_back(0x0E); // endchar
+    return make_cff_font(cs);
+}
+
 TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsNothing)
 {
     struct Case { uint32_t refs, points; bool drawn; } cases[] = {
@@ -340,6 +399,11 @@ TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsN
         { 2, 32768, true },
         { 1, 65536, true },     // the largest simple glyph, referenced once
         { 3, 4, true },
+        // 65,536 points, inside their limit, but the library copies the outline gathered so far
+        // at every component: 151 million vertices, 6 s a glyph. 2^20 copies are allowed.
+        { 4096, 16, false },
+        { 341, 16, false },     // 18 vertices a component: 1,049,598 copied
+        { 340, 16, true },      // 1,043,460
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.refs) + " x " + std::to_string(c.points));
@@ -358,4 +422,118 @@ TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsN
         EXPECT_FLOAT_EQ(g->advance, 600 * 24 / 1000.0f) << "the advance is kept either way";
         font_free(font);
     }
+}
+
+// The outline of 'A' and its bitmap box at a pixel size, as the rasteriser gets them.
+struct GlyphOutline
+{
+    stbtt_vertex *vertices = nullptr;
+    int count = 0;
+    float scale = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+static GlyphOutline outline_of(Font *font, uint32_t glyph, float pixel_size)
+{
+    GlyphOutline o;
+    o.scale = font_scale_for_pixel_size(font, pixel_size);
+    stbtt_GetGlyphBitmapBox(&font->info, (int)glyph, o.scale, o.scale, &o.x0, &o.y0, &o.x1, &o.y1);
+    o.count = stbtt_GetGlyphShape(&font->info, (int)glyph, &o.vertices);
+    return o;
+}
+
+TEST_F(FontCheckTest, GlyphsThatWouldTakeTooLongToDrawDrawNothingWithOneWarning)
+{
+    // Fonts inside every outline limit whose glyph took the library seconds to minutes: a
+    // 95-character label of them held the render thread (and the quit) for minutes. The work
+    // is counted before it is done: the glyph keeps its advance, draws nothing, and the font's
+    // first such glyph is logged.
+    ASSERT_TRUE(log_init());
+    log_drain();
+    enum Refusal { DRAWN, BY_OUTLINE, BY_RASTER };
+    struct Case
+    {
+        const char *what;
+        std::string bytes;
+        uint32_t pixel_size;
+        Refusal refused;
+    } cases[] = {
+        { "4,096 references to a 16-point glyph", make_composite_font(4096, 16), 24, BY_OUTLINE },
+        { "one charstring of 500,000 lines", make_cff_lines_font(500000, 1000), 24, BY_OUTLINE },
+        { "32,767 curves far outside their box", make_huge_curves_font(65535), 24, BY_RASTER },
+        { "the same at 1000 pixels", make_huge_curves_font(65535), 1000, BY_RASTER },
+        { "30,000 edges across all of 100 rows", make_cff_lines_font(60000, 1000), 100, BY_RASTER },
+        { "the same edges across 24 rows", make_cff_lines_font(60000, 1000), 24, DRAWN },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put("costly.otf", c.bytes);
+        Font *font = font_load(target.renderer, 1024, 1024, "costly.otf");
+        ASSERT_NE(font, nullptr) << SDL_GetError();
+        uint32_t a = font_check_glyph_index(&font->tables, 'A');
+        ASSERT_EQ(a, 1u);
+        // Checked before anything is drawn: a glyph drawn below that should not be would not
+        // come back.
+        bool too_costly = false;
+        bool outline_ok = font_check_outline(&font->tables, a, &too_costly);
+        EXPECT_EQ(outline_ok, c.refused != BY_OUTLINE);
+        EXPECT_EQ(too_costly, c.refused == BY_OUTLINE);
+        bool within = false;
+        if (outline_ok) {
+            GlyphOutline o = outline_of(font, a, (float)c.pixel_size);
+            EXPECT_GT(o.count, 0);
+            EXPECT_LE(o.x1 - o.x0 + 2, 1024) << "a glyph no page holds is never rasterised";
+            EXPECT_LE(o.y1 - o.y0 + 2, 1024);
+            within = font_check_raster(o.vertices, o.count, o.scale, o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0);
+            stbtt_FreeShape(&font->info, o.vertices);
+            EXPECT_EQ(within, c.refused == DRAWN);
+        }
+        if ((outline_ok && within) != (c.refused == DRAWN)) {
+            font_free(font);
+            continue;
+        }
+        uint32_t cp = 'A';
+        for (uint32_t size : { c.pixel_size, c.pixel_size + 1 }) {
+            glyph_rasterize(font, size, &cp, 1);
+        }
+        const Glyph *g = glyph_cache_find_locked(font->cache, 'A', c.pixel_size);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->w > 0, c.refused == DRAWN);
+        EXPECT_FLOAT_EQ(g->advance, 600 * c.pixel_size / 1000.0f) << "the advance is kept either way";
+        std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+        if (c.refused == DRAWN) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_EQ(warnings, (std::vector<std::string>{ "Font 'costly.otf': the glyph of U+0041 at " +
+                                                            std::to_string(c.pixel_size) +
+                                                            " pixels takes too much work to draw, so it draws "
+                                                            "nothing (other such glyphs of this font are not logged)" }));
+        }
+        font_free(font);
+    }
+    log_shutdown();
+}
+
+TEST_F(FontCheckTest, EveryGlyphOfARealFontIsFarInsideTheRasterBound)
+{
+    // DejaVu Sans, each glyph at the sizes a label asks for, up to the largest a page holds:
+    // the busiest takes about 17,000 units of the 1,048,576.
+    put("real.ttf", dejavu);
+    Font *font = font_load(nullptr, 0, 0, "real.ttf");
+    ASSERT_NE(font, nullptr);
+    int64_t most = 0;
+    for (float size : { 24.0f, 200.0f, 1000.0f }) {
+        for (uint32_t glyph = 1; glyph < font->tables.num_glyphs; glyph++) {
+            ASSERT_TRUE(font_check_outline(&font->tables, glyph)) << glyph;
+            GlyphOutline o = outline_of(font, glyph, size);
+            if (o.x1 - o.x0 + 2 <= 1024 && o.y1 - o.y0 + 2 <= 1024) {
+                int64_t work = font_raster_work(o.vertices, o.count, o.scale, o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0,
+                                                FONT_MAX_RASTER_WORK);
+                most = work > most ? work : most;
+            }
+            stbtt_FreeShape(&font->info, o.vertices);
+        }
+    }
+    EXPECT_LT(most, FONT_MAX_RASTER_WORK / 50);
+    font_free(font);
 }
