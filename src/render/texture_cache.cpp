@@ -115,10 +115,12 @@ static int64_t budget_bytes(const RenderContext *ctx)
     return ctx->texture_budget_bytes > 0 ? ctx->texture_budget_bytes : TEXTURE_CACHE_BUDGET_BYTES;
 }
 
-// What the images drawn in the frames at hand may take beyond the budget.
+// What the images drawn in the frames at hand may take beyond the budget: a quarter of it (one
+// image of the largest size, 256 MB of the 1 GB), and a sixteenth for the smaller images drawn
+// beside them, so that a frame's fifth image of the largest size is kept whatever else it draws.
 static int64_t overdraft_bytes(const RenderContext *ctx)
 {
-    return budget_bytes(ctx) / 4;
+    return budget_bytes(ctx) / 4 + budget_bytes(ctx) / 16;
 }
 
 // Destroys the textures of the files drawn least recently, sparing those drawn in this frame

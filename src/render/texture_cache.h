@@ -5,10 +5,11 @@
 // Textures decoded from image files share a budget (TEXTURE_CACHE_BUDGET_BYTES): loading one
 // that would pass it first destroys the textures of files drawn least recently, never one drawn
 // in the current frame (its draws may still wait in a batch) or the one before; they load again
-// when next drawn. When the images drawn frame after frame take more than the budget, a quarter
-// more is lent to them (logged once), so that they are kept rather than destroying and decoding
-// one another every frame; past that, an image draws the placeholder. What is lent is given back
-// once those images are no longer drawn (texture_cache_trim).
+// when next drawn. When the images drawn frame after frame take more than the budget, five
+// sixteenths more are lent to them (logged once): room for one more image of the largest size
+// beside smaller ones, so that they are kept rather than destroying and decoding one another
+// every frame; past that, an image draws the placeholder. What is lent is given back once those
+// images are no longer drawn (texture_cache_trim).
 // Render targets and pixel arrays hold what only the game can draw again: they are not counted.
 //
 // Textures are made and destroyed on the render thread only. The render thread changes the
