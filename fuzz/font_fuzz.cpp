@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // As glyph.cpp draws: the outline once, rasterised only within the bound of work.
             stbtt_vertex *vertices = nullptr;
             int count = stbtt_GetGlyphShape(&info, (int)index, &vertices);
-            if (font_check_raster(vertices, count, scale, x0, y0, (int32_t)w, (int32_t)h)) {
+            if (font_check_raster(vertices, count, scale, x0, y0, (int32_t)w, (int32_t)h) == FONT_RASTER_OK) {
                 uint8_t *coverage = (uint8_t *)malloc((size_t)(w * h));
                 stbtt__bitmap bitmap{ (int)w, (int)h, (int)w, coverage };
                 stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.0f, 0.0f, x0, y0, 1, nullptr);

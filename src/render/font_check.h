@@ -50,12 +50,19 @@ bool font_check_outline(const FontTables *tables, uint32_t glyph, bool *too_cost
 // about 10 ms; the busiest glyph of an ordinary font at 1000 pixels takes 17,000.
 constexpr int64_t FONT_MAX_RASTER_WORK = (int64_t)1 << 20;
 
-// True when the library's rasteriser turns the outline (its vertices, as stbtt_GetGlyphShape
+enum FontRasterCheck
+{
+    FONT_RASTER_OK,
+    FONT_RASTER_TOO_COSTLY, // past FONT_MAX_RASTER_WORK
+    FONT_RASTER_UNSAFE,     // the library would stop the process on it
+};
+
+// Whether the library's rasteriser can turn the outline (its vertices, as stbtt_GetGlyphShape
 // gives them) at scale into the w x h bitmap whose top left is (x0, y0) in pixels, y down,
-// within FONT_MAX_RASTER_WORK.
-bool font_check_raster(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0, int32_t w,
-                       int32_t h);
-// The work counted, stopping soon after it passes limit.
+// safely and within FONT_MAX_RASTER_WORK.
+FontRasterCheck font_check_raster(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0,
+                                  int32_t w, int32_t h);
+// The work counted, stopping soon after it passes limit; -1 for an outline that is unsafe.
 int64_t font_raster_work(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0, int32_t w,
                          int32_t h, int64_t limit);
 

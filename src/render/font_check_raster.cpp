@@ -5,6 +5,9 @@
 // for minutes of that: curves far larger than their glyph's box, or tens of thousands of lines
 // crossing every row. The count mirrors the library's flattening and scan conversion with the
 // same floats, and stops as soon as it passes the budget, so it costs no more than the budget.
+// It also finds the outline the library would stop the process on: a piece wholly above a
+// bitmap whose top is row 0 fails an assertion (a TrueType glyph's box can be smaller than
+// its outline).
 #include "render/font_check.h"
 
 #include <cmath>
@@ -23,6 +26,7 @@ struct RasterCount
     int32_t x0, y0, w, h; // the bitmap: its origin in pixels (y down) and size
     float px, py;         // the point the next piece starts from, font units
     bool started;
+    bool unsafe; // the library would stop the process on the outline
 };
 
 // One straight piece from the previous point to (x, y), font units: a unit to sort and insert it,
@@ -49,6 +53,11 @@ void add_piece(RasterCount *c, float x, float y)
     }
     double first = std::floor((double)ya) > 0 ? std::floor((double)ya) : 0;
     double last = std::ceil((double)yb) < c->h ? std::ceil((double)yb) : c->h;
+    if (c->y0 == 0 && yb < 0) {
+        c->unsafe = true; // the library clamps such a piece to the top row only when that isn't 0
+        c->left = -1;
+        return;
+    }
     if (!(first < last)) {
         // The library still takes up a piece above the bitmap (and one starting on its bottom
         // edge) in a row of its own, where it may cross the whole row.
@@ -152,7 +161,7 @@ int64_t font_raster_work(const stbtt_vertex *v, int count, float scale, int32_t 
     if (!(scale > 0) || w <= 0 || h <= 0) {
         return 0; // the library rasterises nothing
     }
-    RasterCount c{ limit, scale, x0, y0, w, h, 0, 0, false };
+    RasterCount c{ limit, scale, x0, y0, w, h, 0, 0, false, false };
     float flat = FLATNESS_PX / scale, flat_sq = flat * flat;
     float x = 0, y = 0, start_x = 0, start_y = 0;
     for (int i = 0; i < count && c.left >= 0; i++) {
@@ -185,10 +194,12 @@ int64_t font_raster_work(const stbtt_vertex *v, int count, float scale, int32_t 
     if (c.started && c.left >= 0) {
         add_piece(&c, start_x, start_y);
     }
-    return limit - c.left;
+    return c.unsafe ? -1 : limit - c.left;
 }
 
-bool font_check_raster(const stbtt_vertex *v, int count, float scale, int32_t x0, int32_t y0, int32_t w, int32_t h)
+FontRasterCheck font_check_raster(const stbtt_vertex *v, int count, float scale, int32_t x0, int32_t y0, int32_t w,
+                                  int32_t h)
 {
-    return font_raster_work(v, count, scale, x0, y0, w, h, FONT_MAX_RASTER_WORK) <= FONT_MAX_RASTER_WORK;
+    int64_t work = font_raster_work(v, count, scale, x0, y0, w, h, FONT_MAX_RASTER_WORK);
+    return work < 0 ? FONT_RASTER_UNSAFE : work > FONT_MAX_RASTER_WORK ? FONT_RASTER_TOO_COSTLY : FONT_RASTER_OK;
 }

@@ -308,22 +308,23 @@ static void warn_too_costly(Font *font, uint32_t codepoint, uint32_t pixel_size)
              font->path, codepoint, pixel_size);
 }
 
-// The library's glyph bitmap renderer (stbtt_MakeGlyphBitmap), its work counted first: the
-// outline is gathered once, and rasterised only when that stays within the bound. False when
-// it is refused for the work (the coverage left empty).
-static bool render_coverage(Font *font, uint32_t index, float scale, int ix0, int iy0, int w, int h, uint8_t *coverage)
+// The library's glyph bitmap renderer (stbtt_MakeGlyphBitmap), checked first: the outline is
+// gathered once, and rasterised only when that is safe and stays within the bound of work.
+// Otherwise the coverage is left empty and the check's answer says why.
+static FontRasterCheck render_coverage(Font *font, uint32_t index, float scale, int ix0, int iy0, int w, int h,
+                                       uint8_t *coverage)
 {
     stbtt_vertex *vertices = nullptr;
     int count = stbtt_GetGlyphShape(&font->info, (int)index, &vertices);
-    bool within = font_check_raster(vertices, count, scale, ix0, iy0, w, h);
-    if (within) {
+    FontRasterCheck check = font_check_raster(vertices, count, scale, ix0, iy0, w, h);
+    if (check == FONT_RASTER_OK) {
         stbtt__bitmap bitmap{ w, h, w, coverage };
         stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.0f, 0.0f, ix0, iy0, 1, font->info.userdata);
     } else {
         SDL_memset(coverage, 0, (size_t)w * (size_t)h);
     }
     stbtt_FreeShape(&font->info, vertices);
-    return within;
+    return check;
 }
 
 // Renders one glyph into bm; false when it must be skipped (missing from the font, or out of
@@ -373,8 +374,11 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
         bm->pixels = nullptr;
         return false;
     }
-    if (!render_coverage(font, index, scale, ix0, iy0, (int)w, (int)h, coverage)) {
-        warn_too_costly(font, codepoint, pixel_size);
+    FontRasterCheck check = render_coverage(font, index, scale, ix0, iy0, (int)w, (int)h, coverage);
+    if (check != FONT_RASTER_OK) {
+        if (check == FONT_RASTER_TOO_COSTLY) {
+            warn_too_costly(font, codepoint, pixel_size);
+        }
         SDL_free(coverage);
         SDL_free(bm->pixels);
         bm->pixels = nullptr;

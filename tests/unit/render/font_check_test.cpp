@@ -133,6 +133,10 @@ TEST_F(FontCheckTest, GlyphsTheLibraryCannotFollowDrawNothingButKeepTheirAdvance
         { "a last contour of one point off the curve", { 0, 1, 0, 0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0x00, 0, 5, 0, 5 } },
         { "contour ends that go backwards", { 0, 2, 0, 0, 0, 0, 4, 0, 4, 0, 0, 5, 0, 2, 0, 0 } },
         { "points past the glyph's end", { 0, 1, 0, 0, 0, 0, 4, 0, 4, 0, 0xFF, 0xF0, 0, 0, 0x31 } },
+        // A box whose top is the baseline (the bitmap's top row 0) and a triangle wholly above
+        // it: the rasteriser failed an assertion and stopped the process.
+        { "an outline above a box topped at the baseline",
+          { 0, 1, 0, 0, 0xFF, 0x9C, 3, 0xE8, 0, 0, 0, 2, 0, 0, 1, 1, 1, 0, 0, 1, 0xF4, 1, 0xF4, 1, 0xF4, 1, 0xF4, 0xFE, 0x0C } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -484,7 +488,8 @@ TEST_F(FontCheckTest, GlyphsThatWouldTakeTooLongToDrawDrawNothingWithOneWarning)
             EXPECT_GT(o.count, 0);
             EXPECT_LE(o.x1 - o.x0 + 2, 1024) << "a glyph no page holds is never rasterised";
             EXPECT_LE(o.y1 - o.y0 + 2, 1024);
-            within = font_check_raster(o.vertices, o.count, o.scale, o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0);
+            within = font_check_raster(o.vertices, o.count, o.scale, o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0) ==
+                     FONT_RASTER_OK;
             stbtt_FreeShape(&font->info, o.vertices);
             EXPECT_EQ(within, c.refused == DRAWN);
         }
