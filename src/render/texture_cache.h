@@ -36,6 +36,8 @@ struct TextureCacheEntry
     int32_t from_file;      // the texture was decoded from the image file: counted in the budget
     uint64_t drawn_frame;   // the render context's frame_count when texture_load last gave it out
     uint64_t refused_frame; // 1 + the frame in which the budget last refused the file; 0: never
+    int32_t decode_failed;  // the file failed to decode as it was then (size and time below)
+    int64_t failed_size, failed_mtime;
     TextureCacheEntry *next;
 };
 
@@ -65,7 +67,8 @@ TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name);
 // Render thread. The texture to draw for an image path or a render target's name; a file
 // that can't be loaded (missing, undecodable, too large, or beyond the budget with everything
 // else drawn this frame) gives the placeholder, with one warning per path, and is tried again
-// next time.
+// next time; one that failed to decode, only once its size or modification time changes
+// (a decode can take a second before it fails).
 TextureRef texture_load(RenderContext *ctx, const char *path);
 
 // Render thread: a static, alpha-blended ABGR8888 texture of w x h made from pixels (bytes

@@ -1,6 +1,9 @@
 // The texture and cursor caches: hash buckets, loading once, the placeholder, sizes for the
 // simulation thread, render targets by name.
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "render/cursor_cache.h"
@@ -54,6 +57,43 @@ TEST_F(TextureCacheTest, MissingFileGivesThePlaceholderUntilItAppears)
     TextureRef found = texture_load(ctx, "soon.png");
     EXPECT_NE(found.texture, ctx->placeholder);
     EXPECT_NE(found.entry, nullptr);
+}
+
+TEST_F(TextureCacheTest, AFileThatFailedToDecodeIsDecodedAgainOnlyOnceItChanges)
+{
+    // A file whose decode fails late (a JPEG of many scans: a second and more) was decoded again
+    // in every frame that drew it. It is decoded again only when its size or time changes. Here
+    // the good file replaces the bad one at the same size and time: still the placeholder; then
+    // its time changes and it loads.
+    put_png("late.png", 8, 8, std::vector<uint32_t>(64, rgba(1, 2, 3)));
+    std::filesystem::path file = dir / "late.png";
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string bad = good;
+    for (size_t i = idat + 6; i < idat + 12; i++) {
+        bad[i] = (char)0xFF; // the compressed data, past its header: a code that names nothing
+    }
+    put("late.png", bad);
+    auto when = std::filesystem::last_write_time(file);
+    for (int frame = 0; frame < 3; frame++) {
+        ctx->frame_count++;
+        EXPECT_EQ(texture_load(ctx, "late.png").texture, ctx->placeholder) << frame;
+    }
+    put("late.png", good);
+    std::filesystem::last_write_time(file, when);
+    ctx->frame_count++;
+    EXPECT_EQ(texture_load(ctx, "late.png").texture, ctx->placeholder) << "not decoded again";
+    std::filesystem::last_write_time(file, when + std::chrono::seconds(10));
+    ctx->frame_count++;
+    TextureRef loaded = texture_load(ctx, "late.png");
+    EXPECT_NE(loaded.texture, ctx->placeholder);
+    ASSERT_NE(loaded.entry, nullptr);
+    EXPECT_EQ(loaded.entry->width, 8);
 }
 
 TEST_F(TextureCacheTest, SizesForTheSimulationThreadNeedNoTexture)
