@@ -17,7 +17,8 @@ def tick args
         puts "sound #{path}: #{args.audio[:"sound#{i}"] ? 'playing' : 'refused'}"
       else
         puts "sprite #{path}: #{$vyr.calcspritebox(path).inspect}"
-        puts "load_image #{path}: #{$vyr.load_image(path) ? 'pixels' : 'nil'}"
+        image = $vyr.load_image(path)
+        puts "load_image #{path}: #{image ? "#{image[0].unpack('L*').uniq.size} colours" : 'nil'}"
       end
     end
   end
