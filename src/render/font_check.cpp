@@ -2,7 +2,7 @@
 // font_check_cff.cpp's), and the bounded character-map look-up. Each check mirrors the reads
 // the library will make (the same table choice, the same order of fields) so that every one of
 // them lands inside the file, and refuses what would reach one of the library's assertions
-// (which stop the process). Outline checks are made per glyph when it is first rasterised;
+// (past which it is not made to go). Outline checks are made per glyph when it is first rasterised;
 // they also bound the work of composite glyphs, which the library would follow without limit.
 #include "render/font_check.h"
 
@@ -570,7 +570,7 @@ static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, Outli
         uint16_t part = font_be16(g + p + 2);
         p += 4;
         if (!(flags & 2)) {
-            return false; // point-matched placement: the library stops the process on it
+            return false; // point-matched placement: the library asserts against it
         }
         p += (flags & 1) ? 4 : 2;
         p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;

@@ -1,5 +1,5 @@
 // font_check.h - checks a font file before stb_truetype reads it. The library trusts every
-// offset and count in the file and stops the process on some malformed data, so each table it
+// offset and count in the file and asserts against some malformed data, so each table it
 // will read is checked here first: a file that fails is refused as a whole, a glyph outline
 // that fails is treated as a glyph the font lacks, and malformed kerning tables are ignored.
 // The checks also look glyphs up through the character map with bounded reads.
@@ -54,7 +54,7 @@ enum FontRasterCheck
 {
     FONT_RASTER_OK,
     FONT_RASTER_TOO_COSTLY, // past FONT_MAX_RASTER_WORK
-    FONT_RASTER_UNSAFE,     // the library would stop the process on it
+    FONT_RASTER_UNSAFE,     // outside what the rasteriser handles (it asserts against it)
 };
 
 // Whether the library's rasteriser can turn the outline (its vertices, as stbtt_GetGlyphShape

@@ -1,6 +1,6 @@
 // font_check_cff.cpp - checks of a CFF table ahead of stb_truetype: the INDEXes and DICTs its
 // font set-up reads, FDSelect of CID-keyed fonts, and each glyph's charstring, walked the way
-// the library's interpreter walks it (a hint mask past the end stops the process there).
+// the library's interpreter walks it (it asserts against a hint mask past the end).
 // The library sizes its CFF buffer at 512 MB, so every offset it follows is checked against
 // the table's real size first.
 #include <SDL.h>
@@ -104,8 +104,8 @@ static void cff_skip_operand(CffCursor *c)
     c->pos = c->pos + n < c->size ? c->pos + n : c->size;
 }
 
-// True when every operand of the DICT is one the library can skip (it stops the process on
-// the reserved bytes 31 and 255).
+// True when every operand of the DICT is one the library can skip (it asserts against the
+// reserved bytes 31 and 255).
 static bool cff_dict_ok(CffCursor dict)
 {
     dict.pos = 0;
@@ -125,8 +125,8 @@ static bool cff_dict_ok(CffCursor dict)
 }
 
 // The first n integer operands of the first entry with the key, as the library reads them;
-// out is left alone for a missing key. False when one of them is not an integer (a real
-// number would stop the process in the library's reader).
+// out is left alone for a missing key. False when one of them is not an integer (the
+// library's reader asserts against a real number).
 static bool cff_dict_ints(CffCursor dict, int key, int n, uint32_t *out)
 {
     dict.pos = 0;
@@ -192,7 +192,7 @@ static bool cff_find_subrs(const uint8_t *cff, uint32_t len, CffCursor font_dict
 }
 
 // The FDSelect formats the library reads: every glyph below `glyphs` must name a font DICT
-// below `fds` (a glyph without one stops the process in the library).
+// below `fds` (the library asserts against a glyph without one).
 static bool cff_check_fdselect(const uint8_t *cff, uint32_t len, uint32_t at, uint32_t glyphs, uint32_t fds)
 {
     if (!font_fits(at, 1, len)) {
@@ -347,7 +347,7 @@ static uint32_t cff_vertices(uint8_t op, int sp)
 }
 
 // Runs a glyph's charstring the way the library's interpreter walks it, without drawing:
-// the library stops the process when a hint mask runs past the end of its charstring. The
+// the library asserts against a hint mask that runs past the end of its charstring. The
 // steps and the vertices drawn are bounded (*too_costly set when one runs out).
 bool font_check_cff_glyph(const FontTables *t, uint32_t glyph, bool *too_costly)
 {

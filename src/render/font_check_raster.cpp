@@ -5,9 +5,9 @@
 // for minutes of that: curves far larger than their glyph's box, or tens of thousands of lines
 // crossing every row. The count mirrors the library's flattening and scan conversion with the
 // same floats, and stops as soon as it passes the budget, so it costs no more than the budget.
-// It also finds the outline the library would stop the process on: a piece wholly above a
-// bitmap whose top is row 0 fails an assertion (a TrueType glyph's box can be smaller than
-// its outline).
+// It also finds an outline the rasteriser is not made for: a piece wholly above a bitmap whose
+// top is row 0, which it neither clips nor skips but asserts against (a TrueType glyph's box
+// can be smaller than its outline).
 #include "render/font_check.h"
 
 #include <cmath>
@@ -26,7 +26,7 @@ struct RasterCount
     int32_t x0, y0, w, h; // the bitmap: its origin in pixels (y down) and size
     float px, py;         // the point the next piece starts from, font units
     bool started;
-    bool unsafe; // the library would stop the process on the outline
+    bool unsafe; // the outline is one the rasteriser is not made for
 };
 
 // One straight piece from the previous point to (x, y), font units: a unit to sort and insert it,
@@ -54,7 +54,7 @@ void add_piece(RasterCount *c, float x, float y)
     double first = std::floor((double)ya) > 0 ? std::floor((double)ya) : 0;
     double last = std::ceil((double)yb) < c->h ? std::ceil((double)yb) : c->h;
     if (c->y0 == 0 && yb < 0) {
-        c->unsafe = true; // the library clamps such a piece to the top row only when that isn't 0
+        c->unsafe = true; // the rasteriser clamps such a piece to the top row only when that isn't 0
         c->left = -1;
         return;
     }

@@ -2,6 +2,8 @@
 // Font bytes sit right before an inaccessible region (guarded_alloc.h), so a read past the
 // file's end inside stb_truetype (which the sanitizers don't see) crashes the test.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -540,5 +542,26 @@ TEST_F(FontCheckTest, EveryGlyphOfARealFontIsFarInsideTheRasterBound)
         }
     }
     EXPECT_LT(most, FONT_MAX_RASTER_WORK / 50);
+    font_free(font);
+}
+
+TEST_F(FontCheckTest, EdgesThatDriftPastTheRasterisersRoundingDrawInsteadOfStoppingTheProcess)
+{
+    // A comb of tall CFF edges that the font fuzz target bent (tests/data/fonts/rounding.otf):
+    // summing its coverage, the rasteriser's float error passed the 0.01 its assertion allows,
+    // and the assertion stopped the process. Such a glyph now draws.
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/fonts/rounding.otf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 412u);
+    put("rounding.otf", bytes);
+    Font *font = font_load(target.renderer, 1024, 1024, "rounding.otf");
+    ASSERT_NE(font, nullptr) << SDL_GetError();
+    uint32_t cp = 'A';
+    for (uint32_t size : { 24u, 300u }) {
+        glyph_rasterize(font, size, &cp, 1);
+        const Glyph *g = glyph_cache_find_locked(font->cache, 'A', size);
+        ASSERT_NE(g, nullptr) << size;
+        EXPECT_GT(g->w, 0) << size;
+    }
     font_free(font);
 }
