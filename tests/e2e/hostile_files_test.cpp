@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "unit/font_forge.h"
 #include "unit/image_forge.h"
 
 static std::string data_file(const char *name)
@@ -85,6 +86,17 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
           { { "sprites/palette.png", forge::png_palette(64, 64, 8, std::string("\x0A\x14\x1E", 3), [](unsigned i) { return i % 256; }) },
             { "sprites/palette.bmp", forge::bmp_8bit(64, 64, std::string("\x1E\x14\x0A\x00", 4), 1, [](unsigned i) { return i % 256; }) } },
           {}, { "load_image sprites/palette.png: 2 colours", "load_image sprites/palette.bmp: 2 colours" } },
+        // Fonts inside every outline limit whose 'A' took the rasteriser a minute at 1000 pixels
+        // (curves far outside their box), or seconds to gather (4,096 references to a 16-point
+        // glyph; a CFF glyph of 500,000 lines): a label of them held the render thread and the
+        // quit. Each draws nothing, keeps its advance, and is named once.
+        { "labels in fonts whose glyph costs minutes to draw", "fonts/far.ttf\nfonts/refs.ttf\nfonts/lines.otf",
+          { { "fonts/far.ttf", make_huge_curves_font(65535) }, { "fonts/refs.ttf", make_composite_font(4096, 16) },
+            { "fonts/lines.otf", make_cff_lines_font(500000, 1000) } },
+          {}, { "Font 'fonts/far.ttf': the glyph of U+0041 at ",
+                "Font 'fonts/refs.ttf': the glyph of U+0041 at ",
+                "Font 'fonts/lines.otf': the glyph of U+0041 at ",
+                "label fonts/far.ttf: [57020, 1000]" } },
         { "a missing sprite and sound, named once each", "sprites/none.png\nsounds/none.ogg", {}, {},
           { "Image 'sprites/none.png' not found: sprites with this path draw the placeholder",
             "Sound 'sounds/none.ogg' not found: it is not played" } },
