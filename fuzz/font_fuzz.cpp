@@ -1,6 +1,6 @@
 // font_fuzz - libFuzzer target for font files: the engine's table check, then what glyph
-// rendering does with a checked font (metrics, the outline check, rasterising) for a few
-// characters.
+// rendering does with a checked font (metrics, the outline check, the count of the drawing's
+// work, rasterising) for a few characters, at a label's size and at a large one.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -26,26 +26,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ascent - descent <= 0) {
         return 0;
     }
-    const float scale = 24.0f / (float)(ascent - descent);
-    for (uint32_t codepoint : { 0x41u, 0x67u, 0x20u, 0x263Au, 0x1F600u }) {
-        uint32_t index = font_check_glyph_index(&tables, codepoint);
-        if (index == 0) {
-            continue;
+    for (float pixels : { 24.0f, 300.0f }) {
+        for (uint32_t codepoint : { 0x41u, 0x67u, 0x20u, 0x263Au, 0x1F600u }) {
+            const float scale = pixels / (float)(ascent - descent);
+            uint32_t index = font_check_glyph_index(&tables, codepoint);
+            if (index == 0) {
+                continue;
+            }
+            int advance = 0, bearing = 0;
+            stbtt_GetGlyphHMetrics(&info, (int)index, &advance, &bearing);
+            if (!font_check_outline(&tables, index)) {
+                continue;
+            }
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphBitmapBox(&info, (int)index, scale, scale, &x0, &y0, &x1, &y1);
+            int64_t w = (int64_t)x1 - x0, h = (int64_t)y1 - y0;
+            if (w <= 0 || h <= 0 || w > 1022 || h > 1022) {
+                continue; // the engine skips what no glyph page holds
+            }
+            // As glyph.cpp draws: the outline once, rasterised only within the bound of work.
+            stbtt_vertex *vertices = nullptr;
+            int count = stbtt_GetGlyphShape(&info, (int)index, &vertices);
+            if (font_check_raster(vertices, count, scale, x0, y0, (int32_t)w, (int32_t)h) == FONT_RASTER_OK) {
+                uint8_t *coverage = (uint8_t *)malloc((size_t)(w * h));
+                stbtt__bitmap bitmap{ (int)w, (int)h, (int)w, coverage };
+                stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.0f, 0.0f, x0, y0, 1, nullptr);
+                free(coverage);
+            }
+            stbtt_FreeShape(&info, vertices);
         }
-        int advance = 0, bearing = 0;
-        stbtt_GetGlyphHMetrics(&info, (int)index, &advance, &bearing);
-        if (!font_check_outline(&tables, index)) {
-            continue;
-        }
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetGlyphBitmapBox(&info, (int)index, scale, scale, &x0, &y0, &x1, &y1);
-        int64_t w = (int64_t)x1 - x0, h = (int64_t)y1 - y0;
-        if (w <= 0 || h <= 0 || w > 256 || h > 256) {
-            continue; // the engine skips what no glyph page holds
-        }
-        uint8_t *coverage = (uint8_t *)malloc((size_t)(w * h));
-        stbtt_MakeGlyphBitmap(&info, coverage, (int)w, (int)h, (int)w, scale, scale, (int)index);
-        free(coverage);
     }
     return 0;
 }

@@ -77,6 +77,12 @@ Font *font_load(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_textu
         return nullptr;
     }
     font->bytes = bytes;
+    font->path = SDL_strdup(path);
+    if (!font->path) {
+        font_free(font);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
     // stb_truetype trusts every offset in the file: the checks keep its reads inside it.
     if (font_check_file(bytes, len, &font->tables) < 0 || !stbtt_InitFont(&font->info, bytes, 0)) {
         font_free(font);
@@ -105,6 +111,7 @@ void font_free(Font *font)
         return;
     }
     glyph_cache_destroy(font->cache);
+    SDL_free(font->path);
     SDL_free(font->bytes);
     SDL_free(font);
 }

@@ -30,6 +30,8 @@ struct Font
     float descent;       // hhea descender (negative in ordinary fonts)
     float line_gap;      // hhea line gap
     SDL_mutex *lock;     // the registry's lock; NULL for a font loaded on its own
+    char *path;          // as loaded, for the log
+    bool costly_warned;  // a glyph too costly to draw was logged; guarded by *lock
 };
 
 struct FontRegistryEntry

@@ -2,7 +2,7 @@
 // font_check_cff.cpp's), and the bounded character-map look-up. Each check mirrors the reads
 // the library will make (the same table choice, the same order of fields) so that every one of
 // them lands inside the file, and refuses what would reach one of the library's assertions
-// (which stop the process). Outline checks are made per glyph when it is first rasterised;
+// (past which it is not made to go). Outline checks are made per glyph when it is first rasterised;
 // they also bound the work of composite glyphs, which the library would follow without limit.
 #include "render/font_check.h"
 
@@ -14,9 +14,13 @@ constexpr uint32_t FONT_MAX_FILE_SIZE = 0x3FFFFFFF; // the library's buffers hol
 constexpr int FONT_MAX_COMPOSITE_DEPTH = 12;        // nesting of composite glyphs
 constexpr int FONT_MAX_COMPOSITE_PARTS = 4096;      // components visited for one glyph
 // Outline points of one glyph summed over its components: as many as one simple glyph can
-// hold. The library copies the outline gathered so far at every component and rasterises the
-// whole, so a glyph made of thousands of references to a large one would take it minutes.
+// hold. The library rasterises the whole, so a glyph made of thousands of references to a
+// large one would take it minutes.
 constexpr int64_t FONT_MAX_GLYPH_POINTS = 65536;
+// Outline vertices the library copies while it gathers a composite glyph: at every component
+// it copies the outline so far, so 4,096 references to a 16-point glyph (inside the point
+// limit) copied 150 million vertices, seconds a glyph. 2^20 is a few milliseconds.
+constexpr int64_t FONT_MAX_GLYPH_COPIES = (int64_t)1 << 20;
 
 static bool tag_is(const uint8_t *p, const char *tag)
 {
@@ -457,8 +461,17 @@ void font_check_adopt(const FontTables *t, stbtt_fontinfo *info)
 
 // --- outlines ------------------------------------------------------------------------------
 
-// points_left: the glyph's remaining budget of points, which this outline's points come out of.
-static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours, int64_t *points_left)
+// What one glyph's outline may still cost: components visited, points read, vertices copied.
+// too_costly is set when one of them runs out.
+struct OutlineBudget
+{
+    int parts;
+    int64_t points, copies;
+    bool too_costly;
+};
+
+// The glyph's points come out of the budget; *vertices is the most the library makes of them.
+static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours, OutlineBudget *budget, uint64_t *vertices)
 {
     uint64_t header = 10 + 2ull * contours;
     if (!font_fits(0, header + 2, len)) {
@@ -473,10 +486,12 @@ static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours, int
         previous = end;
     }
     uint32_t points = (uint32_t)previous + 1;
-    *points_left -= points;
-    if (*points_left < 0) {
+    budget->points -= points;
+    if (budget->points < 0) {
+        budget->too_costly = true;
         return false; // before the flags are read: that walk costs as much again
     }
+    *vertices = points + 2ull * contours; // what the library allocates for them
     uint32_t last_start = contours > 1 ? font_be16(g + 10 + 2 * (contours - 2)) + 1u : 0u;
     uint64_t p = header + 2 + font_be16(g + header);
     uint64_t x_bytes = 0, y_bytes = 0;
@@ -507,9 +522,10 @@ static bool check_simple_glyph(const uint8_t *g, uint32_t len, int contours, int
     return font_fits(p, x_bytes + y_bytes, len);
 }
 
-// budget: components left to visit; points_left: outline points left (check_simple_glyph).
-static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *budget, int64_t *points_left)
+// *vertices: the most vertices the library makes of the glyph (0 when it draws nothing).
+static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, OutlineBudget *budget, uint64_t *vertices)
 {
+    *vertices = 0;
     if (glyph >= t->num_glyphs) {
         return true; // the library draws nothing for it
     }
@@ -533,7 +549,7 @@ static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *
     uint32_t len = (uint32_t)(g2 - g1);
     int16_t contours = (int16_t)font_be16(g);
     if (contours > 0) {
-        return check_simple_glyph(g, len, contours, points_left);
+        return check_simple_glyph(g, len, contours, budget, vertices);
     }
     if (contours == 0) {
         return true;
@@ -541,34 +557,57 @@ static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, int *
     if (depth >= FONT_MAX_COMPOSITE_DEPTH) {
         return false;
     }
-    uint64_t p = 10;
+    uint64_t p = 10, gathered = 0;
     for (;;) {
-        if (!font_fits(p, 4, len) || --*budget < 0) {
+        if (!font_fits(p, 4, len)) {
+            return false;
+        }
+        if (--budget->parts < 0) {
+            budget->too_costly = true;
             return false;
         }
         uint16_t flags = font_be16(g + p);
         uint16_t part = font_be16(g + p + 2);
         p += 4;
         if (!(flags & 2)) {
-            return false; // point-matched placement: the library stops the process on it
+            return false; // point-matched placement: the library asserts against it
         }
         p += (flags & 1) ? 4 : 2;
         p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
-        if (p > len || !check_tt_glyph(t, part, depth + 1, budget, points_left)) {
+        uint64_t part_vertices = 0;
+        if (p > len || !check_tt_glyph(t, part, depth + 1, budget, &part_vertices)) {
             return false;
         }
+        if (part_vertices > 0) {
+            // The library makes a block for all gathered so far and copies them all into it.
+            gathered += part_vertices;
+            budget->copies -= (int64_t)gathered;
+            if (budget->copies < 0) {
+                budget->too_costly = true;
+                return false;
+            }
+        }
         if (!(flags & 32)) {
+            *vertices = gathered;
             return true;
         }
     }
 }
 
-bool font_check_outline(const FontTables *t, uint32_t glyph)
+bool font_check_outline(const FontTables *t, uint32_t glyph, bool *too_costly)
 {
+    bool costly = false;
+    bool ok;
     if (t->cff_end) {
-        return font_check_cff_glyph(t, glyph);
+        ok = font_check_cff_glyph(t, glyph, &costly);
+    } else {
+        OutlineBudget budget{ FONT_MAX_COMPOSITE_PARTS, FONT_MAX_GLYPH_POINTS, FONT_MAX_GLYPH_COPIES, false };
+        uint64_t vertices = 0;
+        ok = check_tt_glyph(t, glyph, 0, &budget, &vertices);
+        costly = budget.too_costly;
     }
-    int budget = FONT_MAX_COMPOSITE_PARTS;
-    int64_t points_left = FONT_MAX_GLYPH_POINTS;
-    return check_tt_glyph(t, glyph, 0, &budget, &points_left);
+    if (too_costly) {
+        *too_costly = !ok && costly;
+    }
+    return ok;
 }

@@ -1,5 +1,5 @@
 // font_check.h - checks a font file before stb_truetype reads it. The library trusts every
-// offset and count in the file and stops the process on some malformed data, so each table it
+// offset and count in the file and asserts against some malformed data, so each table it
 // will read is checked here first: a file that fails is refused as a whole, a glyph outline
 // that fails is treated as a glyph the font lacks, and malformed kerning tables are ignored.
 // The checks also look glyphs up through the character map with bounded reads.
@@ -40,10 +40,33 @@ void font_check_adopt(const FontTables *tables, stbtt_fontinfo *info);
 // The glyph index of a code point, 0 when the font has none (or the map is malformed there).
 uint32_t font_check_glyph_index(const FontTables *tables, uint32_t codepoint);
 
-// True when the library can read the glyph's outline safely and in bounded time.
-bool font_check_outline(const FontTables *tables, uint32_t glyph);
+// True when the library can read the glyph's outline safely and in bounded time. When it can't
+// because of the work it would take (not because the outline is damaged), *too_costly (optional)
+// is set.
+bool font_check_outline(const FontTables *tables, uint32_t glyph, bool *too_costly = nullptr);
+
+// The work one glyph may take to rasterise: pieces of flattened curves, the rows each crosses
+// and the pixels it walks (font_check_raster.cpp). The library takes 6 to 11 ns a unit, so
+// about 10 ms; the busiest glyph of an ordinary font at 1000 pixels takes 17,000.
+constexpr int64_t FONT_MAX_RASTER_WORK = (int64_t)1 << 20;
+
+enum FontRasterCheck
+{
+    FONT_RASTER_OK,
+    FONT_RASTER_TOO_COSTLY, // past FONT_MAX_RASTER_WORK
+    FONT_RASTER_UNSAFE,     // outside what the rasteriser handles (it asserts against it)
+};
+
+// Whether the library's rasteriser can turn the outline (its vertices, as stbtt_GetGlyphShape
+// gives them) at scale into the w x h bitmap whose top left is (x0, y0) in pixels, y down,
+// safely and within FONT_MAX_RASTER_WORK.
+FontRasterCheck font_check_raster(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0,
+                                  int32_t w, int32_t h);
+// The work counted, stopping soon after it passes limit; -1 for an outline that is unsafe.
+int64_t font_raster_work(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0, int32_t w,
+                         int32_t h, int64_t limit);
 
 // The CFF parts of the two checks above (font_check_cff.cpp): the table at [start, end) of
 // the file, and one glyph's charstring.
 int font_check_cff(const uint8_t *data, uint32_t start, uint32_t end, FontTables *out);
-bool font_check_cff_glyph(const FontTables *tables, uint32_t glyph);
+bool font_check_cff_glyph(const FontTables *tables, uint32_t glyph, bool *too_costly);

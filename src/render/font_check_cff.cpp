@@ -1,6 +1,6 @@
 // font_check_cff.cpp - checks of a CFF table ahead of stb_truetype: the INDEXes and DICTs its
 // font set-up reads, FDSelect of CID-keyed fonts, and each glyph's charstring, walked the way
-// the library's interpreter walks it (a hint mask past the end stops the process there).
+// the library's interpreter walks it (it asserts against a hint mask past the end).
 // The library sizes its CFF buffer at 512 MB, so every offset it follows is checked against
 // the table's real size first.
 #include <SDL.h>
@@ -10,6 +10,9 @@
 
 constexpr int CFF_MAX_SUBR_DEPTH = 10;                  // the library's own limit
 constexpr uint32_t CFF_MAX_CHARSTRING_STEPS = 1u << 20; // operators and operands for one glyph
+// Outline vertices of one glyph, as a TrueType glyph's points are bounded: inside the step
+// limit, one subroutine of 500,000 lines cost the library seconds to gather and rasterise.
+constexpr uint32_t CFF_MAX_GLYPH_VERTICES = 65536;
 constexpr int CFF_STACK = 48;
 
 // A view of bytes with a read position; reads past the end give 0 and don't advance, as the
@@ -101,8 +104,8 @@ static void cff_skip_operand(CffCursor *c)
     c->pos = c->pos + n < c->size ? c->pos + n : c->size;
 }
 
-// True when every operand of the DICT is one the library can skip (it stops the process on
-// the reserved bytes 31 and 255).
+// True when every operand of the DICT is one the library can skip (it asserts against the
+// reserved bytes 31 and 255).
 static bool cff_dict_ok(CffCursor dict)
 {
     dict.pos = 0;
@@ -122,8 +125,8 @@ static bool cff_dict_ok(CffCursor dict)
 }
 
 // The first n integer operands of the first entry with the key, as the library reads them;
-// out is left alone for a missing key. False when one of them is not an integer (a real
-// number would stop the process in the library's reader).
+// out is left alone for a missing key. False when one of them is not an integer (the
+// library's reader asserts against a real number).
 static bool cff_dict_ints(CffCursor dict, int key, int n, uint32_t *out)
 {
     dict.pos = 0;
@@ -189,7 +192,7 @@ static bool cff_find_subrs(const uint8_t *cff, uint32_t len, CffCursor font_dict
 }
 
 // The FDSelect formats the library reads: every glyph below `glyphs` must name a font DICT
-// below `fds` (a glyph without one stops the process in the library).
+// below `fds` (the library asserts against a glyph without one).
 static bool cff_check_fdselect(const uint8_t *cff, uint32_t len, uint32_t at, uint32_t glyphs, uint32_t fds)
 {
     if (!font_fits(at, 1, len)) {
@@ -313,10 +316,42 @@ static CffCursor cff_subr(const uint8_t *cff, const CffIndex *ix, int32_t n)
     return cff_index_element(cff, ix, (uint32_t)n);
 }
 
-// Runs a glyph's charstring the way the library's interpreter walks it, without drawing:
-// the library stops the process when a hint mask runs past the end of its charstring.
-bool font_check_cff_glyph(const FontTables *t, uint32_t glyph)
+// The most vertices the library makes of a drawing operator with sp operands: a line or curve
+// a pair, a quadruple or a sextuple of them (the alternating forms add one), two for a move
+// (the closing line of the contour before it and the move).
+static uint32_t cff_vertices(uint8_t op, int sp)
 {
+    switch (op) {
+    case 0x15:
+    case 0x04:
+    case 0x16:
+        return 2;
+    case 0x05:
+        return (uint32_t)sp / 2;
+    case 0x06:
+    case 0x07:
+        return (uint32_t)sp;
+    case 0x08:
+        return (uint32_t)sp / 6;
+    case 0x18:
+    case 0x19:
+        return (uint32_t)sp / 2 + 1;
+    case 0x1A:
+    case 0x1B:
+    case 0x1E:
+    case 0x1F:
+        return (uint32_t)sp / 4 + 1;
+    default:
+        return 0;
+    }
+}
+
+// Runs a glyph's charstring the way the library's interpreter walks it, without drawing:
+// the library asserts against a hint mask that runs past the end of its charstring. The
+// steps and the vertices drawn are bounded (*too_costly set when one runs out).
+bool font_check_cff_glyph(const FontTables *t, uint32_t glyph, bool *too_costly)
+{
+    *too_costly = false;
     if (glyph >= t->num_glyphs) {
         return true;
     }
@@ -332,13 +367,19 @@ bool font_check_cff_glyph(const FontTables *t, uint32_t glyph)
     CffCursor stack[CFF_MAX_SUBR_DEPTH];
     float s[CFF_STACK];
     int sp = 0, depth = 0, in_header = 1, has_subrs = 0;
-    uint32_t maskbits = 0, steps = 0;
+    uint32_t maskbits = 0, steps = 0, vertices = 0;
     while (b.pos < b.size) {
         if (++steps > CFF_MAX_CHARSTRING_STEPS) {
+            *too_costly = true;
             return false;
         }
         bool clear = true;
         uint8_t b0 = cff_get8(&b);
+        vertices += cff_vertices(b0, sp);
+        if (vertices > CFF_MAX_GLYPH_VERTICES) {
+            *too_costly = true;
+            return false;
+        }
         switch (b0) {
         case 0x13:
         case 0x14:
@@ -410,7 +451,9 @@ bool font_check_cff_glyph(const FontTables *t, uint32_t glyph)
         case 0x0E:
             return true;
         case 0x0C:
-            cff_get8(&b);
+            if (uint8_t b1 = cff_get8(&b); b1 >= 0x22 && b1 <= 0x25) {
+                vertices += 2; // the flex operators draw two curves
+            }
             break;
         default: {
             if (b0 != 255 && b0 != 28 && b0 < 32) {

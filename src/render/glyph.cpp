@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib> // for qsort
 
+#include "base/log.h"
 #include "base/text.h"
 
 static void lock(const Font *font)
@@ -294,8 +295,41 @@ int glyph_rect_compare(const void *a, const void *b)
 
 // --- rasterising ---------------------------------------------------------------------------
 
+// Once per font: a glyph that would take too long to draw draws nothing.
+static void warn_too_costly(Font *font, uint32_t codepoint, uint32_t pixel_size)
+{
+    if (font->costly_warned) {
+        return;
+    }
+    font->costly_warned = true;
+    log_warn("Render",
+             "Font '%s': the glyph of U+%04X at %u pixels takes too much work to draw, so it draws nothing (other "
+             "such glyphs of this font are not logged)",
+             font->path, codepoint, pixel_size);
+}
+
+// The library's glyph bitmap renderer (stbtt_MakeGlyphBitmap), checked first: the outline is
+// gathered once, and rasterised only when that is safe and stays within the bound of work.
+// Otherwise the coverage is left empty and the check's answer says why.
+static FontRasterCheck render_coverage(Font *font, uint32_t index, float scale, int ix0, int iy0, int w, int h,
+                                       uint8_t *coverage)
+{
+    stbtt_vertex *vertices = nullptr;
+    int count = stbtt_GetGlyphShape(&font->info, (int)index, &vertices);
+    FontRasterCheck check = font_check_raster(vertices, count, scale, ix0, iy0, w, h);
+    if (check == FONT_RASTER_OK) {
+        stbtt__bitmap bitmap{ w, h, w, coverage };
+        stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.0f, 0.0f, ix0, iy0, 1, font->info.userdata);
+    } else {
+        SDL_memset(coverage, 0, (size_t)w * (size_t)h);
+    }
+    stbtt_FreeShape(&font->info, vertices);
+    return check;
+}
+
 // Renders one glyph into bm; false when it must be skipped (missing from the font, or out of
-// memory). A glyph whose outline fails its check keeps its advance and draws nothing.
+// memory). A glyph whose outline fails its check, or would take too much work to draw, keeps
+// its advance and draws nothing.
 static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, float scale, GlyphBitmap *bm)
 {
     uint32_t index = font_check_glyph_index(&font->tables, codepoint);
@@ -309,7 +343,11 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
     bm->index = index;
     bm->advance = (float)advance * scale;
     bm->left_bearing = (float)bearing * scale;
-    if (!font_check_outline(&font->tables, index)) {
+    bool too_costly = false;
+    if (!font_check_outline(&font->tables, index, &too_costly)) {
+        if (too_costly) {
+            warn_too_costly(font, codepoint, pixel_size);
+        }
         return true;
     }
     int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
@@ -336,7 +374,17 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
         bm->pixels = nullptr;
         return false;
     }
-    stbtt_MakeGlyphBitmap(&font->info, coverage, (int)w, (int)h, (int)w, scale, scale, (int)index);
+    FontRasterCheck check = render_coverage(font, index, scale, ix0, iy0, (int)w, (int)h, coverage);
+    if (check != FONT_RASTER_OK) {
+        if (check == FONT_RASTER_TOO_COSTLY) {
+            warn_too_costly(font, codepoint, pixel_size);
+        }
+        SDL_free(coverage);
+        SDL_free(bm->pixels);
+        bm->pixels = nullptr;
+        bm->w = bm->h = 0;
+        return true;
+    }
     for (size_t i = 0; i < area; i++) {
         bm->pixels[i] = (uint32_t)coverage[i] << 24 | 0xFFFFFFu;
     }

@@ -3,6 +3,8 @@
 // be loaded. See texture_cache.h for the thread rules.
 #include "render/texture_cache.h"
 
+#include <physfs.h>
+
 #include "base/file.h"
 #include "base/log.h"
 #include "render/image.h"
@@ -115,10 +117,12 @@ static int64_t budget_bytes(const RenderContext *ctx)
     return ctx->texture_budget_bytes > 0 ? ctx->texture_budget_bytes : TEXTURE_CACHE_BUDGET_BYTES;
 }
 
-// What the images drawn in the frames at hand may take beyond the budget.
+// What the images drawn in the frames at hand may take beyond the budget: a quarter of it (one
+// image of the largest size, 256 MB of the 1 GB), and a sixteenth for the smaller images drawn
+// beside them, so that a frame's fifth image of the largest size is kept whatever else it draws.
 static int64_t overdraft_bytes(const RenderContext *ctx)
 {
-    return budget_bytes(ctx) / 4;
+    return budget_bytes(ctx) / 4 + budget_bytes(ctx) / 16;
 }
 
 // Destroys the textures of the files drawn least recently, sparing those drawn in this frame
@@ -190,6 +194,26 @@ static void warn_unloadable(TextureCacheEntry *entry, const char *path)
                     path);
 }
 
+// The file's size and modification time; false when it can't be asked.
+static bool file_stamp(const char *path, int64_t *size, int64_t *mtime)
+{
+    PHYSFS_Stat st;
+    if (!PHYSFS_stat(path, &st)) {
+        return false;
+    }
+    *size = st.filesize;
+    *mtime = st.modtime;
+    return true;
+}
+
+// True when the file is as it was when it last failed to decode.
+static bool still_undecodable(const TextureCacheEntry *entry, const char *path)
+{
+    int64_t size = 0, mtime = 0;
+    return entry->decode_failed && file_stamp(path, &size, &mtime) && size == entry->failed_size &&
+           mtime == entry->failed_mtime;
+}
+
 // The image's size is read from its header before anything is decoded: an image larger than
 // the renderer holds is refused (decoding it could take a gigabyte and seconds, and the
 // software renderer crashes on drawing it scaled), and one the budget can't take is not
@@ -227,9 +251,12 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *ent
         return nullptr;
     }
     if (!pixels) {
+        // Decoding may have taken long before it failed: not again until the file changes.
+        entry->decode_failed = file_stamp(path, &entry->failed_size, &entry->failed_mtime);
         warn_unloadable(entry, path);
         return nullptr;
     }
+    entry->decode_failed = 0;
     SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, w, h);
     image_free(pixels);
     return texture;
@@ -253,7 +280,7 @@ TextureRef texture_load(RenderContext *ctx, const char *path)
         return TextureRef{ entry->is_render_target, entry->texture, entry };
     }
     // Refused for the budget in this frame: not read again until the next.
-    if (entry->refused_frame == ctx->frame_count + 1) {
+    if (entry->refused_frame == ctx->frame_count + 1 || still_undecodable(entry, path)) {
         return placeholder;
     }
     SDL_Texture *texture = texture_from_file(ctx, entry, path);

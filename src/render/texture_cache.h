@@ -5,10 +5,11 @@
 // Textures decoded from image files share a budget (TEXTURE_CACHE_BUDGET_BYTES): loading one
 // that would pass it first destroys the textures of files drawn least recently, never one drawn
 // in the current frame (its draws may still wait in a batch) or the one before; they load again
-// when next drawn. When the images drawn frame after frame take more than the budget, a quarter
-// more is lent to them (logged once), so that they are kept rather than destroying and decoding
-// one another every frame; past that, an image draws the placeholder. What is lent is given back
-// once those images are no longer drawn (texture_cache_trim).
+// when next drawn. When the images drawn frame after frame take more than the budget, five
+// sixteenths more are lent to them (logged once): room for one more image of the largest size
+// beside smaller ones, so that they are kept rather than destroying and decoding one another
+// every frame; past that, an image draws the placeholder. What is lent is given back once those
+// images are no longer drawn (texture_cache_trim).
 // Render targets and pixel arrays hold what only the game can draw again: they are not counted.
 //
 // Textures are made and destroyed on the render thread only. The render thread changes the
@@ -35,6 +36,8 @@ struct TextureCacheEntry
     int32_t from_file;      // the texture was decoded from the image file: counted in the budget
     uint64_t drawn_frame;   // the render context's frame_count when texture_load last gave it out
     uint64_t refused_frame; // 1 + the frame in which the budget last refused the file; 0: never
+    int32_t decode_failed;  // the file failed to decode as it was then (size and time below)
+    int64_t failed_size, failed_mtime;
     TextureCacheEntry *next;
 };
 
@@ -64,7 +67,8 @@ TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name);
 // Render thread. The texture to draw for an image path or a render target's name; a file
 // that can't be loaded (missing, undecodable, too large, or beyond the budget with everything
 // else drawn this frame) gives the placeholder, with one warning per path, and is tried again
-// next time.
+// next time; one that failed to decode, only once its size or modification time changes
+// (a decode can take a second before it fails).
 TextureRef texture_load(RenderContext *ctx, const char *path);
 
 // Render thread: a static, alpha-blended ABGR8888 texture of w x h made from pixels (bytes

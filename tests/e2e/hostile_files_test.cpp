@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "unit/font_forge.h"
+#include "unit/image_forge.h"
 
 static std::string data_file(const char *name)
 {
@@ -70,6 +72,31 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
               std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x01\x00\x01\x00\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00\xFF\xD9", 23) } },
           {}, { "Image 'sprites/no_scan.jpg' can't be decoded: sprites with this path draw the placeholder",
                 "load_image sprites/no_scan.jpg: nil" } },
+        // 22 KB of 2,000 progressive scans of an 8192 x 8192 image held the render thread for
+        // minutes, and 11 KB of 1,000 scans of a 4096 x 4096 one held the tick that loaded it.
+        { "JPEGs of thousands of one-byte scans", "sprites/scans8192.jpg\nsprites/scans4096.jpg",
+          { { "sprites/scans8192.jpg", forge::jpeg_scans(8192, 8192, true, 2000) },
+            { "sprites/scans4096.jpg", forge::jpeg_scans(4096, 4096, true, 1000) } },
+          {}, { "Image 'sprites/scans8192.jpg' can't be decoded: sprites with this path draw the placeholder",
+                "Image 'sprites/scans4096.jpg' can't be decoded: sprites with this path draw the placeholder",
+                "load_image sprites/scans4096.jpg: nil" } },
+        // Indices past the colour table were expanded from the decoder's stack: load_image
+        // answered 4,064 of 4,096 pixels of stack bytes, different on each call. They are black.
+        { "a PNG and a BMP whose indices pass a one-colour table", "sprites/palette.png\nsprites/palette.bmp",
+          { { "sprites/palette.png", forge::png_palette(64, 64, 8, std::string("\x0A\x14\x1E", 3), [](unsigned i) { return i % 256; }) },
+            { "sprites/palette.bmp", forge::bmp_8bit(64, 64, std::string("\x1E\x14\x0A\x00", 4), 1, [](unsigned i) { return i % 256; }) } },
+          {}, { "load_image sprites/palette.png: 2 colours", "load_image sprites/palette.bmp: 2 colours" } },
+        // Fonts inside every outline limit whose 'A' took the rasteriser a minute at 1000 pixels
+        // (curves far outside their box), or seconds to gather (4,096 references to a 16-point
+        // glyph; a CFF glyph of 500,000 lines): a label of them held the render thread and the
+        // quit. Each draws nothing, keeps its advance, and is named once.
+        { "labels in fonts whose glyph costs minutes to draw", "fonts/far.ttf\nfonts/refs.ttf\nfonts/lines.otf",
+          { { "fonts/far.ttf", make_huge_curves_font(65535) }, { "fonts/refs.ttf", make_composite_font(4096, 16) },
+            { "fonts/lines.otf", make_cff_lines_font(500000, 1000) } },
+          {}, { "Font 'fonts/far.ttf': the glyph of U+0041 at ",
+                "Font 'fonts/refs.ttf': the glyph of U+0041 at ",
+                "Font 'fonts/lines.otf': the glyph of U+0041 at ",
+                "label fonts/far.ttf: [57020, 1000]" } },
         { "a missing sprite and sound, named once each", "sprites/none.png\nsounds/none.ogg", {}, {},
           { "Image 'sprites/none.png' not found: sprites with this path draw the placeholder",
             "Sound 'sounds/none.ogg' not found: it is not played" } },

@@ -2,6 +2,8 @@
 // Font bytes sit right before an inaccessible region (guarded_alloc.h), so a read past the
 // file's end inside stb_truetype (which the sanitizers don't see) crashes the test.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "render/glyph.h"
 #include "unit/font_fixture.h"
 #include "unit/guarded_alloc.h"
+#include "unit/log_capture.h"
 
 struct TableSpan
 {
@@ -132,6 +135,10 @@ TEST_F(FontCheckTest, GlyphsTheLibraryCannotFollowDrawNothingButKeepTheirAdvance
         { "a last contour of one point off the curve", { 0, 1, 0, 0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0x00, 0, 5, 0, 5 } },
         { "contour ends that go backwards", { 0, 2, 0, 0, 0, 0, 4, 0, 4, 0, 0, 5, 0, 2, 0, 0 } },
         { "points past the glyph's end", { 0, 1, 0, 0, 0, 0, 4, 0, 4, 0, 0xFF, 0xF0, 0, 0, 0x31 } },
+        // A box whose top is the baseline (the bitmap's top row 0) and a triangle wholly above
+        // it: the rasteriser failed an assertion and stopped the process.
+        { "an outline above a box topped at the baseline",
+          { 0, 1, 0, 0, 0xFF, 0x9C, 3, 0xE8, 0, 0, 0, 2, 0, 0, 1, 1, 1, 0, 0, 1, 0xF4, 1, 0xF4, 1, 0xF4, 1, 0xF4, 0xFE, 0x0C } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,65 +280,6 @@ TEST_F(FontCheckTest, KerningTablesAreUsedWhenSoundAndIgnoredWhenNot)
     }
 }
 
-// A TrueType font whose 'A' (glyph 1) is `refs` references to glyph 2, a simple glyph of one
-// contour of `points` points, all at the origin (no coordinate bytes: a tiny file).
-static std::string make_composite_font(uint32_t refs, uint32_t points)
-{
-    using B = SfntBuilder;
-    std::string simple;
-    for (uint32_t v : { 1u, 0u, 0u, 10u, 10u, points - 1, 0u }) { // contours, box, end point, no instructions
-        B::u16(simple, v);
-    }
-    for (uint32_t left = points; left > 0;) {
-        uint32_t run = left < 256 ? left : 256;
-        B::u8(simple, 0x31 | (run > 1 ? 0x08 : 0)); // on the curve, x and y unchanged
-        if (run > 1) {
-            B::u8(simple, run - 1);
-        }
-        left -= run;
-    }
-    std::string composite;
-    for (uint32_t v : { 0xFFFFu, 0u, 0u, 500u, 700u }) { // a composite, with a plausible box
-        B::u16(composite, v);
-    }
-    for (uint32_t i = 0; i < refs; i++) {
-        B::u16(composite, 0x0002 | (i + 1 < refs ? 0x0020 : 0)); // placed by offsets; more follow
-        B::u16(composite, 2);
-        B::u16(composite, 0); // byte offsets 0, 0
-    }
-    while (composite.size() % 4) {
-        composite.push_back(0);
-    }
-    std::string glyf = composite + simple, loca;
-    for (uint32_t at : { 0u, 0u, (uint32_t)composite.size(), (uint32_t)glyf.size() }) {
-        B::u32(loca, at);
-    }
-    std::string head(54, '\0');
-    head[1] = 1;                            // version 1.0
-    head[18] = 0x03, head[19] = (char)0xE8; // units per em 1000
-    head[51] = 1;                           // 32-bit loca offsets
-    std::string hhea(36, '\0');
-    hhea[1] = 1;
-    hhea[4] = 0x03, hhea[5] = 0x20;       // ascender 800
-    hhea[6] = (char)0xFF, hhea[7] = 0x38; // descender -200
-    hhea[35] = 3;                         // three long metrics
-    std::string maxp, hmtx, cmap;
-    B::u32(maxp, 0x00010000);
-    B::u16(maxp, 3);
-    maxp += std::string(26, '\0');
-    for (int i = 0; i < 3; i++) {
-        B::u16(hmtx, 600), B::u16(hmtx, 0);
-    }
-    // format 6: 'A' alone, to glyph 1
-    for (uint32_t v : { 0u, 1u, 3u, 1u, 0u, 12u, 6u, 12u, 0u, (uint32_t)'A', 1u, 1u }) {
-        B::u16(cmap, v);
-    }
-    SfntBuilder b;
-    b.tables = { { "cmap", cmap }, { "glyf", glyf }, { "head", head }, { "hhea", hhea },
-                 { "hmtx", hmtx }, { "loca", loca }, { "maxp", maxp } };
-    return b.build(0x00010000);
-}
-
 TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsNothing)
 {
     struct Case { uint32_t refs, points; bool drawn; } cases[] = {
@@ -340,6 +288,11 @@ TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsN
         { 2, 32768, true },
         { 1, 65536, true },     // the largest simple glyph, referenced once
         { 3, 4, true },
+        // 65,536 points, inside their limit, but the library copies the outline gathered so far
+        // at every component: 151 million vertices, 6 s a glyph. 2^20 copies are allowed.
+        { 4096, 16, false },
+        { 341, 16, false },     // 18 vertices a component: 1,049,598 copied
+        { 340, 16, true },      // 1,043,460
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.refs) + " x " + std::to_string(c.points));
@@ -358,4 +311,140 @@ TEST_F(FontCheckTest, AGlyphOfThousandsOfReferencesToALargeOneIsRefusedAndDrawsN
         EXPECT_FLOAT_EQ(g->advance, 600 * 24 / 1000.0f) << "the advance is kept either way";
         font_free(font);
     }
+}
+
+// The outline of 'A' and its bitmap box at a pixel size, as the rasteriser gets them.
+struct GlyphOutline
+{
+    stbtt_vertex *vertices = nullptr;
+    int count = 0;
+    float scale = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+static GlyphOutline outline_of(Font *font, uint32_t glyph, float pixel_size)
+{
+    GlyphOutline o;
+    o.scale = font_scale_for_pixel_size(font, pixel_size);
+    stbtt_GetGlyphBitmapBox(&font->info, (int)glyph, o.scale, o.scale, &o.x0, &o.y0, &o.x1, &o.y1);
+    o.count = stbtt_GetGlyphShape(&font->info, (int)glyph, &o.vertices);
+    return o;
+}
+
+TEST_F(FontCheckTest, GlyphsThatWouldTakeTooLongToDrawDrawNothingWithOneWarning)
+{
+    // Fonts inside every outline limit whose glyph took the library seconds to minutes: a
+    // 95-character label of them held the render thread (and the quit) for minutes. The work
+    // is counted before it is done: the glyph keeps its advance, draws nothing, and the font's
+    // first such glyph is logged.
+    ASSERT_TRUE(log_init());
+    log_drain();
+    enum Refusal { DRAWN, BY_OUTLINE, BY_RASTER };
+    struct Case
+    {
+        const char *what;
+        std::string bytes;
+        uint32_t pixel_size;
+        Refusal refused;
+    } cases[] = {
+        { "4,096 references to a 16-point glyph", make_composite_font(4096, 16), 24, BY_OUTLINE },
+        { "one charstring of 500,000 lines", make_cff_lines_font(500000, 1000), 24, BY_OUTLINE },
+        { "32,767 curves far outside their box", make_huge_curves_font(65535), 24, BY_RASTER },
+        { "the same at 1000 pixels", make_huge_curves_font(65535), 1000, BY_RASTER },
+        { "30,000 edges across all of 100 rows", make_cff_lines_font(60000, 1000), 100, BY_RASTER },
+        { "the same edges across 24 rows", make_cff_lines_font(60000, 1000), 24, DRAWN },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put("costly.otf", c.bytes);
+        Font *font = font_load(target.renderer, 1024, 1024, "costly.otf");
+        ASSERT_NE(font, nullptr) << SDL_GetError();
+        uint32_t a = font_check_glyph_index(&font->tables, 'A');
+        ASSERT_EQ(a, 1u);
+        // Checked before anything is drawn: a glyph drawn below that should not be would not
+        // come back.
+        bool too_costly = false;
+        bool outline_ok = font_check_outline(&font->tables, a, &too_costly);
+        EXPECT_EQ(outline_ok, c.refused != BY_OUTLINE);
+        EXPECT_EQ(too_costly, c.refused == BY_OUTLINE);
+        bool within = false;
+        if (outline_ok) {
+            GlyphOutline o = outline_of(font, a, (float)c.pixel_size);
+            EXPECT_GT(o.count, 0);
+            EXPECT_LE(o.x1 - o.x0 + 2, 1024) << "a glyph no page holds is never rasterised";
+            EXPECT_LE(o.y1 - o.y0 + 2, 1024);
+            within = font_check_raster(o.vertices, o.count, o.scale, o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0) ==
+                     FONT_RASTER_OK;
+            stbtt_FreeShape(&font->info, o.vertices);
+            EXPECT_EQ(within, c.refused == DRAWN);
+        }
+        if ((outline_ok && within) != (c.refused == DRAWN)) {
+            font_free(font);
+            continue;
+        }
+        uint32_t cp = 'A';
+        for (uint32_t size : { c.pixel_size, c.pixel_size + 1 }) {
+            glyph_rasterize(font, size, &cp, 1);
+        }
+        const Glyph *g = glyph_cache_find_locked(font->cache, 'A', c.pixel_size);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->w > 0, c.refused == DRAWN);
+        EXPECT_FLOAT_EQ(g->advance, 600 * c.pixel_size / 1000.0f) << "the advance is kept either way";
+        std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+        if (c.refused == DRAWN) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_EQ(warnings, (std::vector<std::string>{ "Font 'costly.otf': the glyph of U+0041 at " +
+                                                            std::to_string(c.pixel_size) +
+                                                            " pixels takes too much work to draw, so it draws "
+                                                            "nothing (other such glyphs of this font are not logged)" }));
+        }
+        font_free(font);
+    }
+    log_shutdown();
+}
+
+TEST_F(FontCheckTest, EveryGlyphOfARealFontIsFarInsideTheRasterBound)
+{
+    // DejaVu Sans, each glyph at the sizes a label asks for, up to the largest a page holds:
+    // the busiest takes about 17,000 units of the 1,048,576.
+    put("real.ttf", dejavu);
+    Font *font = font_load(nullptr, 0, 0, "real.ttf");
+    ASSERT_NE(font, nullptr);
+    int64_t most = 0;
+    for (float size : { 24.0f, 200.0f, 1000.0f }) {
+        for (uint32_t glyph = 1; glyph < font->tables.num_glyphs; glyph++) {
+            ASSERT_TRUE(font_check_outline(&font->tables, glyph)) << glyph;
+            GlyphOutline o = outline_of(font, glyph, size);
+            if (o.x1 - o.x0 + 2 <= 1024 && o.y1 - o.y0 + 2 <= 1024) {
+                int64_t work = font_raster_work(o.vertices, o.count, o.scale, o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0,
+                                                FONT_MAX_RASTER_WORK);
+                most = work > most ? work : most;
+            }
+            stbtt_FreeShape(&font->info, o.vertices);
+        }
+    }
+    EXPECT_LT(most, FONT_MAX_RASTER_WORK / 50);
+    font_free(font);
+}
+
+TEST_F(FontCheckTest, EdgesThatDriftPastTheRasterisersRoundingDrawInsteadOfStoppingTheProcess)
+{
+    // A comb of tall CFF edges that the font fuzz target bent (tests/data/fonts/rounding.otf):
+    // summing its coverage, the rasteriser's float error passed the 0.01 its assertion allows,
+    // and the assertion stopped the process. Such a glyph now draws.
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/fonts/rounding.otf", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 412u);
+    put("rounding.otf", bytes);
+    Font *font = font_load(target.renderer, 1024, 1024, "rounding.otf");
+    ASSERT_NE(font, nullptr) << SDL_GetError();
+    uint32_t cp = 'A';
+    for (uint32_t size : { 24u, 300u }) {
+        glyph_rasterize(font, size, &cp, 1);
+        const Glyph *g = glyph_cache_find_locked(font->cache, 'A', size);
+        ASSERT_NE(g, nullptr) << size;
+        EXPECT_GT(g->w, 0) << size;
+    }
+    font_free(font);
 }

@@ -5,56 +5,20 @@
 #include <malloc.h> // for malloc_usable_size
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "render/image.h"
+#include "unit/image_forge.h"
 #include "unit/vfs_fixture.h"
 
 using ImageDecoderTest = VfsTest;
-
-static std::string be16(unsigned v)
-{
-    return std::string { (char)(v >> 8), (char)v };
-}
-
-static std::string be32(uint32_t v)
-{
-    return be16(v >> 16) + be16(v & 0xFFFF);
-}
-
-// A JPEG marker segment: FF, the marker, the length (counting itself) and the body.
-static std::string segment(unsigned char marker, const std::string &body)
-{
-    return std::string { (char)0xFF, (char)marker } + be16((unsigned)body.size() + 2) + body;
-}
-
-static const std::string SOI("\xFF\xD8", 2);
-static const std::string EOI("\xFF\xD9", 2);
-
-// A baseline frame of one grey component (id 1, sampling 1x1, quantisation table 0).
-static std::string sof0_grey(unsigned w, unsigned h)
-{
-    return segment(0xC0, std::string("\x08", 1) + be16(h) + be16(w) + std::string("\x01\x01\x11\x00", 4));
-}
-
-static std::string dqt(unsigned char value)
-{
-    return segment(0xDB, std::string(1, '\0') + std::string(64, (char)value));
-}
-
-// A Huffman table: class (0 DC, 1 AC) and slot, the 16 counts and the values.
-static std::string dht(int table_class, const std::vector<int> &counts, const std::string &values)
-{
-    std::string body(1, (char)(table_class << 4));
-    for (int c : counts) {
-        body += (char)c;
-    }
-    return segment(0xC4, body + values);
-}
+using namespace forge;
 
 // A scan of the one grey component with DC and AC tables 0.
-static const std::string SOS_GREY = segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
+static const std::string SOS_GREY = sos_grey();
 
 // While in scope, every block SDL's allocator hands out (the decoder's included) starts filled
 // with one byte, so what a decode reads before writing shows in its result.
@@ -171,7 +135,7 @@ TEST_F(ImageDecoderTest, ForgedCodeTablesAndDataEndingBeforeThePixelsAreRefused)
     std::string overfull_dht = SOI + dht(0, overfull, std::string(2000, '\x01'));
     // A scan naming Huffman tables the file never defined decoded with whatever the heap held:
     // symbol indexes far outside the table.
-    std::string undefined_tables = SOI + dqt(1) + sof0_grey(8, 8) + SOS_GREY + std::string(16, '\xF0') + EOI;
+    std::string undefined_tables = SOI + dqt(1) + sof_grey(8, 8) + SOS_GREY + std::string(16, '\xF0') + EOI;
     // A frame header and no scan: 23 bytes that decoded to 256 x 256 pixels of heap.
     std::string no_scan = SOI + segment(0xC0, std::string("\x08\x01\x00\x01\x00\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 15)) + EOI;
     // DEFLATE length code 286, which has no length: it was taken as a copy of nothing.
@@ -234,7 +198,7 @@ static std::string one_block_jpeg(const std::string &ac_table, unsigned entropy,
             data += '\0'; // a stuffed byte
         }
     }
-    return SOI + dqt(255) + sof0_grey(8, 8) + dht(0, dc_counts, std::string(1, '\0')) + ac_table + SOS_GREY + data + EOI;
+    return SOI + dqt(255) + sof_grey(8, 8) + dht(0, dc_counts, std::string(1, '\0')) + ac_table + SOS_GREY + data + EOI;
 }
 
 TEST_F(ImageDecoderTest, TheLastSymbolOfAFullHuffmanTableDecodesAtItsOwnLength)
@@ -267,7 +231,7 @@ TEST_F(ImageDecoderTest, AScanThatStopsEarlyLeavesZerosNotTheHeap)
     std::vector<int> dc_counts(16, 0), ac_counts(16, 0);
     dc_counts[0] = 1;
     ac_counts[0] = 1;
-    std::string jpeg = SOI + dqt(1) + sof0_grey(16, 8) + dht(0, dc_counts, std::string(1, '\0')) +
+    std::string jpeg = SOI + dqt(1) + sof_grey(16, 8) + dht(0, dc_counts, std::string(1, '\0')) +
                        dht(1, ac_counts, std::string(1, '\0')) + segment(0xDD, be16(1)) + SOS_GREY +
                        std::string("\x00", 1) + EOI;
     put("stops.jpg", jpeg);
@@ -285,4 +249,147 @@ TEST_F(ImageDecoderTest, AScanThatStopsEarlyLeavesZerosNotTheHeap)
         }
         EXPECT_EQ(pixels, first) << "the heap filled with " << (int)fill;
     }
+}
+
+static std::string data_file(const char *name)
+{
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/images/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ImageDecoderTest, ScansPastTheImagesBoundAreRefusedBeforeTheyAreDecoded)
+{
+    // Each scan goes over every block of the image whatever its data holds: a few bytes a scan
+    // made a 22 KB file that decoded for minutes. At most 256 scans, and together at most 32
+    // passes over the image's blocks, or 2^20 blocks when that is more.
+    struct Case
+    {
+        unsigned w, h;
+        bool progressive;
+        int scans;
+        bool loads;
+    } cases[] = {
+        { 64, 64, true, 10, true },      // what ordinary encoders write
+        { 64, 64, true, 256, true },
+        { 64, 64, true, 257, false },
+        { 64, 64, true, 2000, false },   // the shape of the 22 KB file, at 64 blocks
+        { 64, 64, false, 257, false },   // baseline scans decode (and transform) every block again
+        { 1024, 1024, true, 64, true },  // 16,384 blocks: 64 scans are 2^20 blocks
+        { 1024, 1024, true, 65, false },
+        { 2048, 2048, true, 32, true },  // 65,536 blocks: 32 passes
+        { 2048, 2048, true, 33, false },
+    };
+    for (const Case &c : cases) {
+        std::string name = std::to_string(c.w) + "_" + std::to_string(c.scans) + (c.progressive ? "_p.jpg" : ".jpg");
+        put(name, jpeg_scans(c.w, c.h, c.progressive, c.scans));
+        int w = 0, h = 0;
+        uint8_t *px = image_load(name.c_str(), &w, &h);
+        EXPECT_EQ(px != nullptr, c.loads) << name << ": " << SDL_GetError();
+        if (px) {
+            ASSERT_EQ(w * h, (int)(c.w * c.h));
+            size_t grey = 0;
+            for (int i = 0; i < w * h; i++) {
+                grey += px[i * 4] == 128 && px[i * 4 + 3] == 255;
+            }
+            EXPECT_EQ(grey, (size_t)(w * h)) << name << ": no coefficients, a flat grey";
+        }
+        image_free(px);
+    }
+}
+
+TEST_F(ImageDecoderTest, ProgressiveFilesFromAnEncoderLoadAsTheirBaselineTwin)
+{
+    // One 64 x 48 picture encoded three ways at the same quality: baseline, progressive (10
+    // scans) and progressive in 100 scans (many_scans.txt, the encoder's most). Progressive scans
+    // carry the same coefficients, so all three decode to the same pixels.
+    std::vector<uint8_t> baseline;
+    for (const char *name : { "baseline.jpg", "progressive.jpg", "many_scans.jpg" }) {
+        put(name, data_file(name));
+        int w = 0, h = 0;
+        uint8_t *px = image_load(name, &w, &h);
+        ASSERT_NE(px, nullptr) << name << ": " << SDL_GetError();
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 48);
+        std::vector<uint8_t> pixels(px, px + 64 * 48 * 4);
+        image_free(px);
+        if (baseline.empty()) {
+            baseline = pixels;
+        }
+        EXPECT_EQ(pixels, baseline) << name;
+    }
+}
+
+// Fills a stretch of the stack below the caller with one byte, where the decoder's frames will be.
+static __attribute__((noinline)) void dirty_stack(unsigned char fill)
+{
+    unsigned char junk[256 * 1024];
+    memset(junk, fill, sizeof junk);
+    __asm__ volatile("" : : "r"(junk) : "memory");
+}
+
+TEST_F(ImageDecoderTest, PaletteIndicesPastTheTableAreOpaqueBlackNotTheStack)
+{
+    // The decoder expanded indices past the file's colour table from uninitialised stack arrays:
+    // 4,064 of 4,096 pixels of a 64 x 64 PNG with a one-colour PLTE came from the stack, different
+    // on every call. They are opaque black, whatever the stack holds.
+    auto spread = [](unsigned i) { return i % 256; };
+    std::string one_colour("\x0A\x14\x1E", 3), two_colours("\x0A\x14\x1E\x28\x32\x3C", 6);
+    std::string bmp_table("\x1E\x14\x0A\x00", 4); // B, G, R, 0
+    struct Case
+    {
+        const char *path;
+        std::string bytes;
+        unsigned entries; // indices below this are in the table
+        unsigned depth;
+    } cases[] = {
+        { "one_colour.png", png_palette(64, 64, 8, one_colour, spread), 1, 8 },
+        { "short_4bit.png", png_palette(16, 4, 4, two_colours, spread), 2, 4 },
+        { "one_colour.bmp", bmp_8bit(64, 4, bmp_table, 1, spread), 1, 8 },
+    };
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        for (unsigned char fill : { 0x00, 0xA5, 0xFF }) {
+            dirty_stack(fill);
+            int w = 0, h = 0;
+            uint8_t *px = image_load(c.path, &w, &h);
+            ASSERT_NE(px, nullptr) << c.path << ": " << SDL_GetError();
+            int wrong = 0;
+            for (int i = 0; i < w * h; i++) {
+                unsigned index = spread((unsigned)i) & ((1u << c.depth) - 1);
+                std::vector<uint8_t> want = index >= c.entries ? std::vector<uint8_t>{ 0, 0, 0, 255 }
+                                            : index == 0       ? std::vector<uint8_t>{ 10, 20, 30, 255 }
+                                                               : std::vector<uint8_t>{ 40, 50, 60, 255 };
+                wrong += std::vector<uint8_t>(px + i * 4, px + i * 4 + 4) != want;
+            }
+            EXPECT_EQ(wrong, 0) << c.path << " of " << w * h << " pixels, the stack filled with " << (int)fill;
+            image_free(px);
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, PsdColoursOutsideTheWhiteMatteAreClampedNotWrapped)
+{
+    // Colours are stored matted against white; one darker than its alpha allows comes out below
+    // zero (red 0 at alpha 128: -253), and turning that into a sample was undefined: it read as 3.
+    put("matte.psd", psd_raw(1, 1, 8, { { 0x0000 }, { 0xFFFF }, { 0xFFFF }, { 0x8000 } }));
+    int w = 0, h = 0;
+    uint8_t *px = image_load("matte.psd", &w, &h);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{ 0, 255, 255, 128 }));
+    image_free(px);
+}
+
+TEST_F(ImageDecoderTest, AnEmptyImageDataChunkReadsNothing)
+{
+    // A zero-length IDAT before the real one: the decoder copied its no bytes to a buffer it had
+    // not made yet (memcpy to NULL, undefined; the sanitizer build stops on it).
+    std::string raw("\0\x01\x02\x03\xFF", 5); // one RGBA pixel, no filter
+    std::string ihdr = be32(1) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5);
+    put("empty_idat.png", PNG_SIGNATURE + png_chunk("IHDR", ihdr) + png_chunk("IDAT", "") +
+                              png_chunk("IDAT", zlib_stored(raw)) + png_chunk("IEND", ""));
+    int w = 0, h = 0;
+    uint8_t *px = image_load("empty_idat.png", &w, &h);
+    ASSERT_NE(px, nullptr) << SDL_GetError();
+    EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{ 1, 2, 3, 255 }));
+    image_free(px);
 }

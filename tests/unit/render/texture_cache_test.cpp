@@ -1,6 +1,9 @@
 // The texture and cursor caches: hash buckets, loading once, the placeholder, sizes for the
 // simulation thread, render targets by name.
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "render/cursor_cache.h"
@@ -54,6 +57,43 @@ TEST_F(TextureCacheTest, MissingFileGivesThePlaceholderUntilItAppears)
     TextureRef found = texture_load(ctx, "soon.png");
     EXPECT_NE(found.texture, ctx->placeholder);
     EXPECT_NE(found.entry, nullptr);
+}
+
+TEST_F(TextureCacheTest, AFileThatFailedToDecodeIsDecodedAgainOnlyOnceItChanges)
+{
+    // A file whose decode fails late (a JPEG of many scans: a second and more) was decoded again
+    // in every frame that drew it. It is decoded again only when its size or time changes. Here
+    // the good file replaces the bad one at the same size and time: still the placeholder; then
+    // its time changes and it loads.
+    put_png("late.png", 8, 8, std::vector<uint32_t>(64, rgba(1, 2, 3)));
+    std::filesystem::path file = dir / "late.png";
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string bad = good;
+    for (size_t i = idat + 6; i < idat + 12; i++) {
+        bad[i] = (char)0xFF; // the compressed data, past its header: a code that names nothing
+    }
+    put("late.png", bad);
+    auto when = std::filesystem::last_write_time(file);
+    for (int frame = 0; frame < 3; frame++) {
+        ctx->frame_count++;
+        EXPECT_EQ(texture_load(ctx, "late.png").texture, ctx->placeholder) << frame;
+    }
+    put("late.png", good);
+    std::filesystem::last_write_time(file, when);
+    ctx->frame_count++;
+    EXPECT_EQ(texture_load(ctx, "late.png").texture, ctx->placeholder) << "not decoded again";
+    std::filesystem::last_write_time(file, when + std::chrono::seconds(10));
+    ctx->frame_count++;
+    TextureRef loaded = texture_load(ctx, "late.png");
+    EXPECT_NE(loaded.texture, ctx->placeholder);
+    ASSERT_NE(loaded.entry, nullptr);
+    EXPECT_EQ(loaded.entry->width, 8);
 }
 
 TEST_F(TextureCacheTest, SizesForTheSimulationThreadNeedNoTexture)
@@ -154,6 +194,11 @@ TEST_F(TextureCacheTest, ImageTexturesShareABudgetAndTheLeastRecentlyDrawnGoFirs
 // frame destroy an image the next one drew again, and decode one.
 TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgain)
 {
+    // At the engine's sizes: a budget of 1 GB, images of 256 MB (8192 x 8192), and the smaller
+    // images an ordinary frame draws too (the console's logo, a game's sprites), here drawn first.
+    // Four fill the budget; the fifth is kept in the extra beside the small ones; a sixth draws
+    // the placeholder. The extra once held exactly one large image, so a small image drawn first
+    // left the fifth drawing the placeholder.
     ASSERT_TRUE(log_init());
     log_drain();
     std::vector<std::string> names;
@@ -161,6 +206,7 @@ TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgai
         put_png(name, 10, 10, std::vector<uint32_t>(100, rgba(1, 2, 3))); // 400 bytes as a texture
         names.push_back(name);
     }
+    put_png("logo.png", 5, 5, std::vector<uint32_t>(25, rgba(4, 5, 6))); // 100 bytes
     ctx->texture_budget_bytes = 4 * 400;
     std::vector<std::string> five(names.begin(), names.begin() + 5);
     std::map<std::string, SDL_Texture *> first;
@@ -171,6 +217,7 @@ TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgai
         if (f % 2) {
             std::reverse(order.begin(), order.end());
         }
+        order.insert(order.begin(), "logo.png");
         for (const std::string &p : order) {
             SDL_Texture *t = texture_load(ctx, p.c_str()).texture;
             ASSERT_NE(t, ctx->placeholder) << p << " in frame " << f;
@@ -180,15 +227,16 @@ TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgai
             EXPECT_EQ(t, first[p]) << p << " was decoded again in frame " << f;
         }
         texture_cache_trim(ctx);
-        EXPECT_LE(ctx->texture_file_bytes, 5 * 400);
+        EXPECT_LE(ctx->texture_file_bytes, 5 * 400 + 100);
     }
     // A sixth image past the loan: the placeholder, with nothing drawn lately destroyed.
     ctx->frame_count++;
+    texture_load(ctx, "logo.png");
     for (const std::string &p : five) {
         texture_load(ctx, p.c_str());
     }
     EXPECT_EQ(texture_load(ctx, "f.png").texture, ctx->placeholder);
-    EXPECT_EQ(ctx->texture_file_bytes, 5 * 400);
+    EXPECT_EQ(ctx->texture_file_bytes, 5 * 400 + 100);
     EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
               (std::vector<std::string>{ "The images drawn in each frame take more than the 0 MB kept for images: up to "
                                          "0 MB more is kept for them while they are drawn",
@@ -200,7 +248,7 @@ TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgai
         texture_load(ctx, "a.png");
         texture_cache_trim(ctx);
     }
-    EXPECT_EQ(ctx->texture_file_bytes, 4 * 400);
+    EXPECT_LE(ctx->texture_file_bytes, 4 * 400);
     EXPECT_NE(texture_cache_find(ctx, "a.png")->texture, nullptr);
     log_shutdown();
 }
