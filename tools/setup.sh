@@ -190,8 +190,11 @@ build_mruby() {
     if [ "$(readlink "$DEPS/mruby" 2>/dev/null)" != "$(basename "$out")" ]; then
         ln -sfn "$(basename "$out")" "$DEPS/mruby"
         # The link now names another build, perhaps an older one: the engine links the
-        # library through it and would otherwise keep the one it was linked with.
+        # library through it and would otherwise keep the one it was linked with, and its
+        # objects would keep the layout of the interpreter's records (mrb_state) from the
+        # headers they were compiled with, older than those of the build now named.
         touch "$out/build/host/lib/libmruby.a"
+        find "$out/src/include" "$out/build/host/include" -type f -exec touch {} +
     fi
 }
 

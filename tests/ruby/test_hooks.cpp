@@ -84,6 +84,13 @@ static mrb_value test_hooks_symbol_count(mrb_state *mrb, mrb_value)
     return mrb_int_value(mrb, (mrb_int)mrb->symidx);
 }
 
+// TestHooks.hash_probes -> how many buckets the interpreter's Hash lookups and stores have
+// visited, to compare what two sets of keys cost without timing them.
+static mrb_value test_hooks_hash_probes(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, (mrb_int)mrb->hash_probes);
+}
+
 // TestHooks.bind_draw: binds the engine's FFI::Draw methods and the native output-list append
 // (replacing any Ruby stand-ins), as start-up does.
 static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
@@ -423,6 +430,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "bind_matrix", test_hooks_bind_matrix, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "symbol_count", test_hooks_symbol_count, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "hash_probes", test_hooks_hash_probes, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "bind_fn", test_hooks_bind_fn, MRB_ARGS_NONE());
