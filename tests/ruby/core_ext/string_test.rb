@@ -69,3 +69,15 @@ assert 'Symbols answer text questions on their name' do
   assert_true :abc.end_with?("bc")
   assert_true :go!.end_with_bang?
 end
+
+assert 'a character range in count, delete and squeeze takes in its last character' do
+  [["0123456789", :count, ["0-9"], 10],
+   ["abcz09", :count, ["a-z0-9"], 6],
+   ["abcz09", :delete, ["a-z0-9"], ""],
+   ["a-z", :delete, ["a-z"], "-"],
+   ["zzzaa", :squeeze, ["a-z"], "za"],
+   ["hello", :count, ["^a-l"], 1],
+   ["hello", :delete, ["^l-m"], "ll"]].each do |text, method, sets, answer|
+    assert_equal answer, text.send(method, *sets), "#{text.inspect}.#{method}(#{sets.map(&:inspect).join(', ')})"
+  end
+end
