@@ -17,6 +17,7 @@ module Vyr
     # The line the engine's HTTP client adds to every request it sends (in lower case).
     ENGINE_CLIENT_HEADER = "x-tessaroven-client".freeze
     DIGIT_BYTES = (48..57).freeze
+    PORT_DIGITS_MAX = 5 # a longer port is none, and is not read byte by byte
     HEX_DIGITS = "0123456789abcdefABCDEF".freeze
 
     def loopback_peer?(req)
@@ -47,7 +48,7 @@ module Vyr
         host, port = text.split(":", 2)
       end
       return false unless LOCAL_HOST_NAMES.include?(host)
-      port.nil? || (!port.empty? && port.bytes.all? { |b| DIGIT_BYTES.include?(b) })
+      port.nil? || (!port.empty? && port.bytesize <= PORT_DIGITS_MAX && port.bytes.all? { |b| DIGIT_BYTES.include?(b) })
     end
 
     # Whether the matched route (nil for none) may answer this request at all.

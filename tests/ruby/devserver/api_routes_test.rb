@@ -566,7 +566,8 @@ assert 'percent_decode and the Host check read bytes as the character-walking ve
    ["x%00y", "x\0y"]].each do |text, decoded|
     assert_equal decoded, api.percent_decode(text), text
   end
-  [["localhost", true], ["localhost:9001", true], ["[::1]", true], ["[::1]:80", true], ["[::1]:", false],
+  [["localhost", true], ["localhost:9001", true], ["localhost:65535", true], ["localhost:123456", false],
+   ["[::1]", true], ["[::1]:80", true], ["[::1]:", false],
    ["[::1", false], ["[::1]x", false], ["localhost:", false], ["localhost:9o", false], ["127.0.0.1:1\u00e9", false],
    ["[]", false], ["evil", false]].each do |text, local|
     assert_equal local, api.local_host_name?(text), text
