@@ -255,9 +255,10 @@ static size_t on_header(char *line, size_t size, size_t count, void *arg)
 // link-local or private, where a game's server could point it at the engine's own
 // development server or a router's page. Hosts are told apart by address, and loopback
 // addresses are all this one machine.
-static int on_prereq(void *arg, char *primary_ip, char *, int, int)
+static int on_prereq(void *arg, char *conn_primary_ip, char *, int, int)
 {
     HttpTransfer *t = (HttpTransfer *)arg;
+    const char *primary_ip = conn_primary_ip ? conn_primary_ip : "";
     long hops = 0;
     curl_api.easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &hops);
     PlatformAddressKind kind = platform_socket_address_kind(primary_ip);
@@ -273,7 +274,7 @@ static int on_prereq(void *arg, char *primary_ip, char *, int, int)
             return CURL_PREREQFUNC_ABORT;
         }
     }
-    SDL_strlcpy(t->hop_address, primary_ip ? primary_ip : "", sizeof t->hop_address);
+    SDL_strlcpy(t->hop_address, primary_ip, sizeof t->hop_address);
     return CURL_PREREQFUNC_OK;
 }
 

@@ -530,6 +530,7 @@ TEST_F(HttpClientTest, ARedirectFromAnotherHostIntoThisMachineIsRefused)
     if (outside.empty()) {
         GTEST_SKIP() << "no non-loopback address to serve from";
     }
+    setenv("no_proxy", ("127.0.0.1,localhost," + outside).c_str(), 1); // all the test's servers are this machine's
     TestHttpServer target(std::map<std::string, std::string>{ { "/target", ok_with("reached") } });
     std::string to_target = "http://127.0.0.1:" + std::to_string(target.port) + "/target";
     std::string to_localhost = "http://localhost:" + std::to_string(target.port) + "/target";
