@@ -1,5 +1,5 @@
 // httpd.cpp - the development HTTP/1.0 server's sockets: listening (loopback by default),
-// one accept per poll, one read or write per connection per poll through states 0 to 5, the
+// one accept per poll, one read or write per connection per poll through states 0 to 6, the
 // stall rule, and shutdown with 503 answers. The server runs on the simulation thread only
 // (shutdown on the main thread after that thread has ended), so it takes no lock.
 #include "devtools/httpd.h"
@@ -20,6 +20,7 @@
 constexpr int HTTPD_BACKLOG = 5;
 constexpr int HTTPD_MAX_LISTENERS = 2;
 constexpr size_t HTTPD_DISCARD_ON_CLOSE = 65536;
+constexpr uint32_t HTTPD_DRAIN_PER_POLL = 65536; // state 6: bytes read and dropped per poll, at most
 
 struct HttpServer
 {
@@ -349,7 +350,12 @@ static void step_write(HttpServerConnection *c, int32_t now)
         log_spam("HTTPServer", "Wrote %d more bytes to %s.", (int)n, c->remote);
         c->deadline = now + HTTPD_STALL_MS;
         c->position += (uint32_t)n;
-        if (c->position >= c->size) {
+        if (c->position >= c->size && c->answered_early) {
+            // The peer may still be sending the request it was answered for; it reads the answer
+            // to its end while the rest is dropped.
+            platform_socket_shutdown_write(c->socket);
+            c->state = HTTPD_DRAINING;
+        } else if (c->position >= c->size) {
             log_spam("HTTPServer", "We've written the whole response to %s! Moving to close.", c->remote);
             c->state = HTTPD_CLOSING;
         }
@@ -358,6 +364,31 @@ static void step_write(HttpServerConnection *c, int32_t now)
     } else if (n < 0) {
         log_error("HTTPServer", "%s socket write error (%s), dropping.", c->remote, httpd_error_text(err));
         c->state = HTTPD_CLOSING;
+    }
+}
+
+// Drops what the peer still sends of a request answered early, until it closes, for as long
+// as a request may take and as many bytes as one may have.
+static void step_drain(HttpServerConnection *c, int32_t now)
+{
+    if ((!c->loopback && past(c->request_deadline, now)) || stalled(c, now)) {
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    static char sink[16384];
+    for (uint32_t taken = 0; c->ready && taken < HTTPD_DRAIN_PER_POLL;) {
+        int err = 0;
+        long n = platform_socket_recv(c->socket, sink, sizeof sink, &err);
+        if (n == PLATFORM_SOCKET_WOULD_BLOCK) {
+            return;
+        }
+        if (n <= 0 || c->drained + (uint32_t)n > HTTPD_REQUEST_LIMIT) {
+            c->state = HTTPD_CLOSING; // the peer closed, failed, or sent more than any request has
+            return;
+        }
+        c->drained += (uint32_t)n;
+        c->deadline = now + HTTPD_STALL_MS;
+        taken += (uint32_t)n;
     }
 }
 
@@ -386,6 +417,11 @@ static void free_connection(HttpServerConnection *c)
     server.connection_count--;
 }
 
+static bool reading(const HttpServerConnection *c)
+{
+    return c->state == HTTPD_READING_HEAD || c->state == HTTPD_READING_BODY || c->state == HTTPD_DRAINING;
+}
+
 // Asks once which listeners and connections can move, so idle ones cost no call of their own.
 static void check_readiness()
 {
@@ -394,7 +430,7 @@ static void check_readiness()
         ready_set[n++] = { server.listeners[i], false, true };
     }
     for (HttpServerConnection *c = server.connections; c; c = c->next) {
-        bool reads = c->state == HTTPD_READING_HEAD || c->state == HTTPD_READING_BODY;
+        bool reads = reading(c);
         if ((reads || c->state == HTTPD_WRITING) && n < (int)(sizeof ready_set / sizeof ready_set[0])) {
             ready_set[n++] = { c->socket, !reads, true };
         }
@@ -406,7 +442,7 @@ static void check_readiness()
         listener_ready[i] = !checked || ready_set[n++].ready;
     }
     for (HttpServerConnection *c = server.connections; c; c = c->next) {
-        bool reads = c->state == HTTPD_READING_HEAD || c->state == HTTPD_READING_BODY;
+        bool reads = reading(c);
         c->ready = true;
         if ((reads || c->state == HTTPD_WRITING) && n < (int)(sizeof ready_set / sizeof ready_set[0])) {
             c->ready = !checked || ready_set[n++].ready;
@@ -432,6 +468,9 @@ HttpServerRequest *httpd_poll()
             break;
         case HTTPD_WRITING:
             step_write(c, now);
+            break;
+        case HTTPD_DRAINING:
+            step_drain(c, now);
             break;
         case HTTPD_CLOSING:
             step_close(c);

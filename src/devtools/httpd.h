@@ -2,6 +2,10 @@
 // one response per connection. Peers on other machines share all but HTTPD_LOOPBACK_SLOTS of
 // the connections and must send their request within HTTPD_REMOTE_REQUEST_MS. Complete
 // requests are returned to the caller, who answers them later through httpd_request_respond.
+// Some are answered from their head alone and never returned: a request line over
+// HTTPD_REQUEST_LINE_MAX (414), more than HTTPD_HEADER_LINES_MAX header lines (431), and,
+// from a peer on another machine or from the engine's own HTTP client (its
+// PLATFORM_HTTP_CLIENT_HEADER line), anything but a GET of what remote hot load reads (403).
 // Listens on loopback unless the cvar httpd.listen_all_interfaces asks for every interface.
 #pragma once
 
@@ -9,6 +13,8 @@
 #include <cstdint>
 
 constexpr uint32_t HTTPD_REQUEST_LIMIT = 524288;         // bytes of head and body
+constexpr uint32_t HTTPD_REQUEST_LINE_MAX = 4096;        // bytes of the request line, without its end
+constexpr uint32_t HTTPD_HEADER_LINES_MAX = 100;         // header lines of a request
 constexpr uint32_t HTTPD_READ_GROWTH = 1024;             // the read buffer grows by this much
 constexpr int32_t HTTPD_STALL_MS = 60000;                // a connection that moves no byte this long is dropped
 constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;           // open at once; more are closed at accept

@@ -1,8 +1,9 @@
-// httpd_internal.h - the development server's connection record and the helpers its two files
-// share: httpd.cpp (sockets, polling, shutdown) and httpd_request.cpp (reading requests,
-// writing responses). Simulation thread, like the server.
+// httpd_internal.h - the development server's connection record and the helpers its files
+// share: httpd.cpp (sockets, polling, shutdown), httpd_request.cpp (reading requests, writing
+// responses) and httpd_access.cpp (what a request may reach). Simulation thread, like the server.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "devtools/httpd.h"
@@ -16,6 +17,9 @@ enum HttpServerState : uint32_t
     HTTPD_WRITING = 3,
     HTTPD_CLOSING = 4,
     HTTPD_CLOSED = 5,
+    // Answered before its whole request was read (too long, or refused): the rest of the
+    // request is read and dropped, so closing can't reset the connection under the answer.
+    HTTPD_DRAINING = 6,
 };
 
 struct HttpServerConnection
@@ -32,6 +36,8 @@ struct HttpServerConnection
     uint32_t scan_checked;    // state 0: bytes already searched for line feeds and zero bytes
     uint32_t expected_length; // head plus Content-Length
     int32_t head;             // 1 for a HEAD request: no body in the answer
+    bool answered_early;      // answered from the head alone: drains after writing
+    uint32_t drained;         // answered early: bytes of the request read so far, kept or dropped
     bool loopback;            // the peer is 127.0.0.1 or ::1
     int32_t request_deadline; // another machine's peer: clock tick by which its request is in
     uint64_t response_held;   // bytes of the answer counted in the server's total
@@ -54,3 +60,11 @@ const char *httpd_error_text(int err);
 void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result);
 // State 1 after a read, and state 0 once the head is in: builds the request record.
 void httpd_complete_request(HttpServerConnection *c, HttpServerRequest **result);
+// Answers a connection still reading its request with a short text; after writing it drains.
+void httpd_answer_early(HttpServerConnection *c, int status, const char *text);
+
+// Whether a request line (method, URI and version, without its line end) asks only for what
+// remote hot load reads: a GET of the boot time, the change list or a source backup.
+bool httpd_read_only_request(const char *line, size_t len);
+// Whether a header line (without its line end) is the engine's HTTP client's mark.
+bool httpd_engine_client_line(const char *line, size_t len);

@@ -1,6 +1,7 @@
 // httpd_request.cpp - the development server's HTTP/1.0 wire format: finding the end of a
-// request head, checking its Content-Length, splitting the request in place into a
-// HttpServerRequest, and writing the response. Simulation thread.
+// request head, bounding its request line and header lines, checking its Content-Length,
+// splitting the request in place into a HttpServerRequest, and writing the response.
+// Simulation thread.
 #include "devtools/httpd_internal.h"
 
 #include <SDL.h>
@@ -44,10 +45,30 @@ static bool parse_length(const char *text, const char *end, uint64_t *out)
     return text == end;
 }
 
-// Walks the head's lines (up to head_end) for Content-Length. False after dropping.
-static bool read_content_length(HttpServerConnection *c, uint32_t head_end, uint64_t *length)
+static const char REFUSED_TEXT[] = "This request was refused, sorry.\n";
+
+// The line that starts at start and ends at the line feed at lf, without its line end.
+static uint32_t line_length(const char *buf, uint32_t start, uint32_t lf)
 {
-    bool seen = false;
+    return lf > start && buf[lf - 1] == '\r' ? lf - 1 - start : lf - start;
+}
+
+void httpd_answer_early(HttpServerConnection *c, int status, const char *text)
+{
+    static const char *const type = "Content-Type: text/plain; charset=utf-8";
+    c->state = HTTPD_COMPLETE;
+    c->answered_early = true;
+    c->drained = c->position;
+    httpd_respond(c, status, &type, 1, text, strlen(text));
+}
+
+// Walks the head's lines (up to head_end) for Content-Length and the engine client's mark; a
+// marked request may ask only what another machine may. False after dropping or answering.
+static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_t *length)
+{
+    static uint32_t client_logs;
+    bool seen = false, marked = false;
+    size_t request_line_len = 0;
     *length = 0;
     const char *buf = c->buffer;
     for (uint32_t start = 0; start < head_end;) {
@@ -59,6 +80,8 @@ static bool read_content_length(HttpServerConnection *c, uint32_t head_end, uint
         }
         const char *line = buf + start;
         size_t len = end - start;
+        request_line_len = start == 0 ? len : request_line_len;
+        marked = marked || (start > 0 && httpd_engine_client_line(line, len));
         // "Content-Length:" with nothing after the colon is no Content-Length line.
         if (len >= 16 && starts_with_nocase(line, len, "Content-Length:")) {
             if (seen) {
@@ -75,11 +98,43 @@ static bool read_content_length(HttpServerConnection *c, uint32_t head_end, uint
         }
         start = next;
     }
+    // A game's request (or one a redirect carried here) reads what another machine may.
+    if (marked && !httpd_read_only_request(buf, request_line_len)) {
+        log_ratelimited(&client_logs, "HTTPServer", LOG_ERROR,
+                        "%s: the engine's HTTP client may only read what remote hot load needs; answering 403.",
+                        c->remote);
+        httpd_answer_early(c, 403, REFUSED_TEXT);
+        return false;
+    }
+    return true;
+}
+
+// The request line is in: too long, it is answered 414; from another machine, anything but a
+// GET of what remote hot load reads is refused before its headers are even read. False after
+// answering.
+static bool check_request_line(HttpServerConnection *c, uint32_t len)
+{
+    static uint32_t long_logs, refused_logs;
+    const char *line = c->buffer;
+    if (len > HTTPD_REQUEST_LINE_MAX) {
+        log_ratelimited(&long_logs, "HTTPServer", LOG_ERROR, "%s sent a request line over %u bytes; answering 414.",
+                        c->remote, (unsigned)HTTPD_REQUEST_LINE_MAX);
+        httpd_answer_early(c, 414, "The request line is too long.\n");
+        return false;
+    }
+    c->head = len >= 5 && SDL_strncasecmp(line, "HEAD ", 5) == 0;
+    if (!c->loopback && !httpd_read_only_request(line, len)) {
+        log_ratelimited(&refused_logs, "HTTPServer", LOG_ERROR,
+                        "%s may only read what remote hot load needs; answering 403.", c->remote);
+        httpd_answer_early(c, 403, REFUSED_TEXT);
+        return false;
+    }
     return true;
 }
 
 void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
 {
+    static uint32_t many_logs;
     // Each read goes on where the last one stopped: a head that grows by 1 KiB per read costs
     // 1 KiB of scanning per read, not its whole length again.
     const char *buf = c->buffer;
@@ -96,8 +151,22 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
             head_end = at + 1;
             break;
         }
+        if (lines == 0 && !check_request_line(c, line_length(buf, 0, at))) {
+            return;
+        }
         lines++;
+        if (lines > HTTPD_HEADER_LINES_MAX + 1) {
+            log_ratelimited(&many_logs, "HTTPServer", LOG_ERROR, "%s sent more than %u header lines; answering 431.",
+                            c->remote, (unsigned)HTTPD_HEADER_LINES_MAX);
+            httpd_answer_early(c, 431, "The request has too many header lines.\n");
+            return;
+        }
         start = from = at + 1;
+    }
+    // No line end yet after more than a request line's worth: the line is too long already.
+    if (lines == 0 && head_end == 0 && c->position >= HTTPD_REQUEST_LINE_MAX + 2 &&
+        !check_request_line(c, c->position)) {
+        return;
     }
     // The head's texts become C strings: a zero byte in it would cut them short.
     uint32_t checked_to = head_end ? head_end : c->position;
@@ -113,7 +182,7 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
         return;
     }
     uint64_t length;
-    if (!read_content_length(c, head_end, &length)) {
+    if (!read_head_fields(c, head_end, &length)) {
         return;
     }
     if (length > HTTPD_REQUEST_LIMIT || head_end + length > HTTPD_REQUEST_LIMIT) {

@@ -8,9 +8,16 @@
 
 struct PlatformHttp; // opaque; defined in platform_http_curl.cpp
 
+// Every request carries this header line (a caller's line of the same name is dropped), on
+// every hop of a redirect too: the engine's own development server tells by it that a request
+// comes from a game, not from a developer's browser or tool.
+constexpr const char PLATFORM_HTTP_CLIENT_HEADER[] = "X-Tessaroven-Client";
+
 // Called on the transfer thread, never the caller's. Those answering int go on with 1 and fail
 // the transfer with 0. Only the final response's head is reported (interim and redirect heads
-// are hidden), once, before its first body bytes or at the end of a body-less response.
+// are hidden), once, before its first body bytes or at the end of a body-less response. The
+// trailers of a chunked body are counted with that head against its limits (1 MiB, 1000
+// lines; the transfer fails past them) and reported to no event.
 struct PlatformHttpEvents
 {
     // PUT only: copies the next upload bytes (at most cap) into buf and answers how many, or
@@ -45,7 +52,10 @@ struct PlatformHttpRequest
     const void *body;           // POST: sent as is, must stay valid until done
     uint64_t body_len;
     int64_t upload_len; // PUT: the bytes read_upload will supply
-    bool no_redirects;  // a redirect is the final answer instead of being followed
+    // A redirect is the final answer instead of being followed. Followed or not, a redirect
+    // from one host to another whose address is loopback, link-local or private (unless both
+    // are this machine) fails the transfer before the request is sent there.
+    bool no_redirects;
 };
 
 // Starts the transfer thread. NULL with SDL_GetError() on failure. Any one thread.

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/platform_library.h"
+#include "platform/platform_socket.h"
 
 // The library's soname: its ABI has been 4 since 2006.
 static const char CURL_LIBRARY[] = "libcurl.so.4";
@@ -85,13 +86,17 @@ struct HttpTransfer
     void *user;
     char *head; // lines of the latest head, each ended by '\n'; SDL_malloc'd, grown as it fills
     size_t head_len, head_cap;
+    // The latest head's lines and bytes (with a '\n' each) so far, its trailers included: they
+    // go on counting after the head is delivered and head_len emptied.
     int head_lines;
+    size_t head_bytes;
     bool head_delivered;
     bool failed_in_event;        // an event answered 0
     char error[CURL_ERROR_SIZE]; // libcurl's error buffer, and ours before the transfer starts
     // Why an event failed the transfer: apart from error, which libcurl fills as it ends the
     // transfer ("Failed writing header") after the event has said why.
-    char event_error[96];
+    char event_error[128];
+    char hop_address[64]; // where the last request of the transfer went, numeric
     HttpTransfer *next;
 };
 
@@ -121,11 +126,17 @@ static void transfer_free(HttpTransfer *t)
     SDL_free(t);
 }
 
-static bool has_header(const char *const *lines, const char *name)
+// Whether the line is a header of that name ("Name: value", or "Name;" for an empty value).
+static bool line_names(const char *line, const char *name)
 {
     size_t n = SDL_strlen(name);
+    return SDL_strncasecmp(line, name, n) == 0 && (line[n] == ':' || line[n] == ';');
+}
+
+static bool has_header(const char *const *lines, const char *name)
+{
     for (int i = 0; lines && lines[i]; i++) {
-        if (SDL_strncasecmp(lines[i], name, n) == 0 && (lines[i][n] == ':' || lines[i][n] == ';')) {
+        if (line_names(lines[i], name)) {
             return true;
         }
     }
@@ -140,6 +151,23 @@ static void fail_event(HttpTransfer *t, const char *what)
         t->failed_in_event = true;
         SDL_snprintf(t->event_error, sizeof t->event_error, "%s", what);
     }
+}
+
+// Counts one more line of the head (or of its trailers) against the head's limits; false after
+// failing the transfer when they are passed.
+static bool head_count(HttpTransfer *t, size_t len)
+{
+    if (t->head_bytes + len + 1 > HTTP_MAX_HEAD_BYTES) {
+        fail_event(t, "the response head is too large");
+        return false;
+    }
+    if (t->head_lines >= HTTP_MAX_HEAD_LINES) {
+        fail_event(t, "the response head has too many lines");
+        return false;
+    }
+    t->head_bytes += len + 1;
+    t->head_lines++;
+    return true;
 }
 
 static bool deliver_head(HttpTransfer *t)
@@ -175,12 +203,7 @@ static bool deliver_head(HttpTransfer *t)
 static bool head_append(HttpTransfer *t, const char *line, size_t len)
 {
     size_t need = t->head_len + len + 1;
-    if (need > HTTP_MAX_HEAD_BYTES) {
-        fail_event(t, "the response head is too large");
-        return false;
-    }
-    if (t->head_lines >= HTTP_MAX_HEAD_LINES) {
-        fail_event(t, "the response head has too many lines");
+    if (!head_count(t, len)) {
         return false;
     }
     if (need > t->head_cap) {
@@ -199,30 +222,60 @@ static bool head_append(HttpTransfer *t, const char *line, size_t len)
     SDL_memcpy(t->head + t->head_len, line, len);
     t->head[t->head_len + len] = '\n';
     t->head_len = need;
-    t->head_lines++;
     return true;
 }
 
 // Keeps only the latest head: a status line starts a new one, so interim (1xx) and redirect
-// heads are replaced before anything is delivered.
+// heads are replaced before anything is delivered. Trailers after the body are counted with
+// the head and dropped: libcurl keeps each header line it hands over until the transfer ends,
+// so endless trailers would grow the process for as long as a server sends them.
 static size_t on_header(char *line, size_t size, size_t count, void *arg)
 {
     HttpTransfer *t = (HttpTransfer *)arg;
     size_t n = size * count;
-    if (t->head_delivered) {
-        return n; // trailers after the body
-    }
     size_t len = n;
     while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) {
         len--;
     }
+    if (t->head_delivered) {
+        return len == 0 || head_count(t, len) ? n : 0;
+    }
     if (len >= 5 && SDL_memcmp(line, "HTTP/", 5) == 0) {
         t->head_len = 0; // a new head (after a redirect or a 100 Continue) replaces the last
         t->head_lines = 0;
+        t->head_bytes = 0;
     } else if (len > 0 && !head_append(t, line, len)) {
         return 0;
     }
     return n;
+}
+
+// Before each request of the transfer, once its connection is there (new or reused): a hop
+// of a redirect may not carry the request from one host to another that is loopback,
+// link-local or private, where a game's server could point it at the engine's own
+// development server or a router's page. Hosts are told apart by address, and loopback
+// addresses are all this one machine.
+static int on_prereq(void *arg, char *conn_primary_ip, char *, int, int)
+{
+    HttpTransfer *t = (HttpTransfer *)arg;
+    const char *primary_ip = conn_primary_ip ? conn_primary_ip : "";
+    long hops = 0;
+    curl_api.easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &hops);
+    PlatformAddressKind kind = platform_socket_address_kind(primary_ip);
+    if (hops > 0 && kind != PLATFORM_ADDRESS_PUBLIC) {
+        bool same = SDL_strcmp(primary_ip, t->hop_address) == 0 ||
+                    (kind == PLATFORM_ADDRESS_LOOPBACK &&
+                     platform_socket_address_kind(t->hop_address) == PLATFORM_ADDRESS_LOOPBACK);
+        if (!same) {
+            char why[sizeof t->event_error];
+            SDL_snprintf(why, sizeof why, "a redirect from %s to the local address %s was refused", t->hop_address,
+                         primary_ip);
+            fail_event(t, why);
+            return CURL_PREREQFUNC_ABORT;
+        }
+    }
+    SDL_strlcpy(t->hop_address, primary_ip, sizeof t->hop_address);
+    return CURL_PREREQFUNC_OK;
 }
 
 static size_t on_write(char *bytes, size_t size, size_t count, void *arg)
@@ -302,6 +355,8 @@ static bool start_transfer(PlatformHttp *http, HttpTransfer *t)
     SET(CURLOPT_HEADERDATA, t);
     SET(CURLOPT_WRITEFUNCTION, on_write);
     SET(CURLOPT_WRITEDATA, t);
+    SET(CURLOPT_PREREQFUNCTION, on_prereq);
+    SET(CURLOPT_PREREQDATA, t);
     if (SDL_strcmp(t->method, "HEAD") == 0) {
         SET(CURLOPT_NOBODY, 1L);
     } else if (SDL_strcmp(t->method, "POST") == 0) {
@@ -569,6 +624,9 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
     bool ok = (t->url = SDL_strdup(request->url)) != nullptr;
     SDL_strlcpy(t->method, request->method, sizeof t->method);
     for (int i = 0; ok && request->headers && request->headers[i]; i++) {
+        if (line_names(request->headers[i], PLATFORM_HTTP_CLIENT_HEADER)) {
+            continue; // the caller can't unmark its request or mark it otherwise
+        }
         curl_slist *grown = curl_api.slist_append(t->headers, request->headers[i]);
         ok = grown != nullptr;
         t->headers = grown ? grown : t->headers;
@@ -583,6 +641,13 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
             ok = grown != nullptr;
             t->headers = grown ? grown : t->headers;
         }
+    }
+    if (ok) {
+        char mark[64];
+        SDL_snprintf(mark, sizeof mark, "%s: 1", PLATFORM_HTTP_CLIENT_HEADER);
+        curl_slist *grown = curl_api.slist_append(t->headers, mark);
+        ok = grown != nullptr;
+        t->headers = grown ? grown : t->headers;
     }
     if (!ok) {
         transfer_free(t);

@@ -76,12 +76,28 @@ struct PlatformSocketReady
 };
 int platform_socket_ready(PlatformSocketReady *entries, int count, int *err);
 
+// Ends the sending side once the whole answer is out: the peer reads it to its end while
+// what it still sends is read and dropped. Errors are ignored (the close that follows reports).
+void platform_socket_shutdown_write(PlatformSocket socket);
 // Reads and drops what the peer sent that nobody will read (at most max bytes, never
 // waiting), so closing sends a normal end rather than a reset that could cost the peer the
 // answer still in flight.
 void platform_socket_discard_input(PlatformSocket socket, size_t max);
 // Closes the socket. 0, or -1 with *err (the descriptor is released either way).
 int platform_socket_close(PlatformSocket socket, int *err);
+
+// Where a numeric address (as platform_socket_peer_text or a transfer library gives it) leads.
+enum PlatformAddressKind : int32_t
+{
+    PLATFORM_ADDRESS_PUBLIC,   // anywhere else
+    PLATFORM_ADDRESS_LOOPBACK, // 127.0.0.0/8, ::1, and IPv4-mapped forms of them: this machine
+    // 0.0.0.0/8 and :: (which reach this machine), 10/8, 172.16/12, 192.168/16, 169.254/16,
+    // fc00::/7, fe80::/10, fec0::/10, the IPv4-mapped and -compatible forms of the IPv4 ones,
+    // and text that is no address
+    PLATFORM_ADDRESS_LOCAL,
+};
+// Any thread.
+PlatformAddressKind platform_socket_address_kind(const char *numeric);
 
 // The system's message for an error code, or the code as "%d" when it has none.
 void platform_socket_error_text(int err, char *out, size_t cap);

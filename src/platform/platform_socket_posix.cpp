@@ -230,6 +230,11 @@ void platform_socket_discard_input(PlatformSocket socket, size_t max)
     }
 }
 
+void platform_socket_shutdown_write(PlatformSocket socket)
+{
+    shutdown(socket, SHUT_WR);
+}
+
 int platform_socket_close(PlatformSocket socket, int *err)
 {
     // Linux releases the descriptor even when close reports EINTR, so it is never retried.
@@ -238,6 +243,51 @@ int platform_socket_close(PlatformSocket socket, int *err)
     }
     *err = errno;
     return -1;
+}
+
+static PlatformAddressKind ipv4_kind(const uint8_t *a)
+{
+    if (a[0] == 127) {
+        return PLATFORM_ADDRESS_LOOPBACK;
+    }
+    bool local = a[0] == 0 || a[0] == 10 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
+                 (a[0] == 169 && a[1] == 254);
+    return local ? PLATFORM_ADDRESS_LOCAL : PLATFORM_ADDRESS_PUBLIC;
+}
+
+PlatformAddressKind platform_socket_address_kind(const char *numeric)
+{
+    uint8_t a[16];
+    if (!numeric) {
+        return PLATFORM_ADDRESS_LOCAL;
+    }
+    if (inet_pton(AF_INET, numeric, a) == 1) {
+        return ipv4_kind(a);
+    }
+    // A scope ("fe80::1%eth0") is no part of the address itself.
+    char text[INET6_ADDRSTRLEN];
+    size_t len = strcspn(numeric, "%");
+    if (len >= sizeof text) {
+        return PLATFORM_ADDRESS_LOCAL;
+    }
+    memcpy(text, numeric, len);
+    text[len] = '\0';
+    if (inet_pton(AF_INET6, text, a) != 1) {
+        return PLATFORM_ADDRESS_LOCAL;
+    }
+    // IPv4-mapped (::ffff:a.b.c.d) and IPv4-compatible (::a.b.c.d, :: among them) addresses
+    // are the IPv4 address; ::1 is the one exception.
+    static const uint8_t mapped[12] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff };
+    static const uint8_t zero[12] = {};
+    static const uint8_t one[4] = { 0, 0, 0, 1 };
+    if (memcmp(a, zero, 12) == 0 && memcmp(a + 12, one, 4) == 0) {
+        return PLATFORM_ADDRESS_LOOPBACK;
+    }
+    if (memcmp(a, mapped, 12) == 0 || memcmp(a, zero, 12) == 0) {
+        return ipv4_kind(a + 12);
+    }
+    bool local = (a[0] & 0xfe) == 0xfc || (a[0] == 0xfe && (a[1] & 0x80) == 0x80);
+    return local ? PLATFORM_ADDRESS_LOCAL : PLATFORM_ADDRESS_PUBLIC;
 }
 
 void platform_socket_error_text(int err, char *out, size_t cap)

@@ -320,9 +320,10 @@ static void finish(HttpClientRequest *request, int failed)
 
 static void log_response_header(HttpClientRequest *request)
 {
-    bool secret = http_name_is_secret(request->name, request->name_len);
+    char *shown = http_header_value_for_log(request->name, request->name_len, request->value);
     log_debug(HTTP_LOG, "[%p] Response header: '%s: %s'", (void *)request, request->name,
-              secret ? HTTP_REDACTED : request->value);
+              shown ? shown : HTTP_REDACTED);
+    SDL_free(shown);
 }
 
 // Applies one message; answers the data bytes it carried. The messages of a request a

@@ -189,3 +189,17 @@ char *http_redact_url(const char *url)
     out[w] = 0;
     return out;
 }
+
+char *http_header_value_for_log(const char *name, size_t name_len, const char *value)
+{
+    static const char *const URL_HEADERS[] = { "Location", "Content-Location", "Refresh" };
+    if (http_name_is_secret(name, name_len)) {
+        return SDL_strdup(HTTP_REDACTED);
+    }
+    for (const char *header : URL_HEADERS) {
+        if (equals_nocase(name, name_len, header)) {
+            return http_redact_url(value);
+        }
+    }
+    return SDL_strdup(value);
+}

@@ -29,4 +29,10 @@ bool http_name_is_secret(const char *name, size_t len);
 // or NULL when memory runs out.
 char *http_redact_url(const char *url);
 
+// A response header's value as the log shows it: "[redacted]" for a secret name
+// (http_name_is_secret); through http_redact_url for a header whose value is or holds a URL
+// (Location, Content-Location, Refresh: "5; url=..."), where a callback's code or token
+// travels; else as it is. A new text (SDL_free), or NULL when memory runs out.
+char *http_header_value_for_log(const char *name, size_t name_len, const char *value);
+
 constexpr const char *HTTP_REDACTED = "[redacted]";

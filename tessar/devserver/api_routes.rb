@@ -22,6 +22,7 @@ module Vyr
     }.freeze
 
     DOCS_PAGE = "docs/docs.html".freeze
+    SLASH_BYTE = 47
 
     FILE_EXTENSIONS = [".html", ".css", ".gif", ".txt", ".ico", ".rb"].freeze
 
@@ -238,11 +239,14 @@ module Vyr
       req.respond(200, code_edit_view(args, file), html_type)
     end
 
-    # Backup copies: the path with every "/tessar/" removed, below the backup folder.
+    # Backup copies: the path with every "/tessar/" removed and its leading slashes, below the
+    # backup folder.
     def get_src_backup(args, req)
       path, _ = get_uri_and_query_string(req)
-      file = path.gsub("/tessar/", "")
-      file = file[1..-1] while file.start_with?("/")
+      file = path.split("/tessar/", -1).join
+      slashes = 0
+      slashes += 1 while file.getbyte(slashes) == SLASH_BYTE
+      file = file.byteslice(slashes, file.bytesize)
       return req.reject unless safe_source_path?(file, false)
       req.respond(200, args.vyr.read_file("tmp/src_backup/#{file}") || "", text_type)
     end

@@ -73,8 +73,12 @@ module Docs
     $docs_classes << klass unless $docs_classes.any? { |k| k.equal?(klass) }
   end
 
+  HTML_ESCAPES = [["&", "&amp;"], ["<", "&lt;"], [">", "&gt;"], ["\"", "&quot;"], ["'", "&#39;"]].freeze
+
+  # A new text. Split and join, which search bytes: the interpreter's gsub looks for each match
+  # from the start of the text again, so a text of many "&" cost the square of its length.
   def self.escape_html(text)
-    text.to_s.gsub("&", "&amp;").gsub("<", "&lt;").gsub(">", "&gt;").gsub("\"", "&quot;").gsub("'", "&#39;")
+    HTML_ESCAPES.inject(text.to_s.dup) { |out, (from, to)| out.include?(from) ? out.split(from, -1).join(to) : out }
   end
 
   def docs_method_sort_order

@@ -85,12 +85,17 @@ Every other failure ends the same way: ~:complete~ becomes true and ~:http_respo
 - an answer larger than ~max_bytes~, or than 64 MiB when the request gives none (stopped
   as soon as the Content-Length or the body passes it: ~:response_data~ keeps some of what
   had come, never more than the limit);
-- a head of more than 1 MiB or 1000 lines;
+- a head of more than 1 MiB or 1000 lines (the trailers after a chunked body count with it);
+- a redirect from one host to another whose address is this machine (127.0.0.1, ::1) or on
+  a local network (10.x, 172.16-31.x, 192.168.x, 169.254.x and their IPv6 kin): it is never
+  followed;
 - a request you cancelled (~:cancel~ set to true) or a receiver that answered false.
 
 An answer the server gave, a 404 or a 500, is no failure: ~:http_response_code~ is that
 status and ~:response_data~ the body that came with it. A redirect is followed (at most 10)
-unless the options say ~redirects: false~. The engine's log names the reason for a -1.
+unless the options say ~redirects: false~. The engine's log names the reason for a -1. The
+game's own development server answers a request of the game 403 unless it only reads what
+remote hot load reads, wherever a redirect sent it from.
 #+begin_src
   args.state.scores ||= $vyr.http_get("https://example.com/scores.json", nil, { max_bytes: 100_000 })
   req = args.state.scores

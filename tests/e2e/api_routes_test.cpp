@@ -373,9 +373,9 @@ static int send_from(const char *from, int port, const std::string &request)
 }
 
 // Symbols are never freed: a route that made one of a request's words would grow the game by
-// every word sent. Hundreds of requests with long random methods (from another address, which
-// is refused) and autocomplete posts of long random constant-like words, many at once, leave
-// the game's memory flat.
+// every word sent. Hundreds of requests with long random methods (from another address; a
+// request line that long is answered 414 before the runtime sees it) and autocomplete posts of
+// long random constant-like words, many at once, leave the game's memory flat.
 TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
 {
     uint64_t seed = 0x9E3779B97F4A7C15ull;
@@ -388,7 +388,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
         return w;
     };
     long before = -1, after = -1;
-    int refused = 0, suggested = 0;
+    int too_long = 0, suggested = 0;
     E2eOptions o = options();
     o.timeout_s = 240;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
@@ -409,7 +409,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
                 own.push_back(send_from("127.0.0.1", port, post("/tessar/autocomplete/", JSON, body)));
             }
             for (int s : odd) {
-                refused += s >= 0 && client_read_all(s, 30000).rfind("HTTP/1.0 403", 0) == 0;
+                too_long += s >= 0 && client_read_all(s, 30000).rfind("HTTP/1.0 414", 0) == 0;
                 close(s);
             }
             for (int s : own) {
@@ -428,7 +428,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
     };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(refused, 240);
+    EXPECT_EQ(too_long, 240);
     EXPECT_EQ(suggested, 96);
     ASSERT_GT(before, 0);
     // 160 methods of 100 KiB and 64 words of 60 KiB: 19 MiB had they become Symbols.
@@ -437,8 +437,9 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
 
 // Bodies of 520,000 line feeds (under the server's 512 KiB) from a peer on another address,
 // from a page of another site (its Host, no JSON type) and to routes that refuse their type or
-// size: each is answered without its body being looked at. The eval route reads its body
-// whole, never line by line. The game keeps the requests and says what became of each body.
+// size: each is answered without its body being looked at (the peer's is refused from its
+// request line and never reaches the game). The eval route reads its body whole, never line
+// by line. The game keeps the requests it gets and says what became of each body.
 TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
 {
     const std::string feeds(520000, '\n');
@@ -448,10 +449,10 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
         std::string uri;
         std::string headers;
         int status;
-        const char *body_after;
+        const char *body_after; // nullptr: the game never gets the request
     };
     std::vector<Probe> probes = {
-        { "127.0.0.2", "/tessar/eval/?probe=peer", JSON, 403, "unread" },
+        { "127.0.0.2", "/tessar/eval/?probe=peer", JSON, 403, nullptr },
         { "127.0.0.1", "/tessar/log/?probe=page", "Host: other.example\r\nContent-Type: text/plain\r\n", 403, "unread" },
         { "127.0.0.1", "/tessar/log/?probe=type", "Content-Type: text/plain\r\n", 415, "unread" },
         { "127.0.0.1", "/tessar/autocomplete/?probe=size", JSON, 413, "unread" },
@@ -461,7 +462,7 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
     std::vector<std::string> statuses(probes.size());
     std::string seen, expected;
     for (const Probe &p : probes) {
-        expected += p.uri + " " + p.body_after + "\n";
+        expected += p.body_after ? p.uri + " " + p.body_after + "\n" : "";
     }
     E2eOptions o = options();
     o.timeout_s = 120;

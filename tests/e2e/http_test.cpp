@@ -1,15 +1,22 @@
 // Games make HTTP requests: the real engine against a server on 127.0.0.1, with the game
-// reporting what its progress Hashes held.
+// reporting what its progress Hashes held; hostile answers (endless trailers, redirects into
+// the game's own development server) leave it as it was.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "harness.h"
 #include "unit/http_test_server.h"
+#include "unit/socket_client.h"
 
 static std::string pattern_bytes(size_t n)
 {
@@ -242,5 +249,114 @@ TEST(HttpRequests, TheManualsFailureExampleRuns)
         << run.out << run.err;
     if (!HasFailure()) {
         e2e_cleanup(run);
+    }
+}
+
+// The redirects a server the game talks to could answer with, into the game's own development
+// server: eval (code that writes ssrf.txt), a code update of app/main.rb, record, and the
+// log, each with 302, 307 and 308. From a stand-in on this machine the request arrives marked
+// as the engine's own and is refused 403; from one on another address (the machine's own
+// non-loopback address, when it has one) the client never follows it (-1). Nothing acts, and
+// the game's result says so.
+TEST(HttpRequests, RedirectsIntoTheGamesOwnServerActOnNothing)
+{
+    int dev_port = e2e_free_port();
+    std::string dev = "http://127.0.0.1:" + std::to_string(dev_port);
+    std::map<std::string, std::string> routes;
+    const char *actions[][2] = { { "eval", "/tessar/eval/" },
+                                 { "update", "/tessar/code/update/?file=app/main.rb" },
+                                 { "record", "/tessar/record/" },
+                                 { "log", "/tessar/log/" } };
+    for (int code : { 302, 307, 308 }) {
+        for (const auto &a : actions) {
+            routes["/" + std::to_string(code) + "/" + a[0]] = "HTTP/1.1 " + std::to_string(code) +
+                                                              " Moved\r\nLocation: " + dev + a[1] +
+                                                              "\r\nContent-Length: 0\r\n\r\n";
+        }
+    }
+    TestHttpServer here(routes);
+    std::string outside = client_non_loopback_ipv4();
+    std::unique_ptr<TestHttpServer> elsewhere;
+    E2eOptions o;
+    o.fixture = "http_redirects";
+    o.args = { "{game}", "--set", "httpd.port", std::to_string(dev_port) };
+    o.timeout_s = 90;
+    o.files = { { "here.txt", here.url("") } };
+    if (!outside.empty()) {
+        elsewhere = std::make_unique<TestHttpServer>(routes, false, outside);
+        o.files.push_back({ "elsewhere.txt", elsewhere->url("") });
+    }
+    E2eRun run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string expected;
+    for (const char *from : { "here", "elsewhere" }) {
+        if (std::string(from) == "elsewhere" && outside.empty()) {
+            continue;
+        }
+        for (int code : { 302, 307, 308 }) {
+            for (const auto &a : actions) {
+                expected += std::string(from) + " " + std::to_string(code) + " " + a[0] + ": " +
+                            (std::string(from) == "here" ? "403 \"This request was refused, sorry.\\n\"" : "-1 \"\"") +
+                            "\n";
+            }
+        }
+    }
+    expected += "ssrf.txt absent\nrecording false\napp/main.rb as it was\n";
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"), expected);
+    EXPECT_FALSE(e2e_file_exists(run.game_dir + "/ssrf.txt"));
+    if (outside.empty()) {
+        RecordProperty("skipped", "no non-loopback address: the client's own refusal was not tried");
+    }
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\n", run.root.c_str());
+    }
+}
+
+// A server whose chunked answer ends in trailer lines without end, asked twice in turn: each
+// request fails at the head's limits (which the trailers count against) and the game's memory
+// stays within tens of MB of where it was. A watchdog stops a game that grows past 1 GiB.
+TEST(HttpRequests, EndlessTrailersFailTheRequestAndLeaveTheGameAsItWas)
+{
+    TestHttpServer server(std::map<std::string, std::string>{
+        { "/trailers",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS } });
+    E2eOptions o;
+    o.fixture = "http_trailers";
+    o.args = { "{game}" };
+    o.timeout_s = 90;
+    o.files = { { "port.txt", std::to_string(server.port) } };
+    uint64_t baseline = 0, peak = 0;
+    bool killed = false;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!e2e_wait_for(r.game_dir + "/ready.txt", "", 60000)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        baseline = rss_of(pid);
+        std::ofstream(r.game_dir + "/go.txt") << "go\n";
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!e2e_file_exists(r.game_dir + "/result.txt") && std::chrono::steady_clock::now() < limit) {
+            peak = std::max(peak, rss_of(pid));
+            if (peak > baseline + (1u << 30)) {
+                killed = true;
+                kill(pid, SIGKILL);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    E2eRun run = e2e_run(o);
+    EXPECT_FALSE(killed) << "grew past 1 GiB";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"), "trailers true -1\ntrailers true -1\n");
+    ASSERT_GT(baseline, 0u);
+    RecordProperty("rss_grown_kib", std::to_string((peak - baseline) / 1024));
+    EXPECT_LT(peak, baseline + (48u << 20)) << "baseline " << baseline;
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    } else {
+        fprintf(stderr, "kept %s\n", run.root.c_str());
     }
 }

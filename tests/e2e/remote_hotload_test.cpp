@@ -827,3 +827,40 @@ TEST_F(RemoteHotloadTest, AChangeListOf60000LinesCostsTheFollowerNoSteps)
     EXPECT_GE(follower_rate, control_rate * 0.93) << "steps per engine ms: follower " << follower_rate << ", control "
                                                    << control_rate;
 }
+
+// A development machine, or something posing as one, whose boot time ends in trailer lines
+// without end, twice: each boot request fails at the head's limits and is asked again, the
+// follower's memory stays within tens of MB of where it was, and the third answer is taken.
+TEST_F(RemoteHotloadTest, EndlessTrailersFailTheBootRequestAndLeaveMemoryAsItWas)
+{
+    standin = standin_start({
+        { "/tessar/boot/", { { 200, "<<trailers>>" }, { 200, "<<trailers>>" }, { 200, "1000\n" } } },
+        { "/tessar/changes/", { { 200, "" } } },
+    });
+    ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
+    E2eOptions o = production_options("127.0.0.1\n");
+    o.files.push_back({ "app/main.rb", "def tick(args)\n"
+                                       "  $vyr.ffi_file.write(\"ticks.txt\", Kernel.global_tick_count.to_s) "
+                                       "if Kernel.global_tick_count % 5 == 0\n"
+                                       "  $vyr.ffi_file.write(\"result.txt\", \"up\") if args.state.tick_count == 1\n"
+                                       "end\n" });
+    auto boots = [&] {
+        std::vector<std::string> requests = standin_requests(standin);
+        return std::count(requests.begin(), requests.end(), "/tessar/boot/");
+    };
+    Pace pace;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (wait_until([&] { return result_of(r, true) == "up"; }, 60000)) {
+            pace = watch_pace(pid, r, 60, [&] { return boots() >= 3; });
+        }
+        kill(pid, SIGTERM);
+    };
+    runs.push_back(e2e_run(o));
+    EXPECT_FALSE(pace.killed) << "the engine grew past 1.5 GiB (" << pace.rss_max << " MiB)";
+    EXPECT_GE(boots(), 3) << "each failed boot request was asked again";
+    EXPECT_LT(pace.rss_max - pace.rss_start, 48) << "MiB grown";
+    EXPECT_GE(pace.slowest_window, 10) << "fewest ticks in 2 s";
+    std::string log = engine_log(runs.back(), true);
+    EXPECT_NE(log.find("HTTP GET for boot.txt failed. Retrying."), std::string::npos) << log;
+    EXPECT_NE(log.find("the response head has too many lines"), std::string::npos);
+}

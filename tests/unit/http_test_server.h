@@ -1,12 +1,14 @@
 // http_test_server.h - a tiny HTTP/1.1 server for the HTTP client's tests: it listens on
-// 127.0.0.1 at a port the system picks, records every raw request (head and body) and answers
-// each from a table of raw responses by path, one thread per connection. A path missing from
-// the table is never answered (the connection stalls until the client leaves or the server
-// stops); each HTTP_TEST_PAUSE in a response holds the rest back for 50 ms, HTTP_TEST_ENDLESS
-// at its end sends bytes after the rest until the client leaves, and HTTP_TEST_BYTE_CHUNKS at
-// its end sends a chunked body of one-byte chunks ("1\r\nx\r\n") until the client leaves. With tls set it only
-// offers a TLS handshake with a freshly made self-signed certificate, which a verifying client
-// must refuse.
+// 127.0.0.1 (or the address given) at a port the system picks, records every raw request (head
+// and body) and answers each from a table of raw responses by path, one thread per connection.
+// A path missing from the table is never answered (the connection stalls until the client
+// leaves or the server stops); each HTTP_TEST_PAUSE in a response holds the rest back for
+// 50 ms, HTTP_TEST_ENDLESS at its end sends bytes after the rest until the client leaves,
+// HTTP_TEST_BYTE_CHUNKS at its end sends a chunked body of one-byte chunks ("1\r\nx\r\n") until
+// the client leaves, and HTTP_TEST_ENDLESS_TRAILERS at its end sends trailer lines
+// ("X-Trailer: ...\r\n", after the caller's last chunk) until the client leaves. With tls set
+// it only offers a TLS handshake with a freshly made self-signed certificate, which a
+// verifying client must refuse.
 #pragma once
 
 #include <arpa/inet.h>
@@ -30,17 +32,19 @@
 #define HTTP_TEST_PAUSE "<<pause>>"
 #define HTTP_TEST_ENDLESS "<<endless>>"
 #define HTTP_TEST_BYTE_CHUNKS "<<byte-chunks>>"
+#define HTTP_TEST_ENDLESS_TRAILERS "<<endless-trailers>>"
 
 class TestHttpServer
 {
 public:
-    explicit TestHttpServer(std::map<std::string, std::string> responses, bool tls = false)
-        : routes(std::move(responses))
+    explicit TestHttpServer(std::map<std::string, std::string> responses, bool tls = false,
+                            const std::string &address = "127.0.0.1")
+        : host(address), routes(std::move(responses))
     {
         fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
         socklen_t len = sizeof addr;
         if (fd < 0 || bind(fd, (sockaddr *)&addr, sizeof addr) < 0 || listen(fd, 16) < 0 ||
             getsockname(fd, (sockaddr *)&addr, &len) < 0) {
@@ -68,7 +72,7 @@ public:
 
     std::string url(const std::string &path, const char *scheme = "http") const
     {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
+        return std::string(scheme) + "://" + host + ":" + std::to_string(port) + path;
     }
 
     std::vector<std::string> requests()
@@ -78,6 +82,7 @@ public:
     }
 
     int port = 0;
+    std::string host;
 
 private:
     int fd = -1;
@@ -178,6 +183,10 @@ private:
         } else if (ends_with(HTTP_TEST_BYTE_CHUNKS)) {
             for (int i = 0; i < 10000; i++) {
                 block += "1\r\nx\r\n";
+            }
+        } else if (ends_with(HTTP_TEST_ENDLESS_TRAILERS)) {
+            for (int i = 0; i < 1000; i++) {
+                block += "X-Trailer: " + std::string(50, 't') + "\r\n";
             }
         }
         bool forever = !block.empty();

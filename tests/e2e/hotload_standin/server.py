@@ -4,7 +4,8 @@
 # path to a log file, so a test can tell which requests were made and that none was.
 # A body may instead name a hostile answer: "<<endless>>" (bytes until the client leaves),
 # "<<close:N>>" (N bytes without Content-Length), "<<lines:N>>" (N short lines, sent as they are
-# made) or "<<redirect:PATH>>" (302 to PATH on this server).
+# made), "<<redirect:PATH>>" (302 to PATH on this server) or "<<trailers>>" (a chunked body, then
+# trailer lines until the client leaves).
 # Usage: server.py PORT TABLE.json REQUESTS.log   (writes REQUESTS.log.ready once listening)
 import http.server
 import json
@@ -53,6 +54,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if name == "trailers":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n")
+            lines = (b"X-Trailer: " + b"t" * 50 + b"\r\n") * 1000
+            while True:
+                self.wfile.write(lines)
         self.send_response(200)
         self.send_header("Content-Type", "text/plain")
         self.end_headers()

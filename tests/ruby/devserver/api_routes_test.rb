@@ -239,7 +239,7 @@ assert 'no route: answered 404 with the URI escaped, and nothing of the request 
                serve_one(rt, ms += 16, "GET", "/<script>alert(1)</script>?a=\"&b")[1]
 end
 
-assert 'other machines reach only the boot time, the change list and backups; foreign hosts nothing' do
+assert 'other machines and the engine\'s own client reach only the boot time, the change list and backups; foreign hosts nothing' do
   rt, ms = api_runtime
   $fake_json["x"] = { "code" => "$ran = true" }
   $ran = false
@@ -255,7 +255,14 @@ assert 'other machines reach only the boot time, the change list and backups; fo
    ["127.0.0.1", "GET", "/", { "Host" => "localhost:x" }, 403],
    ["127.0.0.1", "GET", "/", { "Host" => "[::1]" }, 200], ["127.0.0.1", "GET", "/", { "Host" => "LocalHost:9001" }, 200],
    ["::1", "GET", "/", { "Host" => "[::1]:9001" }, 200], ["127.0.0.1", "GET", "/", { "Host" => "127.0.0.1" }, 200],
-   ["127.0.0.1", "GET", "/", {}, 200]].each do |address, method, uri, headers, status|
+   ["127.0.0.1", "GET", "/", {}, 200],
+   ["127.0.0.1", "POST", "/tessar/eval/", JSON_TYPE.merge("X-Tessaroven-Client" => "1"), 403],
+   ["127.0.0.1", "POST", "/tessar/record/", JSON_TYPE.merge("x-tessaroven-client" => "1"), 403],
+   ["::1", "GET", "/tessar/log/", { "X-TESSAROVEN-CLIENT" => "" }, 403],
+   ["127.0.0.1", "GET", "/tessar/code/edit/?file=app/main.rb", { "X-Tessaroven-Client" => "1" }, 403],
+   ["127.0.0.1", "GET", "/tessar/boot/", { "X-Tessaroven-Client" => "1" }, 200],
+   ["127.0.0.1", "GET", "/tessar/src_backup_app_main.rb", { "X-Tessaroven-Client" => "1" }, 200]
+  ].each do |address, method, uri, headers, status|
     answer = serve_one(rt, ms += 16, method, uri, headers, "x", address)
     assert_equal status, answer[0], "#{address} #{method} #{uri} #{headers}"
     assert_equal refused, answer if status == 403
@@ -465,4 +472,104 @@ assert 'no request text becomes a Symbol: odd methods from another machine, auto
           ["POST", "/tessar/autocomplete/", JSON_TYPE, "ac#{i}"], ["GET", "/tessar/code/edit/?#{w}=1&file=#{w}.rb"])
   end
   assert_equal before, TestHooks.symbol_count
+end
+
+# The interpreter's gsub, sub and index with a start position walk a text from its start for
+# every match, and its character slicing, each_char and length walk a text that is not all
+# ASCII on every call: request text taken apart that way cost minutes for half a megabyte. The
+# routes take it apart with byte-level operations (split, join, byteslice, getbyte), so the
+# count of such walking calls on long text stays a handful whatever its length. Counted while
+# a request is routed; the 65th raises, so a walk per byte fails at once instead of taking
+# minutes. (Slicing with one argument, text[1..-1], skips method dispatch and is not counted:
+# the Strings a route makes are, below.)
+module CharWalks
+  LONG_BYTES = 4096
+  LIMIT = 64
+
+  def self.count
+    @count ||= 0
+  end
+
+  def self.count=(n)
+    @count = n
+  end
+
+  def self.counting
+    @counting
+  end
+
+  def self.during
+    @count = 0
+    @counting = true
+    yield
+  ensure
+    @counting = false
+  end
+
+  def self.walked(text)
+    return unless @counting && text.bytesize > LONG_BYTES
+    @count += 1
+    raise "character walk #{@count} of a text of #{text.bytesize} bytes" if @count > LIMIT
+  end
+
+  [:gsub, :gsub!, :sub, :sub!, :index, :rindex, :[], :slice, :each_char, :length, :size].each do |name|
+    define_method(name) do |*args, &block|
+      CharWalks.walked(self)
+      super(*args, &block)
+    end
+  end
+end
+String.prepend(CharWalks)
+
+assert 'long request text is escaped, stripped and decoded with a handful of walks, whatever its length' do
+  rt, ms = api_runtime
+  $fake_files["tmp/src_backup/x.rb"] = "backup x"
+  $fake_files["tmp/src_backup/\u00e9.rb"] = "backup e"
+  long_name = "app/" + ("\u00e9" * 200_000) + ".rb"
+  escaped_ands = "not found: /x?" + "&amp;" * 500_000
+  escaped_marks = "not found: /" + "&lt;&#39;&quot;&gt;" * 130_000
+  cases = [
+    ["500 KB of & in the query", "/x?" + "&" * 500_000, {}, 404, ->(text) { text == escaped_ands }],
+    ["520 KB of markup", "/" + "<'\">" * 130_000, {}, 404, ->(text) { text == escaped_marks }],
+    ["/tessar/ to 512 KB", "/tessar/" * 64_000 + "x.rb", {}, 200, ->(text) { text == "backup x" }],
+    ["510,000 slashes and a non-ASCII name", "/" * 510_000 + "\u00e9.rb", {}, 200, ->(text) { text == "backup e" }],
+    ["a 500 KB Host port", "/", { "Host" => "localhost:" + "1" * 500_000 + "\u00e9" }, 403,
+     ->(text) { text == "This request was refused, sorry.\n" }],
+    ["a 400 KB non-ASCII file name to decode",
+     "/tessar/code/edit/?file=" + long_name.byteslice(0, long_name.bytesize - 3) + "%2Erb", {}, 200,
+     ->(text) { text.include?("<h1>#{long_name}</h1>") }]
+  ]
+  # The Strings a route may make beyond the thousand of a step: a piece per match where text is
+  # split, three per byte where the editor's links encode a name; never one per byte stepped
+  # over to strip or check it.
+  pieces = [500_000, 4 * 130_000, 64_000, 0, 0, 3 * long_name.bytesize]
+  got = cases.each_with_index.map do |(name, uri, headers, _, check), i|
+    answer = nil
+    GC.start
+    GC.disable
+    strings = ObjectSpace.count_objects[:T_STRING]
+    CharWalks.during { answer = serve_one(rt, ms += 16, "GET", uri, headers) }
+    strings = ObjectSpace.count_objects[:T_STRING] - strings
+    GC.enable
+    walks = CharWalks.count <= 8 ? "a few walks" : "#{CharWalks.count} walks"
+    made = strings <= pieces[i] + 1_000 ? "few Strings" : "#{strings} Strings"
+    body = check.call(answer[1].to_s) ? "the answer" : "not the answer: #{answer[1].to_s.byteslice(0, 80).inspect}"
+    "#{name}: #{answer[0]}, #{walks}, #{made}, #{body}"
+  end
+  assert_equal cases.map { |name, _, _, status, _| "#{name}: #{status}, a few walks, few Strings, the answer" }, got
+end
+
+assert 'percent_decode and the Host check read bytes as the character-walking versions did' do
+  api = Vyr::Api.new
+  [["", ""], ["a", "a"], ["%41", "A"], ["%4", "%4"], ["%", "%"], ["%%41", "%A"], ["a%2Fb%2fc", "a/b/c"],
+   ["%C3%A9", "\u00e9"], ["\u00e9%41\u00e9", "\u00e9A\u00e9"], ["%G1%1", "%G1%1"], ["%\u00e9", "%\u00e9"],
+   ["x%00y", "x\0y"]].each do |text, decoded|
+    assert_equal decoded, api.percent_decode(text), text
+  end
+  [["localhost", true], ["localhost:9001", true], ["localhost:65535", true], ["localhost:123456", false],
+   ["[::1]", true], ["[::1]:80", true], ["[::1]:", false],
+   ["[::1", false], ["[::1]x", false], ["localhost:", false], ["localhost:9o", false], ["127.0.0.1:1\u00e9", false],
+   ["[]", false], ["evil", false]].each do |text, local|
+    assert_equal local, api.local_host_name?(text), text
+  end
 end

@@ -1,9 +1,11 @@
 // The development HTTP server on real loopback sockets with an injected clock: reading
 // requests (one table of byte sequences and outcomes), the response bytes, the stall rule,
-// shutdown's 503, the connection cap, peers that hang up, and where it listens.
+// shutdown's 503, the connection cap, peers that hang up, where it listens, and the requests
+// it answers from their head alone (too long, too many lines, refused).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -571,7 +573,7 @@ TEST_F(HttpdTest, PeersElsewhereLeaveSlotsForThisMachineAndMustSendTheirRequestI
     for (int i = 0; i < 100; i++) {
         int s = connect_from("127.0.0.2", port);
         ASSERT_GE(s, 0);
-        client_send(s, "GET / HTTP/1.0\r\nX-Drip: ");
+        client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nX-Drip: "); // a request they may make
         flood.push_back(s);
         httpd_poll();
     }
@@ -647,4 +649,138 @@ TEST_F(HttpdTest, AnswersHeldByAllConnectionsAreBounded)
     reader.join();
     close(again);
     EXPECT_EQ(whole.size() > big.size() && whole.rfind("HTTP/1.0 200", 0) == 0, true);
+}
+
+// Sends the bytes from a thread that then reads the answer to its end, while this thread polls
+// the server; a request that comes out of the poll is answered 200 "served". Answers what the
+// client read, or "(no connection)".
+static std::string exchange_polling(uint16_t port, const char *from, const std::string &bytes,
+                                    std::vector<std::string> *served)
+{
+    int s = strcmp(from, "127.0.0.1") == 0 ? client_connect(from, port) : connect_from(from, port);
+    if (s < 0) {
+        return "(no connection)";
+    }
+    std::string got;
+    std::atomic<bool> done{ false };
+    std::thread client([&] {
+        client_send(s, bytes);
+        got = client_read_all(s, 10000);
+        done = true;
+    });
+    for (int i = 0; i < 200000 && !done; i++) {
+        for (HttpServerRequest *req = httpd_poll(); req;) {
+            HttpServerRequest *next = req->next;
+            served->push_back(req->uri);
+            httpd_request_respond(req, 200, nullptr, 0, "served", 6);
+            req = next;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    client.join();
+    close(s);
+    return got;
+}
+
+static std::string lines_of(int count, const std::string &line)
+{
+    std::string out;
+    for (int i = 0; i < count; i++) {
+        out += line;
+    }
+    return out;
+}
+
+// What the server answers from a request's head alone, never handing it over: a request line
+// longer than the bound (414, however long, even before its line end comes) and more header
+// lines than the bound (431, however many). Each is answered whole and the rest of the request
+// read and dropped, so the client reads the answer instead of a reset; one byte or line less
+// is a request like any other.
+TEST_F(HttpdTest, LongRequestLinesAndManyHeaderLinesAreAnsweredFromTheHead)
+{
+    start();
+    auto line_of = [](size_t len) { // a request line of exactly len bytes
+        std::string start = "GET /", end = " HTTP/1.0";
+        return start + std::string(len - start.size() - end.size(), 'a') + end + "\r\n";
+    };
+    const std::string too_long = "HTTP/1.0 414 sad face\r\n";
+    const std::string too_many = "HTTP/1.0 431 sad face\r\n";
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        std::string status; // "" for a request handed over and served
+        const char *body;
+    } cases[] = {
+        { "a request line of the bound", line_of(HTTPD_REQUEST_LINE_MAX) + "\r\n", "", "served" },
+        { "a request line one byte over", line_of(HTTPD_REQUEST_LINE_MAX + 1) + "\r\n", too_long,
+          "The request line is too long.\n" },
+        { "500 KB of & in the query", "GET /x?" + std::string(500000, '&') + " HTTP/1.0\r\n\r\n", too_long,
+          "The request line is too long.\n" },
+        { "a 510 KB line that never ends", std::string(510000, '/'), too_long, "The request line is too long.\n" },
+        { "100 header lines", "GET / HTTP/1.0\r\n" + lines_of(100, "X: y\r\n") + "\r\n", "", "served" },
+        { "101 header lines", "GET / HTTP/1.0\r\n" + lines_of(101, "X: y\r\n") + "\r\n", too_many,
+          "The request has too many header lines.\n" },
+        { "73,000 short lines", "GET / HTTP/1.0\r\n" + lines_of(73000, "X: y\r\n"), too_many,
+          "The request has too many header lines.\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> served;
+        std::string got = exchange_polling(port, "127.0.0.1", c.bytes, &served);
+        if (c.status.empty()) {
+            EXPECT_EQ(served.size(), 1u);
+            EXPECT_EQ(got.rfind("HTTP/1.0 200 happy face\r\n", 0), 0u) << got.substr(0, 100);
+        } else {
+            EXPECT_TRUE(served.empty()) << "handed over: " << served[0].substr(0, 40);
+            EXPECT_EQ(got.rfind(c.status, 0), 0u) << got.substr(0, 100);
+            EXPECT_NE(got.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos) << got;
+        }
+        EXPECT_EQ(got.substr(got.find("\r\n\r\n") + 4), c.body);
+        EXPECT_TRUE(drain_connections());
+    }
+}
+
+// Another machine may only GET the boot time, the change list and the source backups, and so
+// may the engine's own HTTP client (a game's request, or one that a redirect carried here):
+// everything else is refused 403 from the request line (another machine) or the head (the
+// engine's mark), before any body is read, and never handed over.
+TEST_F(HttpdTest, PeersElsewhereAndTheEnginesClientOnlyReadWhatRemoteHotLoadNeeds)
+{
+    start();
+    const std::string refused = "This request was refused, sorry.\n";
+    const std::string big_post = "POST /tessar/eval/ HTTP/1.0\r\nContent-Length: 400000\r\n\r\n" + std::string(400000, 'b');
+    struct Case
+    {
+        const char *from;
+        std::string bytes;
+        int status; // 200: handed over and served
+        const char *body;
+    } cases[] = {
+        { "127.0.0.2", "GET /tessar/boot/ HTTP/1.0\r\n\r\n", 200, "served" },
+        { "127.0.0.2", "GET /tessar/changes HTTP/1.0\r\n\r\n", 200, "served" },
+        { "127.0.0.2", "get /tessar/src_backup_app_main.rb?v=2 HTTP/1.0\r\n\r\n", 200, "served" },
+        { "127.0.0.2", big_post, 403, refused.c_str() },
+        { "127.0.0.2", "GET / HTTP/1.0\r\n" + lines_of(73000, "X: y\r\n"), 403, refused.c_str() },
+        { "127.0.0.2", "GET /tessar/log/ HTTP/1.0\r\n\r\n", 403, refused.c_str() },
+        { "127.0.0.2", "GET /tessar/boot.rbx HTTP/1.0\r\n\r\n", 403, refused.c_str() },
+        { "127.0.0.2", "HEAD /tessar/boot/ HTTP/1.0\r\n\r\n", 403, "" },
+        { "127.0.0.2", "GET\r\n\r\n", 403, refused.c_str() },
+        { "127.0.0.1", "POST /tessar/eval/ HTTP/1.0\r\nX-Tessaroven-Client: 1\r\nContent-Length: 400000\r\n\r\n" +
+                           std::string(400000, 'b'), 403, refused.c_str() },
+        { "127.0.0.1", "GET /tessar/log/ HTTP/1.0\r\nx-tessaroven-client: 1\r\n\r\n", 403, refused.c_str() },
+        { "127.0.0.1", "GET /tessar/boot/ HTTP/1.0\r\nX-Tessaroven-Client: 1\r\n\r\n", 200, "served" },
+        { "127.0.0.1", "GET /tessar/log/ HTTP/1.0\r\nX-Tessaroven-Clients: 1\r\n\r\n", 200, "served" },
+        { "127.0.0.1", big_post, 200, "served" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.bytes.substr(0, c.bytes.find('\r')));
+        std::vector<std::string> served;
+        std::string got = exchange_polling(port, c.from, c.bytes, &served);
+        EXPECT_EQ(served.size(), c.status == 200 ? 1u : 0u);
+        std::string status = "HTTP/1.0 " + std::to_string(c.status) + (c.status < 400 ? " happy" : " sad");
+        EXPECT_EQ(got.rfind(status, 0), 0u) << got.substr(0, 100);
+        EXPECT_EQ(got.substr(got.find("\r\n\r\n") + 4), c.body);
+        EXPECT_TRUE(drain_connections());
+    }
 }

@@ -1,10 +1,12 @@
 // The HTTP client against a real server on 127.0.0.1: what goes on the wire, which messages
-// come back through the drain and in what sizes, failures, secrets kept out of the log, and
-// shutdown with a transfer still running.
+// come back through the drain and in what sizes, failures, secrets kept out of the log,
+// redirects that may not reach this machine, and shutdown with a transfer still running.
 #include <SDL.h>
 #include <physfs.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "services/http_client_internal.h"
 #include "unit/http_test_server.h"
 #include "unit/log_capture.h"
+#include "unit/socket_client.h"
 #include "unit/vfs_fixture.h"
 
 // What the callbacks saw of one request.
@@ -192,6 +195,7 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
     const char *form[] = { "a", "x y", "b", "z", nullptr };
     const char *typed[] = { "content-type: text/plain", "X-Extra: 1", nullptr };
     const char *crlf[] = { "X-Evil: 1\r\nX-Injected: 2", nullptr };
+    const char *unmark[] = { "X-Tessaroven-Client: 0", "x-tessaroven-client:", "X-Tessaroven-Client;", nullptr };
 
     struct Case
     {
@@ -219,6 +223,7 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
               EXPECT_EQ(request_header(raw[0], "User-Agent"), "Tessaroven-devx-gamey/1.2 (Linux)");
               EXPECT_EQ(request_header(raw[0], "Accept"), "(none)");
               EXPECT_EQ(request_header(raw[0], "Expect"), "(none)");
+              EXPECT_EQ(request_header(raw[0], "X-Tessaroven-Client"), "1");
           } },
         { "close-delimited body", HTTP_KIND_GET, server.url("/closed"), nullptr, nullptr, false, 1, 200,
           "no length here", 0, nullptr },
@@ -236,6 +241,16 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
               EXPECT_EQ(o.request_total, 11u);
               EXPECT_EQ(o.written, 0u);
               EXPECT_EQ(request_header(raw[0], "Content-Type"), "application/x-www-form-urlencoded");
+          } },
+        { "the caller can't unmark its request", HTTP_KIND_GET, server.url("/typed"), unmark, nullptr, false, 1, 200,
+          "", 0,
+          [](const Outcome &, const std::vector<std::string> &raw) {
+              std::string lower = raw[0];
+              for (char &c : lower) {
+                  c = (char)tolower((unsigned char)c);
+              }
+              EXPECT_EQ(request_header(raw[0], "X-Tessaroven-Client"), "1");
+              EXPECT_EQ(lower.find("x-tessaroven-client"), lower.rfind("x-tessaroven-client")) << raw[0];
           } },
         { "caller's Content-Type replaces the default", HTTP_KIND_GET, server.url("/typed"), typed, nullptr, false,
           1, 200, "", 0,
@@ -256,6 +271,7 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
           200, "arrived", 7,
           [](const Outcome &o, const std::vector<std::string> &raw) {
               EXPECT_EQ(raw.size(), 2u);
+              EXPECT_EQ(request_header(raw[1], "X-Tessaroven-Client"), "1") << "the mark goes along";
               EXPECT_EQ(header_of(o, "X-Hop"), "last");
               EXPECT_EQ(o.headers.size(), 2u); // Content-Length and X-Hop
           } },
@@ -329,7 +345,10 @@ TEST_F(HttpClientTest, RequestsAndResponsesAsOnTheWire)
 
 TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
 {
-    TestHttpServer server({ { "/auth?code=oauth321", ok_with("in", "Set-Cookie: session=resp789\r\n") } });
+    const std::string url_headers = "Location: https://h/cb?code=LOCSECRET1&state=s\r\n"
+                                    "content-location: http://u:CLSECRET2@h/x\r\n"
+                                    "Refresh: 0; url=/cb?access_token=RFSECRET3\r\n";
+    TestHttpServer server({ { "/auth?code=oauth321", ok_with("in", "Set-Cookie: session=resp789\r\n" + url_headers) } });
     std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth?code=oauth321";
     const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "X-Auth: xauth654", "X-Note: plain",
                               nullptr };
@@ -340,13 +359,14 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(request_header(server.requests()[0], "Authorization"), "Basic cGxheWVyOnMzY3JldEBwdw==");
     EXPECT_EQ(header_of(o, "Set-Cookie"), "session=resp789");
+    EXPECT_EQ(header_of(o, "Location"), "https://h/cb?code=LOCSECRET1&state=s") << "the game gets it whole";
 
     std::string all;
     for (const CapturedLog &l : log_drain()) {
         all += l.text + "\n";
     }
-    for (const char *secret :
-         { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "xauth654", "oauth321", "resp789" }) {
+    for (const char *secret : { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "xauth654", "oauth321",
+                                "resp789", "LOCSECRET1", "CLSECRET2", "RFSECRET3" }) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
     }
     EXPECT_NE(all.find("http://[redacted]@127.0.0.1:"), std::string::npos) << all;
@@ -354,6 +374,7 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
     EXPECT_NE(all.find("Request header: 'X-Auth: [redacted]'"), std::string::npos) << all;
     EXPECT_NE(all.find("/auth?code=[redacted]'"), std::string::npos) << all;
     EXPECT_NE(all.find("X-Note: plain"), std::string::npos) << all;
+    EXPECT_NE(all.find("Response header: 'Location: https://h/cb?code=[redacted]&state=s'"), std::string::npos) << all;
 }
 
 TEST_F(HttpClientTest, SelfSignedHttpsIsRefused)
@@ -395,9 +416,13 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
     for (int i = 0; i < 999; i++) {
         extra_lines += "X-L: " + std::to_string(i) + "\r\n";
     }
+    // Trailers count with the head: its one line and 999 trailers are 1000 lines.
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n";
     TestHttpServer server({
         { "/1000-lines", ok_with("ok", extra_lines) },
         { "/1001-lines", ok_with("ok", extra_lines + "X-L: one more\r\n") },
+        { "/999-trailers", chunked + extra_lines + "\r\n" },
+        { "/1000-trailers", chunked + extra_lines + "X-L: one more\r\n\r\n" },
         { "/fits", ok_with(body) },
         { "/declared", "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n" HTTP_TEST_ENDLESS },
         { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS },
@@ -420,6 +445,8 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
         { "a redirect is followed by default", "/redirect", 0, false, 200, "arrived", 2 },
         { "a head of 1000 lines", "/1000-lines", 0, false, 200, "ok", 1 },
         { "a head of 1001 lines", "/1001-lines", 0, false, -1, "", 1 },
+        { "a head and trailers of 1000 lines", "/999-trailers", 0, false, 200, "hello", 1 },
+        { "a head and trailers of 1001 lines", "/1000-trailers", 0, false, -1, "", 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,6 +473,117 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
     }
     EXPECT_NE(all.find("larger than the request's limit of 65536 bytes"), std::string::npos) << all;
     EXPECT_NE(all.find("the response head has too many lines"), std::string::npos) << all;
+}
+
+// The process's resident memory in KiB.
+static long own_rss_kib()
+{
+    std::string status;
+    if (FILE *f = fopen("/proc/self/status", "r")) {
+        char buf[4096];
+        status.assign(buf, fread(buf, 1, sizeof buf, f));
+        fclose(f);
+    }
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : strtol(status.c_str() + at + 6, nullptr, 10);
+}
+
+// Trailer lines without end after a body: the request fails at the head's limits, and no more
+// of them is kept meanwhile than those limits allow (libcurl keeps every header line it was
+// handed until the transfer ends). A watchdog ends the transfer should memory grow by 512 MiB.
+TEST_F(HttpClientTest, EndlessTrailersFailTheRequestAndAreNotKept)
+{
+    TestHttpServer server(std::map<std::string, std::string>{
+        { "/trailers",
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS } });
+    long before = own_rss_kib(), peak = before;
+    Outcome o;
+    ASSERT_EQ(http_request_get(server.url("/trailers").c_str(), nullptr, new_request(&o)), 1);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (o.done_count == 0 && std::chrono::steady_clock::now() < limit) {
+        http_drain_messages();
+        peak = std::max(peak, own_rss_kib());
+        if (peak - before > 512 * 1024) {
+            http_client_shutdown(); // the watchdog: the request is dropped without its callbacks
+            break;
+        }
+        SDL_Delay(2);
+    }
+    EXPECT_EQ(o.done_count, 1);
+    EXPECT_EQ(o.code, -1);
+    EXPECT_LT(peak - before, 48 * 1024) << "KiB grown while the trailers came";
+    std::string all;
+    for (const CapturedLog &l : log_drain()) {
+        all += l.text + "\n";
+    }
+    EXPECT_NE(all.find("the response head has too many lines"), std::string::npos) << all;
+}
+
+// A server a game talks to may redirect it anywhere but into this machine: a redirect from
+// another host to a loopback address fails the request before anything is sent there,
+// whatever it re-sends (a GET, or a POST with its body on 307 and 308). A redirect to the same
+// host, or from this machine to another of its own addresses, is followed; with redirects off
+// the redirect is the answer.
+TEST_F(HttpClientTest, ARedirectFromAnotherHostIntoThisMachineIsRefused)
+{
+    std::string outside = client_non_loopback_ipv4();
+    if (outside.empty()) {
+        GTEST_SKIP() << "no non-loopback address to serve from";
+    }
+    setenv("no_proxy", ("127.0.0.1,localhost," + outside).c_str(), 1); // all the test's servers are this machine's
+    TestHttpServer target(std::map<std::string, std::string>{ { "/target", ok_with("reached") } });
+    std::string to_target = "http://127.0.0.1:" + std::to_string(target.port) + "/target";
+    std::string to_localhost = "http://localhost:" + std::to_string(target.port) + "/target";
+    auto redirect = [](int code, const std::string &location) {
+        return "HTTP/1.1 " + std::to_string(code) + " Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    TestHttpServer elsewhere(
+        {
+            { "/302", redirect(302, to_target) },
+            { "/307", redirect(307, to_target) },
+            { "/308", redirect(308, to_target) },
+            { "/localhost", redirect(302, to_localhost) },
+            { "/same", redirect(302, "/final") },
+            { "/final", ok_with("same host") },
+        },
+        false, outside);
+    TestHttpServer here(std::map<std::string, std::string>{ { "/localhost", redirect(302, to_localhost) } });
+    const char *body = "{\"code\": \"1\"}";
+    struct Case
+    {
+        const char *name;
+        int32_t kind;
+        std::string url;
+        bool no_redirects;
+        int code;
+        std::string data;
+    } cases[] = {
+        { "302 to 127.0.0.1", HTTP_KIND_GET, elsewhere.url("/302"), false, -1, "" },
+        { "307 of a POST to 127.0.0.1", HTTP_KIND_POST_BODY, elsewhere.url("/307"), false, -1, "" },
+        { "308 of a POST to 127.0.0.1", HTTP_KIND_POST_BODY, elsewhere.url("/308"), false, -1, "" },
+        { "302 to localhost", HTTP_KIND_GET, elsewhere.url("/localhost"), false, -1, "" },
+        { "302 to a path of the same host", HTTP_KIND_GET, elsewhere.url("/same"), false, 200, "same host" },
+        { "302 with redirects off", HTTP_KIND_GET, elsewhere.url("/302"), true, 302, "" },
+        { "302 from this machine to localhost", HTTP_KIND_GET, here.url("/localhost"), false, 200, "reached" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o;
+        HttpClientRequest *request = new_request(&o);
+        request->no_redirects = c.no_redirects;
+        ASSERT_EQ(http_request_start(c.kind, "test", c.url.c_str(), nullptr, body, strlen(body), request), 1);
+        run_until_done({ &o });
+        EXPECT_EQ(o.done_count, 1);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_EQ(o.body, c.data);
+    }
+    EXPECT_EQ(target.requests().size(), 1u) << "only the request from this machine reached it";
+    std::string all;
+    for (const CapturedLog &l : log_drain()) {
+        all += l.text + "\n";
+    }
+    EXPECT_NE(all.find("a redirect from " + outside + " to the local address 127.0.0.1 was refused"), std::string::npos)
+        << all;
 }
 
 // A server faster than the ticks: one drain does a bounded amount of work, the queue between

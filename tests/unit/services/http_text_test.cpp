@@ -105,3 +105,23 @@ TEST(HttpText, SplitsHeaderLinesAtTheFirstColon)
         }
     }
 }
+
+// Response header values as the log shows them: a URL a header carries (a redirect's target,
+// an OAuth callback's code) is redacted as a request line is; a secret header not at all.
+TEST(HttpText, ResponseHeaderValuesAreLoggedRedactedLikeRequestLines)
+{
+    struct Case { const char *name, *value, *shown; } cases[] = {
+        { "Location", "https://h/cb?code=LOCSECRET1&state=s", "https://h/cb?code=[redacted]&state=s" },
+        { "location", "/cb#access_token=t&x=1", "/cb#access_token=[redacted]&x=1" },
+        { "Content-Location", "http://u:pw@h/x?sig=abc", "http://[redacted]@h/x?sig=[redacted]" },
+        { "CONTENT-LOCATION", "/plain/path", "/plain/path" },
+        { "Refresh", "0; url=https://h/cb?code=c1", "0; url=https://h/cb?code=[redacted]" },
+        { "refresh", "5;URL=/next?token=t2&page=2", "5;URL=/next?token=[redacted]&page=2" },
+        { "Set-Cookie", "session=s3", "[redacted]" },
+        { "X-Location", "/cb?code=kept", "/cb?code=kept" },
+        { "Content-Type", "text/html; charset=utf-8", "text/html; charset=utf-8" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(take(http_header_value_for_log(c.name, SDL_strlen(c.name), c.value)), c.shown) << c.name;
+    }
+}

@@ -1,0 +1,265 @@
+// Hostile peers against the development server of the real executable: half a megabyte of
+// request text, from this machine and from another address, and 48 peers sending heads of
+// 73,000 lines. Each is answered from the head while the game keeps stepping; refused peers
+// never reach the runtime. Steps are counted; a deadline only guards against a standstill.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "unit/socket_client.h"
+
+namespace
+{
+
+// What the game writes every tick: its tick count, the requests the runtime was handed, and
+// the longest time between two ticks in ms.
+struct GameTicks
+{
+    long tick = 0, handed = 0, longest_ms = 0;
+};
+
+GameTicks game_ticks(const E2eRun &r)
+{
+    GameTicks t;
+    std::string text;
+    for (int i = 0; i < 20 && (text = e2e_read_file(r.game_dir + "/ticks.txt")).empty(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sscanf(text.c_str(), "%ld %ld %ld", &t.tick, &t.handed, &t.longest_ms);
+    return t;
+}
+
+// Waits until the game has ticked to at least target; false at the guard's deadline.
+bool wait_for_tick(const E2eRun &r, long target, int guard_s = 60)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guard_s);
+    while (game_ticks(r).tick < target) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A socket connected to 127.0.0.1 from the given local address (127.0.0.2 stands in for
+// another machine), or -1.
+int connect_from(const char *from, int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons((uint16_t)port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
+        if (s >= 0) {
+            close(s);
+        }
+        return -1;
+    }
+    return s;
+}
+
+bool wait_for_server(int port, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int s = client_connect("127.0.0.1", (uint16_t)port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+class HttpdAttackE2e : public E2eTest
+{
+protected:
+    int port = e2e_free_port();
+    E2eOptions options()
+    {
+        E2eOptions o;
+        o.fixture = "httpd_attack";
+        o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
+        return o;
+    }
+};
+
+} // namespace
+
+// A no-cors fetch of a page of any site could send 500 KB of "&" in a query; a peer of
+// "/tessar/" repeated, or of 510,000 slashes and one byte that is not ASCII before ".rb", to
+// reach the backup route. Each is answered 414 from its request line, never reaches the
+// runtime (whose string walks cost minutes on such text), and the game takes its steps: each
+// answer comes within a few dozen steps of the request, and the game takes 30 more steps after
+// it before the guard's deadline.
+TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
+{
+    struct Probe
+    {
+        const char *from;
+        std::string uri;
+        std::string answer;
+        long steps = -1; // between the request's start and its answer
+        bool stepped_after = false;
+    };
+    const std::string uris[] = { "/x?" + std::string(500000, '&'), [] {
+                                    std::string t;
+                                    while (t.size() < 512000) {
+                                        t += "/tessar/";
+                                    }
+                                    return t + "x.rb";
+                                }(),
+                                 std::string(510000, '/') + "\xE9.rb" };
+    std::vector<Probe> probes;
+    for (const char *from : { "127.0.0.1", "127.0.0.2" }) {
+        for (const std::string &uri : uris) {
+            probes.push_back({ from, uri, "", -1, false });
+        }
+    }
+    long handed_before = -1, handed_after = -1, longest_ms = 0;
+    E2eOptions o = options();
+    o.timeout_s = 200;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!wait_for_server(port, 30000) || !wait_for_tick(r, 120)) {
+            kill(pid, SIGTERM);
+            return;
+        }
+        handed_before = game_ticks(r).handed;
+        for (Probe &p : probes) {
+            long start = game_ticks(r).tick;
+            int s = connect_from(p.from, port);
+            if (s < 0) {
+                continue;
+            }
+            std::string request = "GET " + p.uri + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            std::thread sender([s, request] { client_send(s, request); });
+            p.answer = client_read_all(s, 60000);
+            p.steps = game_ticks(r).tick - start;
+            sender.join();
+            close(s);
+            p.stepped_after = wait_for_tick(r, game_ticks(r).tick + 30);
+        }
+        GameTicks t = game_ticks(r);
+        handed_after = t.handed;
+        longest_ms = t.longest_ms;
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    for (const Probe &p : probes) {
+        std::string name = std::string(p.from) + " " + p.uri.substr(0, 24) + "...";
+        EXPECT_EQ(p.answer.substr(0, 23), "HTTP/1.0 414 sad face\r\n") << name;
+        EXPECT_GE(p.steps, 0) << name;
+        EXPECT_LE(p.steps, 60) << name << ": steps from the request to its answer";
+        EXPECT_TRUE(p.stepped_after) << name << ": the game stood still after the answer";
+        RecordProperty("steps_" + std::to_string(&p - probes.data()), std::to_string(p.steps));
+    }
+    EXPECT_EQ(handed_after, handed_before) << "none reached the runtime";
+    RecordProperty("longest_step_gap_ms", std::to_string(longest_ms));
+}
+
+// 48 peers on another address, as many as the server lets other machines hold, each sending
+// heads of 73,000 short lines (510 KB) one after another: each is refused 403 from its request
+// line (or turned away at the door while the other machines' slots are full), the rest of its
+// bytes read and dropped, and none reaches the runtime. Windows with and without the attack
+// take turns, so that both meet the machine's load alike; the game takes as many steps in
+// those with it, give or take the noise of a loaded machine (a refused request that cost tens
+// of milliseconds took half of them).
+TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsCostTheGameNoSteps)
+{
+    // Windows long enough for a head read at the pace of a request that is let in (a few KiB a
+    // step) to arrive whole within one.
+    const int peers = 48, rounds = 3;
+    const auto window = std::chrono::milliseconds(5000);
+    // Names of their own: in a Hash each would be an entry.
+    std::string head = "GET / HTTP/1.0\r\n";
+    for (int n = 0; head.size() < 510000; n++) {
+        char line[16];
+        snprintf(line, sizeof line, "%x:\r\n", n);
+        head += line;
+    }
+    head += "\r\n";
+    long quiet_steps = 0, attack_steps = 0, handed_before = -1, handed_after = -1, longest_ms = 0;
+    std::atomic<int> refused{ 0 }, turned_away{ 0 }, other{ 0 }, in_flight{ 0 };
+    std::atomic<bool> attacking{ false }, done{ false };
+    auto attacker = [&] {
+        while (!done) {
+            if (!attacking) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            in_flight++;
+            int s = connect_from("127.0.0.2", port);
+            if (s >= 0) {
+                std::thread sender([s, &head] { client_send(s, head); });
+                std::string answer = client_read_all(s, 10000);
+                (answer.empty() ? turned_away : answer.rfind("HTTP/1.0 403 ", 0) == 0 ? refused : other)++;
+                sender.join();
+                close(s);
+            }
+            in_flight--;
+        }
+    };
+    E2eOptions o = options();
+    o.timeout_s = 200;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!wait_for_server(port, 30000) || !wait_for_tick(r, 120)) {
+            kill(pid, SIGTERM);
+            return;
+        }
+        handed_before = game_ticks(r).handed;
+        std::vector<std::thread> attackers;
+        for (int i = 0; i < peers; i++) {
+            attackers.emplace_back(attacker);
+        }
+        auto steps_over_window = [&] {
+            long start = game_ticks(r).tick;
+            std::this_thread::sleep_for(window);
+            return game_ticks(r).tick - start;
+        };
+        for (int round = 0; round < rounds; round++) {
+            quiet_steps += steps_over_window();
+            attacking = true;
+            attack_steps += steps_over_window();
+            attacking = false;
+            while (in_flight > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        done = true;
+        for (std::thread &t : attackers) {
+            t.join();
+        }
+        GameTicks t = game_ticks(r);
+        handed_after = t.handed;
+        longest_ms = t.longest_ms;
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    RecordProperty("quiet_steps", std::to_string(quiet_steps));
+    RecordProperty("attack_steps", std::to_string(attack_steps));
+    RecordProperty("refused", std::to_string(refused));
+    RecordProperty("turned_away", std::to_string(turned_away));
+    RecordProperty("longest_step_gap_ms", std::to_string(longest_ms));
+    EXPECT_GE(refused, peers) << "every peer was answered at least once";
+    EXPECT_EQ(other, 0) << "answers other than 403";
+    EXPECT_EQ(handed_after, handed_before) << "none reached the runtime";
+    EXPECT_GT(quiet_steps, 0);
+    EXPECT_GE(attack_steps * 100, quiet_steps * 90) << attack_steps << " steps under attack, " << quiet_steps
+                                                    << " in as long without";
+}
