@@ -113,8 +113,12 @@ module Vyr
       return if refs.nil?
       raise ArgumentError, "a saved strict entity #{name.inspect} has entity_keys_by_ref that is not a Hash" unless refs.is_a?(Hash)
       refs.each do |other, main|
-        next if __strict_property_name__?(other, own) && __strict_property_name__?(main, own)
-        raise ArgumentError, "a saved strict entity #{name.inspect} refers to the key #{other.inspect} or #{main.inspect}, which cannot be a property"
+        unless __strict_property_name__?(other, own) && __strict_property_name__?(main, own)
+          raise ArgumentError, "a saved strict entity #{name.inspect} refers to the key #{other.inspect} or #{main.inspect}, which cannot be a property"
+        end
+        # Each is set on load, and a strict entity has accessors only for the keys it holds.
+        next if data.key?(other) && data.key?(main)
+        raise ArgumentError, "a saved strict entity #{name.inspect} refers to the key #{other.inspect} or #{main.inspect}, which it does not hold"
       end
     end
 

@@ -82,7 +82,10 @@ assert 'refused texts raise the corrupt-data error and leave state, files and cl
     "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :initialize=>1}}",
     "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :send=>1}}",
     "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :\"x=1;\"=>1}}",
-    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>[1], :x=>1}}"
+    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>[1], :x=>1}}",
+    # Two properties that shared one object, one of them missing: each is set on load.
+    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :a=>[1], " \
+    ":entity_keys_by_ref=>{:b=>:a}}}"
   ]
   texts.each do |text|
     rt = fake_runtime
