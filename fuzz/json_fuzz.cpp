@@ -17,7 +17,7 @@ def fuzz_kind(v)
   when Hash then "H"
   when Array then "A"
   when String then v.bytesize == 0 ? "S0" : "S"
-  when Integer then v.abs > 2**53 ? "I+" : "I"
+  when Integer then v > 2**53 || v < -2**53 ? "I+" : "I" # abs of the least Integer overflows
   when Float then v.nan? ? "F?" : v.infinite? ? "F~" : "F"
   when nil then "0"
   when true then "T"
