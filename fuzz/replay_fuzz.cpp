@@ -37,6 +37,8 @@ def fuzz_replay(text)
   begin
     features << "start #{recording.start_replay("replay.txt").inspect}"
   rescue RuntimeError => e
+    # The reader's own refusals; any other error is a finding.
+    raise unless e.class == RuntimeError && e.message.start_with?("The replay file replay.txt is not compatible", "Replay data seems corrupt")
     return ["raised #{fuzz_words(e.message)}"]
   end
   steps = 0
