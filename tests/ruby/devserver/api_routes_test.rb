@@ -17,7 +17,6 @@ module FFI
       $fake_listen_port
     end
   end
-
 end
 
 def api_runtime
