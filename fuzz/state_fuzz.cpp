@@ -21,20 +21,29 @@ class FuzzStateLoader
 end
 $fuzz_loader = FuzzStateLoader.new
 
-# A refusal's kind: its class and reason, less the start of the text that the report quotes,
-# what it quotes between double quotes, and every word that shows the input (a name, a number).
+# A refusal's kind: its class, its reason's plain words (lower-case letters and _, maybe ending
+# a clause) without the start of the text that the report quotes or anything between double
+# quotes, and how far the reader got. What else a message quotes of the input (a Symbol, a
+# number, a Hash) is never a plain word, so the features stay the readers' own few.
 def fuzz_refusal(e, input)
   text = e.message.to_s
   quoted = "Failed to eval: #{Vyr::LiteralReader.excerpt(input)}. "
   text = text.byteslice(quoted.bytesize, text.bytesize).to_s if text.start_with?(quoted)
+  text = text.split("\nSerialization data may be corrupt.")[0].to_s
+  # From the first double quote to the last (or to the end, where the report cut the message).
   bytes = text.bytes
   first = bytes.index(34)
-  last = bytes.rindex(34)
-  text = "#{text.byteslice(0, first)} #{text.byteslice(last + 1, text.bytesize)}" if first && last > first
-  words = text.split(" ").reject { |w| w.bytes.any? { |c| (c >= 48 && c <= 57) || c >= 128 || ":\"'#[{<".include?(c.chr) } }
+  if first
+    last = bytes.rindex(34)
+    text = "#{text.byteslice(0, first)} #{last > first ? text.byteslice(last + 1, text.bytesize) : ""}"
+  end
+  words = text.split(" ").select do |w|
+    letters = w.end_with?(",", ".") ? w.byteslice(0, w.bytesize - 1) : w
+    !letters.empty? && letters.bytesize <= 20 && letters.bytes.all? { |c| (c >= 97 && c <= 122) || c == 95 }
+  end
   # How far the reader got, by its order of magnitude: inputs that read further are kept.
   at = e.respond_to?(:position) && e.position.is_a?(Integer) ? e.position.to_s(2).length : "-"
-  "#{e.class} #{words.first(12).join(" ")} #{at}"
+  "#{e.class} #{words.first(16).join(" ")} #{at}"
 end
 
 def fuzz_kinds(value, features)
