@@ -43,6 +43,32 @@ struct PendingCvar
     uint32_t hash;
 };
 
+// A cvar's name and value as log lines show them: written by a game's config files or its
+// code, so control characters are escaped (text_escape_controls) and a line can't move,
+// recolour, retitle or clear the terminal the log is printed to. Either is NULL when out of
+// memory; shown_text stands in for it.
+struct Shown
+{
+    char *name;
+    char *value;
+};
+
+static Shown shown(const char *name, const char *value)
+{
+    return { text_escape_controls(name), text_escape_controls(value) };
+}
+
+static const char *shown_text(const char *text)
+{
+    return text ? text : "(out of memory)";
+}
+
+static void shown_free(Shown s)
+{
+    SDL_free(s.name);
+    SDL_free(s.value);
+}
+
 static Cvar *cvars;           // newest first
 static PendingCvar *pendings; // newest first
 // Pending names are also hashed: a cvar file may hold any number of unknown names, and each
@@ -245,8 +271,10 @@ int cvar_create(const char *name, CvarType type, const char *description, void *
     }
     cv->next = cvars;
     cvars = cv;
-    log_spam("Engine", "Registered cvar \"%s\" (\"%s\") [%s value: \"%s\"]", cv->name, cv->description,
-             pending ? "pending" : "default", text);
+    Shown seen = shown(cv->name, text);
+    log_spam("Engine", "Registered cvar \"%s\" (\"%s\") [%s value: \"%s\"]", shown_text(seen.name), cv->description,
+             pending ? "pending" : "default", shown_text(seen.value));
+    shown_free(seen);
     if (hook) {
         hook(hook_user, cv->name, cv->description, cv->type);
     }
@@ -311,7 +339,9 @@ int cvar_assign(Cvar *cvar, const char *text)
         return 0;
     }
     if (cvar->locked) {
-        log_error("Engine", "Refusing to set locked cvar '%s' to '%s'", cvar->name, text);
+        Shown seen = shown(cvar->name, text);
+        log_error("Engine", "Refusing to set locked cvar '%s' to '%s'", shown_text(seen.name), shown_text(seen.value));
+        shown_free(seen);
         return 0;
     }
     switch (cvar->type) {
@@ -349,7 +379,9 @@ int cvar_set_by_name(const char *name, const char *text)
     }
     Cvar *cv = cvar_lookup(name);
     if (cv) {
-        log_spam("Engine", "Setting cvar '%s' to '%s'.", name, text);
+        Shown seen = shown(name, text);
+        log_spam("Engine", "Setting cvar '%s' to '%s'.", shown_text(seen.name), shown_text(seen.value));
+        shown_free(seen);
         return cvar_assign(cv, text);
     }
     PendingCvar *pending = find_pending(name);
@@ -375,7 +407,10 @@ int cvar_set_by_name(const char *name, const char *text)
             return 0;
         }
     }
-    log_spam("Engine", "Marked unregistered cvar '%s' (value '%s') as pending.", name, text);
+    Shown seen = shown(name, text);
+    log_spam("Engine", "Marked unregistered cvar '%s' (value '%s') as pending.", shown_text(seen.name),
+             shown_text(seen.value));
+    shown_free(seen);
     return 1;
 }
 
@@ -449,7 +484,10 @@ void cvar_load_file(const char *path)
         // A name no cvar has yet waits for one a game may register later.
         bool registered = cvar_lookup(name) != nullptr;
         if (registered || pending++ == 0) {
-            log_debug("Engine", "File '%s' line %d setting cvar '%s' to '%s'", path, (int)line_number, name, value);
+            Shown seen = shown(name, value);
+            log_debug("Engine", "File '%s' line %d setting cvar '%s' to '%s'", path, (int)line_number,
+                      shown_text(seen.name), shown_text(seen.value));
+            shown_free(seen);
         }
         cvar_set_by_name(name, value);
     }

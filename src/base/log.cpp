@@ -21,6 +21,9 @@
 constexpr uint32_t LOG_RATE_LIMIT = 30;
 constexpr size_t LOG_LINE_STACK = 512;
 constexpr const char *LOG_DEFAULT_GAMEID = "hello-SDL"; // when start-up fails before the metadata cvars exist
+// The longest log.filename, in bytes: well inside what any file system takes as one name.
+constexpr size_t LOG_FILENAME_MAX = 128;
+constexpr const char *LOG_FILENAME_SUFFIX = ".log";
 
 struct LogState
 {
@@ -189,8 +192,10 @@ static void free_ignored()
     state.ignored_count = 0;
 }
 
-// The gameid as a file name inside logs/: path separators, drive colons and control characters
-// become "_", and so does a name that is "." or "..".
+// The gameid (LOG_DEFAULT_GAMEID when it is empty) as a file name inside logs/: path
+// separators, drive colons and control characters become "_", and so does a name that is "."
+// or ".."; a gameid too long for LOG_FILENAME_MAX is
+// cut, at a character's start.
 static char *default_filename()
 {
     const char *gameid = nullptr;
@@ -199,11 +204,21 @@ static char *default_filename()
     if (storage && type == CVAR_STRING) {
         gameid = *storage;
     }
-    char *name = alloc_printf("%s.log", gameid ? gameid : LOG_DEFAULT_GAMEID);
+    if (!gameid || !*gameid) {
+        gameid = LOG_DEFAULT_GAMEID;
+    }
+    size_t suffix_len = SDL_strlen(LOG_FILENAME_SUFFIX);
+    size_t id_len = SDL_strlen(gameid);
+    if (id_len > LOG_FILENAME_MAX - suffix_len) {
+        id_len = LOG_FILENAME_MAX - suffix_len;
+        while (id_len > 0 && ((unsigned char)gameid[id_len] & 0xC0) == 0x80) {
+            id_len--;
+        }
+    }
+    char *name = alloc_printf("%.*s%s", (int)id_len, gameid, LOG_FILENAME_SUFFIX);
     if (!name) {
         return nullptr;
     }
-    size_t id_len = SDL_strlen(name) - 4;
     bool dots = (id_len == 1 && name[0] == '.') || (id_len == 2 && name[0] == '.' && name[1] == '.');
     for (size_t i = 0; i < id_len; i++) {
         unsigned char c = (unsigned char)name[i];
@@ -248,16 +263,30 @@ static bool register_cvars(bool production, bool console)
     return ok;
 }
 
-// A plain file name: no "/" or backslash, not "." or "..", not empty. The log file is opened for
-// writing (truncated) in the write directory, where a path could name a save, the game's own
-// code or the executable's neighbours.
+// A plain file name (no "/" or backslash, no control characters) ending in ".log", of at most
+// LOG_FILENAME_MAX bytes. The log file is opened for writing (truncated) in the write
+// directory, where a path could name a save, the game's own code or the executable's
+// neighbours; inside logs/ the engine's other files (the console history, puts.txt, the
+// exceptions/ folder) end otherwise; and a name too long to open would leave the run unlogged.
 static bool plain_file_name(const char *name)
 {
-    return file_path_confined(name) && !SDL_strchr(name, '/') && SDL_strcmp(name, ".") != 0;
+    if (!file_path_confined(name) || SDL_strchr(name, '/')) {
+        return false;
+    }
+    size_t len = SDL_strlen(name), suffix_len = SDL_strlen(LOG_FILENAME_SUFFIX);
+    if (len <= suffix_len || len > LOG_FILENAME_MAX || SDL_strcmp(name + len - suffix_len, LOG_FILENAME_SUFFIX) != 0) {
+        return false;
+    }
+    for (const char *p = name; *p; p++) {
+        if ((unsigned char)*p < 0x20 || *p == 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// Keeps log.filename, from whichever source set it, a file inside logs/: any other value is
-// replaced by the default with one warning. False when out of memory.
+// Keeps log.filename, from whichever source set it, a file of its own inside logs/: any other
+// value is replaced by the default with one warning. False when out of memory.
 static bool confine_filename()
 {
     if (plain_file_name(cvar_filename)) {
@@ -267,8 +296,10 @@ static bool confine_filename()
     char *shown = text_escape_controls(cvar_filename ? cvar_filename : "");
     bool ok = fallback && shown && cvar_set_by_name("log.filename", fallback) == 1;
     if (ok) {
-        log_warn("Engine", "Cvar log.filename value '%s' is not a file name inside logs/. Defaulting to '%s'.", shown,
-                 fallback);
+        log_warn("Engine",
+                 "Cvar log.filename value '%s' is not a file name inside logs/ ending in '%s', of at most %u bytes. "
+                 "Defaulting to '%s'.",
+                 shown, LOG_FILENAME_SUFFIX, (unsigned)LOG_FILENAME_MAX, fallback);
     } else {
         SDL_OutOfMemory();
     }
@@ -529,10 +560,11 @@ void log_shutdown_for_exit()
     log_write_entries(rest);
     log_free_entries(rest);
     // The output lock stays held: nothing another thread logs can follow the last line.
+    // The file is flushed, not closed: closing takes PhysicsFS's lock, which a thread stuck in
+    // an open (of a named pipe, say) holds for good, and the process ends next anyway.
     SDL_LockMutex(state.output_mutex);
     if (state.file) {
-        PHYSFS_close(state.file);
-        state.file = nullptr;
+        PHYSFS_flush(state.file);
     }
 }
 

@@ -44,8 +44,9 @@ bool log_configure();
 // what is pending and closes the file.
 void log_shutdown();
 // Any thread, right before the process ends while other threads still run: logs "Logging
-// shutting down", writes what is pending, closes the file and keeps the output lock so nothing
-// is written after. Frees nothing else.
+// shutting down", writes what is pending, flushes the file and keeps the output lock so nothing
+// is written after. Takes no PhysicsFS lock (the file is left for the exit to close), so a
+// thread stuck inside PhysicsFS can't hold it up. Frees nothing else.
 void log_shutdown_for_exit();
 void log_finish(); // configures when not yet configured, then shuts down
 

@@ -149,6 +149,17 @@ uint32_t utf8_next_codepoint(const char **cursor)
     return UTF8_INVALID;
 }
 
+// The number of bytes of a control character at p, 0 for none: C0 and DEL, and a C1 control
+// written in UTF-8 (U+0080 to U+009F, C2 80 to C2 9F), which terminals take as escapes too
+// (U+009B starts a sequence as ESC [ does).
+static int control_length(const unsigned char *p)
+{
+    if (*p < 0x20 || *p == 0x7f) {
+        return 1;
+    }
+    return p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F ? 2 : 0;
+}
+
 char *text_escape_controls(const char *text)
 {
     if (!text) {
@@ -156,21 +167,30 @@ char *text_escape_controls(const char *text)
     }
     size_t len = 0;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
-        len += (*p < 0x20 || *p == 0x7f) ? 4 : *p == '\\' ? 2 : 1;
+        int control = control_length(p);
+        len += control ? 4 : *p == '\\' ? 2 : 1;
+        if (control == 2) {
+            len += 4;
+            p++;
+        }
     }
     char *out = (char *)SDL_malloc(len + 1);
     if (!out) {
         SDL_OutOfMemory();
         return nullptr;
     }
+    static const char hex[] = "0123456789abcdef";
     char *w = out;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
-        if (*p < 0x20 || *p == 0x7f) {
-            static const char hex[] = "0123456789abcdef";
+        int control = control_length(p);
+        for (int i = 0; i < control; i++) {
             *w++ = '\\';
             *w++ = 'x';
-            *w++ = hex[*p >> 4];
-            *w++ = hex[*p & 15];
+            *w++ = hex[p[i] >> 4];
+            *w++ = hex[p[i] & 15];
+        }
+        if (control) {
+            p += control - 1;
         } else if (*p == '\\') {
             *w++ = '\\';
             *w++ = '\\';

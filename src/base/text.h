@@ -24,7 +24,8 @@ constexpr uint32_t UTF8_INVALID = 0xFFFFFFFFu;
 uint32_t utf8_next_codepoint(const char **cursor);
 
 // Copies text into a fresh allocation (caller frees with SDL_free) with control characters
-// (below 0x20, and 0x7f) written as \xNN and backslashes doubled, so text from a game's files
+// (below 0x20, 0x7f, and the C1 controls U+0080 to U+009F in UTF-8, each byte) written as \xNN
+// and backslashes doubled, so text from a game's files
 // can't move the cursor, recolour or retitle the terminal it is printed to. NULL when
 // allocation fails; "(null)" for NULL.
 char *text_escape_controls(const char *text);

@@ -90,34 +90,32 @@ int controller_mapping_load(SDL_RWops *rw, int max_lines, int *left_out)
     if (!text) {
         return -1;
     }
-    // One pass: drop the "\r" of each "\r\n" (the media layer would keep it in the last pair)
-    // and cut the text after the last mapping line that fits.
-    size_t kept = 0, end = 0;
+    // One pass keeps the mapping lines that fit, each without the "\r" of its "\r\n" (the media
+    // layer would keep it in the last pair), and drops the rest: blank lines, comments and the
+    // lines past the limit. The media layer skips no comment, and adds one that holds a
+    // platform field as a mapping of its own, beyond the count.
+    size_t kept = 0;
     int lines = 0, beyond = 0;
     for (size_t at = 0; at < len;) {
         const char *nl = (const char *)memchr(text + at, '\n', len - at);
         size_t line_end = nl ? (size_t)(nl - text) : len;
         size_t content_end = line_end > at && text[line_end - 1] == '\r' ? line_end - 1 : line_end;
-        size_t start = kept;
-        SDL_memmove(text + kept, text + at, content_end - at);
-        kept += content_end - at;
-        if (nl) {
-            text[kept++] = '\n';
-        }
-        if (is_mapping_line(text + start, text + kept)) {
+        if (is_mapping_line(text + at, text + content_end)) {
             if (lines < max_lines) {
                 lines++;
-                end = kept;
+                SDL_memmove(text + kept, text + at, content_end - at);
+                kept += content_end - at;
+                if (nl) {
+                    text[kept++] = '\n';
+                }
             } else {
                 beyond++;
             }
-        } else if (beyond == 0) {
-            end = kept;
         }
         at = line_end + 1;
     }
     if (lines > 0) {
-        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text, (int)SDL_min(end, (size_t)INT32_MAX)), 1);
+        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text, (int)SDL_min(kept, (size_t)INT32_MAX)), 1);
     }
     SDL_free(text);
     if (left_out) {

@@ -23,8 +23,9 @@ constexpr size_t CONTROLLER_MAPPINGS_MAX_BYTES = 8 * 1024 * 1024; // the media l
 // last line without a line end. 0 on success, -1 with the reason when the file can't be written.
 int controller_mapping_add(const char *write_dir, const char *line, size_t len);
 
-// Adds the first max_lines mapping lines (blank lines and "#" comments don't count) of the
-// file to the media layer's mappings, lines ending in "\r\n" or "\n" alike; *left_out, when
+// Adds the first max_lines mapping lines (blank lines and "#" comments don't count, and never
+// reach the media layer) of the file to the media layer's mappings, lines ending in "\r\n" or
+// "\n" alike; *left_out, when
 // given, gets the number of mapping lines beyond them. Closes rw. Answers the mapping lines
 // read, or -1 with the reason in SDL_GetError (NULL rw, a file over
 // CONTROLLER_MAPPINGS_MAX_BYTES, a failed read).

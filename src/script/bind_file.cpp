@@ -72,10 +72,11 @@ static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
 }
 
 // The last max_bytes bytes of a file through the virtual file system (all of a smaller one),
-// read without the rest: NULL when it can't be read. Caller frees with SDL_free.
+// read without the rest: NULL when it can't be read, or is no regular file (a game folder's
+// named pipe would block the open for good). Caller frees with SDL_free.
 static char *read_tail(const char *path, uint64_t max_bytes, size_t *out_len)
 {
-    PHYSFS_File *f = PHYSFS_openRead(path);
+    PHYSFS_File *f = file_open_read(path);
     if (!f) {
         return nullptr;
     }

@@ -149,10 +149,12 @@ module Vyr
       req.respond(200, index_view, html_type)
     end
 
-    # The log's last LOG_TAIL_BYTES, from the first line that starts inside them.
+    # The log's last LOG_TAIL_BYTES, from the first line that starts inside them. The engine
+    # writes its log under the write root; a game folder's file of the same name (or a pipe
+    # there, which would stall the tick) is never read in its place.
     def get_api_log(args, req)
       path = log_file_path(args)
-      text = args.vyr.ffi_file.read_tail(path, LOG_TAIL_BYTES + 1) || ""
+      text = args.vyr.ffi_file.read_root_tail(path, LOG_TAIL_BYTES + 1) || ""
       if text.bytesize > LOG_TAIL_BYTES
         rest = text.byteslice(1, LOG_TAIL_BYTES)
         cut = rest.split("\n", 2)

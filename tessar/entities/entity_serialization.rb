@@ -53,7 +53,8 @@ module Vyr
     # Checks loaded data before anything of it is built, so that refused data makes no
     # class and no accessor:
     # - every strict entity that parse_serialization_data would rebuild (inside entities and
-    #   Arrays, not inside plain Hashes, which stay Hashes) has a name and safe keys;
+    #   Arrays, not inside plain Hashes, which stay Hashes) has a name and safe keys, and
+    #   every entity's entity_keys_by_ref is a Hash, when it has one;
     # - every object that inspect wrote as [...] or {...} (LiteralReader::REPEATED) is a
     #   property of such an entity whose entity_keys_by_ref names the property that holds
     #   it in full. Any other (shared elsewhere, or recursive) cannot be put back;
@@ -80,6 +81,9 @@ module Vyr
             __count_new_strict_name__(new_names, v[:entity_name])
           end
           refs = entity ? v[:entity_keys_by_ref] : nil
+          unless refs.nil? || refs.is_a?(Hash)
+            raise ArgumentError, "a saved entity has entity_keys_by_ref #{LiteralReader.excerpt(refs.inspect, 80)}, not a Hash"
+          end
           v.each do |k, e|
             pending << k << false
             next if e.equal?(repeated) && refs.is_a?(Hash) && refs.key?(k) && v.key?(refs[k]) &&
@@ -113,8 +117,12 @@ module Vyr
       return if refs.nil?
       raise ArgumentError, "a saved strict entity #{name.inspect} has entity_keys_by_ref that is not a Hash" unless refs.is_a?(Hash)
       refs.each do |other, main|
-        next if __strict_property_name__?(other, own) && __strict_property_name__?(main, own)
-        raise ArgumentError, "a saved strict entity #{name.inspect} refers to the key #{other.inspect} or #{main.inspect}, which cannot be a property"
+        unless __strict_property_name__?(other, own) && __strict_property_name__?(main, own)
+          raise ArgumentError, "a saved strict entity #{name.inspect} refers to the key #{other.inspect} or #{main.inspect}, which cannot be a property"
+        end
+        # Each is set on load, and a strict entity has accessors only for the keys it holds.
+        next if data.key?(other) && data.key?(main)
+        raise ArgumentError, "a saved strict entity #{name.inspect} refers to the key #{other.inspect} or #{main.inspect}, which it does not hold"
       end
     end
 

@@ -1,13 +1,18 @@
 // What the developer tools keep under the write root, on the real executable: the console's
-// history is the write root's file (never a game folder's of the same name) and only its end,
-// source backups skip large files and keep their archive within its total, oldest out, and a
-// production build keeps no backups at all.
+// history and the log page are the write root's files (never a game folder's of the same name)
+// and only their end, source backups skip large files and keep their archive within its total,
+// oldest out, and a production build keeps no backups at all.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "harness.h"
+#include "unit/socket_client.h"
 
 namespace
 {
@@ -25,6 +30,37 @@ std::vector<std::string> names_in(const std::string &dir)
 }
 
 constexpr size_t MIB = 1024 * 1024;
+
+// The tick count the game last wrote; a read between the truncation and the write is tried again.
+int ticks_now(const E2eRun &r)
+{
+    std::string text;
+    for (int i = 0; i < 20 && (text = e2e_read_file(r.game_dir + "/ticks.txt")).empty(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return atoi(text.c_str());
+}
+
+bool wait_for_ticks(const E2eRun &r, int at_least)
+{
+    for (int i = 0; i < 600 && ticks_now(r) < at_least; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ticks_now(r) >= at_least;
+}
+
+bool wait_for_server(int port)
+{
+    for (int i = 0; i < 600; i++) {
+        int s = client_connect("127.0.0.1", (uint16_t)port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -47,6 +83,52 @@ TEST_F(DevFilesTest, TheConsoleHistoryIsTheWriteRootsFileAndOnlyItsEnd)
     EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "late 1\nlate 2\n")
         << "saved at quit as it was loaded";
     EXPECT_EQ(e2e_read_file(run.game_dir + "/logs/console_history.txt"), "from the game folder\n");
+}
+
+// The log page shows the engine's log under the write root, whatever the game folder holds at
+// logs/hello-SDL.log: its own file is never shown, and a named pipe nobody writes to neither
+// holds up the answer nor stops the tick (the open would wait for a writer for good).
+TEST_F(DevFilesTest, TheLogPageIsTheWriteRootsLogNeverTheGameFoldersFileOrPipe)
+{
+    const bool pipe_cases[] = { false, true };
+    for (bool pipe : pipe_cases) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a plain file");
+        int port = e2e_free_port();
+        E2eOptions o;
+        o.fixture = "dev_files";
+        o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
+        o.files = { { "serve.txt", "yes" } };
+        if (pipe) {
+            o.fifos = { "logs/hello-SDL.log" };
+        } else {
+            o.files.push_back({ "logs/hello-SDL.log", "the game folder's file\n" });
+        }
+        o.timeout_s = 60;
+        int status = -1, before = -1;
+        bool stepped_on = false;
+        std::string body;
+        o.while_running = [&](pid_t pid, const E2eRun &r) {
+            if (wait_for_server(port) && wait_for_ticks(r, 10)) {
+                status = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + "/tessar/log/", "", &body);
+                before = ticks_now(r);
+                stepped_on = wait_for_ticks(r, before + 30);
+            }
+            kill(pid, SIGTERM);
+        };
+        run = e2e_run(o);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_GE(before, 10) << "the game ran and served";
+        EXPECT_EQ(status, 200) << body;
+        EXPECT_NE(body.find("Log started at"), std::string::npos) << body;
+        EXPECT_NE(body.find("Game Dir: " + run.game_dir), std::string::npos) << body;
+        EXPECT_EQ(body.find("the game folder's file"), std::string::npos) << body;
+        EXPECT_TRUE(stepped_on) << "the tick went on past " << before;
+        if (HasFailure()) {
+            return;
+        }
+        e2e_cleanup(run);
+    }
 }
 
 // The archive may hold 64 MiB: two copies from earlier runs, 8 bytes short of it, lose the

@@ -51,10 +51,17 @@ void wait_until_delivered(pid_t pid)
     }
 }
 
+enum StuckHow
+{
+    SPINS,      // the tick loops for ever
+    IN_AN_OPEN, // the tick waits for ever opening a named pipe, inside PhysicsFS's lock
+    SLOW,       // the tick ends after 2.5 s instead of never
+};
+
 struct StuckCase
 {
     const char *name;
-    bool slow;           // the tick ends after 2.5 s instead of never
+    StuckHow how;
     int signals;         // SIGTERMs sent, 100 ms apart
     int exit_code;
     const char *last_but_one; // "" when the quit is clean
@@ -66,18 +73,26 @@ TEST_F(HostileTest, AStuckTickStillQuits)
     const StuckCase cases[] = {
         // The bounds leave room for a loaded machine; the second signal's still ends well before
         // the 5 seconds of grace, and the log line says which way the engine quit.
-        { "never returns", false, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 10.0 },
-        { "second signal", false, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 4.0 },
-        { "long but finite", true, 1, 0, "", 5.0 },
+        { "never returns", SPINS, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 10.0 },
+        { "second signal", SPINS, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 4.0 },
+        // The log is written out while the stuck thread keeps PhysicsFS's lock.
+        { "stuck in a file open", IN_AN_OPEN, 1, 1, "Quitting: the game's tick did not return within 5 seconds.",
+          10.0 },
+        { "long but finite", SLOW, 1, 0, "", 5.0 },
     };
+    std::string stuck_open = e2e_read_file(TESSAROVEN_STUCK_OPEN_EXT);
+    ASSERT_FALSE(stuck_open.empty());
     for (const StuckCase &c : cases) {
         SCOPED_TRACE(c.name);
         E2eOptions o;
         o.fixture = "stuck_tick";
         o.args = { "{game}" };
         o.timeout_s = 30;
-        if (c.slow) {
+        if (c.how == SLOW) {
             o.files = { { "slow.txt", "yes" } };
+        } else if (c.how == IN_AN_OPEN) {
+            o.files = { { "native/stuck_open.so", stuck_open } };
+            o.fifos = { "never_written" };
         }
         std::chrono::steady_clock::time_point signalled{};
         int signals = c.signals;

@@ -151,6 +151,8 @@ TEST_F(StartupTest, ALogFileNameThatNamesAPathCannotTruncateTheFileItNames)
     struct Case { const char *what; std::string cvars; std::vector<std::string> args; std::string shown; } cases[] = {
         { "cvars.txt", "log.filename = /tessaroven-publish\n", { "{game}" }, "/tessaroven-publish" },
         { "--set", "", { "{game}", "--set", "log.filename", "/game/app/main.rb" }, "/game/app/main.rb" },
+        // A plain name, but the console's history beside the log.
+        { "another file in logs/", "log.filename = console_history.txt\n", { "{game}" }, "console_history.txt" },
     };
     for (const Case &c : cases) {
         E2eOptions o;
@@ -161,13 +163,16 @@ TEST_F(StartupTest, ALogFileNameThatNamesAPathCannotTruncateTheFileItNames)
             o.files.push_back({ "metadata/cvars.txt", c.cvars });
         }
         o.install_files = { TESSAROVEN_PUBLISH_TOOL };
+        o.install_written = { { "logs/console_history.txt", "1+1\n" } };
         run = e2e_run(o);
         EXPECT_EQ(run.exit_code, 0) << c.what << run.err;
         EXPECT_EQ(e2e_read_file(run.install_dir + "/tessaroven-publish"), tool) << c.what;
+        EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "1+1\n") << c.what;
         EXPECT_EQ(e2e_read_file(run.game_dir + "/app/main.rb"), QUIT_SOON.second) << c.what;
         std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
         EXPECT_EQ(count_of(log, "Cvar log.filename value '" + c.shown +
-                                    "' is not a file name inside logs/. Defaulting to 'hello-SDL.log'."),
+                                    "' is not a file name inside logs/ ending in '.log', of at most 128 bytes. "
+                                    "Defaulting to 'hello-SDL.log'."),
                   1u)
             << c.what << "\n" << log;
         e2e_cleanup(run);

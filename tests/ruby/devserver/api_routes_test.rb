@@ -17,13 +17,6 @@ module FFI
       $fake_listen_port
     end
   end
-
-  class File
-    def read_tail(path, max_bytes)
-      text = $fake_files[path]
-      text && text.byteslice([text.bytesize - max_bytes, 0].max, max_bytes)
-    end
-  end
 end
 
 def api_runtime
@@ -107,7 +100,8 @@ assert 'routes answer pages, files and actions with their content types' do
   $fake_files["tmp/src_backup/src_backup_app_main.rb"] = "backup"
   $fake_files["tmp/src_backup/src_backup_changes.txt"] = "changes"
   $fake_files["tmp/src_backup/boot.txt"] = "123"
-  $fake_files["logs/hello-SDL.log"] = "the log"
+  $fake_root["logs/hello-SDL.log"] = "the log"
+  $fake_files["logs/hello-SDL.log"] = "the game folder's file"
   html = ["Content-Type: text/html"]
   text = ["Content-Type: text/plain"]
   [["/", html], ["/tessar", html], ["/tessar/eval", html], ["/tessar/control_panel/", html], ["/tessar/code", html],
@@ -124,11 +118,11 @@ assert 'routes answer pages, files and actions with their content types' do
   end
   assert_equal [200, "ok", ["Content-Type: text/plain"]], serve_one(rt, ms += 16, "POST", "/tessar/log", JSON_TYPE, "from a tool")
   assert_true log_texts.any? { |t| t.include?("from a tool") }
-  $fake_cvars["log.filename"] = "mine.txt"
-  $fake_files["logs/mine.txt"] = "my log"
+  $fake_cvars["log.filename"] = "mine.log"
+  $fake_root["logs/mine.log"] = "my log"
   assert_equal "my log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
   $fake_cvars["log.filename"] = ""
-  $fake_files["logs/#{rt.get_game_id}.log"] = "default log"
+  $fake_root["logs/#{rt.get_game_id}.log"] = "default log"
   assert_equal "default log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
 end
 
@@ -297,7 +291,7 @@ end
 
 assert 'a handler exception is answered with its message and backtrace, and the next request is served' do
   rt, ms = api_runtime
-  rt.ffi_file.define_singleton_method(:read_tail) { |_f, _n| raise "disk gone" }
+  rt.ffi_file.define_singleton_method(:read_root_tail) { |_f, _n| raise "disk gone" }
   answers = serve(rt, ms, ["GET", "/tessar/log/"], ["GET", "/"])
   assert_equal 200, answers[0][0][0]
   assert_true answers[0][0][1].start_with?("disk gone\n** Backtrace:"), answers[0][0][1]
@@ -447,13 +441,13 @@ end
 assert 'the log route serves the end of a large log, from a line start' do
   rt, ms = api_runtime
   lines = (0...40_000).map { |i| "line #{i} of the log" }
-  $fake_files["logs/hello-SDL.log"] = lines.join("\n") + "\n"
+  $fake_root["logs/hello-SDL.log"] = lines.join("\n") + "\n"
   body = serve_one(rt, ms, "GET", "/tessar/log/")[1]
   limit = Vyr::Api::LOG_TAIL_BYTES
   assert_true body.bytesize <= limit + 100, "#{body.bytesize} bytes"
   assert_true body.start_with?("[The log's end: the whole log is logs/hello-SDL.log.]\nline ")
   assert_true body.end_with?("line 39999 of the log\n")
-  $fake_files["logs/hello-SDL.log"] = "short\n"
+  $fake_root["logs/hello-SDL.log"] = "short\n"
   assert_equal "short\n", serve_one(rt, ms + 16, "GET", "/tessar/log/")[1]
 end
 

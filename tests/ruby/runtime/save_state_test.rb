@@ -82,7 +82,11 @@ assert 'refused texts raise the corrupt-data error and leave state, files and cl
     "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :initialize=>1}}",
     "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :send=>1}}",
     "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :\"x=1;\"=>1}}",
-    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>[1], :x=>1}}"
+    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>[1], :x=>1}}",
+    # Two properties that shared one object, one of them missing: each is set on load.
+    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_strict=>true, :entity_name=>:refused_thing, :a=>[1], " \
+    ":entity_keys_by_ref=>{:b=>:a}}}",
+    "{:entity_id=>1, :e=>{:entity_id=>2, :entity_keys_by_ref=>:a}}"
   ]
   texts.each do |text|
     rt = fake_runtime
@@ -92,6 +96,8 @@ assert 'refused texts raise the corrupt-data error and leave state, files and cl
     files_before = $fake_files.dup
     root_before = $fake_root.dup
     e = assert_raise(StandardError) { rt.load_state }
+    # Refused by the reader or the checks, before anything was built from the data.
+    assert_true [Vyr::LiteralReader::Refused, ArgumentError].include?(e.class), "#{text[0, 60]}: #{e.class}"
     quoted = text.bytesize <= 200 ? text : "#{text.byteslice(0, 200)}... (the first 200 of #{text.bytesize} bytes)"
     assert_true e.message.start_with?("Failed to eval: #{quoted}. "), text[0, 60]
     assert_true e.message.end_with?(".\nSerialization data may be corrupt."), text[0, 60]
@@ -250,6 +256,8 @@ assert 'ids and tick counts out of range, and saves naming too many Symbols, are
     state = rt.args.state
     $fake_files["game_state.txt"] = text
     e = assert_raise(StandardError) { rt.load_state }
+    # Refused by the reader or the checks, before anything was built from the data.
+    assert_true [Vyr::LiteralReader::Refused, ArgumentError].include?(e.class), "#{text[0, 60]}: #{e.class}"
     assert_true e.message.end_with?(".\nSerialization data may be corrupt."), text[0, 80]
     assert_true rt.args.state.equal?(state), text[0, 80]
     assert_equal 10, Kernel.tick_count, text[0, 80]

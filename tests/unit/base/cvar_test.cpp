@@ -287,6 +287,48 @@ TEST_F(CvarFileTest, LineEndingsGiveTheSameLinesAndWarnings)
     }
 }
 
+// The lines that show a config line's name and value (at debug, and the refusal of a locked
+// cvar at error, with the registry's own lines at spam) reach stdout and the log file as
+// entries: a control character in them is escaped, so a line can't retitle, clear or recolour
+// the terminal. The engine's texts around them stand as they are.
+TEST_F(CvarFileTest, ConfigLinesAreLoggedWithTheirControlCharactersEscaped)
+{
+    struct Case { const char *what; std::string bytes; std::string shown; } cases[] = {
+        { "a title-setting escape", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07" },
+        { "clear screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H" },
+        { "colour", "\x1b[31m", "\\x1b[31m" },
+        { "one-byte CSI in UTF-8", "\xC2\x9B" "2J", "\\xc2\\x9b2J" },
+        { "backspace and delete", "\x08\x7f", "\\x08\\x7f" },
+        { "the first and last C0 bytes", std::string("\x01\x1f", 2), "\\x01\\x1f" },
+        { "vertical tab and form feed", "\x0b\x0c", "\\x0b\\x0c" },
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(cvar_create("a.str", CVAR_STRING, "d", nullptr, "d"), 1);
+        ASSERT_EQ(cvar_create("a.locked", CVAR_STRING, "d", nullptr, "d"), 1);
+        cvar_lock("a.locked");
+        log_drain();
+        put("cvars.txt", "a.str = x" + c.bytes + "y\na.locked = x" + c.bytes + "y\nn" + c.bytes + "m = 1\n");
+        cvar_load_file("cvars.txt");
+        std::vector<CapturedLog> logs = log_drain();
+        EXPECT_STREQ(*(char **)cvar_find("a.str", nullptr, nullptr), ("x" + c.bytes + "y").c_str()) << c.what;
+        std::vector<std::string> debug = log_texts(logs, LOG_DEBUG);
+        ASSERT_EQ(debug.size(), 5u) << c.what;
+        EXPECT_EQ(debug[1], "File 'cvars.txt' line 1 setting cvar 'a.str' to 'x" + c.shown + "y'") << c.what;
+        EXPECT_EQ(debug[2], "File 'cvars.txt' line 2 setting cvar 'a.locked' to 'x" + c.shown + "y'") << c.what;
+        EXPECT_EQ(debug[3], "File 'cvars.txt' line 3 setting cvar 'n" + c.shown + "m' to '1'") << c.what;
+        EXPECT_EQ(log_texts(logs, LOG_ERROR),
+                  std::vector<std::string>{ "Refusing to set locked cvar 'a.locked' to 'x" + c.shown + "y'" })
+            << c.what;
+        ASSERT_EQ(cvar_create(("n" + c.bytes + "m").c_str(), CVAR_INT, "d", nullptr, "0"), 1);
+        std::vector<std::string> spam = log_texts(log_drain(), LOG_SPAM);
+        EXPECT_EQ(spam.back(), "Registered cvar \"n" + c.shown + "m\" (\"d\") [pending value: \"1\"]") << c.what;
+        for (const CapturedLog &l : logs) {
+            EXPECT_EQ(l.text.find(c.bytes), std::string::npos) << c.what << ": " << l.text;
+        }
+        cvar_shutdown();
+    }
+}
+
 TEST_F(CvarFileTest, MissingFileIsSkippedSilently)
 {
     cvar_load_file("user_cvars.txt");

@@ -281,22 +281,33 @@ TEST_F(LogTest, ProductionDefaults)
 
 TEST_F(LogTest, FileNameComesFromTheGameIdAndStaysInsideLogs)
 {
-    struct Case { const char *gameid; const char *file; } cases[] = {
+    std::string e_acute = "\xC3\xA9";
+    std::string e_acutes;
+    for (int i = 0; i < 100; i++) {
+        e_acutes += e_acute;
+    }
+    struct Case { std::string gameid; std::string file; } cases[] = {
         { "rocket", "logs/rocket.log" },
         { "../../evil:x\\y", "logs/.._.._evil_x_y.log" },
         { "..", "logs/__.log" },
         { "a\nb", "logs/a_b.log" },
+        { "", "logs/hello-SDL.log" },
+        // Cut to 128 bytes with the suffix, at a character's start.
+        { std::string(300, 'g'), "logs/" + std::string(124, 'g') + ".log" },
+        { "x" + e_acutes, "logs/x" + e_acutes.substr(0, 122) + ".log" },
     };
     for (const Case &c : cases) {
         log_shutdown();
         cvar_shutdown();
         ASSERT_TRUE(log_init());
         ASSERT_EQ(game_metadata_register_cvars(), 1);
-        ASSERT_EQ(game_metadata_override("game_metadata.gameid", c.gameid), 1);
+        ASSERT_EQ(game_metadata_override("game_metadata.gameid", c.gameid.c_str()), 1);
         configure({ { "log.stdout", "false" } });
-        log_info("Game", "in %s", c.file);
+        std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+        log_info("Game", "in %s", c.file.c_str());
         log_shutdown();
-        EXPECT_NE(slurp(dir / c.file).find(std::string("in ") + c.file + "\r\n"), std::string::npos) << c.file;
+        EXPECT_NE(slurp(dir / c.file).find("in " + c.file + "\r\n"), std::string::npos) << c.file;
+        EXPECT_EQ(warnings, std::vector<std::string>{}) << c.file;
     }
 }
 
@@ -307,42 +318,60 @@ TEST_F(LogTest, FileNameIsAPlainNameInsideLogsOrTheDefaultWithOneWarning)
     // executable, the game's own code, a save).
     // file: where the log goes, NULL for a refused name (the default, with the warning that
     // shows the name escaped).
-    struct Case { const char *name; const char *file; const char *shown; } cases[] = {
-        { "mine.txt", "logs/mine.txt", nullptr },
-        { "two..dots.log", "logs/two..dots.log", nullptr },
-        { "/tessaroven-publish", nullptr, "/tessaroven-publish" },
-        { "/mygame/app/main.rb", nullptr, "/mygame/app/main.rb" },
-        { "out/mine.txt", nullptr, "out/mine.txt" },
-        { "..", nullptr, ".." },
-        { ".", nullptr, "." },
-        { "a\\b.log", nullptr, "a\\\\b.log" },
-        { "", nullptr, "" },
+    // The engine's other files inside logs/ are not its to write over either (the console
+    // history, the exceptions folder), and a name too long to open would leave no log at all.
+    // file: where the log goes, "" for a refused name (the default, with the warning that shows
+    // the name escaped).
+    std::string longest = std::string(124, 'n') + ".log";
+    struct Case { std::string name; std::string file; std::string shown; } cases[] = {
+        { "mine.log", "logs/mine.log", "" },
+        { "two..dots.log", "logs/two..dots.log", "" },
+        { longest, "logs/" + longest, "" },
+        { "mine.txt", "", "mine.txt" },
+        { "console_history.txt", "", "console_history.txt" },
+        { "exceptions", "", "exceptions" },
+        { "n" + longest, "", "n" + longest },
+        { std::string(296, 'n') + ".log", "", std::string(296, 'n') + ".log" },
+        { ".log", "", ".log" },
+        { "mine.log.txt", "", "mine.log.txt" },
+        { "a\nb.log", "", "a\\x0ab.log" },
+        { "\x1b]0;title\x07.log", "", "\\x1b]0;title\\x07.log" },
+        { "/tessaroven-publish", "", "/tessaroven-publish" },
+        { "/mygame/app/main.rb", "", "/mygame/app/main.rb" },
+        { "out/mine.log", "", "out/mine.log" },
+        { "..", "", ".." },
+        { ".", "", "." },
+        { "a\\b.log", "", "a\\\\b.log" },
+        { "", "", "" },
     };
+    const char *const kept[] = { "tessaroven-publish", "mygame/app/main.rb", "logs/console_history.txt",
+                                 "logs/exceptions/current.txt" };
     for (const Case &c : cases) {
         log_shutdown();
         cvar_shutdown();
         std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "logs");
+        std::filesystem::create_directories(dir / "logs" / "exceptions");
         std::filesystem::create_directories(dir / "mygame" / "app");
         std::filesystem::create_directories(dir / "out");
-        for (const char *keep : { "tessaroven-publish", "mygame/app/main.rb" }) {
+        for (const char *keep : kept) {
             std::ofstream(dir / keep) << "keep me";
         }
         ASSERT_TRUE(log_init());
-        configure({ { "log.filename", c.name }, { "log.stdout", "false" } });
+        configure({ { "log.filename", c.name.c_str() }, { "log.stdout", "false" } });
         std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
         log_info("Game", "here");
         log_shutdown();
-        std::string file = c.file ? c.file : "logs/hello-SDL.log";
+        std::string file = c.file.empty() ? "logs/hello-SDL.log" : c.file;
         EXPECT_NE(slurp(dir / file).find("here\r\n"), std::string::npos) << c.name;
-        for (const char *keep : { "tessaroven-publish", "mygame/app/main.rb" }) {
+        for (const char *keep : kept) {
             EXPECT_EQ(slurp(dir / keep), "keep me") << c.name << " left " << keep;
         }
-        EXPECT_FALSE(std::filesystem::exists(dir / "out" / "mine.txt")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out" / "mine.log")) << c.name;
         std::vector<std::string> expect;
-        if (!c.file) {
-            expect = { std::string("Cvar log.filename value '") + c.shown +
-                       "' is not a file name inside logs/. Defaulting to 'hello-SDL.log'." };
+        if (c.file.empty()) {
+            expect = { "Cvar log.filename value '" + c.shown +
+                       "' is not a file name inside logs/ ending in '.log', of at most 128 bytes. Defaulting to "
+                       "'hello-SDL.log'." };
         }
         EXPECT_EQ(warnings, expect) << c.name;
     }
@@ -351,11 +380,11 @@ TEST_F(LogTest, FileNameIsAPlainNameInsideLogsOrTheDefaultWithOneWarning)
 TEST_F(LogTest, ALogFileThatCannotBeOpenedIsLoggedAndLoggingGoesOn)
 {
     ASSERT_TRUE(PHYSFS_delete("logs"));
-    configure({ { "log.filename", "mine.txt" }, { "log.stdout", "false" } });
+    configure({ { "log.filename", "mine.log" }, { "log.stdout", "false" } });
     std::vector<CapturedLog> logs = log_drain();
     std::vector<std::string> errors = log_texts(logs, LOG_ERROR);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].rfind("Failed to open logfile 'logs/mine.txt' (", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("Failed to open logfile 'logs/mine.log' (", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1], "Continuing on without log file, hoping this log info is going elsewhere, too.");
 }
 

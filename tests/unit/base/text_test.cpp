@@ -95,6 +95,9 @@ TEST(TextEscapeControls, EscapesControlCharactersAndBackslashes)
         { "a\nb\tc\x7f", "a\\x0ab\\x09c\\x7f" },
         { "back\\slash", "back\\\\slash" },
         { "caf\xC3\xA9", "caf\xC3\xA9" },
+        // C1 controls in UTF-8: U+009B is a one-character ESC [; U+00A0 and U+0100 are not controls.
+        { "a\xC2\x9B" "2Jb\xC2\x80\xC2\x9F", "a\\xc2\\x9b2Jb\\xc2\\x80\\xc2\\x9f" },
+        { "\xC2\xA0\xC4\x80\xE2\x80\x9B\xC2", "\xC2\xA0\xC4\x80\xE2\x80\x9B\xC2" },
         { "", "" },
     };
     for (const Case &c : cases) {

@@ -163,3 +163,24 @@ TEST_F(ControllerMappingTest, StartUpReadsAtMostTheLimitOfMappingLinesAndWarnsOf
     log_shutdown();
     PHYSFS_deinit();
 }
+
+// The media layer skips no comment line: one that holds a platform field became a mapping of
+// its own, beyond the count that bounds start-up (a file of such lines inside the byte limit
+// made hundreds of thousands). Only the lines counted reach it.
+TEST_F(ControllerMappingTest, CommentAndBlankLinesNeverBecomeMappings)
+{
+    std::string text = "\r\n   \t\n";
+    for (int i = 0; i < 40; i++) {
+        char line[112];
+        SDL_snprintf(line, sizeof line, "%s#03000000%04x0000%04x000001000000,Comment %d,platform:Linux,a:b0,\r\n",
+                     i % 2 ? " \t" : "", i, i, i);
+        text += line;
+    }
+    text += std::string(GUID) + ",Pad,platform:Linux,a:b0,start:b9\r\n# last\n";
+    int before = SDL_GameControllerNumMappings();
+    int left_out = -1;
+    EXPECT_EQ(controller_mapping_load(SDL_RWFromConstMem(text.data(), (int)text.size()), 300, &left_out), 1);
+    EXPECT_EQ(left_out, 0);
+    EXPECT_EQ(SDL_GameControllerNumMappings() - before, 1);
+    EXPECT_EQ(held(), std::string(GUID) + ",Pad,platform:Linux,a:b0,start:b9");
+}
