@@ -132,11 +132,12 @@ static void BM_WalkAndEncode(benchmark::State &state)
     }
     mrb_value outputs = screen_outputs();
     for (auto _ : state) {
-        current_cmdbuf = cmdbuf_acquire();
-        output_walk_pass(&engine, current_cmdbuf, draw_scale_percentage(engine_render_context), outputs);
-        benchmark::DoNotOptimize(current_cmdbuf->len);
-        cmdbuf_release(current_cmdbuf);
-        current_cmdbuf = nullptr;
+        CommandBuffer *buf = cmdbuf_acquire();
+        engine_frame_draw_into(&engine, buf);
+        output_walk_pass(&engine, buf, engine.frame.scale_percentage, outputs);
+        engine_frame_draw_into(&engine, nullptr);
+        benchmark::DoNotOptimize(buf->len);
+        cmdbuf_release(buf);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

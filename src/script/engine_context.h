@@ -1,8 +1,9 @@
 // engine_context.h - EngineContext, the one engine-wide record that the script bindings and
 // the script half of each frame reach: the interpreter, the runtime object, the two namespaces
 // the bindings define under (FFI, Vyr), each binding component's own record of class handles,
-// the controller key states and the game's paths. Filled on the main thread during start-up;
-// afterwards the simulation thread uses it. Script layer only: the program's top never sees it
+// the render context, the frame's draw-command buffers and render scale, the controller key
+// states and the game's paths. Filled on the main thread during start-up; afterwards the
+// simulation thread uses it. Script layer only: the program's top never sees it
 // (script/script.h).
 //
 // Class handles belong to the component that defines or reads them, not to this header: each
@@ -44,6 +45,17 @@ struct EngineClassSlot
     alignas(void *) unsigned char bytes[ENGINE_CLASS_SLOT_BYTES];
 };
 
+// The frame's draw-command buffers, which FFI::Draw's methods write into, and the render scale
+// its sprites are encoded for. All empty outside a frame. Simulation thread (the main thread
+// while start-up writes the first frame).
+struct EngineFrame
+{
+    CommandBuffer *stream;       // the frame's draw-command stream, NULL outside a frame
+    CommandBuffer *passes;       // the buffer the passes are being written into, or NULL
+    CommandBuffer *after_passes; // top-level commands written while passes is set
+    int32_t scale_percentage;    // the render scale when the frame began (100 without a render context)
+};
+
 struct EngineContext
 {
     int32_t key_states[ENGINE_PLAYERS][ENGINE_CONTROLLER_KEYS]; // 0 none, 1 down, 2 held, 3 up
@@ -55,6 +67,8 @@ struct EngineContext
     RClass *ffi_module, *vyr_module;
     // Each binding component's record of its class handles (engine_classes below).
     EngineClassSlot class_slots[ENGINE_CLASS_SLOTS];
+    RenderContext *render; // what scripts draw for, NULL without one (script_bind)
+    EngineFrame frame;
 
     mrb_value argv_text; // the command line for the runtime: 255 bytes, zero-filled
     mrb_value argv0;
@@ -103,18 +117,27 @@ Record *engine_classes(EngineContext *ctx)
     return std::launder(reinterpret_cast<Record *>(ctx->class_slots[slot].bytes));
 }
 
-// Top-level commands (grid, cursor, window, URL, texture, pixel-array and screenshot commands)
-// that a script writes while the passes are being written, a draw_override calling set_cursor
-// say, wait in a buffer of their own and follow the last pass: inside a pass the reader would
-// stop at them. Simulation thread.
+// The frame's buffers (ctx->frame). Top-level commands (grid, cursor, window, URL, texture,
+// pixel-array and screenshot commands) that a script writes while the passes are being written,
+// a draw_override calling set_cursor say, wait in a buffer of their own and follow the last
+// pass: inside a pass the reader would stop at them. Simulation thread.
+//
+// The frame's drawing goes into buf from now on (NULL: nowhere, the frame is handed over), its
+// sprites encoded for ctx->render's scale as it is now.
+void engine_frame_draw_into(EngineContext *ctx, CommandBuffer *buf);
+
 // The buffer FFI::Draw's drawing commands go to, its bindings' one way to it: the buffer the
-// passes are being written into, else the tick's (current_cmdbuf). NULL outside a tick.
-CommandBuffer *engine_draw_cmdbuf();
-// The buffer a top-level command goes to: current_cmdbuf, or while the passes are written the
-// one that follows them (acquired on first use). NULL when none can be had; the passes' buffer
-// is then marked failed, as any writer's failed allocation marks it.
-CommandBuffer *engine_toplevel_cmdbuf();
+// passes are being written into, else the frame's. NULL outside a frame.
+inline CommandBuffer *engine_draw_cmdbuf(EngineContext *ctx)
+{
+    return ctx->frame.passes ? ctx->frame.passes : ctx->frame.stream;
+}
+
+// The buffer a top-level command goes to: the frame's, or while the passes are written the one
+// that follows them (acquired on first use). NULL when none can be had; the passes' buffer is
+// then marked failed, as any writer's failed allocation marks it.
+CommandBuffer *engine_toplevel_cmdbuf(EngineContext *ctx);
 // The passes are being written into buf from now on: drawing commands go there too.
-void engine_passes_begin(CommandBuffer *buf);
+void engine_passes_begin(EngineContext *ctx, CommandBuffer *buf);
 // The passes are written: the commands that waited follow them in buf.
-void engine_passes_end(CommandBuffer *buf);
+void engine_passes_end(EngineContext *ctx, CommandBuffer *buf);
