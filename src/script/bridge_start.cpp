@@ -61,7 +61,7 @@ void script_bind(RenderContext *render)
     mrb_state *mrb = engine.mrb;
     engine.render = render;
     engine.vyr_module = bridge_find_class(mrb, mrb->object_class, "Vyr");
-    engine_classes<EntityClasses>(&engine)->open_entity = bridge_find_class(mrb, engine.vyr_module, "OpenEntity");
+    output_walk_init(&engine);
     bind_ffi(&engine);
     bind_draw(&engine);
 }

@@ -7,12 +7,14 @@
 // (script/script.h).
 //
 // Class handles belong to the component that defines or reads them, not to this header: each
-// component declares a small record in its own header (bind_matrix.h: struct MatrixClasses)
-// and reaches it as engine_classes<MatrixClasses>(ctx). The context keeps a fixed row of
-// zero-filled slots; a record type takes the next free slot the first time any context is
-// asked for it, and keeps that slot for every context of the process. So a binding that adds a
-// class edits its own header, a new component adds its own record, and this file changes only
-// if the row runs out (ENGINE_CLASS_SLOTS; start-up stops with a message naming it).
+// component declares a small record in its own header (bind_matrix.h: struct MatrixClasses),
+// fills it itself when it binds, and reaches it as engine_classes<MatrixClasses>(ctx). The
+// symbols a component interns for its methods go into the same record: a Symbol's number,
+// like a class, is its interpreter's. The context keeps a fixed row of zero-filled slots; a
+// record type takes the next free slot the first time any context is asked for it, and keeps
+// that slot for every context of the process. So a binding that adds a class edits its own
+// header, a new component adds its own record, and this file changes only if the row runs out
+// (ENGINE_CLASS_SLOTS; start-up stops with a message naming it).
 //
 // How code reaches it, one way everywhere: from what it was handed. A function the engine
 // calls takes the context as its first parameter. A bound method is called by the interpreter
@@ -36,8 +38,8 @@
 
 constexpr int ENGINE_PLAYERS = CONTROLLER_PLAYERS;
 constexpr int ENGINE_CONTROLLER_KEYS = CONTROLLER_KEYS;
-constexpr int ENGINE_CLASS_SLOTS = 16;         // binding records a context can hold
-constexpr size_t ENGINE_CLASS_SLOT_BYTES = 64; // the largest record's size (8 handles)
+constexpr int ENGINE_CLASS_SLOTS = 16;          // binding records a context can hold
+constexpr size_t ENGINE_CLASS_SLOT_BYTES = 128; // above the largest record (GeometryClasses, 120 bytes)
 
 // One binding record's room: zero bytes until its component fills them.
 struct EngineClassSlot

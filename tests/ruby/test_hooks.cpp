@@ -97,9 +97,7 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
 {
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
     hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
-    EntityClasses *entities = engine_classes<EntityClasses>(&hooks_ctx);
-    entities->open_entity = constant_class(mrb, hooks_ctx.vyr_module, "OpenEntity");
-    entities->strict_entity = constant_class(mrb, hooks_ctx.vyr_module, "StrictEntity");
+    output_walk_init(&hooks_ctx);
     cmdbuf_pool_init();
     draw_intern_symbols(mrb);
     bind_draw(&hooks_ctx);
@@ -107,8 +105,7 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
-// TestHooks.bind_matrix: fills MatrixFunctions as start-up does, on a context whose class
-// slots are still empty (as before the runtime object exists).
+// TestHooks.bind_matrix: fills MatrixFunctions as start-up does.
 static mrb_value test_hooks_bind_matrix(mrb_state *, mrb_value)
 {
     bind_matrix(&hooks_ctx);

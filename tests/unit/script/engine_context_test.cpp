@@ -1,17 +1,24 @@
-// A frame's draw-command buffers belong to the context they were handed to: FFI::Draw's methods
-// write into their own interpreter's frame, top-level commands written during the passes follow
-// that frame's passes, and nothing is written once the frame is handed over.
+// What each interpreter's context keeps of its own. A frame's draw-command buffers belong to the
+// context they were handed to: FFI::Draw's methods write into their own interpreter's frame,
+// top-level commands written during the passes follow that frame's passes, and nothing is
+// written once the frame is handed over. The bindings' class handles and symbols are each
+// interpreter's: bound in two interpreters, each one's methods answer with its own.
 #include <gtest/gtest.h>
 
 #include <mruby.h>
 #include <mruby/compile.h>
+#include <mruby/string.h>
+#include <mruby/variable.h>
 
 #include <cstring>
 #include <string>
 
 #include "base/cmdbuf.h"
 #include "render/draw_stream.h"
+#include "script/bind_cptr.h"
 #include "script/bind_draw.h"
+#include "script/bind_geometry.h"
+#include "script/bind_outputs_array.h"
 #include "script/engine_context.h"
 
 class EngineFrameTest : public ::testing::Test
@@ -80,4 +87,55 @@ TEST_F(EngineFrameTest, EachInterpreterDrawsIntoItsOwnFrame)
     for (CommandBuffer *b : { frame1, frame2, passes1 }) {
         cmdbuf_release(b);
     }
+}
+
+static std::string answer(mrb_state *mrb, const char *code)
+{
+    mrb_value v = mrb_load_string(mrb, code);
+    if (mrb->exc) {
+        v = mrb_obj_value(mrb->exc);
+        mrb->exc = nullptr;
+    }
+    mrb_value text = mrb_inspect(mrb, v);
+    return std::string(RSTRING_PTR(text), (size_t)RSTRING_LEN(text));
+}
+
+// The second interpreter is bound last, and the first has interned names of its own before, so
+// its symbols for the same names differ: a handle or symbol kept once for the process would be
+// the second's when the first's methods run.
+TEST(BindingRecords, EachInterpreterWrapsAndReadsWithItsOwnHandles)
+{
+    EngineContext first{}, second{};
+    for (EngineContext *ctx : { &first, &second }) {
+        engine_context_attach(ctx, mrb_open());
+        if (ctx == &first) {
+            for (int i = 0; i < 64; i++) {
+                mrb_intern_str(ctx->mrb, mrb_format(ctx->mrb, "first_only_%d", i));
+            }
+        }
+        mrb_load_string(ctx->mrb, "module Vyr; module Geometry; end; class OutputsArray < Array; end; end;"
+                                  "class ValueType; end");
+        ctx->ffi_module = mrb_define_module(ctx->mrb, "FFI");
+        bind_cptr(ctx);
+        bind_geometry(ctx);
+        bind_outputs_array(ctx);
+    }
+    int source = 0;
+    cptr_registry_track(CPTR_AUDIO_SOURCE, &source);
+    mrb_gv_set(first.mrb, mrb_intern_lit(first.mrb, "$wrapped"), cptr_wrap(first.mrb, CPTR_AUDIO_SOURCE, &source));
+    struct Case { const char *code, *answer; } cases[] = {
+        { "$wrapped.class.equal?(FFI::CPtr)", "true" },
+        { "Vyr::Geometry.find_intersect_rect_quad_tree({x: 0, y: 0, w: 1, h: 1},"
+          " {bounding_box: {x: 0, y: 0, w: 9, h: 9}, rects: [{x: 0, y: 0, w: 2, h: 2, id: 7}]})[:id]", "7" },
+        { "Vyr::OutputsArray.new.add_dwim(ValueType.new).length", "0" }, // a bare value is dropped
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(answer(first.mrb, c.code), c.answer) << c.code;
+    }
+    mrb_close(second.mrb);
+    EXPECT_EQ(answer(first.mrb, "$wrapped.dup.class.equal?(FFI::CPtr)"), "true") << "after the other one is closed";
+    EXPECT_EQ(cptr_resolve(first.mrb, mrb_gv_get(first.mrb, mrb_intern_lit(first.mrb, "$wrapped")), CPTR_AUDIO_SOURCE),
+              &source);
+    cptr_registry_untrack(&source);
+    mrb_close(first.mrb);
 }
