@@ -111,14 +111,15 @@ static void BM_AllocationsPerFrame(benchmark::State &state)
         script += thread_script_allocs - script_allocs_before;
         drawn += render();
         // The walk alone, over what the step just drew, into the pool's largest buffer (a frame's).
-        current_cmdbuf = cmdbuf_acquire_fit(UINT64_MAX);
+        CommandBuffer *buf = cmdbuf_acquire_fit(UINT64_MAX);
+        engine_frame_draw_into(&engine, buf);
         int ai = mrb_gc_arena_save(engine.mrb);
         uint64_t before = thread_allocs;
-        output_walk_pass(&engine, current_cmdbuf, draw_scale_percentage(engine_render_context), outputs);
+        output_walk_pass(&engine, buf, engine.frame.scale_percentage, outputs);
         walk += thread_allocs - before;
         mrb_gc_arena_restore(engine.mrb, ai);
-        cmdbuf_release(current_cmdbuf);
-        current_cmdbuf = nullptr;
+        engine_frame_draw_into(&engine, nullptr);
+        cmdbuf_release(buf);
         frames++;
     }
     state.counters["tick_allocs_per_frame"] = (double)tick / (double)frames;

@@ -52,13 +52,14 @@ static mrb_value screen_outputs()
 }
 
 // Boots (loads app/main.rb) and lets the game build its sprites; false unless the last tick
-// put all of them into the screen's sprites. peer: the side-by-side scene (see app/main.rb).
-static bool set_sprite_count(int64_t count, bool peer = false)
+// put all of them into the screen's sprites. scene: another scene than the Hash sprites, peer
+// (the side-by-side scene) or draw_override (see app/main.rb).
+static bool set_sprite_count(int64_t count, const char *scene = nullptr)
 {
     bench_start_engine_once();
     mrb_gv_set(engine.mrb, mrb_intern_lit(engine.mrb, "$bench_sprites"), mrb_int_value(engine.mrb, count));
     mrb_gv_set(engine.mrb, mrb_intern_lit(engine.mrb, "$bench_scene"),
-               peer ? mrb_symbol_value(mrb_intern_lit(engine.mrb, "peer")) : mrb_nil_value());
+               scene ? mrb_symbol_value(mrb_intern_cstr(engine.mrb, scene)) : mrb_nil_value());
     for (int i = 0; i < 4; i++) {
         full_tick();
     }
@@ -84,7 +85,7 @@ BENCHMARK(BM_SimulationTick)->Arg(10000)->Arg(50000)->Unit(benchmark::kMilliseco
 // repeatably on a loaded machine (one step is enough):
 //   valgrind --tool=callgrind --collect-atstart=no build/bench/sprites_bench
 //     --benchmark_filter=PeerScene/100000 --benchmark_min_time=0
-static void peer_scene_steps(benchmark::State &state)
+static void counted_steps(benchmark::State &state)
 {
     for (auto _ : state) {
         CALLGRIND_TOGGLE_COLLECT;
@@ -97,15 +98,29 @@ static void peer_scene_steps(benchmark::State &state)
 // the outputs; at 100,000 sprites the step decides whether the game keeps 60 Hz.
 static void BM_SimulationTickPeerScene(benchmark::State &state)
 {
-    if (!set_sprite_count(state.range(0), true)) {
+    if (!set_sprite_count(state.range(0), "peer")) {
         state.SkipWithError("the game did not draw its sprites (see logs/sprites.log)");
         return;
     }
-    peer_scene_steps(state);
+    counted_steps(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["ticks_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulationTickPeerScene)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Objects that draw themselves: the walk hands each to its draw_override, which draws through
+// an FFI::Draw method, so every sprite takes the bindings' way to the frame's buffer.
+static void BM_SimulationTickDrawOverride(benchmark::State &state)
+{
+    if (!set_sprite_count(state.range(0), "draw_override")) {
+        state.SkipWithError("the game did not draw its sprites (see logs/sprites.log)");
+        return;
+    }
+    counted_steps(state);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ticks_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SimulationTickDrawOverride)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // The engine's part alone: walking the screen pass the last tick filled and encoding its
 // sprites into a fresh stream.
@@ -117,11 +132,12 @@ static void BM_WalkAndEncode(benchmark::State &state)
     }
     mrb_value outputs = screen_outputs();
     for (auto _ : state) {
-        current_cmdbuf = cmdbuf_acquire();
-        output_walk_pass(&engine, current_cmdbuf, draw_scale_percentage(engine_render_context), outputs);
-        benchmark::DoNotOptimize(current_cmdbuf->len);
-        cmdbuf_release(current_cmdbuf);
-        current_cmdbuf = nullptr;
+        CommandBuffer *buf = cmdbuf_acquire();
+        engine_frame_draw_into(&engine, buf);
+        output_walk_pass(&engine, buf, engine.frame.scale_percentage, outputs);
+        engine_frame_draw_into(&engine, nullptr);
+        benchmark::DoNotOptimize(buf->len);
+        cmdbuf_release(buf);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

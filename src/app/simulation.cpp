@@ -35,16 +35,17 @@ static FrameRates measure_frame_rates()
     return r;
 }
 
-static void hand_over_frame()
+// Scripts write nothing more into the frame once it is queued: the render thread reads it.
+static void hand_over_frame(CommandBuffer *frame)
 {
-    if (current_cmdbuf->failed) {
-        cmdbuf_release(current_cmdbuf);
+    script_draw_into(nullptr);
+    if (frame->failed) {
+        cmdbuf_release(frame);
     } else {
-        draw_set_header_time(current_cmdbuf, (int32_t)(SDL_GetTicks() - start_ticks_get()));
-        last_frame_len = current_cmdbuf->len;
-        cmdqueue_push(engine_render_context->frames, current_cmdbuf);
+        draw_set_header_time(frame, (int32_t)(SDL_GetTicks() - start_ticks_get()));
+        last_frame_len = frame->len;
+        cmdqueue_push(engine_render_context->frames, frame);
     }
-    current_cmdbuf = nullptr;
 }
 
 static void publish_log_entries()
@@ -61,11 +62,12 @@ int simulation_tick()
     if (SDL_AtomicGet(&frame_sync.background_paused)) {
         return 1;
     }
-    current_cmdbuf = cmdbuf_acquire_fit(last_frame_len);
-    if (!current_cmdbuf) {
+    CommandBuffer *frame = cmdbuf_acquire_fit(last_frame_len);
+    if (!frame) {
         return 0;
     }
-    draw_write_header(current_cmdbuf);
+    draw_write_header(frame);
+    script_draw_into(frame);
     FrameRates rates = measure_frame_rates();
     int arena = script_frame_begin();
 
@@ -81,8 +83,8 @@ int simulation_tick()
     if (reloads > 0) {
         script_send_reload_complete();
     }
-    script_write_passes(current_cmdbuf);
-    hand_over_frame();
+    script_write_passes(frame);
+    hand_over_frame(frame);
 
     script_walk_audio();
     script_drain_http();

@@ -266,19 +266,18 @@ static void load_controller_mappings()
                              CONTROLLER_MAPPING_MAX_LINES);
 }
 
-static void queue_first_frame()
+static void queue_first_frame(CommandBuffer *frame)
 {
-    if (current_cmdbuf->failed) {
-        cmdbuf_release(current_cmdbuf);
+    script_draw_into(nullptr);
+    if (frame->failed) {
+        cmdbuf_release(frame);
     } else {
-        cmdqueue_push(engine_render_context->frames, current_cmdbuf);
+        cmdqueue_push(engine_render_context->frames, frame);
     }
-    current_cmdbuf = nullptr;
 }
 
 void engine_start(int argc, char **argv)
 {
-    current_cmdbuf = nullptr;
     SDL_AtomicSet(&frame_sync.frame_presented, 0);
     SDL_AtomicSet(&frame_sync.pause_request, 1);
     if (SDL_Init(0) < 0) {
@@ -338,19 +337,20 @@ void engine_start(int argc, char **argv)
         startup_failure("Couldn't create render context: %s", SDL_GetError());
     }
     startup_script_finish();
-    script_bind();
+    script_bind(engine_render_context);
     if (render_set_screenshot_dir(script_game_dir()) < 0) {
         startup_failure("Out of memory!");
     }
     engine_render_context->origin_set = 0;
 
-    current_cmdbuf = cmdbuf_acquire();
-    if (!current_cmdbuf) {
+    CommandBuffer *first_frame = cmdbuf_acquire();
+    if (!first_frame) {
         startup_failure("Out of memory!");
     }
-    draw_write_header(current_cmdbuf);
+    draw_write_header(first_frame);
+    script_draw_into(first_frame);
     script_create_runtime(argc, argv, engine_render_context);
-    queue_first_frame();
+    queue_first_frame(first_frame);
     // A device still opening is not waited for; one that has failed already stops start-up.
     if (audio_init_poll() == 0) {
         startup_failure("Couldn't initialize audio");

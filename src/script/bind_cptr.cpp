@@ -24,8 +24,6 @@ static void cptr_free(mrb_state *mrb, void *data)
 
 static const mrb_data_type cptr_type = { "CPtr", cptr_free };
 
-static RClass *cptr_class;
-
 static void set_empty(mrb_state *mrb, mrb_value self)
 {
     CPtr *old = (CPtr *)DATA_PTR(self);
@@ -59,6 +57,7 @@ static mrb_value ffi_cptr_initialize_copy(mrb_state *mrb, mrb_value self)
 
 mrb_value cptr_wrap(mrb_state *mrb, CPtrKind kind, void *record)
 {
+    RClass *cptr_class = engine_classes<CPtrClasses>(engine_context(mrb))->cptr;
     uint64_t serial = cptr_registry_serial(kind, record);
     if (!cptr_class || serial == 0) {
         return mrb_nil_value();
@@ -73,7 +72,7 @@ mrb_value cptr_wrap(mrb_state *mrb, CPtrKind kind, void *record)
 
 void *cptr_resolve(mrb_state *mrb, mrb_value value, CPtrKind kind)
 {
-    if (!cptr_class || !mrb_data_p(value)) {
+    if (!mrb_data_p(value)) {
         return nullptr;
     }
     CPtr *c = (CPtr *)mrb_data_check_get_ptr(mrb, value, &cptr_type);
@@ -88,7 +87,7 @@ void bind_cptr(EngineContext *ctx)
     mrb_state *mrb = ctx->mrb;
     RClass *c = mrb_define_class_under(mrb, ctx->ffi_module, "CPtr", mrb->object_class);
     MRB_SET_INSTANCE_TT(c, MRB_TT_DATA);
-    cptr_class = c;
+    engine_classes<CPtrClasses>(ctx)->cptr = c;
     const MethodDef methods[] = {
         { c, "initialize", ffi_cptr_initialize, MRB_ARGS_NONE() },
         { c, "initialize_copy", ffi_cptr_initialize_copy, MRB_ARGS_REQ(1) },

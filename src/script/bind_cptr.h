@@ -8,9 +8,17 @@
 #include "base/cptr_registry.h"
 
 struct EngineContext;
+struct RClass;
 
-// A new FFI::CPtr naming a tracked record (kind and serial from the registry); nil when the
-// record is not tracked under that kind.
+// FFI::CPtr, the context's record for this file (engine_classes<CPtrClasses>(ctx)): a record is
+// wrapped in its own interpreter's class.
+struct CPtrClasses
+{
+    RClass *cptr;
+};
+
+// A new FFI::CPtr of mrb's context naming a tracked record (kind and serial from the registry);
+// nil when the record is not tracked under that kind, or FFI::CPtr is not bound in mrb.
 mrb_value cptr_wrap(mrb_state *mrb, CPtrKind kind, void *record);
 // The record a script value names, or NULL when it is not a CPtr, holds nothing, names another
 // kind, or its record is no longer live. Never raises.

@@ -1,9 +1,10 @@
 // bind_draw.cpp - the FFI::Draw methods, and nothing else. Each appends at most one command of
-// the draw-command stream: a drawing command to engine_draw_cmdbuf() (the buffer the passes
-// are being written into, else the tick's), a top-level command to engine_toplevel_cmdbuf()
-// (after the passes while they are written); outside a tick, or once the buffer has failed,
-// nothing is written. Those two are the methods' only ways to a buffer; each method asks once
-// and hands the buffer down. Every method answers nil.
+// the draw-command stream of its interpreter's frame: a drawing command to engine_draw_cmdbuf
+// (the buffer the passes are being written into, else the frame's), a top-level command to
+// engine_toplevel_cmdbuf (after the passes while they are written); outside a frame, or once
+// the buffer has failed, nothing is written. Those two are the methods' only ways to a buffer;
+// each method asks once, through draw_buf or toplevel_buf, and hands the buffer down. Every
+// method answers nil.
 // Arguments are script values as the script runtime passes them; numbers are narrowed with
 // the checked conversions, and anything that is not a number takes the field's default.
 #include "script/bind_draw.h"
@@ -23,6 +24,16 @@
 #include "script/bridge_draw.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
+
+static CommandBuffer *draw_buf(mrb_state *mrb)
+{
+    return engine_draw_cmdbuf(engine_context(mrb));
+}
+
+static CommandBuffer *toplevel_buf(mrb_state *mrb)
+{
+    return engine_toplevel_cmdbuf(engine_context(mrb));
+}
 
 static float num_f(mrb_value v)
 {
@@ -75,7 +86,7 @@ static mrb_value ffi_draw_draw_solid(mrb_state *mrb, mrb_value)
 {
     mrb_value a[8];
     mrb_get_args(mrb, "oooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
-    write_rect(engine_draw_cmdbuf(), DRAW_OP_SOLID, a, mrb_nil_value());
+    write_rect(draw_buf(mrb), DRAW_OP_SOLID, a, mrb_nil_value());
     return mrb_nil_value();
 }
 
@@ -84,7 +95,7 @@ static mrb_value ffi_draw_draw_solid_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[9];
     mrb_get_args(mrb, "ooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
-    write_rect(engine_draw_cmdbuf(), DRAW_OP_SOLID, a, a[8]);
+    write_rect(draw_buf(mrb), DRAW_OP_SOLID, a, a[8]);
     return mrb_nil_value();
 }
 
@@ -93,7 +104,7 @@ static mrb_value ffi_draw_draw_border(mrb_state *mrb, mrb_value)
 {
     mrb_value a[8];
     mrb_get_args(mrb, "oooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
-    write_rect(engine_draw_cmdbuf(), DRAW_OP_BORDER, a, mrb_nil_value());
+    write_rect(draw_buf(mrb), DRAW_OP_BORDER, a, mrb_nil_value());
     return mrb_nil_value();
 }
 
@@ -102,16 +113,18 @@ static mrb_value ffi_draw_draw_border_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[9];
     mrb_get_args(mrb, "ooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
-    write_rect(engine_draw_cmdbuf(), DRAW_OP_BORDER, a, a[8]);
+    write_rect(draw_buf(mrb), DRAW_OP_BORDER, a, a[8]);
     return mrb_nil_value();
 }
 
-static void encode_sprite(CommandBuffer *buf, mrb_state *mrb, const DrawSpriteValues *v)
+static void encode_sprite(mrb_state *mrb, const DrawSpriteValues *v)
 {
+    EngineContext *ctx = engine_context(mrb);
+    CommandBuffer *buf = engine_draw_cmdbuf(ctx);
     if (!buf) {
         return;
     }
-    draw_encode_sprite(buf, atlas_lookup(v->path), draw_scale_percentage(engine_render_context), mrb, v);
+    draw_encode_sprite(buf, atlas_lookup(v->path), ctx->frame.scale_percentage, mrb, v);
 }
 
 // FFI::Draw#draw_sprite(x, y, w, h, path) -> nil
@@ -119,7 +132,7 @@ static mrb_value ffi_draw_draw_sprite(mrb_state *mrb, mrb_value)
 {
     DrawSpriteValues v = draw_sprite_values_nil();
     mrb_get_args(mrb, "ooooS", &v.x, &v.y, &v.w, &v.h, &v.path);
-    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
+    encode_sprite(mrb, &v);
     return mrb_nil_value();
 }
 
@@ -128,7 +141,7 @@ static mrb_value ffi_draw_draw_sprite_2(mrb_state *mrb, mrb_value)
 {
     DrawSpriteValues v = draw_sprite_values_nil();
     mrb_get_args(mrb, "ooooSoo", &v.x, &v.y, &v.w, &v.h, &v.path, &v.angle, &v.a);
-    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
+    encode_sprite(mrb, &v);
     return mrb_nil_value();
 }
 
@@ -144,7 +157,7 @@ static mrb_value ffi_draw_draw_sprite_3(mrb_state *mrb, mrb_value)
                  &v.source_x, &v.source_y, &v.source_w, &v.source_h);
     v.flip_horizontally = flip_h;
     v.flip_vertically = flip_v;
-    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
+    encode_sprite(mrb, &v);
     return mrb_nil_value();
 }
 
@@ -158,7 +171,7 @@ static mrb_value ffi_draw_draw_sprite_4(mrb_state *mrb, mrb_value)
                  &v.source_x, &v.source_y, &v.source_w, &v.source_h, &v.blendmode_enum);
     v.flip_horizontally = flip_h;
     v.flip_vertically = flip_v;
-    encode_sprite(engine_draw_cmdbuf(), mrb, &v);
+    encode_sprite(mrb, &v);
     return mrb_nil_value();
 }
 
@@ -167,9 +180,10 @@ static mrb_value ffi_draw_draw_sprite_hash(mrb_state *mrb, mrb_value)
 {
     mrb_value hash;
     mrb_get_args(mrb, "o", &hash);
-    CommandBuffer *buf = engine_draw_cmdbuf();
+    EngineContext *ctx = engine_context(mrb);
+    CommandBuffer *buf = engine_draw_cmdbuf(ctx);
     if (buf && mrb_hash_p(hash)) {
-        draw_sprite_from_hash(mrb, buf, draw_scale_percentage(engine_render_context), hash);
+        draw_sprite_from_hash(mrb, buf, ctx->frame.scale_percentage, hash);
     }
     return mrb_nil_value();
 }
@@ -192,7 +206,7 @@ static mrb_value ffi_draw_draw_label(mrb_state *mrb, mrb_value)
 {
     mrb_value a[10];
     mrb_get_args(mrb, "ooSooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9]);
-    write_label(engine_draw_cmdbuf(), a, 2, DRAW_BLEND_ALPHA);
+    write_label(draw_buf(mrb), a, 2, DRAW_BLEND_ALPHA);
     return mrb_nil_value();
 }
 
@@ -201,7 +215,7 @@ static mrb_value ffi_draw_draw_label_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[11];
     mrb_get_args(mrb, "ooSoooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10]);
-    write_label(engine_draw_cmdbuf(), a, num_i(a[10], 2), DRAW_BLEND_ALPHA);
+    write_label(draw_buf(mrb), a, num_i(a[10], 2), DRAW_BLEND_ALPHA);
     return mrb_nil_value();
 }
 
@@ -211,7 +225,7 @@ static mrb_value ffi_draw_draw_label_3(mrb_state *mrb, mrb_value)
     mrb_value a[12];
     mrb_get_args(mrb, "ooSooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10],
                  &a[11]);
-    write_label(engine_draw_cmdbuf(), a, num_i(a[10], 2), num_i(a[11], DRAW_BLEND_ALPHA));
+    write_label(draw_buf(mrb), a, num_i(a[10], 2), num_i(a[11], DRAW_BLEND_ALPHA));
     return mrb_nil_value();
 }
 
@@ -230,7 +244,7 @@ static mrb_value ffi_draw_draw_line(mrb_state *mrb, mrb_value)
 {
     mrb_value a[8];
     mrb_get_args(mrb, "oooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
-    write_line(engine_draw_cmdbuf(), mrb, a, mrb_nil_value());
+    write_line(draw_buf(mrb), mrb, a, mrb_nil_value());
     return mrb_nil_value();
 }
 
@@ -239,7 +253,7 @@ static mrb_value ffi_draw_draw_line_2(mrb_state *mrb, mrb_value)
 {
     mrb_value a[9];
     mrb_get_args(mrb, "ooooooooo", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
-    write_line(engine_draw_cmdbuf(), mrb, a, a[8]);
+    write_line(draw_buf(mrb), mrb, a, a[8]);
     return mrb_nil_value();
 }
 
@@ -271,8 +285,8 @@ static mrb_value ffi_draw_draw_screenshot(mrb_state *mrb, mrb_value)
     mrb_bool flip_h = FALSE, flip_v = FALSE;
     mrb_get_args(mrb, "Sooooooooooooobboooooo", &path, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8],
                  &a[9], &a[10], &a[11], &a[12], &flip_h, &flip_v, &a[13], &a[14], &a[15], &a[16], &a[17], &a[18]);
-    draw_write_screenshot(engine_toplevel_cmdbuf(), RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]),
-                          num_f(a[2]), num_f(a[3]), num_i(a[4]), num_i(a[6]), num_i(a[7]), num_i(a[8]), num_i(a[5]));
+    draw_write_screenshot(toplevel_buf(mrb), RSTRING_PTR(path), string_len(path), num_f(a[0]), num_f(a[1]), num_f(a[2]),
+                          num_f(a[3]), num_i(a[4]), num_i(a[6]), num_i(a[7]), num_i(a[8]), num_i(a[5]));
     note_screenshot(engine_context(mrb), RSTRING_PTR(path), string_len(path));
     return mrb_nil_value();
 }
@@ -283,7 +297,7 @@ static mrb_value ffi_draw_set_grid(mrb_state *mrb, mrb_value)
     mrb_float x, y;
     mrb_int direction;
     mrb_get_args(mrb, "ffi", &x, &y, &direction);
-    draw_write_set_origin(engine_toplevel_cmdbuf(), convert_double_to_float(x), convert_double_to_float(y),
+    draw_write_set_origin(toplevel_buf(mrb), convert_double_to_float(x), convert_double_to_float(y),
                           convert_int64_low32(direction));
     return mrb_nil_value();
 }
@@ -293,7 +307,7 @@ static mrb_value write_text_command(mrb_state *mrb, DrawOp op)
     const char *text;
     mrb_get_args(mrb, "z", &text);
     size_t len = SDL_strlen(text);
-    draw_write_text_command(engine_toplevel_cmdbuf(), op, text, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len);
+    draw_write_text_command(toplevel_buf(mrb), op, text, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len);
     return mrb_nil_value();
 }
 
@@ -322,7 +336,7 @@ static mrb_value ffi_draw_set_cursor(mrb_state *mrb, mrb_value)
     mrb_int hot_x, hot_y;
     mrb_get_args(mrb, "z!ii", &path, &hot_x, &hot_y);
     size_t len = path ? SDL_strlen(path) : 0;
-    draw_write_image_cursor(engine_toplevel_cmdbuf(), path, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len,
+    draw_write_image_cursor(toplevel_buf(mrb), path, len > INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)len,
                             convert_int64_low32(hot_x), convert_int64_low32(hot_y));
     return mrb_nil_value();
 }
@@ -332,7 +346,7 @@ static mrb_value ffi_draw_toggle_cursor(mrb_state *mrb, mrb_value)
 {
     mrb_bool shown;
     mrb_get_args(mrb, "b", &shown);
-    draw_write_int_command(engine_toplevel_cmdbuf(), DRAW_OP_SHOW_CURSOR, shown ? 1 : 0);
+    draw_write_int_command(toplevel_buf(mrb), DRAW_OP_SHOW_CURSOR, shown ? 1 : 0);
     return mrb_nil_value();
 }
 
@@ -341,7 +355,7 @@ static mrb_value ffi_draw_set_mouse_grab(mrb_state *mrb, mrb_value)
 {
     mrb_int value;
     mrb_get_args(mrb, "i", &value);
-    draw_write_int_command(engine_toplevel_cmdbuf(), DRAW_OP_MOUSE_GRAB, convert_int64_low32(value));
+    draw_write_int_command(toplevel_buf(mrb), DRAW_OP_MOUSE_GRAB, convert_int64_low32(value));
     return mrb_nil_value();
 }
 
@@ -350,7 +364,7 @@ static mrb_value ffi_draw_toggle_fullscreen(mrb_state *mrb, mrb_value)
 {
     mrb_bool on;
     mrb_get_args(mrb, "b", &on);
-    draw_write_int_command(engine_toplevel_cmdbuf(), DRAW_OP_FULLSCREEN, on ? 1 : 0);
+    draw_write_int_command(toplevel_buf(mrb), DRAW_OP_FULLSCREEN, on ? 1 : 0);
     return mrb_nil_value();
 }
 
@@ -362,7 +376,7 @@ static mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value)
     mrb_value name, pixels;
     mrb_int width, height;
     mrb_get_args(mrb, "Siio", &name, &width, &height, &pixels);
-    CommandBuffer *buf = engine_toplevel_cmdbuf();
+    CommandBuffer *buf = toplevel_buf(mrb);
     if (!buf || buf->failed || !mrb_array_p(pixels) || width <= 0 || height <= 0 || width > INT32_MAX ||
         height > INT32_MAX || width * height != RARRAY_LEN(pixels)) {
         return mrb_nil_value();

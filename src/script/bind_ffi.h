@@ -4,5 +4,5 @@
 struct EngineContext;
 
 // Main thread, once at start-up, before the runtime object exists; ctx->mrb must be attached
-// to ctx. The methods that need the render context reach it through engine_render_context.
+// to ctx. The methods that need the render context reach it through ctx->render.
 void bind_ffi(EngineContext *ctx);

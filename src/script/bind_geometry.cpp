@@ -30,17 +30,12 @@ constexpr int GEOMETRY_QUAD_TREE_MAX_DEPTH = 1000;
 constexpr size_t GEOMETRY_ERROR_CAP = 1024;
 constexpr float GEOMETRY_DEFAULT_TOLERANCE = 0.1f;
 
-struct GeometryBindState
+// The record of the interpreter a function was called in: each entry point reads it once and
+// hands it down.
+static const GeometryClasses *record(mrb_state *mrb)
 {
-    mrb_sym rect_names[4]; // x, y, w, h: method names and Hash keys alike
-    mrb_sym child_keys[4]; // top_left, top_right, bottom_left, bottom_right
-    mrb_sym bounding_box, rects;
-    // The methods a plain Hash answers x, y, w, h, key? and [] with, as the runtime library
-    // defined them: while a Hash's class still has these, find_collisions reads its keys itself.
-    mrb_method_t hash_methods[6];
-    mrb_sym hash_method_names[6];
-};
-static GeometryBindState state;
+    return engine_classes<GeometryClasses>(engine_context(mrb));
+}
 
 // Integers and Floats are numbers; everything else is not.
 static bool read_number(mrb_value v, float *out)
@@ -58,11 +53,11 @@ static bool read_number(mrb_value v, float *out)
 
 // The four values of a rectangle: a Hash (or subclass) by Symbol key, with its default for a
 // missing key; any other object through its methods. Their exceptions propagate.
-static void fetch_rect(mrb_state *mrb, mrb_value rect, mrb_value out[4])
+static void fetch_rect(mrb_state *mrb, const GeometryClasses *g, mrb_value rect, mrb_value out[4])
 {
     for (int k = 0; k < 4; k++) {
-        out[k] = mrb_hash_p(rect) ? mrb_hash_get(mrb, rect, mrb_symbol_value(state.rect_names[k]))
-                                  : mrb_funcall_argv(mrb, rect, state.rect_names[k], 0, nullptr);
+        out[k] = mrb_hash_p(rect) ? mrb_hash_get(mrb, rect, mrb_symbol_value(g->rect_names[k]))
+                                  : mrb_funcall_argv(mrb, rect, g->rect_names[k], 0, nullptr);
     }
 }
 
@@ -113,15 +108,16 @@ static void raise_invalid_rects(mrb_state *mrb, mrb_value one, mrb_value two)
 
 // The shared test of intersect_rect?, find_intersect_rect and the quad-tree walk: all eight
 // values are fetched before any is judged; a non-number raises ArgumentError.
-static bool geometry_intersect_rect(mrb_state *mrb, mrb_value one, mrb_value two, mrb_value tolerance)
+static bool geometry_intersect_rect(mrb_state *mrb, const GeometryClasses *g, mrb_value one, mrb_value two,
+                                    mrb_value tolerance)
 {
     float t;
     if (!read_number(tolerance, &t)) {
         t = GEOMETRY_DEFAULT_TOLERANCE;
     }
     mrb_value v[8];
-    fetch_rect(mrb, one, v);
-    fetch_rect(mrb, two, v + 4);
+    fetch_rect(mrb, g, one, v);
+    fetch_rect(mrb, g, two, v + 4);
     float f[8];
     for (int k = 0; k < 8; k++) {
         if (!read_number(v[k], &f[k])) {
@@ -139,7 +135,7 @@ static mrb_value vyr_geometry_intersect_rect_p(mrb_state *mrb, mrb_value)
 {
     mrb_value one, two, tolerance = mrb_nil_value();
     mrb_get_args(mrb, "oo|o", &one, &two, &tolerance);
-    return mrb_bool_value(geometry_intersect_rect(mrb, one, two, tolerance));
+    return mrb_bool_value(geometry_intersect_rect(mrb, record(mrb), one, two, tolerance));
 }
 
 // rect.intersect_rect?(other, tolerance = nil) -> true or false
@@ -147,7 +143,7 @@ static mrb_value vyr_geometry_intersect_rect_p_instance(mrb_state *mrb, mrb_valu
 {
     mrb_value other, tolerance = mrb_nil_value();
     mrb_get_args(mrb, "o|o", &other, &tolerance);
-    return mrb_bool_value(geometry_intersect_rect(mrb, self, other, tolerance));
+    return mrb_bool_value(geometry_intersect_rect(mrb, record(mrb), self, other, tolerance));
 }
 
 // Vyr::Geometry.find_intersect_rect(rect, rects, tolerance = nil) -> the first element of rects
@@ -162,11 +158,12 @@ static mrb_value vyr_geometry_find_intersect_rect(mrb_state *mrb, mrb_value)
     if (!mrb_array_p(rects)) {
         mrb_raisef(mrb, E_TYPE_ERROR, "find_intersect_rect: rects must be an Array or nil, not %T", rects);
     }
+    const GeometryClasses *g = record(mrb);
     int ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = 0; i < RARRAY_LEN(rects); i++) { // the length is read again: x, y, w, h may change it
         mrb_value element = RARRAY_PTR(rects)[i];
         mrb_gc_protect(mrb, element); // its own x may take it out of rects
-        if (geometry_intersect_rect(mrb, rect, element, tolerance)) {
+        if (geometry_intersect_rect(mrb, g, rect, element, tolerance)) {
             return element;
         }
         mrb_gc_arena_restore(mrb, ai);
@@ -176,8 +173,8 @@ static mrb_value vyr_geometry_find_intersect_rect(mrb_state *mrb, mrb_value)
 
 // The depth-first walk of a script-side tree: a node's rects in order; when none matches, its
 // children top_left, top_right, bottom_left, bottom_right. True with *found set on a match.
-static bool search_quad_tree(mrb_state *mrb, mrb_value node, mrb_value rect, mrb_value tolerance, int depth,
-                             mrb_value *found)
+static bool search_quad_tree(mrb_state *mrb, const GeometryClasses *g, mrb_value node, mrb_value rect,
+                             mrb_value tolerance, int depth, mrb_value *found)
 {
     if (mrb_nil_p(node)) {
         return false;
@@ -191,12 +188,12 @@ static bool search_quad_tree(mrb_state *mrb, mrb_value node, mrb_value rect, mrb
     if (!mrb_hash_p(node)) {
         mrb_raisef(mrb, E_TYPE_ERROR, "find_intersect_rect_quad_tree: a quad tree node must be a Hash, not %T", node);
     }
-    mrb_value box = mrb_hash_get(mrb, node, mrb_symbol_value(state.bounding_box));
-    if (!geometry_intersect_rect(mrb, box, rect, tolerance)) {
+    mrb_value box = mrb_hash_get(mrb, node, mrb_symbol_value(g->bounding_box));
+    if (!geometry_intersect_rect(mrb, g, box, rect, tolerance)) {
         return false;
     }
     int ai = mrb_gc_arena_save(mrb);
-    mrb_value rects = mrb_hash_get(mrb, node, mrb_symbol_value(state.rects));
+    mrb_value rects = mrb_hash_get(mrb, node, mrb_symbol_value(g->rects));
     if (!mrb_nil_p(rects)) {
         if (!mrb_array_p(rects)) {
             mrb_raisef(mrb, E_TYPE_ERROR,
@@ -207,7 +204,7 @@ static bool search_quad_tree(mrb_state *mrb, mrb_value node, mrb_value rect, mrb
         for (mrb_int i = 0; i < RARRAY_LEN(rects); i++) {
             mrb_value element = RARRAY_PTR(rects)[i];
             mrb_gc_protect(mrb, element);
-            if (geometry_intersect_rect(mrb, rect, element, tolerance)) {
+            if (geometry_intersect_rect(mrb, g, rect, element, tolerance)) {
                 *found = element;
                 return true;
             }
@@ -216,9 +213,9 @@ static bool search_quad_tree(mrb_state *mrb, mrb_value node, mrb_value rect, mrb
     }
     mrb_gc_arena_restore(mrb, ai);
     for (int k = 0; k < 4; k++) {
-        mrb_value child = mrb_hash_get(mrb, node, mrb_symbol_value(state.child_keys[k]));
+        mrb_value child = mrb_hash_get(mrb, node, mrb_symbol_value(g->child_keys[k]));
         mrb_gc_protect(mrb, child); // scripts run during the walk may take it out of the node
-        if (search_quad_tree(mrb, child, rect, tolerance, depth + 1, found)) {
+        if (search_quad_tree(mrb, g, child, rect, tolerance, depth + 1, found)) {
             return true;
         }
         mrb_gc_arena_restore(mrb, ai);
@@ -236,19 +233,19 @@ static mrb_value vyr_geometry_find_intersect_rect_quad_tree(mrb_state *mrb, mrb_
         return mrb_nil_value();
     }
     mrb_value found = mrb_nil_value();
-    search_quad_tree(mrb, tree, rect, tolerance, 0, &found);
+    search_quad_tree(mrb, record(mrb), tree, rect, tolerance, 0, &found);
     return found;
 }
 
 // True when Hashes of class c answer x, y, w, h, key? and [] with the runtime library's own
 // methods: Hash#x then answers self[:x] when the key is present, Hash#w self[:w] when it is
 // truthy, and find_collisions may read those entries directly, saving four script calls.
-static bool hash_reads_plainly(mrb_state *mrb, RClass *c)
+static bool hash_reads_plainly(mrb_state *mrb, const GeometryClasses *g, RClass *c)
 {
     for (int k = 0; k < 6; k++) {
         RClass *owner = c;
-        mrb_method_t m = mrb_method_search_vm(mrb, &owner, state.hash_method_names[k]);
-        if (MRB_METHOD_UNDEF_P(m) || memcmp(&m, &state.hash_methods[k], sizeof m) != 0) {
+        mrb_method_t m = mrb_method_search_vm(mrb, &owner, g->hash_method_names[k]);
+        if (MRB_METHOD_UNDEF_P(m) || memcmp(&m, &g->hash_methods[k], sizeof m) != 0) {
             return false;
         }
     }
@@ -259,6 +256,7 @@ static bool hash_reads_plainly(mrb_state *mrb, RClass *c)
 // media layer's allocator, which the caller frees whether or not the body raised.
 struct CollisionJob
 {
+    const GeometryClasses *g;
     mrb_value list; // a private copy of the input: scripts can neither change nor free it
     mrb_int count;
     GeometryRect *rects;
@@ -280,6 +278,7 @@ static uint64_t identity(mrb_value v)
 static mrb_value find_collisions_body(mrb_state *mrb, void *data)
 {
     CollisionJob *job = (CollisionJob *)data;
+    const GeometryClasses *g = job->g;
     int ai = mrb_gc_arena_save(mrb);
     RClass *checked = nullptr; // the last Hash class tested by hash_reads_plainly
     bool plain = false;
@@ -288,19 +287,19 @@ static mrb_value find_collisions_body(mrb_state *mrb, void *data)
         bool hash = mrb_hash_p(element);
         if (hash && mrb_class(mrb, element) != checked) {
             checked = mrb_class(mrb, element);
-            plain = hash_reads_plainly(mrb, checked);
+            plain = hash_reads_plainly(mrb, g, checked);
         }
         float f[4];
         for (int k = 0; k < 4; k++) {
             mrb_value v = mrb_undef_value();
             if (hash && plain) {
-                v = mrb_hash_fetch(mrb, element, mrb_symbol_value(state.rect_names[k]), mrb_undef_value());
+                v = mrb_hash_fetch(mrb, element, mrb_symbol_value(g->rect_names[k]), mrb_undef_value());
                 if (k >= 2 && !mrb_test(v)) {
                     v = mrb_undef_value(); // Hash#w falls back to :rect when :w is nil or false
                 }
             }
             if (mrb_undef_p(v)) {
-                v = mrb_funcall_argv(mrb, element, state.rect_names[k], 0, nullptr);
+                v = mrb_funcall_argv(mrb, element, g->rect_names[k], 0, nullptr);
                 checked = nullptr; // the call may have redefined methods
             }
             if (!read_number(v, &f[k])) {
@@ -345,6 +344,7 @@ static mrb_value vyr_geometry_find_collisions(mrb_state *mrb, mrb_value)
     if (!mrb_array_p(rects)) {
         mrb_raisef(mrb, E_TYPE_ERROR, "find_collisions: rects must be an Array or nil, not %T", rects);
     }
+    job.g = record(mrb);
     job.count = RARRAY_LEN(rects);
     if (job.count == 0) {
         return mrb_hash_new(mrb);
@@ -378,23 +378,24 @@ void bind_geometry(EngineContext *ctx)
     if (!g) {
         return;
     }
-    engine_classes<GeometryClasses>(ctx)->geometry = g;
+    GeometryClasses *classes = engine_classes<GeometryClasses>(ctx);
+    classes->geometry = g;
     const char *names[4] = { "x", "y", "w", "h" };
     const char *children[4] = { "top_left", "top_right", "bottom_left", "bottom_right" };
     for (int k = 0; k < 4; k++) {
-        state.rect_names[k] = mrb_intern_cstr(mrb, names[k]);
-        state.child_keys[k] = mrb_intern_cstr(mrb, children[k]);
+        classes->rect_names[k] = mrb_intern_cstr(mrb, names[k]);
+        classes->child_keys[k] = mrb_intern_cstr(mrb, children[k]);
     }
-    state.bounding_box = mrb_intern_lit(mrb, "bounding_box");
-    state.rects = mrb_intern_lit(mrb, "rects");
+    classes->bounding_box = mrb_intern_lit(mrb, "bounding_box");
+    classes->rects = mrb_intern_lit(mrb, "rects");
     const char *hash_methods[6] = { "x", "y", "w", "h", "key?", "[]" };
     for (int k = 0; k < 6; k++) {
         RClass *owner = mrb->hash_class;
-        state.hash_method_names[k] = mrb_intern_cstr(mrb, hash_methods[k]);
-        state.hash_methods[k] = mrb_method_search_vm(mrb, &owner, state.hash_method_names[k]);
-        if (!MRB_METHOD_UNDEF_P(state.hash_methods[k]) && MRB_METHOD_PROC_P(state.hash_methods[k])) {
+        classes->hash_method_names[k] = mrb_intern_cstr(mrb, hash_methods[k]);
+        classes->hash_methods[k] = mrb_method_search_vm(mrb, &owner, classes->hash_method_names[k]);
+        if (!MRB_METHOD_UNDEF_P(classes->hash_methods[k]) && MRB_METHOD_PROC_P(classes->hash_methods[k])) {
             // kept alive, so a redefinition can never reuse its address
-            mrb_gc_register(mrb, mrb_obj_value(MRB_METHOD_PROC(state.hash_methods[k])));
+            mrb_gc_register(mrb, mrb_obj_value(MRB_METHOD_PROC(classes->hash_methods[k])));
         }
     }
     const MethodDef methods[] = {

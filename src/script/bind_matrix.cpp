@@ -29,14 +29,6 @@ enum MatrixKind
     KIND_MAT4,
 };
 
-struct MatrixState
-{
-    mrb_value keys[4];     // :x, :y, :z, :w
-    mrb_value row_keys[4]; // 0 .. 3
-    mrb_sym new_sym;
-};
-static MatrixState state;
-
 static bool is_vector(MatrixKind k)
 {
     return k == KIND_VEC2 || k == KIND_VEC3 || k == KIND_VEC4;
@@ -53,18 +45,28 @@ static int kind_size(MatrixKind k)
     return k == KIND_VEC2 || k == KIND_MAT2 ? 2 : k == KIND_VEC3 || k == KIND_MAT3 ? 3 : 4;
 }
 
-// The classes are read from the interpreter's context at call time: the runtime object's
-// creation fills them after registration.
+// The classes and symbols of the interpreter a function was called in.
+static const MatrixClasses *classes_of(mrb_state *mrb)
+{
+    return engine_classes<MatrixClasses>(engine_context(mrb));
+}
+
 static RClass *vector_class(mrb_state *mrb, int n)
 {
-    const MatrixClasses *classes = engine_classes<MatrixClasses>(engine_context(mrb));
+    const MatrixClasses *classes = classes_of(mrb);
     return n == 2 ? classes->vec2 : n == 3 ? classes->vec3 : classes->vec4;
 }
 
 static RClass *matrix_class(mrb_state *mrb, int n)
 {
-    const MatrixClasses *classes = engine_classes<MatrixClasses>(engine_context(mrb));
+    const MatrixClasses *classes = classes_of(mrb);
     return n == 2 ? classes->mat2 : n == 3 ? classes->mat3 : classes->mat4;
+}
+
+// A matrix keeps its rows under 0 .. N-1.
+static mrb_value row_key(mrb_state *mrb, int i)
+{
+    return mrb_int_value(mrb, i);
 }
 
 static bool kind_of(mrb_state *mrb, mrb_value v, RClass *c)
@@ -81,7 +83,7 @@ static MatrixKind kind_of_value(mrb_state *mrb, mrb_value v)
     if (!mrb_hash_p(v)) {
         return KIND_OTHER; // every instance of a Hash subclass is a Hash underneath
     }
-    const MatrixClasses *classes = engine_classes<MatrixClasses>(engine_context(mrb));
+    const MatrixClasses *classes = classes_of(mrb);
     if (kind_of(mrb, v, classes->vec2)) {
         return KIND_VEC2;
     }
@@ -116,8 +118,9 @@ static float read_number(mrb_value v)
 
 static void read_vector(mrb_state *mrb, mrb_value v, int n, float *out)
 {
+    const mrb_sym *keys = classes_of(mrb)->keys;
     for (int i = 0; i < n; i++) {
-        out[i] = mrb_hash_p(v) ? read_number(mrb_hash_fetch(mrb, v, state.keys[i], mrb_nil_value())) : 0.0f;
+        out[i] = mrb_hash_p(v) ? read_number(mrb_hash_fetch(mrb, v, mrb_symbol_value(keys[i]), mrb_nil_value())) : 0.0f;
     }
 }
 
@@ -125,7 +128,7 @@ static void read_vector(mrb_state *mrb, mrb_value v, int n, float *out)
 static void read_matrix(mrb_state *mrb, mrb_value m, int n, float *out)
 {
     for (int i = 0; i < n; i++) {
-        mrb_value row = mrb_hash_p(m) ? mrb_hash_fetch(mrb, m, state.row_keys[i], mrb_nil_value()) : mrb_nil_value();
+        mrb_value row = mrb_hash_p(m) ? mrb_hash_fetch(mrb, m, row_key(mrb, i), mrb_nil_value()) : mrb_nil_value();
         read_vector(mrb, row, n, out + i * n);
     }
 }
@@ -146,7 +149,7 @@ static mrb_value new_value(mrb_state *mrb, RClass *c)
     if (!c) {
         mrb_raise(mrb, E_NAME_ERROR, "the Vec2 .. Mat4 classes of MatrixFunctions are not defined");
     }
-    mrb_value v = mrb_funcall_argv(mrb, mrb_obj_value(c), state.new_sym, 0, nullptr);
+    mrb_value v = mrb_funcall_argv(mrb, mrb_obj_value(c), classes_of(mrb)->new_sym, 0, nullptr);
     if (!mrb_hash_p(v)) {
         mrb_raisef(mrb, E_TYPE_ERROR, "%C.new must answer a Hash for MatrixFunctions, not %T", c, v);
     }
@@ -155,8 +158,9 @@ static mrb_value new_value(mrb_state *mrb, RClass *c)
 
 static void write_vector(mrb_state *mrb, mrb_value v, const float *f, int n)
 {
+    const mrb_sym *keys = classes_of(mrb)->keys;
     for (int i = 0; i < n; i++) {
-        mrb_hash_set(mrb, v, state.keys[i], mrb_float_value(mrb, f[i]));
+        mrb_hash_set(mrb, v, mrb_symbol_value(keys[i]), mrb_float_value(mrb, f[i]));
     }
 }
 
@@ -172,7 +176,7 @@ static mrb_value new_matrix(mrb_state *mrb, RClass *c, const float *f, int n)
 {
     mrb_value m = new_value(mrb, c);
     for (int i = 0; i < n; i++) {
-        mrb_hash_set(mrb, m, state.row_keys[i], new_vector(mrb, vector_class(mrb, n), f + i * n, n));
+        mrb_hash_set(mrb, m, row_key(mrb, i), new_vector(mrb, vector_class(mrb, n), f + i * n, n));
     }
     return m;
 }
@@ -191,7 +195,7 @@ static void write_value(mrb_state *mrb, mrb_value v, MatrixKind k, const float *
         return;
     }
     for (int i = 0; i < n; i++) {
-        mrb_value row = mrb_hash_fetch(mrb, v, state.row_keys[i], mrb_nil_value());
+        mrb_value row = mrb_hash_fetch(mrb, v, row_key(mrb, i), mrb_nil_value());
         if (mrb_hash_p(row)) {
             write_vector(mrb, row, f + i * n, n);
         }
@@ -226,8 +230,9 @@ static void check_count(mrb_state *mrb, mrb_int want, const char *message)
 static mrb_value build_vector(mrb_state *mrb, RClass *c, const mrb_value *args, int n)
 {
     mrb_value v = new_value(mrb, c);
+    const mrb_sym *keys = classes_of(mrb)->keys;
     for (int i = 0; i < n; i++) {
-        mrb_hash_set(mrb, v, state.keys[i], args[i]);
+        mrb_hash_set(mrb, v, mrb_symbol_value(keys[i]), args[i]);
     }
     return v;
 }
@@ -238,7 +243,7 @@ static mrb_value build_matrix(mrb_state *mrb, int n, const mrb_value *args)
 {
     mrb_value m = new_value(mrb, matrix_class(mrb, n));
     for (int i = 0; i < n; i++) {
-        mrb_hash_set(mrb, m, state.row_keys[i], build_vector(mrb, vector_class(mrb, n), args + i * n, n));
+        mrb_hash_set(mrb, m, row_key(mrb, i), build_vector(mrb, vector_class(mrb, n), args + i * n, n));
     }
     return m;
 }
@@ -494,7 +499,7 @@ static mrb_value matrix_functions_cross(mrb_state *mrb, mrb_value)
         read_vector(mrb, acc, 3, a_f);
         read_vector(mrb, b, 3, b_f);
         matrix_cross(a_f, b_f, out);
-        acc = new_vector(mrb, engine_classes<MatrixClasses>(engine_context(mrb))->vec3, out, 3);
+        acc = new_vector(mrb, classes_of(mrb)->vec3, out, 3);
         mrb_gc_arena_restore(mrb, ai);
         mrb_gc_protect(mrb, acc);
     }
@@ -568,17 +573,10 @@ static mrb_value matrix_functions_inverse(mrb_state *mrb, mrb_value)
     }
     matrix_inverse2(f, det, out);
     int ai = mrb_gc_arena_save(mrb);
-    return answer(mrb, ai, new_matrix(mrb, engine_classes<MatrixClasses>(engine_context(mrb))->mat2, out, 2));
+    return answer(mrb, ai, new_matrix(mrb, classes_of(mrb)->mat2, out, 2));
 }
 
 // --- registration ---------------------------------------------------------------------------
-
-static void fill_class(mrb_state *mrb, RClass **slot, const char *name)
-{
-    if (!*slot) {
-        *slot = bridge_find_class(mrb, mrb->object_class, name);
-    }
-}
 
 void bind_matrix(EngineContext *ctx)
 {
@@ -588,18 +586,17 @@ void bind_matrix(EngineContext *ctx)
         return;
     }
     MatrixClasses *classes = engine_classes<MatrixClasses>(ctx);
-    fill_class(mrb, &classes->vec2, "Vec2");
-    fill_class(mrb, &classes->mat2, "Mat2");
-    fill_class(mrb, &classes->vec3, "Vec3");
-    fill_class(mrb, &classes->mat3, "Mat3");
-    fill_class(mrb, &classes->vec4, "Vec4");
-    fill_class(mrb, &classes->mat4, "Mat4");
+    classes->vec2 = bridge_find_class(mrb, mrb->object_class, "Vec2");
+    classes->mat2 = bridge_find_class(mrb, mrb->object_class, "Mat2");
+    classes->vec3 = bridge_find_class(mrb, mrb->object_class, "Vec3");
+    classes->mat3 = bridge_find_class(mrb, mrb->object_class, "Mat3");
+    classes->vec4 = bridge_find_class(mrb, mrb->object_class, "Vec4");
+    classes->mat4 = bridge_find_class(mrb, mrb->object_class, "Mat4");
     const char *names[4] = { "x", "y", "z", "w" };
     for (int i = 0; i < 4; i++) {
-        state.keys[i] = mrb_symbol_value(mrb_intern_cstr(mrb, names[i]));
-        state.row_keys[i] = mrb_int_value(mrb, i);
+        classes->keys[i] = mrb_intern_cstr(mrb, names[i]);
     }
-    state.new_sym = mrb_intern_lit(mrb, "new");
+    classes->new_sym = mrb_intern_lit(mrb, "new");
     const MethodDef methods[] = {
         { module, "vec2", matrix_functions_vec2, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },
         { module, "mat2", matrix_functions_mat2, MRB_ARGS_ANY(), METHOD_MODULE_FUNCTION },

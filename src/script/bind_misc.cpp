@@ -134,7 +134,7 @@ static mrb_value ffi_misc_calcstringbox(mrb_state *mrb, mrb_value)
     mrb_int size_enum;
     mrb_get_args(mrb, "ziz", &text, &size_enum, &font);
     float w = 0.0f, h = 0.0f;
-    RenderContext *render = engine_render_context;
+    RenderContext *render = engine_context(mrb)->render;
     font_calc_string_box(render ? render->fonts : nullptr, text, size_enum, font, &w, &h);
     mrb_value box[2] = { mrb_float_value(mrb, w), mrb_float_value(mrb, h) };
     return mrb_ary_new_from_values(mrb, 2, box);
@@ -146,7 +146,7 @@ static mrb_value ffi_misc_calcspritebox(mrb_state *mrb, mrb_value)
     const char *path;
     mrb_get_args(mrb, "z", &path);
     int w = 0, h = 0;
-    if (texture_size_get(engine_render_context, path, &w, &h) < 0) {
+    if (texture_size_get(engine_context(mrb)->render, path, &w, &h) < 0) {
         return mrb_nil_value();
     }
     mrb_value box[2] = { mrb_int_value(mrb, w), mrb_int_value(mrb, h) };

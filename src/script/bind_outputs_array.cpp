@@ -18,21 +18,15 @@
 // which would otherwise recurse until the stack overflows.
 constexpr int ADD_DWIM_MAX_DEPTH = 128;
 
-struct OutputsArrayState
-{
-    RClass *open_entity, *struct_class, *value_type, *enumerable;
-};
-static OutputsArrayState state;
-
 static bool kind_of(mrb_state *mrb, mrb_value o, RClass *c)
 {
     return c && mrb_obj_is_kind_of(mrb, o, c);
 }
 
 // The primitive test; primitive_marker may raise, which propagates to the caller's script.
-static bool is_primitive(mrb_state *mrb, mrb_value o)
+static bool is_primitive(mrb_state *mrb, const OutputsArrayClasses *classes, mrb_value o)
 {
-    if (mrb_hash_p(o) || kind_of(mrb, o, state.open_entity) || kind_of(mrb, o, state.struct_class) ||
+    if (mrb_hash_p(o) || kind_of(mrb, o, classes->open_entity) || kind_of(mrb, o, classes->struct_class) ||
         mrb_respond_to(mrb, o, draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE])) {
         return true;
     }
@@ -40,7 +34,8 @@ static bool is_primitive(mrb_state *mrb, mrb_value o)
     return mrb_test(marker) && !(mrb_symbol_p(marker) && mrb_symbol(marker) == draw_symbols.pending);
 }
 
-static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int depth)
+static void add_dwim_recursive(mrb_state *mrb, const OutputsArrayClasses *classes, mrb_value list, mrb_value o,
+                               int depth)
 {
     if (mrb_nil_p(o)) {
         return;
@@ -52,15 +47,15 @@ static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int 
                    ADD_DWIM_MAX_DEPTH);
     }
     mrb_value a = o;
-    if (!mrb_hash_p(o) && !kind_of(mrb, o, state.struct_class)) {
-        if (kind_of(mrb, o, state.value_type)) {
+    if (!mrb_hash_p(o) && !kind_of(mrb, o, classes->struct_class)) {
+        if (kind_of(mrb, o, classes->value_type)) {
             return;
         }
         if (mrb_array_p(o)) {
             if (RARRAY_LEN(o) == 0) {
                 return;
             }
-        } else if (kind_of(mrb, o, state.enumerable)) {
+        } else if (kind_of(mrb, o, classes->enumerable)) {
             a = mrb_funcall_argv(mrb, o, draw_symbols.to_a, 0, nullptr);
             if (mrb_nil_p(a) || (mrb_array_p(a) && RARRAY_LEN(a) == 0)) {
                 return;
@@ -68,7 +63,7 @@ static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int 
             mrb_gc_protect(mrb, a);
         }
     }
-    if (!mrb_array_p(a) || is_primitive(mrb, a)) {
+    if (!mrb_array_p(a) || is_primitive(mrb, classes, a)) {
         mrb_ary_push(mrb, list, o);
         return;
     }
@@ -77,7 +72,7 @@ static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int 
     mrb_int n = RARRAY_LEN(a);
     int ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = 0; i < n; i++) {
-        bool primitive = is_primitive(mrb, mrb_ary_ref(mrb, a, i));
+        bool primitive = is_primitive(mrb, classes, mrb_ary_ref(mrb, a, i));
         mrb_gc_arena_restore(mrb, ai);
         if (primitive) {
             continue;
@@ -87,7 +82,7 @@ static void add_dwim_recursive(mrb_state *mrb, mrb_value list, mrb_value o, int 
             mrb_ary_push(mrb, list, a);
         } else {
             for (mrb_int j = 0; j < n; j++) {
-                add_dwim_recursive(mrb, list, mrb_ary_ref(mrb, a, j), depth + 1);
+                add_dwim_recursive(mrb, classes, list, mrb_ary_ref(mrb, a, j), depth + 1);
                 mrb_gc_arena_restore(mrb, ai);
             }
         }
@@ -101,7 +96,7 @@ static mrb_value vyr_outputs_array_add_dwim(mrb_state *mrb, mrb_value self)
 {
     mrb_value o;
     mrb_get_args(mrb, "o", &o);
-    add_dwim_recursive(mrb, self, o, 0);
+    add_dwim_recursive(mrb, engine_classes<OutputsArrayClasses>(engine_context(mrb)), self, o, 0);
     return self;
 }
 
@@ -110,7 +105,7 @@ static mrb_value vyr_outputs_array_resolved_p(mrb_state *mrb, mrb_value)
 {
     mrb_value o;
     mrb_get_args(mrb, "o", &o);
-    return mrb_bool_value(is_primitive(mrb, o));
+    return mrb_bool_value(is_primitive(mrb, engine_classes<OutputsArrayClasses>(engine_context(mrb)), o));
 }
 
 // Vyr::OutputsArray#__index_ids__(start) -> self: stores every element from index start on
@@ -149,10 +144,11 @@ void bind_outputs_array(EngineContext *ctx)
     if (!c) {
         return;
     }
-    state.open_entity = bridge_find_class(mrb, vyr, "OpenEntity");
-    state.struct_class = bridge_find_class(mrb, mrb->object_class, "Struct");
-    state.value_type = bridge_find_class(mrb, mrb->object_class, "ValueType");
-    state.enumerable = bridge_find_class(mrb, mrb->object_class, "Enumerable");
+    OutputsArrayClasses *classes = engine_classes<OutputsArrayClasses>(ctx);
+    classes->open_entity = bridge_find_class(mrb, vyr, "OpenEntity");
+    classes->struct_class = bridge_find_class(mrb, mrb->object_class, "Struct");
+    classes->value_type = bridge_find_class(mrb, mrb->object_class, "ValueType");
+    classes->enumerable = bridge_find_class(mrb, mrb->object_class, "Enumerable");
     const MethodDef methods[] = {
         { c, "resolved?", vyr_outputs_array_resolved_p, MRB_ARGS_REQ(1) },
         { c, "add_dwim", vyr_outputs_array_add_dwim, MRB_ARGS_REQ(1) },

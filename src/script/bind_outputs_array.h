@@ -3,6 +3,14 @@
 #pragma once
 
 struct EngineContext;
+struct RClass;
+
+// The classes the append tells apart, the context's record for this file
+// (engine_classes<OutputsArrayClasses>(ctx)).
+struct OutputsArrayClasses
+{
+    RClass *open_entity, *struct_class, *value_type, *enumerable;
+};
 
 // Defines Vyr::OutputsArray#resolved?, #add_dwim and #__index_ids__ (the class must exist: the runtime
 // library is loaded first; the methods use draw_symbols, so draw_intern_symbols must have run for

@@ -88,11 +88,6 @@ const TextureAtlasEntry *atlas_lookup(mrb_value path)
     return texture_atlas_find(RSTRING_PTR(path), (size_t)RSTRING_LEN(path));
 }
 
-int32_t draw_scale_percentage(RenderContext *render)
-{
-    return render ? render_scale_percentage_get(render) : 100;
-}
-
 // The path text a sprite command carries and the percentage its file was made for.
 static const char *sprite_path(mrb_state *mrb, mrb_value path, const TextureAtlasEntry *entry, int32_t scale_percentage,
                                uint32_t *len, int32_t *scale_enum)

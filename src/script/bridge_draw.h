@@ -84,6 +84,3 @@ void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_per
 void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash);
 // A strict entity or any object keeping its attributes in instance variables.
 void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj);
-
-// The render context's scale percentage, or 100 without a render context (NULL).
-int32_t draw_scale_percentage(RenderContext *render);

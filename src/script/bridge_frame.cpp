@@ -155,6 +155,11 @@ static mrb_value reload_body(mrb_state *mrb, void *data)
     return mrb_nil_value();
 }
 
+void script_draw_into(CommandBuffer *buf)
+{
+    engine_frame_draw_into(&engine, buf);
+}
+
 int script_frame_begin()
 {
     return mrb_gc_arena_save(engine.mrb);
@@ -302,7 +307,7 @@ void script_write_passes(CommandBuffer *buf)
     mrb_int count = mrb_array_p(passes) ? RARRAY_LEN(passes) : 0;
     bool shot = bridge_truthy(call(RUNTIME_TAKE_SCREENSHOT));
     draw_write_passes(buf, (int32_t)count, shot ? 1 : 0);
-    engine_passes_begin(buf);
+    engine_passes_begin(&engine, buf);
     bool runtime_draws = mrb_respond_to(mrb, engine.runtime, runtime_method_symbol(&engine, RUNTIME_PRIMITIVES));
     for (mrb_int i = 0; i < count; i++) {
         int ai = mrb_gc_arena_save(mrb);
@@ -311,12 +316,12 @@ void script_write_passes(CommandBuffer *buf)
         if (runtime_draws) {
             call(RUNTIME_PRIMITIVES, 1, &pass);
         } else {
-            output_walk_pass(&engine, buf, draw_scale_percentage(engine_render_context), pass);
+            output_walk_pass(&engine, buf, engine.frame.scale_percentage, pass);
         }
         draw_write_end_pass(buf);
         mrb_gc_arena_restore(mrb, ai);
     }
-    engine_passes_end(buf);
+    engine_passes_end(&engine, buf);
     if (shot) {
         call(RUNTIME_DRAW_SCREENSHOTS);
     }

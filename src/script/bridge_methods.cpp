@@ -31,6 +31,7 @@ static const char *const METHOD_NAMES[] = {
     "headset_position",
     "device_and_render_sizes",
     "set_resize_occurred",
+    "__sdl_tick__",
     "reload_complete",
     "pixel_arrays",
     "passes",

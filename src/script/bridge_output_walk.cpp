@@ -266,6 +266,13 @@ static void walk_collection(Walk *w, mrb_value pass, int index)
     mrb_gc_arena_restore(mrb, ai);
 }
 
+void output_walk_init(EngineContext *ctx)
+{
+    EntityClasses *entities = engine_classes<EntityClasses>(ctx);
+    entities->open_entity = bridge_find_class(ctx->mrb, ctx->vyr_module, "OpenEntity");
+    entities->strict_entity = bridge_find_class(ctx->mrb, ctx->vyr_module, "StrictEntity");
+}
+
 void output_walk_pass(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value pass)
 {
     mrb_state *mrb = ctx->mrb;

@@ -15,13 +15,9 @@
 #include "base/cmdline.h"
 #include "base/log.h"
 #include "base/metadata.h"
-#include "script/bind_matrix.h"
 #include "script/bridge.h"
-#include "script/bridge_output_walk.h"
 #include "script/bridge_tessar.h"
 #include "script/engine_context.h"
-
-static mrb_sym sdl_tick_sym;
 
 static void warn_argv_too_long(const char *arg)
 {
@@ -31,7 +27,6 @@ static void warn_argv_too_long(const char *arg)
 void engine_set_args(EngineContext *ctx, int argc, char **argv)
 {
     mrb_state *mrb = ctx->mrb;
-    sdl_tick_sym = mrb_intern_lit(mrb, "__sdl_tick__");
     SDL_memset(ctx->key_states, 0, sizeof ctx->key_states);
     char text[ARGV_TEXT_SIZE];
     argv_text_build(argc, argv, text, warn_argv_too_long);
@@ -77,16 +72,6 @@ void runtime_create(EngineContext *ctx, int, char **, int logical_width, int log
             mrb_obj_ptr(mrb_exc_new_str(mrb, E_NAME_ERROR, mrb_str_new_lit(mrb, "uninitialized constant VYRRuntime")));
         creation_failed(mrb);
     }
-    MatrixClasses *matrix = engine_classes<MatrixClasses>(ctx);
-    matrix->vec2 = bridge_find_class(mrb, object, "Vec2");
-    matrix->mat2 = bridge_find_class(mrb, object, "Mat2");
-    matrix->vec3 = bridge_find_class(mrb, object, "Vec3");
-    matrix->mat3 = bridge_find_class(mrb, object, "Mat3");
-    matrix->vec4 = bridge_find_class(mrb, object, "Vec4");
-    matrix->mat4 = bridge_find_class(mrb, object, "Mat4");
-    EntityClasses *entities = engine_classes<EntityClasses>(ctx);
-    entities->open_entity = bridge_find_class(mrb, ctx->vyr_module, "OpenEntity");
-    entities->strict_entity = bridge_find_class(mrb, ctx->vyr_module, "StrictEntity");
     ctx->production = cvar_read_bool(&game_metadata.deployment) ? 1 : 0;
 
     CreateArgs a;
@@ -176,7 +161,6 @@ void runtime_publish_log(EngineContext *ctx, const LogEntry *list)
 
 void runtime_send_tick(EngineContext *ctx)
 {
-    mrb_state *mrb = ctx->mrb;
-    mrb_value ticks = mrb_int_value(mrb, (mrb_int)SDL_GetTicks());
-    bridge_call(mrb, ctx->runtime, sdl_tick_sym, 1, &ticks);
+    mrb_value ticks = mrb_int_value(ctx->mrb, (mrb_int)SDL_GetTicks());
+    runtime_call(ctx, RUNTIME_SDL_TICK, 1, &ticks);
 }

@@ -56,11 +56,12 @@ void script_set_args(int argc, char **argv)
     draw_intern_symbols(engine.mrb);
 }
 
-void script_bind()
+void script_bind(RenderContext *render)
 {
     mrb_state *mrb = engine.mrb;
+    engine.render = render;
     engine.vyr_module = bridge_find_class(mrb, mrb->object_class, "Vyr");
-    engine_classes<EntityClasses>(&engine)->open_entity = bridge_find_class(mrb, engine.vyr_module, "OpenEntity");
+    output_walk_init(&engine);
     bind_ffi(&engine);
     bind_draw(&engine);
 }

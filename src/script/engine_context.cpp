@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "render/render_context.h"
 
 EngineContext engine;
 RenderContext *engine_render_context;
-CommandBuffer *current_cmdbuf;
 
 int engine_class_slot_take(const char *record)
 {
@@ -21,45 +23,47 @@ int engine_class_slot_take(const char *record)
     return slot;
 }
 
-static CommandBuffer *passes_buf;   // the buffer the passes are being written into, or NULL
-static CommandBuffer *after_passes; // top-level commands written while passes_buf is set
-
-CommandBuffer *engine_draw_cmdbuf()
+void engine_frame_draw_into(EngineContext *ctx, CommandBuffer *buf)
 {
-    return passes_buf ? passes_buf : current_cmdbuf;
+    ctx->frame.stream = buf;
+    if (buf) {
+        ctx->frame.scale_percentage = ctx->render ? render_scale_percentage_get(ctx->render) : 100;
+    }
 }
 
-CommandBuffer *engine_toplevel_cmdbuf()
+CommandBuffer *engine_toplevel_cmdbuf(EngineContext *ctx)
 {
-    if (!passes_buf) {
-        return current_cmdbuf;
+    EngineFrame *f = &ctx->frame;
+    if (!f->passes) {
+        return f->stream;
     }
-    if (!after_passes) {
-        after_passes = cmdbuf_acquire_fit(0);
-        if (!after_passes) {
-            passes_buf->failed = 1;
+    if (!f->after_passes) {
+        f->after_passes = cmdbuf_acquire_fit(0);
+        if (!f->after_passes) {
+            f->passes->failed = 1;
         }
     }
-    return after_passes;
+    return f->after_passes;
 }
 
-void engine_passes_begin(CommandBuffer *buf)
+void engine_passes_begin(EngineContext *ctx, CommandBuffer *buf)
 {
-    passes_buf = buf;
+    ctx->frame.passes = buf;
 }
 
-void engine_passes_end(CommandBuffer *buf)
+void engine_passes_end(EngineContext *ctx, CommandBuffer *buf)
 {
-    passes_buf = nullptr;
-    if (!after_passes) {
+    EngineFrame *f = &ctx->frame;
+    f->passes = nullptr;
+    if (!f->after_passes) {
         return;
     }
-    if (after_passes->failed || !cmdbuf_reserve(buf, after_passes->len)) {
+    if (f->after_passes->failed || !cmdbuf_reserve(buf, f->after_passes->len)) {
         buf->failed = 1;
-    } else if (after_passes->len > 0) {
-        memcpy(buf->data + buf->len, after_passes->data, (size_t)after_passes->len);
-        buf->len += after_passes->len;
+    } else if (f->after_passes->len > 0) {
+        memcpy(buf->data + buf->len, f->after_passes->data, (size_t)f->after_passes->len);
+        buf->len += f->after_passes->len;
     }
-    cmdbuf_release(after_passes);
-    after_passes = nullptr;
+    cmdbuf_release(f->after_passes);
+    f->after_passes = nullptr;
 }

@@ -1,17 +1,20 @@
 // engine_context.h - EngineContext, the one engine-wide record that the script bindings and
 // the script half of each frame reach: the interpreter, the runtime object, the two namespaces
 // the bindings define under (FFI, Vyr), each binding component's own record of class handles,
-// the controller key states and the game's paths. Filled on the main thread during start-up;
-// afterwards the simulation thread uses it. Script layer only: the program's top never sees it
+// the render context, the frame's draw-command buffers and render scale, the controller key
+// states and the game's paths. Filled on the main thread during start-up; afterwards the
+// simulation thread uses it. Script layer only: the program's top never sees it
 // (script/script.h).
 //
 // Class handles belong to the component that defines or reads them, not to this header: each
-// component declares a small record in its own header (bind_matrix.h: struct MatrixClasses)
-// and reaches it as engine_classes<MatrixClasses>(ctx). The context keeps a fixed row of
-// zero-filled slots; a record type takes the next free slot the first time any context is
-// asked for it, and keeps that slot for every context of the process. So a binding that adds a
-// class edits its own header, a new component adds its own record, and this file changes only
-// if the row runs out (ENGINE_CLASS_SLOTS; start-up stops with a message naming it).
+// component declares a small record in its own header (bind_matrix.h: struct MatrixClasses),
+// fills it itself when it binds, and reaches it as engine_classes<MatrixClasses>(ctx). The
+// symbols a component interns for its methods go into the same record: a Symbol's number,
+// like a class, is its interpreter's. The context keeps a fixed row of zero-filled slots; a
+// record type takes the next free slot the first time any context is asked for it, and keeps
+// that slot for every context of the process. So a binding that adds a class edits its own
+// header, a new component adds its own record, and this file changes only if the row runs out
+// (ENGINE_CLASS_SLOTS; start-up stops with a message naming it).
 //
 // How code reaches it, one way everywhere: from what it was handed. A function the engine
 // calls takes the context as its first parameter. A bound method is called by the interpreter
@@ -35,13 +38,24 @@
 
 constexpr int ENGINE_PLAYERS = CONTROLLER_PLAYERS;
 constexpr int ENGINE_CONTROLLER_KEYS = CONTROLLER_KEYS;
-constexpr int ENGINE_CLASS_SLOTS = 16;         // binding records a context can hold
-constexpr size_t ENGINE_CLASS_SLOT_BYTES = 64; // the largest record's size (8 handles)
+constexpr int ENGINE_CLASS_SLOTS = 16;          // binding records a context can hold
+constexpr size_t ENGINE_CLASS_SLOT_BYTES = 128; // above the largest record (GeometryClasses, 120 bytes)
 
 // One binding record's room: zero bytes until its component fills them.
 struct EngineClassSlot
 {
     alignas(void *) unsigned char bytes[ENGINE_CLASS_SLOT_BYTES];
+};
+
+// The frame's draw-command buffers, which FFI::Draw's methods write into, and the render scale
+// its sprites are encoded for. All empty outside a frame. Simulation thread (the main thread
+// while start-up writes the first frame).
+struct EngineFrame
+{
+    CommandBuffer *stream;       // the frame's draw-command stream, NULL outside a frame
+    CommandBuffer *passes;       // the buffer the passes are being written into, or NULL
+    CommandBuffer *after_passes; // top-level commands written while passes is set
+    int32_t scale_percentage;    // the render scale when the frame began (100 without a render context)
 };
 
 struct EngineContext
@@ -55,6 +69,8 @@ struct EngineContext
     RClass *ffi_module, *vyr_module;
     // Each binding component's record of its class handles (engine_classes below).
     EngineClassSlot class_slots[ENGINE_CLASS_SLOTS];
+    RenderContext *render; // what scripts draw for, NULL without one (script_bind)
+    EngineFrame frame;
 
     mrb_value argv_text; // the command line for the runtime: 255 bytes, zero-filled
     mrb_value argv0;
@@ -103,18 +119,27 @@ Record *engine_classes(EngineContext *ctx)
     return std::launder(reinterpret_cast<Record *>(ctx->class_slots[slot].bytes));
 }
 
-// Top-level commands (grid, cursor, window, URL, texture, pixel-array and screenshot commands)
-// that a script writes while the passes are being written, a draw_override calling set_cursor
-// say, wait in a buffer of their own and follow the last pass: inside a pass the reader would
-// stop at them. Simulation thread.
+// The frame's buffers (ctx->frame). Top-level commands (grid, cursor, window, URL, texture,
+// pixel-array and screenshot commands) that a script writes while the passes are being written,
+// a draw_override calling set_cursor say, wait in a buffer of their own and follow the last
+// pass: inside a pass the reader would stop at them. Simulation thread.
+//
+// The frame's drawing goes into buf from now on (NULL: nowhere, the frame is handed over), its
+// sprites encoded for ctx->render's scale as it is now.
+void engine_frame_draw_into(EngineContext *ctx, CommandBuffer *buf);
+
 // The buffer FFI::Draw's drawing commands go to, its bindings' one way to it: the buffer the
-// passes are being written into, else the tick's (current_cmdbuf). NULL outside a tick.
-CommandBuffer *engine_draw_cmdbuf();
-// The buffer a top-level command goes to: current_cmdbuf, or while the passes are written the
-// one that follows them (acquired on first use). NULL when none can be had; the passes' buffer
-// is then marked failed, as any writer's failed allocation marks it.
-CommandBuffer *engine_toplevel_cmdbuf();
+// passes are being written into, else the frame's. NULL outside a frame.
+inline CommandBuffer *engine_draw_cmdbuf(EngineContext *ctx)
+{
+    return ctx->frame.passes ? ctx->frame.passes : ctx->frame.stream;
+}
+
+// The buffer a top-level command goes to: the frame's, or while the passes are written the one
+// that follows them (acquired on first use). NULL when none can be had; the passes' buffer is
+// then marked failed, as any writer's failed allocation marks it.
+CommandBuffer *engine_toplevel_cmdbuf(EngineContext *ctx);
 // The passes are being written into buf from now on: drawing commands go there too.
-void engine_passes_begin(CommandBuffer *buf);
+void engine_passes_begin(EngineContext *ctx, CommandBuffer *buf);
 // The passes are written: the commands that waited follow them in buf.
-void engine_passes_end(CommandBuffer *buf);
+void engine_passes_end(EngineContext *ctx, CommandBuffer *buf);

@@ -1,8 +1,8 @@
 // script.h - the script layer as the program's top (src/app) sees it, in plain types: the
-// render context and the draw stream of the tick in progress, the interpreter's start-up in
-// its steps, the script half of a simulation frame, the event batches, and the runtime's
-// goodbye. No interpreter type appears here, so start-up and the per-frame function build
-// without mruby's headers.
+// render context, the interpreter's start-up in its steps, the draw stream scripts write into,
+// the script half of a simulation frame, the event batches, and the runtime's goodbye. No
+// interpreter type appears here, so start-up and the per-frame function build without mruby's
+// headers.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@ struct LogEntry;
 struct RenderContext;
 
 extern RenderContext *engine_render_context;
-// The draw-command stream of the tick in progress; NULL outside a tick (simulation thread).
-extern CommandBuffer *current_cmdbuf;
 
 // How start-up steps report a failure: printf-style; it may end the process (app's
 // startup_failure) or return, and then the step returns at once.
@@ -39,11 +37,17 @@ void script_open(const char *game_dir, const char *base_path, const char *write_
 const char *script_game_dir();
 // The command line for scripts and the symbols the draw and tick paths use.
 void script_set_args(int argc, char **argv);
-// Defines the FFI classes and the draw bindings (they draw with engine_render_context).
-void script_bind();
-// Creates the runtime object (its first commands go to current_cmdbuf), gives the game an
-// empty tick until app/main.rb defines one, and builds the texture atlas.
+// Defines the FFI classes and the draw bindings, which draw for render.
+void script_bind(RenderContext *render);
+// Creates the runtime object (its first commands go to the stream script_draw_into named),
+// gives the game an empty tick until app/main.rb defines one, and builds the texture atlas.
 void script_create_runtime(int argc, char **argv, RenderContext *render);
+
+// Scripts' draw commands go into buf from now on, their sprites encoded for the render scale
+// as it is now; NULL once the stream is handed over, and scripts then write nothing. The
+// thread that runs script code: the main thread for start-up's first frame, then the
+// simulation thread around each frame.
+void script_draw_into(CommandBuffer *buf);
 
 // --- one simulation frame: simulation thread, in the order app/simulation.cpp calls them ---
 // Saves the interpreter's object arena for the frame; script_frame_end restores it.

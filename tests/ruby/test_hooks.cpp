@@ -97,9 +97,7 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
 {
     hooks_ctx.ffi_module = mrb_define_module(mrb, "FFI");
     hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
-    EntityClasses *entities = engine_classes<EntityClasses>(&hooks_ctx);
-    entities->open_entity = constant_class(mrb, hooks_ctx.vyr_module, "OpenEntity");
-    entities->strict_entity = constant_class(mrb, hooks_ctx.vyr_module, "StrictEntity");
+    output_walk_init(&hooks_ctx);
     cmdbuf_pool_init();
     draw_intern_symbols(mrb);
     bind_draw(&hooks_ctx);
@@ -107,8 +105,7 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
     return mrb_nil_value();
 }
 
-// TestHooks.bind_matrix: fills MatrixFunctions as start-up does, on a context whose class
-// slots are still empty (as before the runtime object exists).
+// TestHooks.bind_matrix: fills MatrixFunctions as start-up does.
 static mrb_value test_hooks_bind_matrix(mrb_state *, mrb_value)
 {
     bind_matrix(&hooks_ctx);
@@ -243,11 +240,11 @@ static mrb_value test_hooks_capture_draw(mrb_state *mrb, mrb_value)
     mrb_value block;
     mrb_get_args(mrb, "&!", &block);
     CommandBuffer *buf = cmdbuf_acquire();
-    CommandBuffer *saved = current_cmdbuf;
-    current_cmdbuf = buf;
+    CommandBuffer *saved = hooks_ctx.frame.stream;
+    engine_frame_draw_into(&hooks_ctx, buf);
     mrb_bool error = FALSE;
     mrb_value result = mrb_protect_error(mrb, yield_body, &block, &error);
-    current_cmdbuf = saved;
+    engine_frame_draw_into(&hooks_ctx, saved);
     if (error) {
         cmdbuf_release(buf);
         mrb_exc_raise(mrb, result);
@@ -275,7 +272,7 @@ static mrb_value test_hooks_walk(mrb_state *mrb, mrb_value)
     hooks_ctx.runtime = runtime;
     hooks_ctx.ffi_draw = mrb_funcall(mrb, runtime, "ffi_draw", 0);
     hooks_ctx.production = production ? 1 : 0;
-    output_walk_pass(&hooks_ctx, current_cmdbuf, draw_scale_percentage(engine_render_context), pass);
+    output_walk_pass(&hooks_ctx, hooks_ctx.frame.stream, hooks_ctx.frame.scale_percentage, pass);
     return mrb_nil_value();
 }
 

@@ -189,7 +189,8 @@ TEST_F(SimulationTest, CallsTheRuntimeInItsFixedOrderAndQueuesOneFrame)
     }
     EXPECT_EQ(calls(), expected);
     EXPECT_EQ(cmdqueue_count(engine_render_context->frames), 1);
-    EXPECT_EQ(current_cmdbuf, nullptr) << "no draw command can be written after the hand-over";
+    EXPECT_EQ(engine_draw_cmdbuf(&engine), nullptr) << "no draw command can be written after the hand-over";
+    EXPECT_EQ(engine_toplevel_cmdbuf(&engine), nullptr);
 
     eval("$stub.quit = 0");
     EXPECT_EQ(simulation_tick(), 0) << "0 is truthy: the engine stops";
@@ -347,9 +348,9 @@ TEST_F(SimulationTest, APassesDrawingGoesToTheBufferItsHeadersGoTo)
     CommandBuffer *tick = cmdbuf_acquire();
     CommandBuffer *passes = cmdbuf_acquire();
     ASSERT_TRUE(tick && passes);
-    current_cmdbuf = tick;
+    script_draw_into(tick);
     script_write_passes(passes);
-    current_cmdbuf = nullptr;
+    script_draw_into(nullptr);
     EXPECT_EQ(tick->len, 0u) << "nothing in the tick's buffer";
     cmdbuf_read_int(passes); // DRAW_OP_PASSES
     EXPECT_EQ(cmdbuf_read_int(passes), 1);
