@@ -16,6 +16,20 @@ module Vyr
       end
     end
 
+    # Whether text is a plain method name a property may take: a lower-case letter or "_",
+    # then letters, digits and "_". Read byte by byte: the text may come from a saved state.
+    def self.plain_name?(text)
+      first = text.getbyte(0)
+      return false unless first && ((first >= 97 && first <= 122) || first == 95)
+      i = 1
+      while i < text.bytesize
+        c = text.getbyte(i)
+        return false unless (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c == 95
+        i += 1
+      end
+      true
+    end
+
     # Fills refs with key => first key for every group of keys (pairs of key and value, in
     # key order) whose values are one and the same object; Symbols, Integers, Floats and
     # Strings are left out. Both kinds of entity save shared properties this way.

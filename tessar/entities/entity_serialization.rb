@@ -132,15 +132,7 @@ module Vyr
     def self.__strict_property_name__?(key, own_methods)
       return false unless key.is_a?(Symbol) || key.is_a?(String)
       text = key.to_s
-      return false if text.empty?
-      first = text.getbyte(0)
-      return false unless (first >= 97 && first <= 122) || first == 95
-      i = 1
-      while i < text.bytesize
-        c = text.getbyte(i)
-        return false unless (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c == 95
-        i += 1
-      end
+      return false unless Entity.plain_name?(text)
       name = text.to_sym
       return true if STRICT_ENTITY_ACCESSORS.include?(name) || own_methods.include?(name)
       !__reserved_method_names__.key?(name)

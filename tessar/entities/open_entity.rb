@@ -78,15 +78,7 @@ module Vyr
       return false if RUNTIME_CALLED_NAMES.include?(name)
       text = name.to_s
       return false if text.start_with?("__")
-      first = text.getbyte(0)
-      return false unless (first >= 97 && first <= 122) || first == 95
-      i = 1
-      while i < text.bytesize
-        c = text.getbyte(i)
-        return false unless (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c == 95
-        i += 1
-      end
-      true
+      Entity.plain_name?(text)
     end
 
     # What a generated reader answers.
