@@ -1,7 +1,8 @@
 # inputs.rb - args.inputs: the keyboard, mouse, touch fingers, four game controllers, the
 # text typed and the development-server requests of a step. The event bridge writes these
 # objects, the runtime's step moves and clears the per-step parts around the game's tick, and
-# the game reads them. Positions are in the game's grid coordinates.
+# the game reads them. Positions are in the game's grid coordinates. The keyboard and the
+# mouse (inputs_keyboard.rb, inputs_mouse.rb) keep their own step.
 module Vyr
   # -1, 0 or 1 along each axis from whatever left, right, up and down answer: a key set's
   # own keys, a device's directions, or the inputs' keyboard-then-controller answers.
@@ -307,6 +308,34 @@ module Vyr
 
     def controller_four
       @controllers[3]
+    end
+
+    # The runtime's own moves of the step, around the game's tick: the keyboard's key sets move
+    # on, and what lasts one step is cleared after it.
+    def __before_tick__
+      @keyboard.__before_tick__
+    end
+
+    def __after_tick__
+      @keyboard.__after_tick__
+      @controllers.each do |c|
+        c.key_down.clear
+        c.key_up.clear
+      end
+      @mouse.__after_tick__
+      @text.clear
+      @http_requests.clear
+    end
+
+    # Input that arrived in this step, before a recording or replay started.
+    def __forget_step__
+      @mouse.__forget_step__
+      @keyboard.__forget_step__
+      @controllers.each do |c|
+        c.key_down.clear
+        c.key_up.clear
+      end
+      @text.clear
     end
 
     def clear

@@ -249,8 +249,15 @@ module Vyr
     end
   end
 
+  # The keyboard of args.inputs, and the record of a step's key input: the event bridge hands
+  # it each press, release and typed text, the runtime's step moves its key sets before and
+  # after the game's tick, and the console reads the step's events from it. Replayed events
+  # come through the same bridge, so a replay meets the key sets as the recording did.
   class Keyboard
     EVENTS_PER_STEP = 256
+
+    # The codes of the modifier keys, the only keys that own the modifiers' names.
+    MODIFIER_KEY_CODES = (1073742048..1073742055).freeze
 
     attr_accessor :key_down, :key_held, :key_up, :has_focus
 
@@ -259,6 +266,14 @@ module Vyr
       @key_held = KeyboardKeys.new
       @key_up = KeyboardKeys.new
       @has_focus = false
+      # Key code => every name the key set while down: its press's and its repeats'.
+      @names_at_press = {}
+      # The names of keys pressed and released before the game's tick saw them, which reach
+      # key_up after that tick.
+      @taps = []
+      # The step's presses and releases ([:down or :up, the key's names]) and typed texts
+      # ([:text, the String]) in the order they came; at most EVENTS_PER_STEP of them.
+      @events = []
     end
 
     def left
@@ -301,25 +316,8 @@ module Vyr
       @key_down.clear
       @key_held.clear
       @key_up.clear
-      @taps.clear if @taps
-      @key_events.clear if @key_events
-    end
-
-    # The event bridge's bookkeeping for the step, not for games: the names of keys pressed
-    # and released before the game's tick saw them, which reach key_up after that tick.
-    def __taps__
-      @taps ||= []
-    end
-
-    # The step's key presses and releases ([:down or :up, the key's names]) and typed texts
-    # ([:text, the String]) in the order they came, for the console, which acts on every
-    # one; at most EVENTS_PER_STEP of them.
-    def __key_events__
-      @key_events ||= []
-    end
-
-    def __add_key_event__(kind, value)
-      __key_events__ << [kind, value] if __key_events__.length < EVENTS_PER_STEP
+      @taps.clear
+      @events.clear
     end
 
     def key
@@ -343,6 +341,143 @@ module Vyr
 
     def to_s
       serialize.to_s
+    end
+
+    # The runtime's own moves of the step, below: games read the key sets.
+
+    # A key owns every name it set while down, its press and its repeats: a modifier pressed
+    # during the hold makes the repeats of 1 say exclamation_point and shift, and the release
+    # must clear those as well as one. A repeat presses no name already held.
+    def __press__(raw_key, modifier)
+      names = __named_keys__(raw_key, modifier)
+      return nil unless names
+      names = names.uniq
+      owned = @names_at_press[raw_key]
+      @names_at_press[raw_key] = owned ? (owned | names) : names
+      held = @key_held.truthy_keys
+      @key_down.char = KeyboardKeys.char_with_shift(raw_key, modifier)
+      @key_down.raw_key = raw_key
+      # Pressed again after a tap in this step: the key is down now and held after the tick.
+      @taps.reject! { |n| names.include?(n) }
+      __add_event__(:down, names)
+      @key_down.set(names.reject { |n| held.include?(n) })
+    end
+
+    # The release reports every name its key owned in key_up, and clears from key_held those
+    # no other key still down owns: shift stays held while a Shift key is down, whatever else
+    # is let go. A key pressed since the last tick is a tap: its names stay in key_down for
+    # the tick, which would otherwise never see it, and reach key_up after.
+    def __release__(raw_key, modifier)
+      owned = @names_at_press.delete(raw_key)
+      names = owned || __named_keys__(raw_key, modifier)
+      return nil unless names
+      names = names.uniq
+      kept = __names_owned_by_keys_down__
+      __disown_modifier_names__(names - kept) if MODIFIER_KEY_CODES.include?(raw_key)
+      __add_event__(:up, names)
+      down = @key_down.truthy_keys
+      names.each do |name|
+        if kept.include?(name)
+          @key_up.set([name])
+        elsif down.include?(name)
+          @taps << name unless @taps.include?(name)
+        else
+          @key_held.clear_key(name)
+          @key_up.set([name])
+        end
+      end
+      nil
+    end
+
+    # Text typed in the step, in its place among the presses and releases.
+    def __typed__(text)
+      __add_event__(:text, text)
+    end
+
+    # Before the game's tick: a key released since the last tick is not held in this one,
+    # unless a key still down owns the name (shift, while a Shift key is down). A press that
+    # followed the release in the same step stays in key_down.
+    def __before_tick__
+      released = @key_up.truthy_keys - __names_owned_by_keys_down__
+      released.each { |name| @key_held.clear_key(name) }
+    end
+
+    # After the game's tick: a key pressed in the step is held from the next one on, unless
+    # it was let go already: such a tap goes up in the next step and is never held.
+    def __after_tick__
+      down = @key_down.truthy_keys
+      down.each { |name| @key_down.clear_key(name) }
+      @key_held.set(down - @taps)
+      @key_up.clear
+      @key_up.set(@taps)
+      @taps.clear
+      @events.clear
+    end
+
+    # Input of the step dropped before a game saw it (a recording about to start): keys
+    # pressed or released in it, its taps and its events. Keys held stay held.
+    def __forget_step__
+      @key_down.clear
+      @key_up.clear
+      @taps.clear
+      @events.clear
+    end
+
+    # The step's events for the console, which acts on every one in the order they came.
+    # Without the bridge's record of the order (keys set directly), the text comes first,
+    # then each key down in the set with the modifiers down with it, then those up.
+    def __step_events__(text)
+      return @events unless @events.empty?
+      events = text.map { |t| [:text, t] }
+      down = @key_down.truthy_keys - [:char, :raw_key]
+      modifiers = down & KeyboardKeys::MODIFIER_NAMES
+      (down - modifiers).each { |name| events << [:down, [name] + modifiers] }
+      events << [:up, @key_up.truthy_keys]
+    end
+
+    # The console took the text typed in the step for its toggle key.
+    def __drop_typed__
+      @events.reject! { |kind, _| kind == :text }
+    end
+
+    def __add_event__(kind, value)
+      @events << [kind, value] if @events.length < EVENTS_PER_STEP
+    end
+
+    # The names keys still down own. Shift, control, alt and meta are owned by the modifier
+    # keys alone: another key carries them only while the modifier is down.
+    def __names_owned_by_keys_down__
+      owned = []
+      @names_at_press.each do |code, names|
+        owned.concat(MODIFIER_KEY_CODES.include?(code) ? names : names - KeyboardKeys::MODIFIER_NAMES)
+      end
+      owned
+    end
+
+    # A modifier let go takes its name from the keys still down, whose release then does not
+    # report it again.
+    def __disown_modifier_names__(names)
+      gone = names & KeyboardKeys::MODIFIER_NAMES
+      return if gone.empty?
+      @names_at_press.keys.each do |code|
+        next if MODIFIER_KEY_CODES.include?(code)
+        @names_at_press[code] -= gone
+      end
+    end
+
+    # The key names of a key code, without those the keyboard has no name for (the letters of
+    # other layouts, say): such a key still reaches the game as key_down.char and as text, and
+    # is reported once instead of failing on every press.
+    def __named_keys__(raw_key, modifier)
+      names = KeyboardKeys.sdl_to_key(raw_key, modifier)
+      return nil unless names
+      unnamed = names.reject { |n| KeyboardKeys.key_name?(n) }
+      return names if unnamed.empty?
+      log_once(:keyboard_unnamed_key, raw_key,
+               "* WARNING:\nThe key with raw_key #{raw_key} has no name on the Tessaroven Vyr's Keyboard data structure,\n" \
+               "so it is left out of ~key_down~, ~key_held~ and ~key_up~.\n" \
+               "Read it through ~args.inputs.keyboard.key_down.char~ or ~args.inputs.text~ instead.\n")
+      names - unnamed
     end
 
     include DirectionalInputHelperMethods

@@ -60,6 +60,9 @@ module Vyr
     end
   end
 
+  # The mouse of args.inputs, and the record of a step's mouse input: the event bridge hands
+  # it each move, press, release and wheel notch, in grid coordinates, and the runtime's step
+  # clears it after the game's tick.
   class Mouse
     attr_accessor :x, :y, :previous_x, :previous_y, :moved, :moved_at, :global_moved_at,
                   :relative_x, :relative_y, :click, :previous_click, :up, :wheel, :has_focus,
@@ -68,8 +71,11 @@ module Vyr
     def initialize
       @x = 0
       @y = 0
-      @relative_x = 0
-      @relative_y = 0
+      @previous_x = nil
+      @previous_y = nil
+      @moved_at = nil
+      @global_moved_at = nil
+      @previous_click = nil
       @has_focus = false
       @button_bits = 0
       @button_left = false
@@ -77,6 +83,11 @@ module Vyr
       @button_right = false
       @button_x1 = false
       @button_x2 = false
+      # The buttons (as button_bits) pressed in this step, and those of them already let go:
+      # taps, which go up after the tick, at the place they were let go.
+      @pressed_in_step = 0
+      @tapped = 0
+      @tap_up_at = nil
       clear
     end
 
@@ -123,6 +134,88 @@ module Vyr
       @wheel = nil
       @relative_x = 0
       @relative_y = 0
+    end
+
+    # The runtime's own moves of the step, below: games read the attributes above.
+
+    def __move__(x, y)
+      @moved = true
+      @previous_x = x unless @previous_x
+      @previous_y = y unless @previous_y
+      @x = x
+      @y = y
+      @relative_x = x - @previous_x
+      @relative_y = y - @previous_y
+      @previous_x = x
+      @previous_y = y
+      @moved_at = Kernel.tick_count
+      @global_moved_at = Kernel.global_tick_count
+      nil
+    end
+
+    def __press__(button)
+      bit = 1 << (button - 1)
+      @pressed_in_step |= bit
+      @tapped &= ~bit
+      __buttons__(@button_bits | bit)
+      @click = MousePoint.new(@x, @y)
+    end
+
+    # Like a key, a button pressed since the last tick is a tap: it stays down for the tick,
+    # which would otherwise never see it down, and goes up after it.
+    def __release__(button)
+      bit = 1 << (button - 1)
+      if @pressed_in_step & bit != 0
+        @tapped |= bit
+        @tap_up_at = [@x, @y]
+        return nil
+      end
+      __buttons__(@button_bits & ~bit)
+      @up = MousePoint.new(@x, @y)
+    end
+
+    # Notches add up within a step.
+    def __wheel__(x, y, inverted)
+      if @wheel.nil?
+        @wheel = { x: x, y: y, inverted: inverted, created_at: Kernel.tick_count,
+                   global_created_at: Kernel.global_tick_count }
+      else
+        @wheel[:x] += x
+        @wheel[:y] += y
+        @wheel[:created_at] = Kernel.tick_count
+        @wheel[:global_created_at] = Kernel.global_tick_count
+      end
+      nil
+    end
+
+    # After the game's tick: the step's parts are cleared, and the buttons tapped in it go
+    # up, for the next.
+    def __after_tick__
+      clear
+      tapped = @tapped
+      @pressed_in_step = 0
+      @tapped = 0
+      return nil if tapped == 0
+      __buttons__(@button_bits & ~tapped)
+      @up = MousePoint.new(*@tap_up_at)
+      nil
+    end
+
+    # Input of the step dropped before a game saw it (a recording about to start).
+    def __forget_step__
+      clear
+      @pressed_in_step = 0
+      @tapped = 0
+    end
+
+    def __buttons__(bits)
+      @button_bits = bits
+      @button_left = bits & 1 != 0
+      @button_middle = bits & 2 != 0
+      @button_right = bits & 4 != 0
+      @button_x1 = bits & 8 != 0
+      @button_x2 = bits & 16 != 0
+      nil
     end
 
     def serialize

@@ -134,7 +134,7 @@ module Vyr
     def tick_vyr_engine_before
       @recording.stage_replay_values
       clear_draw_passes
-      next_keyboard_inputs_before_tick unless slowmo_step?
+      @args.inputs.__before_tick__ unless slowmo_step?
       @args.inputs.http_requests = @http_requests.dup
       Kernel.global_tick_count += 1 if @load_status == :ready
       tick_console
@@ -192,7 +192,6 @@ module Vyr
       @args.audio = {} unless @args.audio.is_a?(Hash)
       # The sound queue mixin turns outputs.sounds and queued sounds into args.audio entries.
       migrate_legacy_sounds
-      next_keyboard_inputs_after_tick unless slowmo_step?
       clear_inputs
       start_server!(port: 9001, enable_in_prod: false)
       # A finger is new only in the step it went down in.
@@ -204,42 +203,11 @@ module Vyr
       @api.tick(@args)
     end
 
-    # A key released since the last tick is not held in this one, unless a key still down
-    # owns the name (shift, while a Shift key is down). A press that followed the release in
-    # the same step stays in key_down.
-    def next_keyboard_inputs_before_tick
-      keyboard = @args.inputs.keyboard
-      released = keyboard.key_up.truthy_keys - __names_owned_by_keys_down__
-      released.each { |name| keyboard.key_held.clear_key(name) }
-    end
-
-    # A key pressed in this step is held from the next one on, unless it was let go already:
-    # such a tap goes up in the next step and is never held.
-    def next_keyboard_inputs_after_tick
-      keyboard = @args.inputs.keyboard
-      taps = keyboard.__taps__
-      down = keyboard.key_down.truthy_keys
-      down.each { |name| keyboard.key_down.clear_key(name) }
-      keyboard.key_held.set(down - taps)
-      keyboard.key_up.clear
-      keyboard.key_up.set(taps)
-      taps.clear
-      keyboard.__key_events__.clear
-    end
-
+    # A slow-motion step that skips the game's tick keeps the step's input for the next.
     def clear_inputs
       @files_reloaded.clear
       @reloaded_files.clear
-      return if slowmo_step?
-      inputs = @args.inputs
-      inputs.controllers.each do |c|
-        c.key_down.clear
-        c.key_up.clear
-      end
-      inputs.mouse.clear
-      release_mouse_taps_after_step
-      inputs.text.clear
-      inputs.http_requests.clear
+      @args.inputs.__after_tick__ unless slowmo_step?
     end
 
     def clear_draw_passes
