@@ -16,10 +16,16 @@ module Vyr
 
       PLAYER_WORDS = { 1 => :one, 2 => :two, 3 => :three, 4 => :four }.freeze
 
-      # The rates the engine reports each frame; 60 until its first report.
+      # The last value each stick axis delivered, quantised; nil until it delivers one.
+      STICK_VALUES = PLAYER_WORDS.keys.flat_map do |num|
+        [:left, :right].flat_map { |stick| [:x, :y].map { |axis| :"@previous_#{stick}_analog_#{axis}_player_#{num}" } }
+      end.freeze
+
+      # The rates the engine reports each frame, 60 until its first report, and the sticks.
       def c_bridge_init
         @current_framerate_calc = 60
         @current_framerate_render = 60
+        STICK_VALUES.each { |name| instance_variable_set(name, nil) }
       end
 
       # During a replay live input is ignored; the recorder's own calls pass :replay.
