@@ -16,16 +16,12 @@ module Vyr
 
       PLAYER_WORDS = { 1 => :one, 2 => :two, 3 => :three, 4 => :four }.freeze
 
-      # The last value each stick axis delivered, quantised; nil until it delivers one.
-      STICK_VALUES = PLAYER_WORDS.keys.flat_map do |num|
-        [:left, :right].flat_map { |stick| [:x, :y].map { |axis| :"@previous_#{stick}_analog_#{axis}_player_#{num}" } }
-      end.freeze
-
-      # The rates the engine reports each frame, 60 until its first report, and the sticks.
+      # The rates the engine reports each frame, 60 until its first report, and the last value
+      # each stick axis delivered, quantised, by its method's name (left_analog_x_player_1).
       def c_bridge_init
         @current_framerate_calc = 60
         @current_framerate_render = 60
-        STICK_VALUES.each { |name| instance_variable_set(name, nil) }
+        @stick_values = {}
       end
 
       # During a replay live input is ignored; the recorder's own calls pass :replay.
@@ -275,12 +271,11 @@ module Vyr
         [:left, :right].each do |stick|
           [:x, :y].each do |axis|
             method_name = :"#{stick}_analog_#{axis}_player_#{num}"
-            previous = :"@previous_#{method_name}"
             define_method(method_name) do |value, sender = false|
               return nil if __replay_guard__(sender)
               value = __whole__(value).idiv(1000) * 1000
-              return nil if value == instance_variable_get(previous)
-              instance_variable_set(previous, value)
+              return nil if value == @stick_values[method_name]
+              @stick_values[method_name] = value
               record_input_history(method_name, value, 0, 1)
               controller = @args.inputs.controllers[num - 1]
               value = -value if axis == :y
