@@ -15,7 +15,7 @@ module Vyr
       # any? with bang names also takes the pressed toggle keys out of the game's key state.
       if keyboard.key_down.any?(console_toggle_keys)
         inputs.text.clear
-        keyboard.__key_events__.reject! { |kind, _| kind == :text }
+        keyboard.__drop_typed__
         toggle
         keyboard.clear if hidden?
       end
@@ -43,27 +43,16 @@ module Vyr
     end
 
     # Every key pressed or let go in the step acts, and the text typed in it lands, in the
-    # order they came: under a late frame Left then Enter moves the cursor and then runs the
-    # command. Without the bridge's record of the order (keys set directly), the text comes
-    # first, then each key down in the set, then those up.
+    # order they came (the keyboard keeps it): under a late frame Left then Enter moves the
+    # cursor and then runs the command.
     def process_keys(keyboard, text = [])
-      events = keyboard.__key_events__
-      events = key_events_from_sets(keyboard, text) if events.empty?
-      events.each do |kind, value|
+      keyboard.__step_events__(text).each do |kind, value|
         case kind
         when :text then @prompt << value
         when :down then process_press(value)
         when :up then process_release(value)
         end
       end
-    end
-
-    def key_events_from_sets(keyboard, text)
-      events = text.map { |t| [:text, t] }
-      down = keyboard.key_down.truthy_keys - [:char, :raw_key]
-      modifiers = down & KeyboardKeys::MODIFIER_NAMES
-      (down - modifiers).each { |name| events << [:down, [name] + modifiers] }
-      events << [:up, keyboard.key_up.truthy_keys]
     end
 
     # Control-B and Control-F page the log when let go.

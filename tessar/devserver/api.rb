@@ -125,5 +125,14 @@ module Vyr
       @ffi_misc.httpserver_init(port.to_i)
       nil
     end
+
+    private
+
+    # The routes, the requests waiting for an answer, and whether the server was started.
+    def api_init
+      @api = Api.new
+      @http_requests = []
+      @server_started = nil
+    end
   end
 end

@@ -387,16 +387,7 @@ module Vyr
     # of a --record run, say), would otherwise reach the game's first tick without being
     # in the recording.
     def drop_pending_input
-      inputs = @runtime.args.inputs
-      inputs.mouse.clear
-      @runtime.forget_step_taps
-      inputs.keyboard.key_down.clear
-      inputs.keyboard.key_up.clear
-      inputs.controllers.each do |c|
-        c.key_down.clear
-        c.key_up.clear
-      end
-      inputs.text.clear
+      @runtime.args.inputs.__forget_step__
     end
 
     def stage_replay_values

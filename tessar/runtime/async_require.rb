@@ -7,11 +7,18 @@ module Vyr
     module AsyncRequire
       attr_reader :load_status
 
+      # The queue, its history, the list the engine was handed and what it reported of it,
+      # and what boot and the last load left to do.
       def async_require_init
         @reload_list ||= []
         @reload_list_history ||= {}
         @load_status ||= :tessaroven_started
-        @failed_loads ||= {}
+        @is_reloading = nil
+        @handed_reload_list = nil
+        @handed_paths = nil
+        @reported_loads = nil
+        @new_methods = nil
+        @boot_pending = nil
       end
 
       def __record_reload_event__(path, event)

@@ -245,6 +245,19 @@ module Vyr
       def backup_open_archive
         openurl(backup_archive_url)
       end
+
+      private
+
+      # All of it is read or made by the first backup: a production build makes none.
+      def backup_init
+        @backup_changes_started = nil
+        @backup_changes = nil
+        @backup_skipped = nil
+        @backup_sources_by_name = nil
+        @backup_archive_entries = nil
+        @backup_archive_bytes = nil
+        @backup_archive_names = nil
+      end
     end
   end
 end

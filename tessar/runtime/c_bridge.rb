@@ -1,7 +1,8 @@
 # runtime/c_bridge.rb - the entry points the engine calls by name during the per-frame
 # function: frame rates, log entries, keyboard, text, mouse, touch, focus, controllers, raw
-# joysticks, motion tracking, sizes and resize notices. Each turns its raw arguments into the
-# state of args.inputs, args.grid, args.events or the console, and records input for replays.
+# joysticks, motion tracking, sizes and resize notices. Each records its input for replays and
+# turns its raw arguments into what the keyboard and the mouse take in (they keep their own
+# step), or into the state of the rest of args.inputs, args.grid, args.events or the console.
 # Coordinates arrive as canvas pixels with y pointing down; the grid converts them.
 module Vyr
   class Runtime
@@ -15,13 +16,12 @@ module Vyr
 
       PLAYER_WORDS = { 1 => :one, 2 => :two, 3 => :three, 4 => :four }.freeze
 
-      # The codes of the modifier keys, the only keys that own the modifiers' names.
-      MODIFIER_KEY_CODES = (1073742048..1073742055).freeze
-
-      # The rates the engine reports each frame; 60 until its first report.
+      # The rates the engine reports each frame, 60 until its first report, and the last value
+      # each stick axis delivered, quantised, by its method's name (left_analog_x_player_1).
       def c_bridge_init
         @current_framerate_calc = 60
         @current_framerate_render = 60
+        @stick_values = {}
       end
 
       # During a replay live input is ignored; the recorder's own calls pass :replay.
@@ -59,7 +59,7 @@ module Vyr
           @recording.stop_replay
         end
         record_input_history(:key_down_raw, raw_key, modifier, 2, true)
-        key_down_in_game(raw_key.to_i, modifier)
+        @args.inputs.keyboard.__press__(raw_key.to_i, modifier)
       end
 
       def key_up_raw(raw_key, modifier, sender = false)
@@ -67,95 +67,12 @@ module Vyr
         raw_key = __whole__(raw_key)
         modifier = __whole__(modifier)
         record_input_history(:key_up_raw, raw_key, modifier, 2)
-        key_up_in_game(raw_key.to_i, modifier)
-      end
-
-      # A key owns every name it set while down, its press and its repeats: a modifier
-      # pressed during the hold makes the repeats of 1 say exclamation_point and shift, and
-      # the release must clear those as well as one. A repeat presses no name already held.
-      def key_down_in_game(raw_key, modifier)
-        names = __named_keys__(raw_key, modifier)
-        return nil unless names
-        names = names.uniq
-        owned = (@key_names_at_press ||= {})[raw_key]
-        @key_names_at_press[raw_key] = owned ? (owned | names) : names
-        keyboard = @args.inputs.keyboard
-        held = keyboard.key_held.truthy_keys
-        keyboard.key_down.char = KeyboardKeys.char_with_shift(raw_key, modifier)
-        keyboard.key_down.raw_key = raw_key
-        # Pressed again after a tap in this step: the key is down now and held after the tick.
-        keyboard.__taps__.reject! { |n| names.include?(n) }
-        keyboard.__add_key_event__(:down, names)
-        keyboard.key_down.set(names.reject { |n| held.include?(n) })
-      end
-
-      # The release reports every name its key owned in key_up, and clears from key_held
-      # those no other key still down owns: shift stays held while a Shift key is down,
-      # whatever else is let go. A key pressed since the last tick is a tap: its names stay
-      # in key_down for the tick, which would otherwise never see it, and reach key_up after.
-      def key_up_in_game(raw_key, modifier, sender = false)
-        owned = (@key_names_at_press ||= {}).delete(raw_key)
-        names = owned || __named_keys__(raw_key, modifier)
-        return nil unless names
-        names = names.uniq
-        kept = __names_owned_by_keys_down__
-        __disown_modifier_names__(names - kept) if MODIFIER_KEY_CODES.include?(raw_key)
-        keyboard = @args.inputs.keyboard
-        keyboard.__add_key_event__(:up, names)
-        down = keyboard.key_down.truthy_keys
-        taps = keyboard.__taps__
-        names.each do |name|
-          if kept.include?(name)
-            keyboard.key_up.set([name])
-          elsif down.include?(name)
-            taps << name unless taps.include?(name)
-          else
-            keyboard.key_held.clear_key(name)
-            keyboard.key_up.set([name])
-          end
-        end
-        nil
-      end
-
-      # The names keys still down own. Shift, control, alt and meta are owned by the modifier
-      # keys alone: another key carries them only while the modifier is down.
-      def __names_owned_by_keys_down__
-        owned = []
-        (@key_names_at_press ||= {}).each do |code, names|
-          owned.concat(MODIFIER_KEY_CODES.include?(code) ? names : names - KeyboardKeys::MODIFIER_NAMES)
-        end
-        owned
-      end
-
-      # A modifier let go takes its name from the keys still down, whose release then does
-      # not report it again.
-      def __disown_modifier_names__(names)
-        gone = names & KeyboardKeys::MODIFIER_NAMES
-        return if gone.empty?
-        @key_names_at_press.keys.each do |code|
-          next if MODIFIER_KEY_CODES.include?(code)
-          @key_names_at_press[code] -= gone
-        end
-      end
-
-      # The key names of a key code, without those the keyboard has no name for (the letters
-      # of other layouts, say): such a key still reaches the game as key_down.char and as
-      # text, and is reported once instead of failing on every press.
-      def __named_keys__(raw_key, modifier)
-        names = KeyboardKeys.sdl_to_key(raw_key, modifier)
-        return nil unless names
-        unnamed = names.reject { |n| KeyboardKeys.key_name?(n) }
-        return names if unnamed.empty?
-        log_once(:keyboard_unnamed_key, raw_key,
-                 "* WARNING:\nThe key with raw_key #{raw_key} has no name on the Tessaroven Vyr's Keyboard data structure,\n" \
-                 "so it is left out of ~key_down~, ~key_held~ and ~key_up~.\n" \
-                 "Read it through ~args.inputs.keyboard.key_down.char~ or ~args.inputs.text~ instead.\n")
-        names - unnamed
+        @args.inputs.keyboard.__release__(raw_key.to_i, modifier)
       end
 
       def textinput(str)
         @args.inputs.text << str
-        @args.inputs.keyboard.__add_key_event__(:text, str)
+        @args.inputs.keyboard.__typed__(str)
         nil
       end
 
@@ -172,21 +89,7 @@ module Vyr
         mousex = __whole__(mousex)
         mousey = __whole__(mousey)
         record_input_history(:mouse_move, mousex, mousey, 2)
-        mouse = @args.inputs.mouse
-        x = untransform_mouse_x(mousex)
-        y = untransform_mouse_y(mousey)
-        mouse.moved = true
-        mouse.previous_x = x unless mouse.previous_x
-        mouse.previous_y = y unless mouse.previous_y
-        mouse.x = x
-        mouse.y = y
-        mouse.relative_x = x - mouse.previous_x
-        mouse.relative_y = y - mouse.previous_y
-        mouse.previous_x = x
-        mouse.previous_y = y
-        mouse.moved_at = Kernel.tick_count
-        mouse.global_moved_at = Kernel.global_tick_count
-        nil
+        @args.inputs.mouse.__move__(untransform_mouse_x(mousex), untransform_mouse_y(mousey))
       end
 
       def mouse_move(mousex, mousey, sender = false)
@@ -197,50 +100,15 @@ module Vyr
         return nil if __replay_guard__(sender)
         button = __whole__(button)
         record_input_history(:mouse_button_pressed, button, 0, 1)
-        mouse = @args.inputs.mouse
-        bit = 1 << (button - 1)
-        @mouse_pressed_in_step = (@mouse_pressed_in_step || 0) | bit
-        @mouse_tapped = (@mouse_tapped || 0) & ~bit
-        update_mouse_buttons(mouse.button_bits | bit)
-        mouse.click = MousePoint.new(mouse.x, mouse.y)
+        @args.inputs.mouse.__press__(button)
         print_help_when_mouse_clicked
       end
 
-      # Like a key, a button pressed since the last tick is a tap: it stays down for the
-      # tick, which would otherwise never see it down, and goes up after it.
       def mouse_button_up(button, sender = false)
         return nil if __replay_guard__(sender)
         button = __whole__(button)
         record_input_history(:mouse_button_up, button, 0, 1)
-        mouse = @args.inputs.mouse
-        bit = 1 << (button - 1)
-        if (@mouse_pressed_in_step || 0) & bit != 0
-          @mouse_tapped = (@mouse_tapped || 0) | bit
-          @mouse_tap_up_at = [mouse.x, mouse.y]
-          return nil
-        end
-        update_mouse_buttons(mouse.button_bits & ~bit)
-        mouse.up = MousePoint.new(mouse.x, mouse.y)
-      end
-
-      # After a step's tick and its clearing: the buttons tapped in it go up, for the next.
-      def release_mouse_taps_after_step
-        tapped = @mouse_tapped || 0
-        @mouse_pressed_in_step = 0
-        @mouse_tapped = 0
-        return nil if tapped == 0
-        mouse = @args.inputs.mouse
-        update_mouse_buttons(mouse.button_bits & ~tapped)
-        mouse.up = MousePoint.new(*@mouse_tap_up_at)
-        nil
-      end
-
-      # Input of the step dropped before a game saw it (a recording about to start).
-      def forget_step_taps
-        @mouse_pressed_in_step = 0
-        @mouse_tapped = 0
-        @args.inputs.keyboard.__taps__.clear
-        @args.inputs.keyboard.__key_events__.clear
+        @args.inputs.mouse.__release__(button)
       end
 
       def mouse_pressed(mousex, mousey, sender = false)
@@ -251,33 +119,12 @@ module Vyr
         mouse_button_up(1, sender)
       end
 
-      def update_mouse_buttons(newbuttons)
-        mouse = @args.inputs.mouse
-        mouse.button_bits = newbuttons
-        mouse.button_left = newbuttons & 1 != 0
-        mouse.button_middle = newbuttons & 2 != 0
-        mouse.button_right = newbuttons & 4 != 0
-        mouse.button_x1 = newbuttons & 8 != 0
-        mouse.button_x2 = newbuttons & 16 != 0
-        nil
-      end
-
       def mouse_wheel(x, y, inverted = false, sender = false)
         return nil if __replay_guard__(sender)
         x = __whole__(x)
         y = __whole__(y)
         record_input_history(:mouse_wheel, x, y, 2)
-        mouse = @args.inputs.mouse
-        if mouse.wheel.nil?
-          mouse.wheel = { x: x, y: y, inverted: inverted, created_at: Kernel.tick_count,
-                          global_created_at: Kernel.global_tick_count }
-        else
-          mouse.wheel[:x] += x
-          mouse.wheel[:y] += y
-          mouse.wheel[:created_at] = Kernel.tick_count
-          mouse.wheel[:global_created_at] = Kernel.global_tick_count
-        end
-        nil
+        @args.inputs.mouse.__wheel__(x, y, inverted)
       end
 
       def print_help_when_mouse_clicked
@@ -424,12 +271,11 @@ module Vyr
         [:left, :right].each do |stick|
           [:x, :y].each do |axis|
             method_name = :"#{stick}_analog_#{axis}_player_#{num}"
-            previous = :"@previous_#{method_name}"
             define_method(method_name) do |value, sender = false|
               return nil if __replay_guard__(sender)
               value = __whole__(value).idiv(1000) * 1000
-              return nil if value == instance_variable_get(previous)
-              instance_variable_set(previous, value)
+              return nil if value == @stick_values[method_name]
+              @stick_values[method_name] = value
               record_input_history(method_name, value, 0, 1)
               controller = @args.inputs.controllers[num - 1]
               value = -value if axis == :y

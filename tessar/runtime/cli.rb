@@ -172,5 +172,20 @@ module Vyr
       return File.join(directory, file_name) unless directory.empty?
       file_name.start_with?("/") ? file_name[1..-1] : file_name
     end
+
+    private
+
+    # The command line is read in the first tick (process_argsv), and its options once, when
+    # first asked for.
+    def cli_init
+      @cli_arguments = nil
+      @argsv_processed = nil
+      @simulation_speed = nil
+      @eval_path = nil
+      @test_path = nil
+      @no_tick = nil
+      @exit_status = nil
+      @replay_autoload_check_ran = false
+    end
   end
 end

@@ -5,8 +5,14 @@
 module Vyr
   class Runtime
     module Framerate
+      # The sums start at the first reset; until then current_framerate answers 60.
       def framerate_init
         @tick_time = Time.new.to_i
+        @tick_speed_sum = nil
+        @tick_speed_count = nil
+        @previous_framerate = nil
+        @last_framerate = nil
+        @framerate_diagnostics_requested = nil
       end
 
       def reset_framerate_calculation

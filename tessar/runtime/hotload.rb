@@ -9,7 +9,15 @@ module Vyr
                     "app/stdin.rb"].freeze
       MAILBOX = "app/mailbox.rb".freeze
 
+      # The files watched (the game's main files and those it required) with their times, the
+      # polls' counters, and the files reloaded in the step.
       def hotload_init
+        @required_files = []
+        @files_reloaded = []
+        @reloaded_files = []
+        @reload_deferred = nil
+        @main_rb_load_exception = nil
+        @suppress_hotload = nil
         @file_mtimes = {}
         @hotload_if_needed = 0
         @mailbox_if_needed = 0

@@ -31,6 +31,11 @@ module Vyr
 
       private
 
+      # Path => the file's failure: its own load failed, or the requires of it that failed.
+      def load_report_init
+        @failed_loads = {}
+      end
+
       # The path the engine is loading now, or nil: it has taken one more path from the list
       # it was handed than it has reported on.
       def file_being_loaded

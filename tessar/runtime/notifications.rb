@@ -88,6 +88,18 @@ module Vyr
 
       private
 
+      # The notification shown (set through notify!), the last replayed click and the console
+      # button, made when a game first draws it.
+      def notifications_init
+        @notification_message = nil
+        @global_notification_at = nil
+        @notification_duration = nil
+        @mouse_clicked_at = nil
+        @mouse_clicked_x = nil
+        @mouse_clicked_y = nil
+        @console_button = nil
+      end
+
       # The console may not exist yet, or be a stand-in without visible?: then it is closed.
       def notification_console_visible?
         console = @console

@@ -113,5 +113,24 @@ module Vyr
     def last_tick_exception_global_at
       @last_tick_exception_global_at || -1
     end
+
+    private
+
+    # The seed, the reset a tick asked for, slow motion and the scheduled callbacks. The seed
+    # is set by the first reset, at the end of start-up; the rest by the game.
+    def reset_init
+      @seed = nil
+      @is_resetting = nil
+      @last_reset_global_at = nil
+      @last_reset_caller = nil
+      @reset_next_tick_flag = nil
+      @reset_next_tick_rng_override = nil
+      @reset_next_tick_seed = nil
+      @slowmo_factor = 1
+      @slowmo_factor_debounce = nil
+      @slowmo_was_invoked = nil
+      @scheduled_callbacks = {}
+      @time_per_tick = 16
+    end
   end
 end

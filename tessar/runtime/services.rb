@@ -246,5 +246,15 @@ module Vyr
       @console.add_text("* NOTIFY: #{message}") unless message.strip.empty?
       nil
     end
+
+    private
+
+    # The log's level and colour, the touch order and the keys a game queued to go up.
+    def services_init
+      @log_level = :on
+      @log_color = nil
+      @current_touch_count = 0
+      @key_up_queue = []
+    end
   end
 end

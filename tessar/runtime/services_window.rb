@@ -71,5 +71,15 @@ module Vyr
     def text_font
       nil
     end
+
+    private
+
+    # What was last asked of the window, so that a request that changes nothing is not sent.
+    # The cursor starts shown; grab and fullscreen are unknown until a game asks.
+    def services_window_init
+      @cursor_shown = true
+      @mouse_grab = nil
+      @window_fullscreen = nil
+    end
   end
 end

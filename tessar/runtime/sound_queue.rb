@@ -13,6 +13,7 @@ module Vyr
     def sound_queue_init
       @sound_queue = []
       @legacy_sound_index = 0
+      @current_music = nil
     end
 
     def audio

@@ -61,6 +61,11 @@ module Vyr
 
       private
 
+      # The help that follows a search is shown once.
+      def source_search_init
+        @grep_source_help_shown = nil
+      end
+
       # Every run of blanks becomes one blank, so "x  =" matches the search word "x =".
       def grep_source_single_blanks(line)
         text = line

@@ -40,6 +40,8 @@ module Vyr
                 :current_framerate_render, :current_framerate_calc, :sdl_tick, :vrmode, :y_offset,
                 :remote_hotload_client_wrapper, :orientation
 
+    # Every part of the runtime makes all of its state in its own *_init, called here, and
+    # nowhere else: what a part makes on first use starts as nil in its *_init.
     def initialize(platform, production, vrmode, logical_width, logical_height, argv, binary_path,
                    y_offset, orientation, remote_hotload_enabled)
       $vyr = self if $vyr.nil?
@@ -49,16 +51,27 @@ module Vyr
       ffi_init
       screen_init(orientation, logical_width, logical_height, y_offset)
       objects_init
-      bookkeeping_init
+      step_init
       $vyr.log_warn("WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE.", "Engine") unless @rcb_release_mode
       remote_hotload_init
-      @api = Api.new
-      # Each mixin's own state, in the order they are included.
+      # The files that reopen the class: devserver/api.rb, and runtime/cli.rb, reset.rb,
+      # services.rb and services_window.rb. Those of runtime/ that add methods alone, and keep
+      # no state, are parse.rb, http.rb, services_files.rb and services_process.rb.
+      api_init
+      cli_init
+      reset_init
+      services_init
+      services_window_init
+      # Each mixin's own state, in the order they are included; the others keep none.
+      source_search_init
+      notifications_init
       c_bridge_init
       hotload_init
+      backup_init
       framerate_init
       async_require_init
       sound_queue_init
+      load_report_init
       __reset__
       globals_init
     end
@@ -134,7 +147,7 @@ module Vyr
     def tick_vyr_engine_before
       @recording.stage_replay_values
       clear_draw_passes
-      next_keyboard_inputs_before_tick unless slowmo_step?
+      @args.inputs.__before_tick__ unless slowmo_step?
       @args.inputs.http_requests = @http_requests.dup
       Kernel.global_tick_count += 1 if @load_status == :ready
       tick_console
@@ -192,7 +205,6 @@ module Vyr
       @args.audio = {} unless @args.audio.is_a?(Hash)
       # The sound queue mixin turns outputs.sounds and queued sounds into args.audio entries.
       migrate_legacy_sounds
-      next_keyboard_inputs_after_tick unless slowmo_step?
       clear_inputs
       start_server!(port: 9001, enable_in_prod: false)
       # A finger is new only in the step it went down in.
@@ -204,42 +216,11 @@ module Vyr
       @api.tick(@args)
     end
 
-    # A key released since the last tick is not held in this one, unless a key still down
-    # owns the name (shift, while a Shift key is down). A press that followed the release in
-    # the same step stays in key_down.
-    def next_keyboard_inputs_before_tick
-      keyboard = @args.inputs.keyboard
-      released = keyboard.key_up.truthy_keys - __names_owned_by_keys_down__
-      released.each { |name| keyboard.key_held.clear_key(name) }
-    end
-
-    # A key pressed in this step is held from the next one on, unless it was let go already:
-    # such a tap goes up in the next step and is never held.
-    def next_keyboard_inputs_after_tick
-      keyboard = @args.inputs.keyboard
-      taps = keyboard.__taps__
-      down = keyboard.key_down.truthy_keys
-      down.each { |name| keyboard.key_down.clear_key(name) }
-      keyboard.key_held.set(down - taps)
-      keyboard.key_up.clear
-      keyboard.key_up.set(taps)
-      taps.clear
-      keyboard.__key_events__.clear
-    end
-
+    # A slow-motion step that skips the game's tick keeps the step's input for the next.
     def clear_inputs
       @files_reloaded.clear
       @reloaded_files.clear
-      return if slowmo_step?
-      inputs = @args.inputs
-      inputs.controllers.each do |c|
-        c.key_down.clear
-        c.key_up.clear
-      end
-      inputs.mouse.clear
-      release_mouse_taps_after_step
-      inputs.text.clear
-      inputs.http_requests.clear
+      @args.inputs.__after_tick__ unless slowmo_step?
     end
 
     def clear_draw_passes
@@ -370,7 +351,6 @@ module Vyr
     # The engine's arguments; the command line without its surrounding blanks.
     def launch_init(platform, production, vrmode, argv, binary_path, remote_hotload_enabled)
       @binary_path = binary_path.strip
-      @log_level = :on
       @platform = platform
       @production = production
       @remote_hotload_enabled = remote_hotload_enabled
@@ -378,11 +358,15 @@ module Vyr
       @argv = argv.strip
     end
 
+    # The engine's handles. Release mode: the runtime's own sources are not beside the
+    # executable.
     def ffi_init
       @ffi_file = FFI::File.new
       @ffi_misc = FFI::Misc.new
       @ffi_mrb = FFI::MRB.new
       @ffi_draw = FFI::Draw.new
+      top_level_source = @ffi_file.read("tessar/core_ext/top_level.rb")
+      @rcb_release_mode = top_level_source.nil? || top_level_source.strip.empty?
     end
 
     # Args' grid and layout read the sizes and the orientation as they are made.
@@ -396,31 +380,26 @@ module Vyr
       @y_offset = y_offset
     end
 
-    # The objects the runtime makes and hands out as globals.
+    # The objects the runtime makes and hands out as globals and readers.
     def objects_init
       @recording = Recording.new(self)
       @console = Console.new
       @tests = Tests.new
       @args = Args.new(self, @recording)
       @controller_config = Controller::Config.new(self)
+      @reserved_primitives = []
     end
 
-    # The lists, queues and flags the steps keep.
-    def bookkeeping_init
-      @required_files ||= []
-      @files_reloaded ||= []
-      @reserved_primitives ||= []
-      @key_up_queue = []
-      @replay_autoload_check_ran = false
+    # The step's own state: the engine's clock at the last step (set by the first engine
+    # tick), pause, the last failed step and a quit asked for.
+    def step_init
+      @last_sdl_tick = nil
+      @sdl_tick = nil
+      @is_inside_tick = nil
+      @paused = false
+      @exception_occured = nil
+      @last_tick_exception_global_at = nil
       @quit_requested = false
-      # Release mode: the runtime's own sources are not beside the executable.
-      top_level_source = @ffi_file.read("tessar/core_ext/top_level.rb")
-      @rcb_release_mode = top_level_source.nil? || top_level_source.strip.empty?
-      @scheduled_callbacks = {}
-      @http_requests = []
-      @slowmo_factor = 1
-      @cursor_shown = true
-      @current_touch_count = 0
     end
 
     # A development build never follows another machine, whatever markers it carries.

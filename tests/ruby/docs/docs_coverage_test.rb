@@ -44,16 +44,16 @@ RUNTIME_OWN_FILES = ["runtime/c_bridge.rb", "runtime/hotload.rb", "runtime/async
                      "runtime/cli.rb", "runtime/draw.rb", "runtime/framerate_diagnostics.rb", "runtime/autocomplete.rb",
                      "runtime/did_you_mean.rb", "devserver/api.rb"].map { |f| "tessar/#{f}" }.freeze
 # The runtime's own steps and bookkeeping: each mixin's start (*_init), the parts of its tick
-# (calc_wrapper ... tick_vyr_engine_after, the clearing between steps, the keyboard's step,
-# the frame-rate check, the sound queue's hand-over to args.audio, the notifications' step),
-# the report of a failed step and its export, a benchmark's single run, the source search's
+# (calc_wrapper ... tick_vyr_engine_after, the clearing between steps, the frame-rate check,
+# the sound queue's hand-over to args.audio, the notifications' step), the report of a
+# failed step and its export, a benchmark's single run, the source search's
 # word filter, and the lists and flags its steps keep (files reloaded, scheduled callbacks,
 # the hot-load switches, the load status, the recorded input, the controller set-up screen).
 RUNTIME_OWN = ["framerate_init", "sound_queue_init", "calc_wrapper", "eval_or_create_main_rb", "skip_tick_usr_engine?",
                "slowmo_step?", "tick_vyr_engine_before", "tick_console", "tick_usr_engine", "tick_core",
-               "tick_vyr_engine_after", "tick_api", "next_keyboard_inputs_before_tick", "next_keyboard_inputs_after_tick",
-               "clear_inputs", "clear_draw_passes", "clear_draw_primitives", "check_framerate", "reset_framerate_calculation",
-               "delta_framerate", "framerate_below_threshold?", "migrate_legacy_sounds", "dequeue_sounds",
+               "tick_vyr_engine_after", "tick_api", "clear_inputs", "clear_draw_passes", "clear_draw_primitives",
+               "check_framerate", "reset_framerate_calculation", "delta_framerate", "framerate_below_threshold?",
+               "migrate_legacy_sounds", "dequeue_sounds",
                "tick_notification", "render_replay_mouse", "console_button_primitive", "print_console_activation_help",
                "pretty_print_exception_and_export!", "export!", "raise_conversion_for_rendering_failed",
                "benchmark_single", "ignore_search_term?", "files_reloaded", "reloaded_files", "required_files",

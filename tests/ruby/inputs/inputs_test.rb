@@ -148,7 +148,7 @@ assert 'sticks: a 1000-wide dead zone, quarter steps, y pointing up, only change
     assert_equal [-raw, -perc], [c.right_analog_y_raw, c.right_analog_y_perc], "y #{value}"
   end
   assert_nil rt.right_analog_x_player_2(-32500)
-  assert_equal(-32000, rt.instance_variable_get(:@previous_right_analog_x_player_2))
+  assert_equal(-32000, rt.instance_variable_get(:@stick_values)[:right_analog_x_player_2])
 end
 
 assert 'mouse and finger positions follow the grid: bottom-left, centred and portrait' do

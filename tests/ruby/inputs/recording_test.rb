@@ -119,6 +119,46 @@ assert 'steps in which the game does not tick are not counted' do
   assert_equal recorded, $seen[0..recorded.length - 1]
 end
 
+# Key and button bookkeeping that spans steps: a tap within one step, a key pressed again
+# after its tap, a key that owns shift since Shift went down during its hold, Shift let go
+# first, and a button tapped within one step while another is held.
+assert 'taps, names owned by held keys and button taps replay as the game saw them live' do
+  rt, ms = recording_runtime
+  $game_tick = ->(args) do
+    k = args.inputs.keyboard
+    m = args.inputs.mouse
+    sets = [k.key_down, k.key_held, k.key_up].map { |set| (set.truthy_keys - [:char, :raw_key]).sort }
+    $seen << [args.tick_count, sets, m.button_bits, !!m.click, !!m.up]
+  end
+  lshift = 1073742049
+  steps = [
+    -> { rt.key_down_raw(97, 0); rt.key_up_raw(97, 0) },
+    -> { rt.key_down_raw(97, 0); rt.key_up_raw(97, 0); rt.key_down_raw(97, 0) },
+    -> { rt.key_up_raw(97, 0); rt.key_down_raw(49, 0) },
+    -> { rt.key_down_raw(lshift, 1) },
+    -> { rt.key_down_raw(49, 1) },
+    -> { rt.key_up_raw(lshift, 0); rt.mouse_button_pressed(3) },
+    -> { rt.mouse_button_pressed(1); rt.mouse_button_up(1); rt.key_up_raw(49, 0) },
+    -> { rt.mouse_button_up(3) },
+    -> {}
+  ]
+  $recording.start 100
+  steps.each do |events|
+    events.call
+    ms = fake_engine_tick(rt, ms + 16)
+  end
+  recorded = $seen.dup
+  $recording.stop "alike.txt"
+  assert_equal [[0, [[:a], [], []], 0, false, false], [1, [[:a], [], [:a]], 0, false, false],
+                [2, [[:one], [], [:a]], 0, false, false]], recorded[0, 3]
+  assert_equal [[5, [[], [:exclamation_point, :one], [:shift, :shift_left]], 4, true, false],
+                [6, [[], [], [:exclamation_point, :one]], 5, true, false], [7, [[], [], []], 0, false, true]], recorded[5, 3]
+  $seen = []
+  $replay.start "alike.txt"
+  (steps.length + 1).times { ms = fake_engine_tick(rt, ms + 16) }
+  assert_equal recorded, $seen[0, recorded.length]
+end
+
 assert 'recording and replay refuse what they cannot do, say why and suggest a command' do
   rt, ms = recording_runtime
   $fake_files["ok.txt"] = "replay_version 2.0\nstopped_at 600\nseed 1\nrecorded_at x\n"

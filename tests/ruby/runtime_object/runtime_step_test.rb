@@ -30,6 +30,60 @@ assert 'a new runtime holds the starting state of itself and of each mixin, and 
   end
 end
 
+# Each part makes its state in its own *_init: what a session of steps, input, reloads,
+# a failing tick, a failed load and the game's requests use was there from the start.
+assert 'a session adds no instance variable to those a new runtime holds' do
+  rt = fake_runtime("/opt/tessaroven mygame --speed 1")
+  made = rt.instance_variables
+  ms = fake_boot(rt)
+  step = -> { ms = fake_engine_tick(rt, ms + 16) }
+  $game_tick = ->(args) do
+    case args.tick_count
+    when 2 then rt.slowmo!(2)
+    when 4 then rt.reset_next_tick
+    when 8 then raise "the tick failed"
+    end
+  end
+  rt.schedule_callback(3) { nil }
+  rt.key_down_raw(1073742049, 1)
+  rt.key_down_raw(97, 1)
+  rt.textinput("A")
+  rt.mouse_move(10, 20)
+  rt.mouse_button_pressed(1)
+  rt.mouse_button_up(1)
+  rt.mouse_wheel(0, 1)
+  rt.left_analog_x_player_1(12000)
+  rt.key_down_player_one(15)
+  rt.finger_down(1, 100, 100)
+  rt.current_fps(59, 60)
+  step.call
+  rt.key_up_raw(97, 1)
+  rt.key_up_raw(1073742049, 0)
+  rt.finger_up(1)
+  rt.notify!("hello")
+  rt.console_button_primitive
+  rt.queue_music("music.ogg", true)
+  [:set_mouse_grab, :toggle_fullscreen, :toggle_cursor].each { |m| rt.ffi_draw.define_singleton_method(m) { |*_| nil } }
+  rt.set_mouse_grab(true)
+  rt.set_window_fullscreen(true)
+  rt.hide_cursor
+  rt.with_log_color(1) { rt.log_info("coloured") }
+  rt.framerate_diagnostics
+  rt.grep_source("tick")
+  rt.exit_status
+  12.times { step.call }
+  rt.unpause!
+  $fake_files["app/other.rb"] = "# other"
+  rt.require("app/other.rb")
+  step.call
+  $fake_files["app/main.rb"] = "def tick(args"
+  rt.reload_if_needed("app/main.rb", true)
+  rt.file_load_failed("app/other.rb", "boom")
+  3.times { step.call }
+  assert_true rt.paused?, "the failures were reported"
+  assert_equal [], rt.instance_variables - made
+end
+
 assert 'steps need 15 ms of the engine clock; the first call only records the time' do
   rt = fake_runtime
   ms = fake_boot(rt)
