@@ -26,11 +26,11 @@ module Vyr
 
     attr_reader(*KEY_NAMES)
 
-    # Writing a key through its accessor can add a name, so the cached name list goes too.
+    # Writing a key through its accessor can add a name, so the cached name list goes then.
     KEY_NAMES.each do |name|
       ivar = "@#{name}"
       define_method("#{name}=") do |value|
-        @scrubbed_ivars = nil
+        @scrubbed_ivars = nil unless instance_variable_defined?(ivar)
         instance_variable_set(ivar, value)
       end
     end
@@ -108,6 +108,16 @@ module Vyr
       @key_names.key?(name)
     end
 
+    # The instance variable that holds a key name's value, as a Symbol made once per name.
+    def self.ivar_of(name)
+      (@ivar_of ||= {})[name] ||= "@#{name}".to_sym
+    end
+
+    # Whether the name is in this set now, read without walking the set.
+    def __in__?(name)
+      instance_variable_get(KeyboardKeys.ivar_of(name)) ? true : false
+    end
+
     def self.utf_8_char(raw_key)
       case raw_key
       when 178 then "²"
@@ -152,13 +162,16 @@ module Vyr
 
     def set(collection, value = true)
       return nil if collection.nil? || collection.empty?
-      @scrubbed_ivars = nil
       value = Kernel.tick_count if value == true
       collection.each do |name|
         text = name.to_s
         next if text.strip.empty?
         begin
-          instance_variable_set("@#{text}", value)
+          ivar = "@#{text}"
+          # Only a name not seen before changes the cached name list (a cleared key is false,
+          # not gone): rebuilding it at every set cost each key event a walk of every name.
+          @scrubbed_ivars = nil unless instance_variable_defined?(ivar)
+          instance_variable_set(ivar, value)
         rescue Exception
           raise "* ERROR:\nAttempted to set the a key on the Tessaroven Vyr's Keyboard data\n" \
                 "structure, but the property isn't available for raw_key #{@raw_key} #{text}.\n\n" \
@@ -171,8 +184,9 @@ module Vyr
     end
 
     def clear_key(key)
-      @scrubbed_ivars = nil
-      instance_variable_set("@#{key.to_s.without_ending_bang}", false)
+      ivar = "@#{key.to_s.without_ending_bang}"
+      @scrubbed_ivars = nil unless instance_variable_defined?(ivar)
+      instance_variable_set(ivar, false)
     end
 
     def get(collection)
@@ -186,15 +200,25 @@ module Vyr
     end
 
     def all
-      @scrubbed_ivars ||= begin
-        set_names = instance_variables.reject { |iv| iv == :@all || iv == :@scrubbed_ivars }
-                                      .map { |iv| iv.to_s[1..-1].to_sym }
-        KEY_ORDER.select { |name| set_names.include?(name) } + (set_names - KEY_ORDER)
-      end
+      __names_and_ivars__.map { |name, _| name }
     end
 
     def truthy_keys
-      all.select { |name| instance_variable_get("@#{name}") }
+      truthy = []
+      __names_and_ivars__.each { |name, ivar| truthy << name if instance_variable_get(ivar) }
+      truthy
+    end
+
+    # The names set so far in the order games see them, each with its instance variable's
+    # Symbol, made again only when a new name is set: the key sets are read at every key event.
+    def __names_and_ivars__
+      @scrubbed_ivars ||= begin
+        ivars = instance_variables.reject { |iv| iv == :@all || iv == :@scrubbed_ivars }
+        by_name = {}
+        ivars.each { |iv| by_name[iv.to_s[1..-1].to_sym] = iv }
+        KEY_ORDER.select { |name| by_name.key?(name) }.map { |name| [name, by_name.delete(name)] } +
+          by_name.to_a
+      end
     end
 
     def all?(keys)
@@ -354,13 +378,12 @@ module Vyr
       names = names.uniq
       owned = @names_at_press[raw_key]
       @names_at_press[raw_key] = owned ? (owned | names) : names
-      held = @key_held.truthy_keys
       @key_down.char = KeyboardKeys.char_with_shift(raw_key, modifier)
       @key_down.raw_key = raw_key
       # Pressed again after a tap in this step: the key is down now and held after the tick.
       @taps.reject! { |n| names.include?(n) }
       __add_event__(:down, names)
-      @key_down.set(names.reject { |n| held.include?(n) })
+      @key_down.set(names.reject { |n| @key_held.__in__?(n) })
     end
 
     # The release reports every name its key owned in key_up, and clears from key_held those
@@ -375,11 +398,10 @@ module Vyr
       kept = __names_owned_by_keys_down__
       __disown_modifier_names__(names - kept) if MODIFIER_KEY_CODES.include?(raw_key)
       __add_event__(:up, names)
-      down = @key_down.truthy_keys
       names.each do |name|
         if kept.include?(name)
           @key_up.set([name])
-        elsif down.include?(name)
+        elsif @key_down.__in__?(name)
           @taps << name unless @taps.include?(name)
         else
           @key_held.clear_key(name)

@@ -100,6 +100,27 @@ assert 'taps within one step, repeats under a modifier and release orders leave 
   end
 end
 
+# A replay may bring thousands of key events in one step: what one costs, in objects made,
+# with a hundred keys down (rebuilding the key sets' name lists at every event made 3,174).
+assert 'a key event with a hundred keys down costs a few hundred objects, not a walk of every name' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  fake_engine_tick(rt, ms)
+  # ^, ` and ~ open the console, which would take the keys from the game.
+  codes = (33..125).to_a - [94, 96] + (1073741903..1073741906).to_a + [LSHIFT, RSHIFT]
+  codes.each { |c| rt.key_down_raw(c, 0) }
+  ms = fake_engine_tick(rt, ms + 16)
+  GC.start
+  GC.disable
+  before = ObjectSpace.count_objects[:TOTAL] - ObjectSpace.count_objects[:FREE]
+  50.times { rt.key_down_raw(32, 0); rt.key_up_raw(32, 0) }
+  made = ObjectSpace.count_objects[:TOTAL] - ObjectSpace.count_objects[:FREE] - before
+  GC.enable
+  assert_true made / 100 < 600, "#{made / 100} objects a key event"
+  ms = fake_engine_tick(rt, ms + 16)
+  assert_true rt.args.inputs.keyboard.key_up.truthy_keys.include?(:space)
+end
+
 assert 'key names come from the key code and the modifiers' do
   [[[A_KEY, 0], [:a]], [[A_KEY, 1], [:a, :shift]], [[49, 1], [:exclamation_point, :shift]],
    [[1073742049, 1], [:shift_left, :shift, :shift]], [[LEFT_ARROW, 0x40], [:left, :control]],
