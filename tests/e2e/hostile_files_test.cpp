@@ -108,7 +108,10 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
         o.files = c.files;
         o.files.push_back({ "inputs.txt", std::string(c.input) + "\n" });
         o.fifos = c.fifos;
-        o.timeout_s = 30;
+        // Only a guard against a hang: the costliest case (decoding the JPEGs to their scan
+        // bound, several times over) takes seconds on a quiet machine and many more on a loaded
+        // one, where the faults this holds off took hours.
+        o.timeout_s = 180;
         run = e2e_run(o);
         EXPECT_FALSE(run.timed_out) << c.what;
         EXPECT_EQ(run.signal, 0) << c.what;
