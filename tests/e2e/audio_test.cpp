@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -173,8 +174,15 @@ TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
     // Writing 507 MB and handing it to the mixer takes far longer than two ticks anywhere.
     int loading_ticks = std::atoi(report.c_str() + 1);
     EXPECT_GE(loading_ticks, 2) << report;
-    EXPECT_EQ(report.substr(report.find(',')), ", \"[FFI::CPtr, 0.0, 1.5]\", 2640, 1.5]")
+    size_t last = report.rfind(',');
+    ASSERT_NE(last, std::string::npos) << report;
+    EXPECT_EQ(report.substr(report.find(','), last - report.find(',')), ", \"[FFI::CPtr, 0.0, 1.5]\", 2640")
         << "cptr, length 0.0 and the playtime asked for while it decodes; then its length (" << report << ")";
+    // The mixer may already have played a little of it by the tick that reads it back, more so on
+    // a loaded machine; a sound started from its beginning would read under 1.5.
+    double playtime = std::atof(report.c_str() + last + 1);
+    EXPECT_GE(playtime, 1.5) << report;
+    EXPECT_LT(playtime, 2640.0) << report;
     e2e_cleanup(run);
 
     // Quitting while it decodes: the decoder thread is stopped, and the run ends as any does.
