@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -58,17 +57,16 @@ struct StuckCase
     int signals;         // SIGTERMs sent, 100 ms apart
     int exit_code;
     const char *last_but_one; // "" when the quit is clean
-    double max_seconds;  // from the first signal to the exit
 };
 
 TEST_F(HostileTest, AStuckTickStillQuits)
 {
     const StuckCase cases[] = {
-        // The bounds leave room for a loaded machine; the second signal's still ends well before
-        // the 5 seconds of grace, and the log line says which way the engine quit.
-        { "never returns", false, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 10.0 },
-        { "second signal", false, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 4.0 },
-        { "long but finite", true, 1, 0, "", 5.0 },
+        // The exit status and the log line say which way the engine quit (the grace itself is
+        // counted in unit/base/quit_watch_test.cpp); the run's timeout only ends one that never does.
+        { "never returns", false, 1, 1, "Quitting: the game's tick did not return within 5 seconds." },
+        { "second signal", false, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned." },
+        { "long but finite", true, 1, 0, "" },
     };
     for (const StuckCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,14 +77,14 @@ TEST_F(HostileTest, AStuckTickStillQuits)
         if (c.slow) {
             o.files = { { "slow.txt", "yes" } };
         }
-        std::chrono::steady_clock::time_point signalled{};
+        bool signalled = false;
         int signals = c.signals;
         o.while_running = [&signalled, signals](pid_t pid, const E2eRun &r) {
             if (!e2e_wait_for(r.game_dir + "/running.txt", "yes", 20000)) {
                 return;
             }
             usleep(200 * 1000); // well inside the tick
-            signalled = std::chrono::steady_clock::now();
+            signalled = true;
             for (int i = 0; i < signals; i++) {
                 kill(pid, SIGTERM);
                 wait_until_delivered(pid);
@@ -94,12 +92,10 @@ TEST_F(HostileTest, AStuckTickStillQuits)
             }
         };
         run = e2e_run(o);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        ASSERT_NE(signalled.time_since_epoch().count(), 0) << "the tick never ran";
+        ASSERT_TRUE(signalled) << "the tick never ran";
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.exit_code, c.exit_code);
-        EXPECT_LT(seconds, c.max_seconds);
         std::vector<std::string> lines = log_lines(e2e_read_file(run.install_dir + "/logs/stuck_tick.log"));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_NE(lines.back().find("Logging shutting down"), std::string::npos) << lines.back();
