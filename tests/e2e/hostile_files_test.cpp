@@ -108,7 +108,9 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
         o.files = c.files;
         o.files.push_back({ "inputs.txt", std::string(c.input) + "\n" });
         o.fifos = c.fifos;
-        o.timeout_s = 30;
+        // A hang guard: the costliest case (the JPEG scans, decoded to their bound) takes about
+        // 2.5 s on a quiet machine and passed 30 s with the machine four times over-committed.
+        o.timeout_s = 120;
         run = e2e_run(o);
         EXPECT_FALSE(run.timed_out) << c.what;
         EXPECT_EQ(run.signal, 0) << c.what;

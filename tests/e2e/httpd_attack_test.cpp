@@ -104,8 +104,8 @@ protected:
 // "/tessar/" repeated, or of 510,000 slashes and one byte that is not ASCII before ".rb", to
 // reach the backup route. Each is answered 414 from its request line, never reaches the
 // runtime (whose string walks cost minutes on such text), and the game takes its steps: each
-// answer comes within a few dozen steps of the request, and the game takes 30 more steps after
-// it before the guard's deadline.
+// answer comes in fewer steps than reading the line would take, and the game takes 30 more
+// steps after it before the guard's deadline.
 TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
 {
     struct Probe
@@ -164,7 +164,10 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
         std::string name = std::string(p.from) + " " + p.uri.substr(0, 24) + "...";
         EXPECT_EQ(p.answer.substr(0, 23), "HTTP/1.0 414 sad face\r\n") << name;
         EXPECT_GE(p.steps, 0) << name;
-        EXPECT_LE(p.steps, 60) << name << ": steps from the request to its answer";
+        // The server reads a head at most 1 KiB a poll and polls once a step: reading such a line
+        // to its end before answering would take 500 steps. Answered from its first 4 KiB, it
+        // takes a few dozen, more when the sender is slowed too and this look comes late.
+        EXPECT_LE(p.steps, 400) << name << ": steps from the request to its answer";
         EXPECT_TRUE(p.stepped_after) << name << ": the game stood still after the answer";
         RecordProperty("steps_" + std::to_string(&p - probes.data()), std::to_string(p.steps));
     }

@@ -258,13 +258,20 @@ struct StepClock
     long steps = -1, ms = -1;
 };
 
-// In the per-user directory of a production build, the game directory of a development one.
+// In the per-user directory of a production build, the game directory of a development one. The
+// game truncates the file before it writes it: a read that meets it empty is made again.
 StepClock step_clock(const E2eRun &r, bool production = true)
 {
-    StepClock c;
-    std::istringstream in(e2e_read_file((production ? production_dir(r) : r.game_dir) + "/ticks.txt"));
-    in >> c.steps >> c.ms;
-    return in ? c : StepClock{};
+    for (int attempt = 0; attempt < 50; attempt++) {
+        StepClock c;
+        std::istringstream in(e2e_read_file((production ? production_dir(r) : r.game_dir) + "/ticks.txt"));
+        in >> c.steps >> c.ms;
+        if (in) {
+            return c;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return StepClock{};
 }
 
 // Waits until the game has written a clock at least `steps` past `from`.
