@@ -25,36 +25,70 @@ module Vyr
     MAX_DEPTH = 256
     MAX_SYMBOLS = 4096
 
-    # Byte classes: NAME for letters, digits and _ (and bytes of multi-byte characters, so
-    # that "nilé" is one word), DIGIT for 0-9, SPACE for white space.
-    NAME = Array.new(257, false)
-    DIGIT = Array.new(257, false)
-    SPACE = Array.new(257, false)
-    (48..57).each { |c| NAME[c] = DIGIT[c] = true }
-    (65..90).each { |c| NAME[c] = true }
-    (97..122).each { |c| NAME[c] = true }
-    (128..254).each { |c| NAME[c] = true }
-    NAME[95] = true
-    [32, 9, 10, 11, 12, 13].each { |c| SPACE[c] = true }
-    # Unquoted Symbols are ASCII names; inspect quotes any other.
-    SYMBOL_NAME = NAME.map.with_index { |v, c| v && c < 128 }.freeze
-    NAME.freeze
-    DIGIT.freeze
-    SPACE.freeze
+    # The bytes the reader looks for, by name.
+    BANG = "!".ord
+    QUOTE = '"'.ord
+    HASH_SIGN = "#".ord
+    DOLLAR = "$".ord
+    OPEN_PAREN = "(".ord
+    PLUS = "+".ord
+    COMMA = ",".ord
+    MINUS = "-".ord
+    DOT = ".".ord
+    ZERO = "0".ord
+    NINE = "9".ord
+    COLON = ":".ord
+    LESS = "<".ord
+    EQUALS = "=".ord
+    GREATER = ">".ord
+    QUESTION = "?".ord
+    AT_SIGN = "@".ord
+    BIG_A = "A".ord
+    BIG_E = "E".ord
+    BIG_F = "F".ord
+    BIG_I = "I".ord
+    OPEN_BRACKET = "[".ord
+    BACKSLASH = "\\".ord
+    CLOSE_BRACKET = "]".ord
+    SMALL_A = "a".ord
+    SMALL_E = "e".ord
+    SMALL_F = "f".ord
+    SMALL_X = "x".ord
+    OPEN_BRACE = "{".ord
+    CLOSE_BRACE = "}".ord
     # The reader reads a copy of the text with this byte added, so the loops need no end
     # test: inspect writes 0xFF (never part of UTF-8) as \xFF, so outside a String it
     # refuses like any other stray byte, and inside one only the last byte ends the text.
     END_OF_TEXT = 255
 
+    # Byte classes: NAME for letters, digits and _ (and bytes of multi-byte characters, so
+    # that "nilé" is one word), DIGIT for 0-9, SPACE for white space.
+    NAME = Array.new(257, false)
+    DIGIT = Array.new(257, false)
+    SPACE = Array.new(257, false)
+    (ZERO..NINE).each { |c| NAME[c] = DIGIT[c] = true }
+    ("A".ord.."Z".ord).each { |c| NAME[c] = true }
+    (SMALL_A.."z".ord).each { |c| NAME[c] = true }
+    (0x80...END_OF_TEXT).each { |c| NAME[c] = true }
+    NAME["_".ord] = true
+    " \t\n\v\f\r".each_byte { |c| SPACE[c] = true }
+    # Unquoted Symbols are ASCII names; inspect quotes any other.
+    SYMBOL_NAME = NAME.map.with_index { |v, c| v && c < 0x80 }.freeze
+    NAME.freeze
+    DIGIT.freeze
+    SPACE.freeze
+
     # Operator Symbols the interpreter writes without quotes, longest first so that :<=>
     # is not read as :< followed by "=>".
     OPERATOR_SYMBOLS = %w[[]= === <=> ** == != =~ !~ +@ -@ [] << >> <= >= + - * / % ! ~ < > & | ^ `].freeze
+    # By the byte after the backslash.
     SIMPLE_ESCAPES = {
-      110 => "\n", 116 => "\t", 114 => "\r", 101 => "\e", 97 => "\a", 98 => "\b", 102 => "\f",
-      118 => "\v", 115 => " ", 48 => "\0", 34 => "\"", 92 => "\\", 35 => "#", 39 => "'"
-    }.freeze
-    WORDS = { 110 => ["nil", nil], 116 => ["true", true], 102 => ["false", false],
-              73 => ["Infinity", Float::INFINITY], 78 => ["NaN", Float::NAN] }.freeze
+      "n" => "\n", "t" => "\t", "r" => "\r", "e" => "\e", "a" => "\a", "b" => "\b", "f" => "\f",
+      "v" => "\v", "s" => " ", "0" => "\0", '"' => "\"", "\\" => "\\", "#" => "#", "'" => "'"
+    }.map { |after, char| [after.ord, char] }.to_h.freeze
+    # By their first byte.
+    WORDS = [["nil", nil], ["true", true], ["false", false], ["Infinity", Float::INFINITY],
+             ["NaN", Float::NAN]].map { |word| [word[0].getbyte(0), word] }.to_h.freeze
 
     # What inspect writes as [...] or {...}: an Array or Hash it had already written (shared
     # or recursive). Only a caller that can put the object back asks for this marker.
@@ -86,45 +120,59 @@ module Vyr
       @symbols = {}
     end
 
+    # The loops keep the bytes they look for in locals: a constant is a lookup each time it
+    # is read, a local is not, and these loops run for every value or byte of the text.
     def read
       b = @text
       space = SPACE
+      name = NAME
+      digit = DIGIT
+      colon = COLON
+      quote = QUOTE
+      comma = COMMA
+      dot = DOT
+      equals = EQUALS
+      greater = GREATER
+      open_bracket = OPEN_BRACKET
+      close_bracket = CLOSE_BRACKET
+      open_brace = OPEN_BRACE
+      close_brace = CLOSE_BRACE
       containers = []
       modes = [] # per open container: 0 an Array, 1 a Hash's next key, 2 its value
       keys = []
       i = @pos
       i += 1 while space[b.getbyte(i)]
-      loop do
+      while true
         # One value: a scalar or an empty container, or else a container is opened and the
         # loop goes on with its first element.
         c = b.getbyte(i)
-        if modes[-1] == 1 && NAME[c] && !DIGIT[c] && (colon = label_end(i))
+        if modes[-1] == 1 && name[c] && !digit[c] && (label_colon = label_end(i))
           # key: value, the key a Symbol: the value follows as in any pair.
           @pos = i
-          keys[-1] = symbol(@text.byteslice(i, colon - i))
+          keys[-1] = symbol(@text.byteslice(i, label_colon - i))
           modes[-1] = 2
-          i = colon + 1
+          i = label_colon + 1
           i += 1 while space[b.getbyte(i)]
           next
         end
-        if c == 58
+        if c == colon
           @pos = i + 1
           value = read_symbol
-        elsif c == 34
+        elsif c == quote
           @pos = i + 1
           value = read_string
           # "quoted": value, a Symbol key that needs quotes.
-          if modes[-1] == 1 && b.getbyte(@pos) == 58 && b.getbyte(@pos + 1) != 58
+          if modes[-1] == 1 && b.getbyte(@pos) == colon && b.getbyte(@pos + 1) != colon
             keys[-1] = symbol(value)
             modes[-1] = 2
             i = @pos + 1
             i += 1 while space[b.getbyte(i)]
             next
           end
-        elsif c == 91 || c == 123
+        elsif c == open_bracket || c == open_brace
           refuse("nesting deeper than #{MAX_DEPTH} levels at byte #{i}", i) if containers.length >= MAX_DEPTH
-          array = c == 91
-          repeated = b.getbyte(i + 1) == 46 && @text.byteslice(i, 5) == (array ? "[...]" : "{...}")
+          array = c == open_bracket
+          repeated = b.getbyte(i + 1) == dot && @text.byteslice(i, 5) == (array ? "[...]" : "{...}")
           if repeated && !@repeats
             refuse("a shared or recursive #{array ? 'Array ([...])' : 'Hash ({...})'} at byte #{i} cannot be loaded", i)
           end
@@ -132,7 +180,7 @@ module Vyr
           i += 1 while space[b.getbyte(i)]
           if repeated
             value = REPEATED
-          elsif b.getbyte(i) == (array ? 93 : 125)
+          elsif b.getbyte(i) == (array ? close_bracket : close_brace)
             i += 1
             value = array ? [] : {}
           else
@@ -145,9 +193,9 @@ module Vyr
           @pos = i
           value = read_other(c)
         end
-        i = @pos if c != 91 && c != 123
+        i = @pos if c != open_bracket && c != open_brace
         # Hand the value to the open containers, closing those that end here.
-        loop do
+        while true
           i += 1 while space[b.getbyte(i)]
           if containers.empty?
             refuse("unexpected text after the value at byte #{i}", i) unless i == @length
@@ -157,7 +205,7 @@ module Vyr
           if mode == 1
             keys[-1] = value
             modes[-1] = 2
-            refuse("expected => at byte #{i}", i) unless b.getbyte(i) == 61 && b.getbyte(i + 1) == 62
+            refuse("expected => at byte #{i}", i) unless b.getbyte(i) == equals && b.getbyte(i + 1) == greater
             i += 2
             i += 1 while space[b.getbyte(i)]
             break
@@ -169,12 +217,12 @@ module Vyr
           end
           c = b.getbyte(i)
           i += 1
-          if c == 44
+          if c == comma
             modes[-1] = 1 if mode == 2
             i += 1 while space[b.getbyte(i)]
             break
           end
-          closing = mode == 0 ? 93 : 125
+          closing = mode == 0 ? close_bracket : close_brace
           refuse("expected , or #{closing.chr} at byte #{i - 1}", i - 1) unless c == closing
           value = containers.pop
           modes.pop
@@ -201,16 +249,18 @@ module Vyr
       name = NAME
       i += 1 while name[b.getbyte(i)]
       c = b.getbyte(i)
-      i += 1 if c == 63 || c == 33
-      b.getbyte(i) == 58 && b.getbyte(i + 1) != 58 ? i : nil
+      i += 1 if c == QUESTION || c == BANG
+      b.getbyte(i) == COLON && b.getbyte(i + 1) != COLON ? i : nil
     end
 
     # Numbers, nil, true, false, Infinity, NaN, or a refusal.
     def read_other(c)
-      return read_number if c == 45 || DIGIT[c]
+      return read_number if c == MINUS || DIGIT[c]
       word = WORDS[c]
       return word[1] if word && word?(word[0])
-      refuse("an object written as #<...> at byte #{@pos} cannot be loaded") if c == 35 && @text.getbyte(@pos + 1) == 60
+      if c == HASH_SIGN && @text.getbyte(@pos + 1) == LESS
+        refuse("an object written as #<...> at byte #{@pos} cannot be loaded")
+      end
       refuse_here
     end
 
@@ -219,7 +269,7 @@ module Vyr
     def word?(word)
       return false unless @text.byteslice(@pos, word.length) == word
       after = @text.getbyte(@pos + word.length)
-      return false if NAME[after] || after == 63 || after == 33 || after == 40 || after == 46
+      return false if NAME[after] || after == QUESTION || after == BANG || after == OPEN_PAREN || after == DOT
       @pos += word.length
       true
     end
@@ -230,8 +280,8 @@ module Vyr
       digit = DIGIT
       start = @pos
       i = start
-      if b.getbyte(i) == 45
-        if b.getbyte(i + 1) == 73
+      if b.getbyte(i) == MINUS
+        if b.getbyte(i + 1) == BIG_I
           @pos = i + 1
           return -Float::INFINITY if word?("Infinity")
           @pos = start
@@ -242,22 +292,22 @@ module Vyr
       first = i
       i += 1 while digit[b.getbyte(i)]
       refuse_here if i == first
-      refuse("a number with a leading zero at byte #{start}", start) if b.getbyte(first) == 48 && i - first > 1
+      refuse("a number with a leading zero at byte #{start}", start) if b.getbyte(first) == ZERO && i - first > 1
       float = false
-      if b.getbyte(i) == 46 && digit[b.getbyte(i + 1)]
+      if b.getbyte(i) == DOT && digit[b.getbyte(i + 1)]
         float = true
         i += 2
         i += 1 while digit[b.getbyte(i)]
       end
-      if b.getbyte(i) == 101 || b.getbyte(i) == 69
+      if b.getbyte(i) == SMALL_E || b.getbyte(i) == BIG_E
         float = true
         i += 1
-        i += 1 if b.getbyte(i) == 43 || b.getbyte(i) == 45
+        i += 1 if b.getbyte(i) == PLUS || b.getbyte(i) == MINUS
         exponent = i
         i += 1 while digit[b.getbyte(i)]
         refuse("a malformed exponent at byte #{start}", start) if i == exponent
       end
-      refuse("unexpected text after the number at byte #{start}", start) if NAME[b.getbyte(i)] || b.getbyte(i) == 46
+      refuse("unexpected text after the number at byte #{start}", start) if NAME[b.getbyte(i)] || b.getbyte(i) == DOT
       text = @text.byteslice(start, i - start)
       @pos = i
       return text.to_f if float
@@ -272,24 +322,28 @@ module Vyr
     # An unescaped #{, #$ or #@ would be interpolation in code: refused, not read as text.
     def read_string
       b = @text
+      quote = QUOTE
+      backslash = BACKSLASH
+      hash_sign = HASH_SIGN
+      end_of_text = END_OF_TEXT
       start = @pos
       i = start
       result = nil
-      loop do
+      while true
         c = b.getbyte(i)
-        if c == 34
+        if c == quote
           piece = @text.byteslice(start, i - start)
           @pos = i + 1
           return result ? result << piece : piece
-        elsif c == 92
+        elsif c == backslash
           result = (result || String.new) << @text.byteslice(start, i - start)
           i = read_escape(i + 1, result)
           start = i
-        elsif c == 35
+        elsif c == hash_sign
           n = b.getbyte(i + 1)
-          refuse("code in a String (interpolation) at byte #{i}", i) if n == 123 || n == 36 || n == 64
+          refuse("code in a String (interpolation) at byte #{i}", i) if n == OPEN_BRACE || n == DOLLAR || n == AT_SIGN
           i += 1
-        elsif c == END_OF_TEXT && i >= @length
+        elsif c == end_of_text && i >= @length
           refuse("a String that never ends, from byte #{start - 1}", start - 1)
         else
           i += 1
@@ -305,7 +359,7 @@ module Vyr
         out << simple
         return i + 1
       end
-      if c == 120
+      if c == SMALL_X
         value = hex_digit(@text.getbyte(i + 1))
         refuse("a malformed \\x escape at byte #{i - 1}", i - 1) unless value
         second = hex_digit(@text.getbyte(i + 2))
@@ -320,9 +374,9 @@ module Vyr
     end
 
     def hex_digit(c)
-      return c - 48 if c >= 48 && c <= 57
-      return c - 87 if c >= 97 && c <= 102
-      return c - 55 if c >= 65 && c <= 70
+      return c - ZERO if c >= ZERO && c <= NINE
+      return c - SMALL_A + 10 if c >= SMALL_A && c <= SMALL_F
+      return c - BIG_A + 10 if c >= BIG_A && c <= BIG_F
       nil
     end
 
@@ -341,25 +395,25 @@ module Vyr
       b = @text
       start = @pos
       c = b.getbyte(start)
-      if c == 34
+      if c == QUOTE
         @pos += 1
         return symbol(read_string)
       end
       i = start
-      if c == 64
+      if c == AT_SIGN
         i += 1
-        i += 1 if b.getbyte(i) == 64
-      elsif c == 36
+        i += 1 if b.getbyte(i) == AT_SIGN
+      elsif c == DOLLAR
         i += 1
       end
       c = b.getbyte(i)
-      if SYMBOL_NAME[c] && (!DIGIT[c] || b.getbyte(start) == 36)
+      if SYMBOL_NAME[c] && (!DIGIT[c] || b.getbyte(start) == DOLLAR)
         name = SYMBOL_NAME
         i += 1 while name[b.getbyte(i)]
         # Only plain names end in ?, ! or =; "=>" after a name is the Hash arrow.
-        if i > start && b.getbyte(start) != 64 && b.getbyte(start) != 36
+        if i > start && b.getbyte(start) != AT_SIGN && b.getbyte(start) != DOLLAR
           c = b.getbyte(i)
-          i += 1 if c == 63 || c == 33 || (c == 61 && b.getbyte(i + 1) != 62)
+          i += 1 if c == QUESTION || c == BANG || (c == EQUALS && b.getbyte(i + 1) != GREATER)
         end
         @pos = i
         return symbol(@text.byteslice(start, i - start))

@@ -2,9 +2,11 @@
 // and leave the Hash; malformed ones go at once; the disk driver captures what was mixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -26,30 +28,41 @@ static std::string tone_wav(double seconds, int rate = 44100)
 
 using AudioTest = E2eTest;
 
+// Sound time and the engine's clock both run in real time, and a loaded machine only slows
+// either: the device mixes at most a few buffers ahead of the clock, so no playtime may run more
+// than LOOKAHEAD_S ahead of the clock, and the tone can't end before its half second, less that.
 TEST_F(AudioTest, EntriesPlayReportAndLeaveWhenDoneEvenWithAnUnusableDriver)
 {
+    const double LENGTH_S = 0.5, LOOKAHEAD_S = 0.1;
     for (const char *driver : { "dummy", "no_such_driver" }) {
         E2eOptions o;
         o.fixture = "sounds";
         o.args = { "{game}" };
-        o.files = { { "sounds/tone.wav", tone_wav(0.5) } };
+        o.files = { { "sounds/tone.wav", tone_wav(LENGTH_S) } };
         o.env = { std::string("SDL_AUDIODRIVER=") + driver };
         run = e2e_run(o);
         EXPECT_EQ(run.exit_code, 0) << driver;
         EXPECT_EQ(run.err.find("Startup failure!"), std::string::npos) << driver;
         EXPECT_EQ(e2e_read_file(run.game_dir + "/started.txt"),
-                  "[FFI::CPtr, 0.5, Float, true, false, [:loop, :tone]]")
+                  "[FFI::CPtr, 0.5, Float, Float, false, [:loop, :tone]]")
             << driver << ": missing, malformed and input-less entries are gone; two sources";
-        double playtime = std::atof(e2e_read_file(run.game_dir + "/playtime.txt").c_str());
-        // Sound time runs in real time, ticks only about 60 a second on a busy machine.
-        EXPECT_GT(playtime, 0.1) << driver;
-        EXPECT_LT(playtime, 0.5) << driver;
+        std::istringstream seen(e2e_read_file(run.game_dir + "/playtimes.txt"));
+        double playtime, previous = 0, most = 0;
+        long ms, steps = 0;
+        while (seen >> playtime >> ms) {
+            steps++;
+            EXPECT_GE(playtime, previous) << driver << ", step " << steps;
+            EXPECT_LT(playtime, LENGTH_S) << driver << ", step " << steps;
+            EXPECT_LE(playtime, ms / 1000.0 + LOOKAHEAD_S) << driver << ": ahead of the clock at " << ms << " ms";
+            previous = playtime;
+            most = std::max(most, playtime);
+        }
+        EXPECT_GT(most, 0.0) << driver << ": the playtime never moved in " << steps << " steps";
         std::string gone = e2e_read_file(run.game_dir + "/gone.txt");
         ASSERT_FALSE(gone.empty()) << driver;
-        int gone_at = std::atoi(gone.c_str() + 1);
-        EXPECT_GE(gone_at, 15) << driver << ": about half a second of ticks";
-        EXPECT_LE(gone_at, 60) << driver;
         EXPECT_NE(gone.find("[:loop]"), std::string::npos) << "the looping twin stays: " << gone;
+        long gone_ms = std::atol(gone.c_str() + gone.rfind(' ') + 1);
+        EXPECT_GE(gone_ms, (LENGTH_S - LOOKAHEAD_S) * 1000) << driver << ": gone before it could have played: " << gone;
         e2e_cleanup(run);
     }
 }

@@ -83,7 +83,7 @@ TEST_F(ConsoleTest, OpeningAFileGivesTheOpenerOneArgumentTheFileUrlAndRunsNoShel
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(e2e_read_file(run.game_dir + "/command.txt").rfind("$vyr.openurl(\"file://", 0), 0u)
         << e2e_read_file(run.game_dir + "/command.txt");
-    ASSERT_TRUE(e2e_wait_for(bin + "/args.txt", "", 5000)) << "the opener never ran";
+    ASSERT_TRUE(e2e_wait_for(bin + "/args.txt", "", 30000)) << "the opener never ran";
     std::string expected = "1\n[file://" + run.install_dir + "/dir%20with%20blank/%24%28touch%20x%29.txt]\n";
     EXPECT_EQ(e2e_read_file(bin + "/args.txt"), expected);
     for (const fs::path &where : { fs::path(run.root), fs::path(bin) }) {

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,20 +64,18 @@ struct StuckCase
     int signals;         // SIGTERMs sent, 100 ms apart
     int exit_code;
     const char *last_but_one; // "" when the quit is clean
-    double max_seconds;  // from the first signal to the exit
 };
 
 TEST_F(HostileTest, AStuckTickStillQuits)
 {
     const StuckCase cases[] = {
-        // The bounds leave room for a loaded machine; the second signal's still ends well before
-        // the 5 seconds of grace, and the log line says which way the engine quit.
-        { "never returns", SPINS, 1, 1, "Quitting: the game's tick did not return within 5 seconds.", 10.0 },
-        { "second signal", SPINS, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned.", 4.0 },
+        // The exit status and the log line say which way the engine quit (the grace itself is
+        // counted in unit/base/quit_watch_test.cpp); the run's timeout only ends one that never does.
+        { "never returns", SPINS, 1, 1, "Quitting: the game's tick did not return within 5 seconds." },
+        { "second signal", SPINS, 2, 1, "Quitting: a second SIGTERM arrived before the game's tick returned." },
         // The log is written out while the stuck thread keeps PhysicsFS's lock.
-        { "stuck in a file open", IN_AN_OPEN, 1, 1, "Quitting: the game's tick did not return within 5 seconds.",
-          10.0 },
-        { "long but finite", SLOW, 1, 0, "", 5.0 },
+        { "stuck in a file open", IN_AN_OPEN, 1, 1, "Quitting: the game's tick did not return within 5 seconds." },
+        { "long but finite", SLOW, 1, 0, "" },
     };
     std::string stuck_open = e2e_read_file(TESSAROVEN_STUCK_OPEN_EXT);
     ASSERT_FALSE(stuck_open.empty());
@@ -94,14 +91,14 @@ TEST_F(HostileTest, AStuckTickStillQuits)
             o.files = { { "native/stuck_open.so", stuck_open } };
             o.fifos = { "never_written" };
         }
-        std::chrono::steady_clock::time_point signalled{};
+        bool signalled = false;
         int signals = c.signals;
         o.while_running = [&signalled, signals](pid_t pid, const E2eRun &r) {
             if (!e2e_wait_for(r.game_dir + "/running.txt", "yes", 20000)) {
                 return;
             }
             usleep(200 * 1000); // well inside the tick
-            signalled = std::chrono::steady_clock::now();
+            signalled = true;
             for (int i = 0; i < signals; i++) {
                 kill(pid, SIGTERM);
                 wait_until_delivered(pid);
@@ -109,12 +106,10 @@ TEST_F(HostileTest, AStuckTickStillQuits)
             }
         };
         run = e2e_run(o);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        ASSERT_NE(signalled.time_since_epoch().count(), 0) << "the tick never ran";
+        ASSERT_TRUE(signalled) << "the tick never ran";
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.exit_code, c.exit_code);
-        EXPECT_LT(seconds, c.max_seconds);
         std::vector<std::string> lines = log_lines(e2e_read_file(run.install_dir + "/logs/stuck_tick.log"));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_NE(lines.back().find("Logging shutting down"), std::string::npos) << lines.back();

@@ -60,7 +60,7 @@ TEST_F(HotloadTest, RequiredFilesLoadOnceEachInOrderBeforeBoot)
     E2eOptions o;
     o.fixture = "hotload_require";
     o.args = { "{game}" };
-    o.timeout_s = 30;
+    o.timeout_s = 60;
     run = e2e_run(o);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"),
@@ -76,13 +76,15 @@ TEST_F(HotloadTest, SavesWithinOneSecondAreBothSeenAndASyntaxErrorPausesUntilFix
     E2eOptions o;
     o.fixture = "hotload_watch";
     o.args = { "{game}" };
-    o.timeout_s = 60;
+    o.timeout_s = 150;
     std::string *fail = &failure;
     o.while_running = [fail](pid_t pid, const E2eRun &r) {
         std::string state = r.game_dir + "/state.txt";
         std::string v = r.game_dir + "/app/v.rb";
+        // The engine sees a save at its next poll, once a second of its steps (a few seconds on a
+        // loaded machine): the waits here only end a save that is never seen.
         auto step = [&](const char *what, const std::string &text) {
-            if (fail->empty() && !e2e_wait_for(state, text, 8000)) {
+            if (fail->empty() && !e2e_wait_for(state, text, 20000)) {
                 *fail = std::string(what) + ": state.txt holds \"" + e2e_read_file(state) + "\"";
             }
             return fail->empty();
@@ -107,7 +109,7 @@ TEST_F(HotloadTest, SavesWithinOneSecondAreBothSeenAndASyntaxErrorPausesUntilFix
         }
         if (step("a save 1.2 s after a load", " 4")) {
             write_now(r.game_dir + "/app/main.rb", "def tick(args\n  BROKEN(\n");
-            if (!e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to reload app/main.rb", 8000)) {
+            if (!e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to reload app/main.rb", 20000)) {
                 *fail = "no report of the syntax error";
             }
         }
@@ -167,19 +169,19 @@ TEST_F(HotloadTest, ARuntimeFileOfADevelopmentCheckoutReloadsFromItsComponentFol
     E2eOptions o;
     o.fixture = "hotload_watch";
     o.args = { "{game}" };
-    o.timeout_s = 30;
+    o.timeout_s = 60;
     o.files = { { "tessar/core_ext/top_level.rb", "# the runtime's sources are present\n" } };
     std::string *fail = &failure;
     o.while_running = [fail](pid_t pid, const E2eRun &r) {
         std::string state = r.game_dir + "/state.txt";
-        if (!e2e_wait_for(state, " 1", 8000)) {
+        if (!e2e_wait_for(state, " 1", 20000)) {
             *fail = "never loaded";
         } else {
             std::filesystem::create_directories(r.game_dir + "/tessar/runtime");
             write_now(r.game_dir + "/tessar/runtime/sound_queue.rb",
                       "module Vyr\n  module SoundQueue\n    def hotload_probe\n      \"mixin reloaded\"\n"
                       "    end\n  end\nend\n\ndef version\n  $vyr.hotload_probe\nend\n");
-            if (!e2e_wait_for(state, " mixin reloaded", 8000)) {
+            if (!e2e_wait_for(state, " mixin reloaded", 20000)) {
                 *fail = "the runtime file was never reloaded: state.txt holds \"" + e2e_read_file(state) + "\"";
             }
         }
@@ -195,15 +197,15 @@ TEST_F(HotloadTest, TheMailboxRunsItsCodeOnceAndIsEmptied)
     E2eOptions o;
     o.fixture = "hotload_watch";
     o.args = { "{game}" };
-    o.timeout_s = 30;
+    o.timeout_s = 60;
     std::string *fail = &failure;
     o.while_running = [fail](pid_t pid, const E2eRun &r) {
-        if (!e2e_wait_for(r.game_dir + "/state.txt", " 1", 8000)) {
+        if (!e2e_wait_for(r.game_dir + "/state.txt", " 1", 20000)) {
             *fail = "never loaded";
         } else {
             write_now(r.game_dir + "/app/mailbox.rb",
                       "$vyr.ffi_file.append(\"mail.txt\", \"got #{1 + 1};\")\n");
-            if (!e2e_wait_for(r.game_dir + "/mail.txt", "got 2;", 8000)) {
+            if (!e2e_wait_for(r.game_dir + "/mail.txt", "got 2;", 20000)) {
                 *fail = "the mailbox never ran";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // more polls
@@ -241,10 +243,10 @@ TEST_F(HotloadTest, AProductionRunIgnoresTheMailboxAndBacksNothingUp)
     E2eOptions o;
     o.fixture = "hotload_watch";
     o.args = { "{game}", "--production" };
-    o.timeout_s = 30;
+    o.timeout_s = 60;
     std::string *fail = &failure;
     o.while_running = [fail](pid_t pid, const E2eRun &r) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (production_write_dir(r).empty() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

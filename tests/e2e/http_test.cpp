@@ -88,7 +88,9 @@ TEST(HttpRequests, GamesSeeProgressHeadersAndDataAndTheServerSeesTheBodies)
     E2eRun run = e2e_run(o);
     auto quit_took = std::chrono::steady_clock::now() - result_seen;
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_LT(quit_took, std::chrono::seconds(5)) << "quitting with a request the server never answers";
+    // A hang guard: a quit that waited on the unanswered request would wait out curl's 30 s
+    // low-speed limit; a quick one takes well under a second, a few on a loaded machine.
+    EXPECT_LT(quit_took, std::chrono::seconds(20)) << "quitting with a request the server never answers";
 
     std::string result = e2e_read_file(run.game_dir + "/result.txt");
     // complete, code, written, request total, read, response total, data size

@@ -63,7 +63,7 @@ TEST_F(ServicesTest, FileServicesWorkWithTheGameDirectoryOutsideTheInstallation)
               "game " + run.game_dir + "\n"
               "id services_game");
     EXPECT_FALSE(e2e_file_exists(run.game_dir + "/made"));
-    EXPECT_TRUE(e2e_wait_for(bin + "/opened.txt", url, 5000)) << e2e_read_file(bin + "/opened.txt");
+    EXPECT_TRUE(e2e_wait_for(bin + "/opened.txt", url, 30000)) << e2e_read_file(bin + "/opened.txt");
 }
 
 TEST_F(ServicesTest, AMissingStartupFileEndsTheRunWithStatusOne)

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 
 #include "harness.h"
@@ -43,18 +44,22 @@ TEST_F(StartupTest, AGameDirectoryThatCannotBeMountedIsFatalAndLongReasonsAreCut
     EXPECT_EQ(reason.size(), 255u);
 }
 
-TEST_F(StartupTest, TicksAtAboutSixtyASecondAndQuitsOnRequest)
+// Pacing on the engine's own clock, which a loaded machine only slows: the engine's ticks keep
+// to its 60 Hz grid (one a period, and after a stall at most the second's worth it catches up),
+// and the game's steps are at least 15 ms of that clock apart.
+TEST_F(StartupTest, NeverTicksFasterThanSixtyASecondAndQuitsOnRequest)
 {
     E2eOptions o;
     o.fixture = "ticking";
     o.args = { "{game}" };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0);
-    std::string ticks = e2e_read_file(run.game_dir + "/ticks.txt");
-    ASSERT_FALSE(ticks.empty()) << run.err;
-    int count = std::stoi(ticks);
-    EXPECT_GT(count, 60) << "two seconds at 60 ticks a second, loosely";
-    EXPECT_LT(count, 180);
+    long steps = -1, ticks = -1, ms = -1;
+    std::string seen = e2e_read_file(run.game_dir + "/ticks.txt");
+    ASSERT_EQ(sscanf(seen.c_str(), "%ld %ld %ld", &steps, &ticks, &ms), 3) << seen << run.err;
+    EXPECT_EQ(steps, 120);
+    EXPECT_GE(ms, steps * 15) << "steps of the engine's clock apart";
+    EXPECT_LE(ticks, (ms + 1000) * 60 / 1000 + 2) << ticks << " engine ticks in " << ms << " ms of its clock";
     std::string log = e2e_read_file(run.install_dir + "/logs/ticking.log");
     EXPECT_NE(log.find("* INFO: Quit requested ("), std::string::npos) << log;
 }

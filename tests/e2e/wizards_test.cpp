@@ -107,7 +107,7 @@ TEST_F(WizardsTest, TheSixAnswersRewriteTheFileKeepItsOtherLinesAndPackageTheGam
     std::string log = game_log();
     EXPECT_NE(log.find("#+begin_src\nPackaged mygame into ./builds\n\n#+end_src\n"), std::string::npos) << log;
     EXPECT_NE(run.out.find(run.install_dir + "/builds"), std::string::npos) << "the builds folder is printed";
-    ASSERT_TRUE(e2e_wait_for(bin + "/called.txt", "xdg-open", 5000));
+    ASSERT_TRUE(e2e_wait_for(bin + "/called.txt", "xdg-open", 30000));
     EXPECT_EQ(e2e_read_file(bin + "/called.txt"), "xdg-open https://itch.io/dashboard\n");
 }
 

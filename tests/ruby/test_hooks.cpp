@@ -91,6 +91,14 @@ static mrb_value test_hooks_hash_probes(mrb_state *mrb, mrb_value)
     return mrb_int_value(mrb, (mrb_int)mrb->hash_probes);
 }
 
+// TestHooks.str_walked -> how many bytes the interpreter's String searches and character walks
+// have stepped over, to tell work in proportion to a text from work in its square without
+// timing it.
+static mrb_value test_hooks_str_walked(mrb_state *mrb, mrb_value)
+{
+    return mrb_int_value(mrb, (mrb_int)mrb->str_walked);
+}
+
 // TestHooks.bind_draw: binds the engine's FFI::Draw methods and the native output-list append
 // (replacing any Ruby stand-ins), as start-up does.
 static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
@@ -428,6 +436,7 @@ void test_hooks_register(mrb_state *mrb)
     mrb_define_module_function(mrb, hooks, "arena_index", test_hooks_arena_index, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "symbol_count", test_hooks_symbol_count, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "hash_probes", test_hooks_hash_probes, MRB_ARGS_NONE());
+    mrb_define_module_function(mrb, hooks, "str_walked", test_hooks_str_walked, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "bind_geometry", test_hooks_bind_geometry, MRB_ARGS_NONE());
     mrb_define_module_function(mrb, hooks, "capture_draw", test_hooks_capture_draw, MRB_ARGS_BLOCK());
     mrb_define_module_function(mrb, hooks, "bind_fn", test_hooks_bind_fn, MRB_ARGS_NONE());

@@ -39,14 +39,17 @@ assert 'wrap keeps lines within the width and a long word whole' do
 end
 
 # Walking a UTF-8 text by character index costs a scan from its start for every line: 16,000
-# lines took about 20 seconds that way, a few milliseconds in one pass.
-assert 'wrapping takes time in proportion to the text' do
-  text = (["héllo wörld"] * 16_000).join("\n")
-  started = Time.now
-  lines = String.wrapped_lines(text, 8)
-  assert_true Time.now - started < 5, "16,000 lines took #{Time.now - started} s"
-  assert_equal 32_000, lines.length
-  assert_equal "wörld\n", lines.last
+# lines took about 20 seconds that way, a few milliseconds in one pass. The bytes the
+# interpreter's walks step over count the work: twice the text, about twice the bytes.
+assert 'wrapping walks the text in proportion to its length' do
+  walked = [8_000, 16_000].map do |n|
+    text = (["héllo wörld"] * n).join("\n")
+    before = TestHooks.str_walked
+    lines = String.wrapped_lines(text, 8)
+    assert_equal [2 * n, "wörld\n"], [lines.length, lines.last]
+    TestHooks.str_walked - before
+  end
+  assert_true walked[1] <= walked[0] * 21 / 10 + 64, "bytes walked for 8,000 and 16,000 lines: #{walked}"
 end
 
 assert 'indent_lines, quote, multiline? and the bang helpers' do

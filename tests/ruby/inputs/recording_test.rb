@@ -50,6 +50,7 @@ end
 
 assert 'a recording writes the version, stopped_at, seed, recorded_at and one entry per event' do
   rt, ms = recording_runtime
+  year = Time.now.year
   $recording.start 100
   assert_true $recording.is_recording?
   ms = play_session(rt, ms)
@@ -58,7 +59,8 @@ assert 'a recording writes the version, stopped_at, seed, recorded_at and one en
   assert_false $recording.is_recording?
   lines = replay_lines($fake_files["rec.txt"])
   assert_equal ["replay_version 2.0", "stopped_at 10", "seed 100"], lines[0..2]
-  assert_true lines[3].start_with?("recorded_at #{Time.now.year}-"), lines[3]
+  # A year may end while it records.
+  assert_true [year, Time.now.year].any? { |y| lines[3].start_with?("recorded_at #{y}-") }, lines[3]
   assert_equal ["[:key_down_raw, 97, 0, 2, 1, 2]", "[:key_up_raw, 97, 0, 2, 2, 3]",
                 "[:mouse_move, 100, 700, 2, 3, 3]", "[:mouse_button_pressed, 1, 0, 1, 4, 5]",
                 "[:mouse_wheel, 0, -2, 2, 5, 5]", "[:mouse_button_up, 1, 0, 1, 6, 6]",

@@ -2,6 +2,28 @@
 # report and overlay, and the benchmark's ranking and summaries.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 
+# Runs the block with Time.now reading clock[0]: a callable advances it to say how long it
+# takes, so the benchmark's figures don't depend on what the machine is doing.
+def with_test_clock(clock)
+  class << Time
+    alias_method :__real_now__, :now
+  end
+  Time.define_singleton_method(:now) { Time.at(clock[0]) }
+  yield
+ensure
+  class << Time
+    alias_method :now, :__real_now__
+  end
+end
+
+# The second the rate checks below run in: on the machine's clock, a second could begin between
+# setting the counters and checking them, and add one to the seconds counted.
+CHECK_SECOND = 1_700_000_000
+
+def check_in_second(rt)
+  with_test_clock([CHECK_SECOND.to_f]) { rt.check_framerate }
+end
+
 # A runtime whose counters say: 301 steps over 7 seconds after this check (about 43 per
 # second), falling from 55 at the previous check.
 def slow_runtime(tick_count)
@@ -11,7 +33,7 @@ def slow_runtime(tick_count)
   rt.instance_variable_set(:@tick_speed_count, 300)
   rt.instance_variable_set(:@tick_speed_sum, 7)
   rt.instance_variable_set(:@previous_framerate, 55)
-  rt.instance_variable_set(:@tick_time, Time.now.to_i)
+  rt.instance_variable_set(:@tick_time, CHECK_SECOND)
   $fake_log.clear
   rt
 end
@@ -35,7 +57,7 @@ end
 
 assert 'a falling rate warns after tick 600 unless paused, the console is open or a replay runs' do
   rt = slow_runtime(601)
-  rt.check_framerate
+  check_in_second(rt)
   assert_equal 1, warnings.length
   assert_include warnings[0], "The average FPS was #{rt.current_framerate}.\n"
   assert_include warnings[0], "* INFO: Framerate Diagnostics\n"
@@ -53,12 +75,12 @@ assert 'a falling rate warns after tick 600 unless paused, the console is open o
     next unless setup
     r = slow_runtime(601)
     setup.call(r)
-    r.check_framerate
+    check_in_second(r)
     assert_equal 0, warnings.length, why
   end
   r = slow_runtime(601)
   r.instance_variable_set(:@console, Object.new)
-  r.check_framerate
+  check_in_second(r)
   assert_equal 1, warnings.length, "a console without visible? counts as closed"
 end
 
@@ -66,7 +88,7 @@ assert 'framerate_diagnostics logs the report at the next check when the keyboar
   rt = slow_runtime(10)
   rt.args.inputs.keyboard.has_focus = true
   rt.framerate_diagnostics
-  rt.check_framerate
+  check_in_second(rt)
   assert_equal "================================", log_texts[0]
   report = log_texts[1]
   assert_true report.start_with?("* INFO: Framerate Diagnostics\nYou can display these diagnostics using:\n")
@@ -95,20 +117,6 @@ assert 'the overlay is a translucent solid and five white labels from the top' d
   assert_true prims[5][:text].start_with?("Mouse: ")
   assert_equal [[5, 715, 255, -2, :label], [5, 655, 255, -2, :label]],
                [prims[1], prims[5]].map { |p| [p[:x], p[:y], p[:g], p[:size_enum], p[:primitive_marker]] }
-end
-
-# Runs the block with Time.now reading clock[0]: a callable advances it to say how long it
-# takes, so the benchmark's figures don't depend on what the machine is doing.
-def with_test_clock(clock)
-  class << Time
-    alias_method :__real_now__, :now
-  end
-  Time.define_singleton_method(:now) { Time.at(clock[0]) }
-  yield
-ensure
-  class << Time
-    alias_method :now, :__real_now__
-  end
 end
 
 assert 'benchmark of one callable logs its time; of two too fast to measure, inconclusive' do

@@ -134,6 +134,7 @@ end
 
 assert 'backups: latest copy, archive copies, one change line per source with the later time' do
   rt = fake_runtime
+  started = Time.now.to_i
   $fake_files["app/main.rb"] = "v1"
   rt.backup_create("app/main.rb")
   $fake_files["app/main.rb"] = "v2"
@@ -150,7 +151,7 @@ assert 'backups: latest copy, archive copies, one change line per source with th
   assert_equal 2, lines.length
   latest, time, key = lines[0].split(", ")
   assert_equal ["tmp/src_backup/src_backup_app_main.rb", "app/main.rb"], [latest, key]
-  assert_true time.to_i >= Time.now.to_i - 5
+  assert_true (started..Time.now.to_i).include?(time.to_i), "#{time} outside the seconds it ran in"
   html = $fake_root["tmp/src_backup/src_backup_changes.html"]
   assert_include html, "<a href=\"/src_backup_app_&lt;b&gt;.rb\">app/&lt;b&gt;.rb</a>"
   assert_false html.include?("<b>")

@@ -119,30 +119,39 @@ def mixed_sprite_files(count)
   files
 end
 
-def timed_walk(files)
-  rt = atlas_runtime(files)
-  started = Time.now
-  atlas = rt.get_texture_atlas("sprites")
-  [atlas, Time.now - started]
+# A record of the walk that counts how often it is read.
+class CountedRecord
+  def initialize(record)
+    @record = record
+  end
+
+  def [](key)
+    $record_reads += 1
+    @record[key]
+  end
 end
 
-# Wall time on a shared machine varies, so the walk's growth is what is checked: 8,000
-# files cost about ten times 1,000 (grouping by scanning every record cost about a hundred
-# times; the bound leaves room for a loaded machine, and the two sizes take turns so that
-# both meet the same load).
-assert 'a walk of 8,000 files, groups and singles mixed, grows linearly' do
+# The atlas of the files and how many times the walk read its records of them.
+def counted_walk(files)
+  rt = atlas_runtime(files)
+  make_record = rt.method(:__get_texture_atlas_entry__)
+  rt.define_singleton_method(:__get_texture_atlas_entry__) do |dir, file|
+    CountedRecord.new(make_record.call(dir, file))
+  end
+  $record_reads = 0
+  atlas = rt.get_texture_atlas("sprites")
+  [atlas, $record_reads]
+end
+
+# Grouping by scanning every record for each one read the records about 8,000 times each; read
+# once per group, the reads grow with the files.
+assert 'a walk of 8,000 files, groups and singles mixed, reads its records in proportion to the files' do
   small_files = mixed_sprite_files(1_000)
   files = mixed_sprite_files(8_000)
-  small_s = elapsed_s = nil
-  atlas = nil
-  5.times do
-    small = timed_walk(small_files)[1]
-    atlas, big = timed_walk(files)
-    small_s = small if !small_s || small < small_s
-    elapsed_s = big if !elapsed_s || big < elapsed_s
-  end
+  small_reads = counted_walk(small_files)[1]
+  atlas, reads = counted_walk(files)
   assert_equal files.count { |f| f.end_with?("@200.png") }, atlas.length
   assert_equal ["sprites/d8/s8@200.png", 200], textures(atlas["sprites/d8/s8.png"])[6]
-  assert_true elapsed_s < small_s * 40, "1,000 files #{small_s} s, 8,000 files #{elapsed_s} s"
-  assert_true elapsed_s < 10.0, "#{elapsed_s} s"
+  assert_true reads * small_files.length <= small_reads * files.length * 11 / 10,
+              "#{small_reads} reads for #{small_files.length} files, #{reads} for #{files.length}"
 end

@@ -755,11 +755,13 @@ TEST_F(AudioDeviceTest, TheDiskDriverCapturesTheMixedOutput)
     AudioSource r = file_request("tone.wav");
     AudioSource *s = audio_play_source(&r);
     ASSERT_NE(s, nullptr) << SDL_GetError();
-    for (int i = 0; i < 50 && !s->finished; i++) {
+    // The device plays in real time, slower on a loaded machine: the bound only ends a sound
+    // that never finishes.
+    for (int i = 0; i < 1500 && !s->finished; i++) {
         SDL_Delay(20);
         audio_update_source(s);
     }
-    EXPECT_TRUE(s->finished) << "the sound played out in real time";
+    EXPECT_TRUE(s->finished) << "the sound never played out";
     audio_quit();
     SDL_setenv("SDL_DISKAUDIOFILE", "", 1);
 
@@ -785,7 +787,7 @@ TEST_F(AudioDeviceTest, ASoundStartedWhileTheDeviceOpensInTheBackgroundStillPlay
     AudioSource *s = audio_play_source(&r);
     ASSERT_NE(s, nullptr) << SDL_GetError();
     EXPECT_EQ(audio_init_poll(), 1) << "playing joined the opening thread";
-    for (int i = 0; i < 50 && !s->finished; i++) {
+    for (int i = 0; i < 1500 && !s->finished; i++) {
         SDL_Delay(20);
         audio_update_source(s);
     }

@@ -82,6 +82,18 @@ static HttpClientRequest *new_request(Outcome *o)
     return request;
 }
 
+// Polls until done() holds; false when a generous guard passes first (a stuck transfer).
+static bool wait_for(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 15000; i++) {
+        if (done()) {
+            return true;
+        }
+        SDL_Delay(2);
+    }
+    return done();
+}
+
 static std::string pattern_bytes(size_t n)
 {
     std::string s(n, '\0');
@@ -594,18 +606,19 @@ TEST_F(HttpClientTest, EachDrainIsBoundedAndAnUndrainedTransferWaits)
     TestHttpServer server(std::map<std::string, std::string>{ { "/endless", "HTTP/1.1 200 OK\r\n\r\n" HTTP_TEST_ENDLESS } });
     Outcome o;
     ASSERT_EQ(http_request_get(server.url("/endless").c_str(), nullptr, new_request(&o)), 1);
-    SDL_Delay(1500); // the transfer thread runs ahead of a drain that doesn't come
+    // The transfer thread runs ahead of a drain that doesn't come, until it pauses.
+    ASSERT_TRUE(wait_for([] { return SDL_AtomicGet(&http_client.paused) != 0; })) << "the transfer never paused";
+    SDL_Delay(100); // room to run past the bound, were it not paused
     uint64_t queued = (uint64_t)SDL_AtomicGet(&http_client.queued_bytes);
     EXPECT_GE(queued, HTTP_QUEUED_MAX_BYTES / 2);
     EXPECT_LE(queued, HTTP_QUEUED_MAX_BYTES + 65536);
     http_drain_messages();
     EXPECT_LE(o.body.size(), HTTP_DRAIN_MAX_BYTES + HTTP_CHUNK_BYTES) << "one drain's work is bounded";
     EXPECT_GT(o.body.size(), 0u);
-    for (int i = 0; i < 20; i++) {
+    EXPECT_TRUE(wait_for([&] {
         http_drain_messages();
-        SDL_Delay(10);
-    }
-    EXPECT_GT(o.body.size(), HTTP_QUEUED_MAX_BYTES + 65536) << "the paused transfer went on";
+        return o.body.size() > HTTP_QUEUED_MAX_BYTES + 65536;
+    })) << "the paused transfer never went on: " << o.body.size() << " bytes";
     o.refuse_data_after = (int)o.chunks.size();
     run_until_done({ &o });
     EXPECT_EQ(o.code, -1);
@@ -657,7 +670,10 @@ TEST_F(HttpClientTest, ABodyInOneByteChunksCostsFewMessagesAndABoundedQueue)
 
     Outcome endless;
     ASSERT_EQ(http_request_get(server.url("/endless").c_str(), nullptr, new_request(&endless)), 1);
-    SDL_Delay(1500); // the transfer thread runs ahead of a drain that doesn't come
+    // The transfer thread runs ahead of a drain that doesn't come, until it pauses (a queue that
+    // counted a message's one byte would grow until the wait ends).
+    wait_for([] { return SDL_AtomicGet(&http_client.paused) != 0; });
+    SDL_Delay(100);
     int queued = cmdqueue_count(http_client.queue);
     EXPECT_LE((uint64_t)SDL_AtomicGet(&http_client.queued_bytes), HTTP_QUEUED_MAX_BYTES + 65536);
     EXPECT_LE(queued, (int)(HTTP_QUEUED_MAX_BYTES / CMDBUF_INITIAL_CAPACITY) + 64)
