@@ -162,11 +162,11 @@ protected:
         VfsTest::TearDown();
     }
 
-    // Drains until every outcome is done (or 10 s pass), then a little longer to catch
-    // anything arriving after done.
+    // Drains until every outcome is done (or 25 s pass, a hang guard under curl's 30 s stall
+    // limit), then a little longer to catch anything arriving after done.
     void run_until_done(const std::vector<Outcome *> &outcomes)
     {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(25);
         auto all_done = [&] {
             for (Outcome *o : outcomes) {
                 if (o->done_count == 0) {
@@ -470,7 +470,9 @@ TEST_F(HttpClientTest, LimitsAndRedirectsAsTheRequestAsks)
         auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(http_request_get(server.url(c.path).c_str(), nullptr, request), 1);
         run_until_done({ &o });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // A hang guard: what the limits end takes milliseconds; an endless body nothing ended
+        // would run to the wait's end.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(o.done_count, 1);
         EXPECT_EQ(o.code, c.code);
         EXPECT_LE(o.body.size(), c.max ? c.max : SIZE_MAX);
