@@ -28,21 +28,6 @@ static std::string exchange(const std::string &host, int port, const std::string
     return out;
 }
 
-// The game starts its server once loaded; until then nothing listens.
-static bool wait_for_server(const std::string &host, int port, int timeout_ms)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int s = client_connect(host.c_str(), (uint16_t)port);
-        if (s >= 0) {
-            close(s);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 static std::string post(const std::string &uri, const std::string &headers, const std::string &body)
 {
     return "POST " + uri + " HTTP/1.0\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
@@ -222,7 +207,7 @@ TEST_F(ApiRoutesE2e, RoutesAnswerPagesFilesAndActionsForThisMachineOnly)
     std::string plain_reset, json_reset, head_answer;
     E2eOptions o = options();
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (wait_for_server("127.0.0.1", port, 30000) && wait_for_ticks(r, 120)) {
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && wait_for_ticks(r, 120)) {
             for (Exchange &x : table) {
                 x.got = exchange("127.0.0.1", port, x.request);
             }
@@ -269,7 +254,7 @@ TEST_F(ApiRoutesE2e, AnotherMachineReachesOnlyWhatRemoteHotLoadReads)
     E2eOptions o = options();
     o.args.insert(o.args.end(), { "--set", "httpd.listen_all_interfaces", "true" });
     o.while_running = [&](pid_t pid, const E2eRun &) {
-        if (wait_for_server(outside, port, 30000)) {
+        if (client_wait_for_server(outside.c_str(), (uint16_t)port, 30000)) {
             std::string host = "Host: " + outside + ":" + std::to_string(port) + "\r\n";
             evaluated = exchange(outside, port, post("/tessar/eval/", std::string(JSON) + host,
                                                      "{\"code\": \"$vyr.ffi_file.write('remote.txt', 'x')\"}"));
@@ -317,7 +302,7 @@ TEST_F(ApiRoutesE2e, ManualOnFirstVisitEvalNamesItsPortPagesSayWhichTheyAre)
     E2eOptions o = options();
     o.fixture = "tool_pages";
     o.while_running = [&](pid_t pid, const E2eRun &) {
-        if (wait_for_server("127.0.0.1", port, 30000)) {
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000)) {
             manual = exchange("127.0.0.1", port, "GET /docs.html HTTP/1.0\r\n\r\n");
             for (size_t i = 0; i < pages.size(); i++) {
                 got[i] = exchange("127.0.0.1", port, std::string("GET ") + pages[i].uri + " HTTP/1.0\r\n\r\n");
@@ -354,21 +339,10 @@ static long rss_kib(pid_t pid)
 // A connected socket from the given local address with the request sent, or -1.
 static int send_from(const char *from, int port, const std::string &request)
 {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons((uint16_t)port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
-        if (s >= 0) {
-            close(s);
-        }
-        return -1;
+    int s = client_connect_from(from, (uint16_t)port);
+    if (s >= 0) {
+        client_send(s, request);
     }
-    client_send(s, request);
     return s;
 }
 
@@ -392,7 +366,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
     E2eOptions o = options();
     o.timeout_s = 240;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!wait_for_server("127.0.0.1", port, 30000) || !wait_for_ticks(r, 30)) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !wait_for_ticks(r, 30)) {
             kill(pid, SIGTERM);
             return;
         }
@@ -467,7 +441,7 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
     E2eOptions o = options();
     o.timeout_s = 120;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (wait_for_server("127.0.0.1", port, 30000) && wait_for_ticks(r, 30)) {
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && wait_for_ticks(r, 30)) {
             for (size_t i = 0; i < probes.size(); i++) {
                 int s = send_from(probes[i].from, port, post(probes[i].uri, probes[i].headers, feeds));
                 statuses[i] = s < 0 ? "(refused)" : client_read_all(s, 30000).substr(0, 12);

@@ -49,19 +49,6 @@ bool wait_for_ticks(const E2eRun &r, int at_least)
     return ticks_now(r) >= at_least;
 }
 
-bool wait_for_server(int port)
-{
-    for (int i = 0; i < 600; i++) {
-        int s = client_connect("127.0.0.1", (uint16_t)port);
-        if (s >= 0) {
-            close(s);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 } // namespace
 
 class DevFilesTest : public E2eTest
@@ -108,7 +95,7 @@ TEST_F(DevFilesTest, TheLogPageIsTheWriteRootsLogNeverTheGameFoldersFileOrPipe)
         bool stepped_on = false;
         std::string body;
         o.while_running = [&](pid_t pid, const E2eRun &r) {
-            if (wait_for_server(port) && wait_for_ticks(r, 10)) {
+            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && wait_for_ticks(r, 10)) {
                 status = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + "/tessar/log/", "", &body);
                 before = ticks_now(r);
                 stepped_on = wait_for_ticks(r, before + 30);

@@ -50,41 +50,6 @@ bool wait_for_tick(const E2eRun &r, long target, int guard_s = 60)
     return true;
 }
 
-// A socket connected to 127.0.0.1 from the given local address (127.0.0.2 stands in for
-// another machine), or -1.
-int connect_from(const char *from, int port)
-{
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons((uint16_t)port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
-        if (s >= 0) {
-            close(s);
-        }
-        return -1;
-    }
-    return s;
-}
-
-bool wait_for_server(int port, int timeout_ms)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int s = client_connect("127.0.0.1", (uint16_t)port);
-        if (s >= 0) {
-            close(s);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 class HttpdAttackE2e : public E2eTest
 {
 protected:
@@ -134,14 +99,14 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!wait_for_server(port, 30000) || !wait_for_tick(r, 120)) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !wait_for_tick(r, 120)) {
             kill(pid, SIGTERM);
             return;
         }
         handed_before = game_ticks(r).handed;
         for (Probe &p : probes) {
             long start = game_ticks(r).tick;
-            int s = connect_from(p.from, port);
+            int s = client_connect_from(p.from, (uint16_t)port);
             if (s < 0) {
                 continue;
             }
@@ -206,7 +171,7 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsCostTheGameNoSteps)
                 continue;
             }
             in_flight++;
-            int s = connect_from("127.0.0.2", port);
+            int s = client_connect_from("127.0.0.2", (uint16_t)port);
             if (s >= 0) {
                 std::thread sender([s, &head] { client_send(s, head); });
                 std::string answer = client_read_all(s, 10000);
@@ -220,7 +185,7 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsCostTheGameNoSteps)
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!wait_for_server(port, 30000) || !wait_for_tick(r, 120)) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !wait_for_tick(r, 120)) {
             kill(pid, SIGTERM);
             return;
         }

@@ -84,8 +84,8 @@ static mrb_value test_hooks_symbol_count(mrb_state *mrb, mrb_value)
     return mrb_int_value(mrb, (mrb_int)mrb->symidx);
 }
 
-// TestHooks.hash_probes -> how many buckets the interpreter's Hash lookups and stores have
-// visited, to compare what two sets of keys cost without timing them.
+// TestHooks.hash_probes -> how many buckets the interpreter's Hash lookups and stores and its
+// Symbol table's lookups have visited, to compare what two sets of keys cost without timing them.
 static mrb_value test_hooks_hash_probes(mrb_state *mrb, mrb_value)
 {
     return mrb_int_value(mrb, (mrb_int)mrb->hash_probes);

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 // A connected socket, or -1 with errno (ECONNREFUSED when nothing listens).
 inline int client_connect(const char *host, uint16_t port)
@@ -44,6 +46,43 @@ inline int client_connect(const char *host, uint16_t port)
         return -1;
     }
     return s;
+}
+
+// A socket connected to 127.0.0.1 whose own address is from, another loopback address
+// standing in for a machine on the network; -1 on failure.
+inline int client_connect_from(const char *from, uint16_t port)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
+        if (s >= 0) {
+            close(s);
+        }
+        return -1;
+    }
+    return s;
+}
+
+// Waits until a server accepts connections on host and port (a game starts its own once
+// loaded); false once timeout_ms have passed, a guard against one that never does.
+inline bool client_wait_for_server(const char *host, uint16_t port, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int s = client_connect(host, port);
+        if (s >= 0) {
+            close(s);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 inline bool client_send(int s, const std::string &bytes)

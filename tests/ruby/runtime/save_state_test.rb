@@ -185,17 +185,29 @@ assert 'thrash counters are not saved' do
   assert_false text.include?("__thrash_count__")
 end
 
-assert 'a saved state of 300 entities loads in a bounded time (the benchmark measures it)' do
+# Counts the interpreter's work rather than timing it (bytes its String methods walk, buckets its
+# Hash and Symbol lookups visit, objects it makes): twice the entities cost about twice as much.
+assert 'a saved state loads in work in proportion to its entities (the benchmark times it)' do
   rt = fake_runtime
   state = rt.args.state
-  state.enemies = (0...300).map { |i| Vyr::OpenEntity.new.tap { |e| e.x = i * 4; e.y = 100 + i; e.hp = 10 } }
-  text = rt.serialize_state(state)
-  started = Time.now
-  loaded = rt.deserialize_state(text)
-  elapsed_ms = (Time.now - started) * 1000
-  assert_equal 300, loaded.enemies.length
-  assert_equal 103, loaded.enemies[3].y
-  assert_true elapsed_ms < 5000, "#{elapsed_ms} ms"
+  live = -> { c = ObjectSpace.count_objects; c[:TOTAL] - c[:FREE] }
+  work = [300, 600].map do |count|
+    state.enemies = (0...count).map { |i| Vyr::OpenEntity.new.tap { |e| e.x = i * 4; e.y = 100 + i; e.hp = 10 } }
+    text = rt.serialize_state(state)
+    GC.start
+    GC.disable
+    before = [TestHooks.str_walked, TestHooks.hash_probes, live.call]
+    loaded = rt.deserialize_state(text)
+    spent = [TestHooks.str_walked, TestHooks.hash_probes, live.call].zip(before).map { |a, b| a - b }
+    GC.enable
+    assert_equal count, loaded.enemies.length
+    assert_equal 103, loaded.enemies[3].y
+    spent
+  end
+  assert_true work[0][1] > 0 && work[0][2] > 0
+  work[0].zip(work[1]).each do |half, whole|
+    assert_true whole <= half * 3, "[walked, probes, objects] for 300 entities: #{work[0]}, 600: #{work[1]}"
+  end
 end
 
 # inspect writes an object a second time within one entity's tree as [...] or {...}.
@@ -222,13 +234,14 @@ assert 'an object shared other than by two properties of one entity is refused o
 end
 
 # Interning grew with the square of the Symbols' number: a save of 100,000 keys took 18 s to
-# load in one tick. Now a probe of a hash table; the bound is far above the ~0.1 s it takes.
-assert 'Symbols intern in constant time: 100,000 new ones take far less than 5 seconds' do
+# load in one tick. Now a probe of a hash table kept at most half full, which a miss leaves
+# after a slot or two.
+assert 'Symbols intern in constant time: 100,000 new ones probe a few slots each' do
   names = (0...100_000).map { |i| "saved_key_#{i}" }
-  started = Time.now
+  before = TestHooks.hash_probes
   names.each(&:to_sym)
-  took = Time.now - started
-  assert_true took < 5.0, "100,000 new Symbols took #{took} s"
+  probes = TestHooks.hash_probes - before
+  assert_true probes < 100_000 * 4, "100,000 new Symbols probed #{probes} slots"
   assert_equal :saved_key_99999, "saved_key_99999".to_sym
 end
 

@@ -545,33 +545,12 @@ TEST_F(HttpdTest, APortInUseIsReportedAndTheServerStaysOff)
     EXPECT_EQ(httpd_init(taken), 1) << "a later start may succeed";
 }
 
-// A connected socket whose own address is from, another loopback address standing in for a
-// machine on the network; -1 on failure.
-static int connect_from(const char *from, uint16_t port)
-{
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || connect(s, (sockaddr *)&to, sizeof to) != 0) {
-        if (s >= 0) {
-            close(s);
-        }
-        return -1;
-    }
-    return s;
-}
-
 TEST_F(HttpdTest, PeersElsewhereLeaveSlotsForThisMachineAndMustSendTheirRequestInTime)
 {
     start();
     std::vector<int> flood;
     for (int i = 0; i < 100; i++) {
-        int s = connect_from("127.0.0.2", port);
+        int s = client_connect_from("127.0.0.2", port);
         ASSERT_GE(s, 0);
         client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nX-Drip: "); // a request they may make
         flood.push_back(s);
@@ -657,7 +636,7 @@ TEST_F(HttpdTest, AnswersHeldByAllConnectionsAreBounded)
 static std::string exchange_polling(uint16_t port, const char *from, const std::string &bytes,
                                     std::vector<std::string> *served)
 {
-    int s = strcmp(from, "127.0.0.1") == 0 ? client_connect(from, port) : connect_from(from, port);
+    int s = strcmp(from, "127.0.0.1") == 0 ? client_connect(from, port) : client_connect_from(from, port);
     if (s < 0) {
         return "(no connection)";
     }

@@ -6,42 +6,15 @@
 // start of the text at every step made it grow with the square of the text.
 #include <gtest/gtest.h>
 
-#include <mruby.h>
-#include <mruby/compile.h>
-#include <mruby/string.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-
-static std::string read_data(const char *name)
-{
-    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The answer of code as text, or the exception's report.
-static std::string run(mrb_state *mrb, const std::string &code)
-{
-    mrb_value v = mrb_load_nstring(mrb, code.data(), code.size());
-    if (mrb->exc) {
-        v = mrb_inspect(mrb, mrb_obj_value(mrb->exc));
-        mrb->exc = nullptr;
-        return "raised " + std::string(RSTRING_PTR(v), RSTRING_LEN(v));
-    }
-    v = mrb_obj_as_string(mrb, v);
-    return std::string(RSTRING_PTR(v), RSTRING_LEN(v));
-}
+#include "unit/bare_interpreter.h"
 
 TEST(InterpreterStrings, EveryCaseAnswersWhatItAnsweredBeforeTheWalksChanged)
 {
     mrb_state *mrb = mrb_open();
     ASSERT_NE(mrb, nullptr);
-    std::string expected = read_data("strings/string_cases_expected.txt");
+    std::string expected = bare_interpreter_data("strings/string_cases_expected.txt");
     ASSERT_GT(expected.size(), 50000u) << "tests/data/strings/string_cases_expected.txt";
-    std::istringstream want(expected), got(run(mrb, read_data("strings/string_cases.rb")));
+    std::istringstream want(expected), got(bare_interpreter_run(mrb, bare_interpreter_data("strings/string_cases.rb")));
     std::string w, g;
     int lines = 0, differing = 0;
     while (std::getline(want, w)) {
@@ -70,9 +43,9 @@ struct WalkCase
 static uint64_t walked(mrb_state *mrb, const WalkCase &c, long n)
 {
     std::string setup = "$n = " + std::to_string(n) + "; " + c.setup + "; nil";
-    EXPECT_EQ(run(mrb, setup), "") << c.name;
+    EXPECT_EQ(bare_interpreter_run(mrb, setup), "") << c.name;
     uint64_t before = mrb->str_walked;
-    std::string answer = run(mrb, std::string(c.work) + "; nil");
+    std::string answer = bare_interpreter_run(mrb, std::string(c.work) + "; nil");
     EXPECT_EQ(answer, "") << c.name;
     return mrb->str_walked - before;
 }
@@ -100,8 +73,8 @@ TEST(InterpreterStrings, GsubOverAMegabyteWithAHundredThousandMatchesCostsItsLen
     for (const WalkCase &c : cases) {
         expect_linear(mrb, c, 100000, 10);
     }
-    EXPECT_EQ(run(mrb, "$t.bytesize"), "2800000"); // the last, twice 100,000 pieces of 14 bytes
-    EXPECT_EQ(run(mrb, "$t[-13..-1]"), "1234567é&amp;");
+    EXPECT_EQ(bare_interpreter_run(mrb, "$t.bytesize"), "2800000"); // the last, twice 100,000 pieces of 14 bytes
+    EXPECT_EQ(bare_interpreter_run(mrb, "$t[-13..-1]"), "1234567é&amp;");
     mrb_close(mrb);
 }
 
