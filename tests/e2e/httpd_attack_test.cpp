@@ -130,7 +130,7 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
 // game steps on under the attack. Windows with and without it take turns and the steps of each
 // are recorded, never compared: the attackers' own threads share the machine with the game, so
 // how many steps a window holds says as much about the machine as about the server.
-TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsCostTheGameNoSteps)
+TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsAreRefusedFromTheirLineWhileTheGameSteps)
 {
     // Windows long enough for a head read at the pace of a request that is let in (a few KiB a
     // step) to arrive whole within one.
