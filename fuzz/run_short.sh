@@ -14,9 +14,9 @@ trap 'rm -rf "$WORK"' EXIT
 # instead of counting as a crash of the target.
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
 status=0
-for spec in image:1000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000 httpd:20000 json:10000 state:1000 replay:500 mapping:3000; do
-    name=${spec%%:*}
-    runs=${spec#*:}
+for target in image:1000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000 httpd:20000 json:10000 state:1000 replay:500 mapping:3000; do
+    name=${target%%:*}
+    runs=${target#*:}
     if [ $# -gt 0 ]; then
         case " $* " in
         *" $name "*) ;;

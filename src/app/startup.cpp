@@ -233,7 +233,8 @@ static void prepare_remote_hotload_downloads(const char *write_dir)
     char *dir =
         alloc_printf("%s%s%s", write_dir, n > 0 && write_dir[n - 1] == '/' ? "" : "/", REMOTE_HOTLOAD_DOWNLOADS);
     if (!dir || !PHYSFS_mkdir(REMOTE_HOTLOAD_DOWNLOADS) || !PHYSFS_mount(dir, nullptr, 0)) {
-        log_warn("Engine", "Remote hot load's downloads can't be read: %s", dir ? physfs_error() : "out of memory");
+        log_warn("Engine", "Remote hot load's downloads in %s can't be read: %s", dir ? dir : REMOTE_HOTLOAD_DOWNLOADS,
+                 dir ? physfs_error() : "out of memory");
     }
     SDL_free(dir);
 }

@@ -394,18 +394,6 @@ void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const c
     }
 }
 
-// The size and modification time of a regular file; false for anything else.
-static bool stat_file(const char *path, int64_t *size, int64_t *mtime)
-{
-    PHYSFS_Stat st;
-    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st) || st.filetype != PHYSFS_FILETYPE_REGULAR) {
-        return false;
-    }
-    *size = st.filesize;
-    *mtime = st.modtime;
-    return true;
-}
-
 // Unlinks and frees the refusal remembered for path, if any.
 static void forget_refusal(const char *path)
 {
@@ -557,7 +545,7 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
         }
     }
     int64_t file_size = 0, file_mtime = 0;
-    bool regular = stat_file(path, &file_size, &file_mtime);
+    bool regular = file_size_mtime(path, &file_size, &file_mtime);
     if (regular && refusal_remembered(path, file_size, file_mtime)) {
         SDL_SetError("get_buffer failed!");
         return nullptr;

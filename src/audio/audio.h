@@ -127,7 +127,8 @@ int audio_fill_procedural_buffer(AudioSource *source, uint32_t al_buffer);
 
 // The newest live source (follow prev for older ones), or NULL.
 AudioSource *audio_source_list(void);
-// The cache entry for a path, or NULL when the path was never decoded (does not decode).
+// The cache entry for a path, or NULL when the path was never decoded (does not decode); an entry
+// still decoding on the decoder thread has size, format and buffer 0.
 const AudioCachedBuffer *audio_cache_find(const char *path);
 
 // One decoded sound may take 512 MB (about 45 minutes of 48 kHz stereo); a larger one is

@@ -161,6 +161,6 @@ void audio_cache_drop_loading(AudioCachedBuffer *entry);
 // The decoder thread (audio_loader.cpp). Queues the decoding of entry's file, with its cap at
 // the time; -1 when no thread or memory can be had. Simulation thread.
 int audio_loader_queue(AudioCachedBuffer *entry, size_t max_bytes);
-// Stops the thread (a decode under way is cancelled) and frees every job and what it made. The
-// thread that owns the audio layer, before the context goes.
+// Stops the thread (a decode under way stops at its next check) and frees every job and what it
+// made. The thread that owns the audio layer, before the context goes.
 void audio_loader_quit(void);

@@ -1,12 +1,13 @@
 // audio_loader.cpp - the decoder thread: a sound whose first play would cost the tick more than
 // it may spend is decoded, and uploaded into its OpenAL buffer, here, one sound at a time in the
 // order asked, while the game goes on; audio_finish_loads takes the results in on the simulation
-// thread. The thread starts with the first such sound and ends at audio_quit, which cancels a
-// decode under way. It reads files through the virtual file system and runs no script code.
+// thread. The thread starts with the first such sound and ends at audio_quit, which stops a decode
+// under way at its next check (the MP3 and Vorbis sample loops check; a WAV is SDL's to finish).
+// It reads files through the virtual file system and runs no script code.
 #include <SDL.h>
-#include <physfs.h>
 
 #include "audio/audio_internal.h"
+#include "base/file.h"
 
 // One sound to decode. The decoder thread owns it from the queue until it puts it on the done
 // list; the simulation thread owns it again from there.
@@ -61,12 +62,7 @@ static void free_jobs(AudioLoadJob *job)
 
 static void decode(AudioLoadJob *job)
 {
-    PHYSFS_Stat st;
-    job->regular = PHYSFS_isInit() && PHYSFS_stat(job->path, &st) && st.filetype == PHYSFS_FILETYPE_REGULAR;
-    if (job->regular) {
-        job->size = st.filesize;
-        job->mtime = st.modtime;
-    }
+    job->regular = file_size_mtime(job->path, &job->size, &job->mtime);
     AudioDecodeLimits limits = { job->max_bytes, SIZE_MAX, INT64_MAX, &loader.cancel };
     AudioDecoded decoded;
     int result;

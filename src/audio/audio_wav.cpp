@@ -11,8 +11,11 @@
 #include "base/physfs_rwops.h"
 
 constexpr int WAV_MAX_CHUNKS = 10000; // as many as SDL's loader walks
-// Both walks over the chunk headers (this one and the loader's) read through this much at a time.
-constexpr size_t WAV_READ_AHEAD = 64 * 1024;
+// Both walks over the chunk headers (this one and the loader's) read through this much at a time:
+// enough that a file of many small chunks costs a system call per few hundred of them, and
+// little enough that one of chunks far apart reads 40 MB at most in each walk (10,000 chunks, a
+// buffer filled again after each seek), where 64 KiB read 640 MB in the tick.
+constexpr size_t WAV_READ_AHEAD = 4 * 1024;
 constexpr uint16_t WAV_FORMAT_PCM = 1, WAV_FORMAT_FLOAT = 3, WAV_FORMAT_ALAW = 6, WAV_FORMAT_MULAW = 7,
                    WAV_FORMAT_EXTENSIBLE = 0xFFFE;
 // The fmt chunk's fields as far as an EXTENSIBLE format's subformat GUID, whose first two bytes

@@ -188,6 +188,17 @@ int64_t file_mtime(const char *path)
     return st.modtime;
 }
 
+bool file_size_mtime(const char *path, int64_t *size, int64_t *mtime)
+{
+    PHYSFS_Stat st;
+    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st) || st.filetype != PHYSFS_FILETYPE_REGULAR) {
+        return false;
+    }
+    *size = st.filesize;
+    *mtime = st.modtime;
+    return true;
+}
+
 bool file_exists(const char *path)
 {
     return PHYSFS_isInit() && PHYSFS_getRealDir(path) != nullptr;

@@ -43,6 +43,9 @@ int file_delete_native(const char *directory, const char *name);
 
 // The modification time the virtual file system reports, or -1 when the path can't be stat'ed.
 int64_t file_mtime(const char *path);
+// A regular file's size and modification time, which tell a file that changed from one that did
+// not; false when the path names no regular file or can't be asked.
+bool file_size_mtime(const char *path, int64_t *size, int64_t *mtime);
 // True when a mounted directory or archive holds the path.
 bool file_exists(const char *path);
 

@@ -194,8 +194,8 @@ static void free_ignored()
 
 // The gameid (LOG_DEFAULT_GAMEID when it is empty) as a file name inside logs/: path
 // separators, drive colons and control characters become "_", and so does a name that is "."
-// or ".."; a gameid too long for LOG_FILENAME_MAX is
-// cut, at a character's start.
+// or ".."; a gameid too long for LOG_FILENAME_MAX is cut, at a character's start, and one that
+// leaves nothing then (a run of continuation bytes) is LOG_DEFAULT_GAMEID too.
 static char *default_filename()
 {
     const char *gameid = nullptr;
@@ -213,6 +213,10 @@ static char *default_filename()
         id_len = LOG_FILENAME_MAX - suffix_len;
         while (id_len > 0 && ((unsigned char)gameid[id_len] & 0xC0) == 0x80) {
             id_len--;
+        }
+        if (id_len == 0) {
+            gameid = LOG_DEFAULT_GAMEID;
+            id_len = SDL_strlen(gameid);
         }
     }
     char *name = alloc_printf("%.*s%s", (int)id_len, gameid, LOG_FILENAME_SUFFIX);

@@ -17,7 +17,8 @@ constexpr const char PLATFORM_HTTP_CLIENT_HEADER[] = "X-Tessaroven-Client";
 // the transfer with 0. Only the final response's head is reported (interim and redirect heads
 // are hidden), once, before its first body bytes or at the end of a body-less response. The
 // trailers of a chunked body are counted with that head against its limits (1 MiB, 1000
-// lines; the transfer fails past them) and reported to no event.
+// lines; the transfer fails past them) and reported to no event, except after an empty body,
+// where no body byte has ended the head and they are reported as its last lines.
 struct PlatformHttpEvents
 {
     // PUT only: copies the next upload bytes (at most cap) into buf and answers how many, or
@@ -54,7 +55,9 @@ struct PlatformHttpRequest
     int64_t upload_len; // PUT: the bytes read_upload will supply
     // A redirect is the final answer instead of being followed. Followed or not, a redirect
     // from one host to another whose address is loopback, link-local or private (unless both
-    // are this machine) fails the transfer before the request is sent there.
+    // are this machine) fails the transfer before the request is sent there. The address is
+    // the one connected to: through a proxy (http_proxy and the like) it is the proxy's, and
+    // the rule does not see where the proxy goes.
     bool no_redirects;
 };
 

@@ -3,8 +3,6 @@
 // be loaded. See texture_cache.h for the thread rules.
 #include "render/texture_cache.h"
 
-#include <physfs.h>
-
 #include "base/file.h"
 #include "base/log.h"
 #include "render/image.h"
@@ -194,23 +192,11 @@ static void warn_unloadable(TextureCacheEntry *entry, const char *path)
                     path);
 }
 
-// The file's size and modification time; false when it can't be asked.
-static bool file_stamp(const char *path, int64_t *size, int64_t *mtime)
-{
-    PHYSFS_Stat st;
-    if (!PHYSFS_stat(path, &st)) {
-        return false;
-    }
-    *size = st.filesize;
-    *mtime = st.modtime;
-    return true;
-}
-
 // True when the file is as it was when it last failed to decode.
 static bool still_undecodable(const TextureCacheEntry *entry, const char *path)
 {
     int64_t size = 0, mtime = 0;
-    return entry->decode_failed && file_stamp(path, &size, &mtime) && size == entry->failed_size &&
+    return entry->decode_failed && file_size_mtime(path, &size, &mtime) && size == entry->failed_size &&
            mtime == entry->failed_mtime;
 }
 
@@ -252,7 +238,7 @@ static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *ent
     }
     if (!pixels) {
         // Decoding may have taken long before it failed: not again until the file changes.
-        entry->decode_failed = file_stamp(path, &entry->failed_size, &entry->failed_mtime);
+        entry->decode_failed = file_size_mtime(path, &entry->failed_size, &entry->failed_mtime);
         warn_unloadable(entry, path);
         return nullptr;
     }
@@ -279,8 +265,13 @@ TextureRef texture_load(RenderContext *ctx, const char *path)
     if (entry->texture) {
         return TextureRef{ entry->is_render_target, entry->texture, entry };
     }
-    // Refused for the budget in this frame: not read again until the next.
-    if (entry->refused_frame == ctx->frame_count + 1 || still_undecodable(entry, path)) {
+    // Refused in this frame (for the budget, or as the file that failed to decode, which is asked
+    // after once a frame rather than once a sprite): not read again until the next.
+    if (entry->refused_frame == ctx->frame_count + 1) {
+        return placeholder;
+    }
+    if (still_undecodable(entry, path)) {
+        entry->refused_frame = ctx->frame_count + 1;
         return placeholder;
     }
     SDL_Texture *texture = texture_from_file(ctx, entry, path);

@@ -35,7 +35,7 @@ struct TextureCacheEntry
     int32_t load_warned;    // the file's absence, a failed decode or the budget's refusal was logged
     int32_t from_file;      // the texture was decoded from the image file: counted in the budget
     uint64_t drawn_frame;   // the render context's frame_count when texture_load last gave it out
-    uint64_t refused_frame; // 1 + the frame in which the budget last refused the file; 0: never
+    uint64_t refused_frame; // 1 + the frame in which the file was last refused (budget, or failed decode); 0: never
     int32_t decode_failed;  // the file failed to decode as it was then (size and time below)
     int64_t failed_size, failed_mtime;
     TextureCacheEntry *next;

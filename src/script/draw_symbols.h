@@ -71,7 +71,8 @@ struct DrawSymbols
     int32_t interned; // counts draw_intern_symbols calls (0: never interned)
 };
 
-// Filled once per interpreter by draw_intern_symbols.
+// Filled by draw_intern_symbols for the interpreter it was last called with: one table for the
+// process, which runs one interpreter (a second, as in a test, reads Hashes by these numbers).
 extern DrawSymbols draw_symbols;
 
 // Interns every symbol above for this interpreter. Main thread, at start-up, after the runtime

@@ -10,11 +10,15 @@
 // component declares a small record in its own header (bind_matrix.h: struct MatrixClasses),
 // fills it itself when it binds, and reaches it as engine_classes<MatrixClasses>(ctx). The
 // symbols a component interns for its methods go into the same record: a Symbol's number,
-// like a class, is its interpreter's. The context keeps a fixed row of zero-filled slots; a
-// record type takes the next free slot the first time any context is asked for it, and keeps
-// that slot for every context of the process. So a binding that adds a class edits its own
-// header, a new component adds its own record, and this file changes only if the row runs out
-// (ENGINE_CLASS_SLOTS; start-up stops with a message naming it).
+// like a class, is its interpreter's. One table is not yet kept so: the symbols the drawing
+// side shares (draw_symbols.h: sprite and label keys the encoders and the output walk read)
+// are the process's, interned for the interpreter bound last, which the engine's one is.
+//
+// The context keeps a fixed row of zero-filled slots; a record type takes the next free slot
+// the first time any context is asked for it, and keeps that slot for every context of the
+// process. So a binding that adds a class edits its own header, a new component adds its own
+// record, and this file changes only if the row runs out (ENGINE_CLASS_SLOTS; start-up stops
+// with a message naming it).
 //
 // How code reaches it, one way everywhere: from what it was handed. A function the engine
 // calls takes the context as its first parameter. A bound method is called by the interpreter

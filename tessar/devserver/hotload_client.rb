@@ -25,8 +25,7 @@ module Vyr
     HEX_CHARS = "0123456789abcdefABCDEF".freeze
     # Sets of bytes as String#count patterns, which check a change-list name in one call: what
     # a latest-copy name holds (letters, digits, "_", "." and "-"), and what no source path
-    # holds (backslash, colon and the control characters). Every byte is spelt out: the
-    # interpreter's count leaves the last byte of a range such as "a-z" out.
+    # holds (backslash, colon and the control characters).
     NAME_PATTERN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.\\-".freeze
     PATH_FORBIDDEN_PATTERN = ("\\\\:" + (0..31).map(&:chr).join + 127.chr).freeze
     # A download (a source file, the change list or the boot time) larger than this fails.
@@ -318,15 +317,16 @@ module Vyr
 
     # Reads up to CHANGE_LIST_LINES_PER_STEP of the lines that end in the next
     # CHANGE_LIST_SLICE_BYTES of the list. Bytes are cut with byteslice and lines with split,
-    # which cost what they read (String#index by character would walk the text from its start
-    # on every call).
+    # which cost what they read; split stops after the lines a step reads, leaving the rest of
+    # the slice in one piece (more), read again from the next step's position.
     def read_change_list_slice
       list = local_state.change_list
       text = list[:text]
       slice = text.byteslice(list[:pos], CHANGE_LIST_SLICE_BYTES).to_s
       at_end = list[:pos] + slice.bytesize >= text.bytesize
-      lines = slice.split("\n", -1)
-      rest = at_end ? "" : lines.pop.to_s
+      lines = slice.split("\n", CHANGE_LIST_LINES_PER_STEP + 1)
+      more = lines.length > CHANGE_LIST_LINES_PER_STEP
+      rest = more || !at_end ? lines.pop.to_s : ""
       if !at_end && lines.empty?
         # No line end in a whole slice: the line is too long to be a change; skip to its end.
         skip_change_line(rest, "the line is longer than #{CHANGE_LIST_SLICE_BYTES} bytes") unless list[:long_line]
@@ -334,8 +334,7 @@ module Vyr
         list[:pos] += slice.bytesize
         return
       end
-      count = lines.length < CHANGE_LIST_LINES_PER_STEP ? lines.length : CHANGE_LIST_LINES_PER_STEP
-      count.times do |i|
+      lines.length.times do |i|
         return finish_change_list(list, true) if list[:lines] >= CHANGE_LIST_LINES_MAX
         list[:lines] += 1
         line = lines[i]
@@ -346,7 +345,7 @@ module Vyr
         end
         read_change_line(line)
       end
-      finish_change_list(list) if at_end && count == lines.length
+      finish_change_list(list) if at_end && !more
     end
 
     # A list cut short at CHANGE_LIST_LINES_MAX lines is said so once a run: the same list comes

@@ -75,8 +75,7 @@ module Docs
 
   HTML_ESCAPES = [["&", "&amp;"], ["<", "&lt;"], [">", "&gt;"], ["\"", "&quot;"], ["'", "&#39;"]].freeze
 
-  # A new text. Split and join, which search bytes: the interpreter's gsub looks for each match
-  # from the start of the text again, so a text of many "&" cost the square of its length.
+  # A new text, each escape made by splitting at its character and joining.
   def self.escape_html(text)
     HTML_ESCAPES.inject(text.to_s.dup) { |out, (from, to)| out.include?(from) ? out.split(from, -1).join(to) : out }
   end
@@ -184,13 +183,20 @@ module Docs
   end
 
   # How often word occurs in text, at most limit: a short word counts only where a word
-  # starts, a longer one anywhere. Both are lower case.
+  # starts, a longer one anywhere. Both are lower case. The byte before each hit is the last of
+  # the text between hits (the word's own last byte where two hits touch): index answers
+  # characters, which name another byte once a text holds a character of several.
   def __docs_word_count__(text, word, limit)
+    pieces = text.split(word, -1)
+    hits = pieces.length - 1
+    return hits < limit ? hits : limit if word.length > SEARCH_SHORT_WORD
     count = 0
-    at = 0
-    while count < limit && (i = text.index(word, at))
-      count += 1 if word.length > SEARCH_SHORT_WORD || i == 0 || !__docs_word_byte__?(text.getbyte(i - 1))
-      at = i + word.length
+    n = 0
+    while n < hits && count < limit
+      piece = pieces[n]
+      before = piece.empty? ? (n == 0 ? nil : word.getbyte(-1)) : piece.getbyte(-1)
+      count += 1 if before.nil? || !__docs_word_byte__?(before)
+      n += 1
     end
     count
   end

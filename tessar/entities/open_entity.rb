@@ -26,7 +26,9 @@ module Vyr
                             :autocomplete_methods, :method_missing].freeze
 
     # Names already looked at by __read_back__, and the readers method_missing generated.
-    # Kept across a reload of this file: the methods they describe are still defined.
+    # Kept across a reload of this file, so that a method is wrapped once: a reload that defines
+    # one of this class's own methods again (merge, meta) puts the plain method back, and a
+    # property of that name reads back again only in a new run.
     READ_BACK_CHECKED = {} unless const_defined?(:READ_BACK_CHECKED)
     GENERATED_READERS = {} unless const_defined?(:GENERATED_READERS)
 

@@ -28,7 +28,7 @@ module Vyr
 
     # Writing a key through its accessor can add a name, so the cached name list goes then.
     KEY_NAMES.each do |name|
-      ivar = "@#{name}"
+      ivar = :"@#{name}"
       define_method("#{name}=") do |value|
         @scrubbed_ivars = nil unless instance_variable_defined?(ivar)
         instance_variable_set(ivar, value)

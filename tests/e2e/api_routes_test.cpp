@@ -51,25 +51,6 @@ static std::string head(const std::string &build_id, int status, const std::vect
            "\r\nConnection: close\r\nX-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n" + own + "\r\n";
 }
 
-// The game rewrites the file every ten ticks, so a read can fall between the truncation and
-// the write: an empty read is tried again.
-static int ticks_now(const E2eRun &r)
-{
-    std::string text;
-    for (int i = 0; i < 20 && (text = e2e_read_file(r.game_dir + "/ticks.txt")).empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return atoi(text.c_str());
-}
-
-static bool wait_for_ticks(const E2eRun &r, int at_least)
-{
-    for (int i = 0; i < 300 && ticks_now(r) < at_least; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ticks_now(r) >= at_least;
-}
-
 struct Exchange
 {
     const char *name;
@@ -207,18 +188,18 @@ TEST_F(ApiRoutesE2e, RoutesAnswerPagesFilesAndActionsForThisMachineOnly)
     std::string plain_reset, json_reset, head_answer;
     E2eOptions o = options();
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && wait_for_ticks(r, 120)) {
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 120, 30000)) {
             for (Exchange &x : table) {
                 x.got = exchange("127.0.0.1", port, x.request);
             }
             head_answer = exchange("127.0.0.1", port, "HEAD / HTTP/1.0\r\n\r\n");
-            before_plain_reset = ticks_now(r);
+            before_plain_reset = e2e_ticks(r);
             plain_reset = exchange("127.0.0.1", port, post("/tessar/reset/", "", "{}"));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            after_plain_reset = ticks_now(r);
+            after_plain_reset = e2e_ticks(r);
             json_reset = exchange("127.0.0.1", port, post("/tessar/reset/", JSON, "{}"));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            after_reset = ticks_now(r);
+            after_reset = e2e_ticks(r);
         }
         kill(pid, SIGTERM);
     };
@@ -366,7 +347,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
     E2eOptions o = options();
     o.timeout_s = 240;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !wait_for_ticks(r, 30)) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 30, 30000)) {
             kill(pid, SIGTERM);
             return;
         }
@@ -441,7 +422,7 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
     E2eOptions o = options();
     o.timeout_s = 120;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && wait_for_ticks(r, 30)) {
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 30, 30000)) {
             for (size_t i = 0; i < probes.size(); i++) {
                 int s = send_from(probes[i].from, port, post(probes[i].uri, probes[i].headers, feeds));
                 statuses[i] = s < 0 ? "(refused)" : client_read_all(s, 30000).substr(0, 12);

@@ -31,24 +31,6 @@ std::vector<std::string> names_in(const std::string &dir)
 
 constexpr size_t MIB = 1024 * 1024;
 
-// The tick count the game last wrote; a read between the truncation and the write is tried again.
-int ticks_now(const E2eRun &r)
-{
-    std::string text;
-    for (int i = 0; i < 20 && (text = e2e_read_file(r.game_dir + "/ticks.txt")).empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return atoi(text.c_str());
-}
-
-bool wait_for_ticks(const E2eRun &r, int at_least)
-{
-    for (int i = 0; i < 600 && ticks_now(r) < at_least; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ticks_now(r) >= at_least;
-}
-
 } // namespace
 
 class DevFilesTest : public E2eTest
@@ -95,10 +77,10 @@ TEST_F(DevFilesTest, TheLogPageIsTheWriteRootsLogNeverTheGameFoldersFileOrPipe)
         bool stepped_on = false;
         std::string body;
         o.while_running = [&](pid_t pid, const E2eRun &r) {
-            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && wait_for_ticks(r, 10)) {
+            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 10, 30000)) {
                 status = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + "/tessar/log/", "", &body);
-                before = ticks_now(r);
-                stepped_on = wait_for_ticks(r, before + 30);
+                before = e2e_ticks(r);
+                stepped_on = e2e_wait_for_ticks(r, before + 30, 30000);
             }
             kill(pid, SIGTERM);
         };

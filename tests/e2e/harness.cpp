@@ -239,6 +239,32 @@ bool e2e_wait_for(const std::string &path, const std::string &text, int timeout_
     return false;
 }
 
+std::string e2e_ticks_line(const E2eRun &run)
+{
+    std::string text;
+    for (int i = 0; i < 20 && (text = e2e_read_file(run.game_dir + "/ticks.txt")).empty(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return text;
+}
+
+long e2e_ticks(const E2eRun &run)
+{
+    return std::atol(e2e_ticks_line(run).c_str());
+}
+
+bool e2e_wait_for_ticks(const E2eRun &run, long at_least, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (e2e_ticks(run) < at_least) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 E2ePng e2e_load_png(const std::string &path)
 {
     E2ePng png;

@@ -65,6 +65,13 @@ std::string e2e_read_file(const std::string &path); // "" when missing
 bool e2e_file_exists(const std::string &path);
 // Polls until the file exists and contains the text (any content when text is empty).
 bool e2e_wait_for(const std::string &path, const std::string &text, int timeout_ms);
+// The line the tick-counting games keep in their folder's ticks.txt, its first number their tick
+// count: they rewrite it as they step, so a read that meets it between the truncation and the
+// write is tried again. e2e_wait_for_ticks polls until the count reaches at_least; false once
+// timeout_ms have passed, a guard against a game that stands still.
+std::string e2e_ticks_line(const E2eRun &run);
+long e2e_ticks(const E2eRun &run);
+bool e2e_wait_for_ticks(const E2eRun &run, long at_least, int timeout_ms);
 
 struct E2ePng
 {

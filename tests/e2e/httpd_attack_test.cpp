@@ -29,25 +29,8 @@ struct GameTicks
 GameTicks game_ticks(const E2eRun &r)
 {
     GameTicks t;
-    std::string text;
-    for (int i = 0; i < 20 && (text = e2e_read_file(r.game_dir + "/ticks.txt")).empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    sscanf(text.c_str(), "%ld %ld %ld", &t.tick, &t.handed, &t.longest_ms);
+    sscanf(e2e_ticks_line(r).c_str(), "%ld %ld %ld", &t.tick, &t.handed, &t.longest_ms);
     return t;
-}
-
-// Waits until the game has ticked to at least target; false at the guard's deadline.
-bool wait_for_tick(const E2eRun &r, long target, int guard_s = 60)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guard_s);
-    while (game_ticks(r).tick < target) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 class HttpdAttackE2e : public E2eTest
@@ -99,7 +82,7 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !wait_for_tick(r, 120)) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
             kill(pid, SIGTERM);
             return;
         }
@@ -116,7 +99,7 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
             p.steps = game_ticks(r).tick - start;
             sender.join();
             close(s);
-            p.stepped_after = wait_for_tick(r, game_ticks(r).tick + 30);
+            p.stepped_after = e2e_wait_for_ticks(r, game_ticks(r).tick + 30, 60000);
         }
         GameTicks t = game_ticks(r);
         handed_after = t.handed;
@@ -147,7 +130,7 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
 // game steps on under the attack. Windows with and without it take turns and the steps of each
 // are recorded, never compared: the attackers' own threads share the machine with the game, so
 // how many steps a window holds says as much about the machine as about the server.
-TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsCostTheGameNoSteps)
+TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsAreRefusedFromTheirLineWhileTheGameSteps)
 {
     // Windows long enough for a head read at the pace of a request that is let in (a few KiB a
     // step) to arrive whole within one.
@@ -185,7 +168,7 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsCostTheGameNoSteps)
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !wait_for_tick(r, 120)) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
             kill(pid, SIGTERM);
             return;
         }

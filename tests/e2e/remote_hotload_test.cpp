@@ -760,7 +760,7 @@ TEST_F(RemoteHotloadTest, OneRunWritesAtMost256MiBThenStopsFollowing)
 // steps per second of their clocks are recorded, never compared: two engines side by side on a
 // shared machine differ by what the machine is doing, and the lines a step reads are what holds
 // its cost down on any machine.
-TEST_F(RemoteHotloadTest, AChangeListOf60000LinesCostsTheFollowerNoSteps)
+TEST_F(RemoteHotloadTest, AChangeListOf60000LinesIsReadAFewDozenLinesAStepWhileTheFollowerSteps)
 {
     std::string list;
     for (int i = 0; i < 60000; i++) {
@@ -831,7 +831,7 @@ TEST_F(RemoteHotloadTest, AChangeListOf60000LinesCostsTheFollowerNoSteps)
 
 // A development machine, or something posing as one, whose boot time ends in trailer lines
 // without end, twice: each boot request fails at the head's limits and is asked again, the
-// follower's memory stays within tens of MB of where it was, and the third answer is taken.
+// follower's memory stays within tens of MB of where it was, and a third request is made.
 TEST_F(RemoteHotloadTest, EndlessTrailersFailTheBootRequestAndLeaveMemoryAsItWas)
 {
     standin = standin_start({

@@ -237,6 +237,16 @@ assert "search words select entries of the receiver: names first, then texts, ea
   assert_true Kernel.__docs_search_results__("mouse").any? { |e| e.include?("[[Vyr::Mouse.docs_class]]") }
 end
 
+# The byte before a hit is what tells a word's start: a text holding characters of several bytes
+# read the wrong one when a hit's character position was taken for a byte position.
+assert "a short word counts where a word starts, whatever characters come before it" do
+  [["map the map", "map", 10, 2], ["éé map", "map", 10, 1], ["ééé remap", "map", 10, 0], ["²map §map", "map", 10, 0],
+   ["mapmap", "map", 10, 1], ["map, map; map", "map", 2, 2], ["", "map", 10, 0], ["éé sprite", "sprite", 10, 1],
+   ["sprites sprite", "sprite", 1, 1]].each do |text, word, limit, count|
+    assert_equal count, Kernel.__docs_word_count__(text, word, limit), [text, word, limit].inspect
+  end
+end
+
 # What an author asks in the first week, in short words and long: the topic that answers it
 # comes first, from the console's search and from $vyr.docs_search alike.
 assert "each question finds the topic that answers it first" do

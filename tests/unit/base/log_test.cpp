@@ -295,6 +295,8 @@ TEST_F(LogTest, FileNameComesFromTheGameIdAndStaysInsideLogs)
         // Cut to 128 bytes with the suffix, at a character's start.
         { std::string(300, 'g'), "logs/" + std::string(124, 'g') + ".log" },
         { "x" + e_acutes, "logs/x" + e_acutes.substr(0, 122) + ".log" },
+        // Continuation bytes alone: the cut leaves nothing, which is no name.
+        { std::string(300, '\x80'), "logs/hello-SDL.log" },
     };
     for (const Case &c : cases) {
         log_shutdown();

@@ -1,8 +1,9 @@
 // What each interpreter's context keeps of its own. A frame's draw-command buffers belong to the
 // context they were handed to: FFI::Draw's methods write into their own interpreter's frame,
 // top-level commands written during the passes follow that frame's passes, and nothing is
-// written once the frame is handed over. The bindings' class handles and symbols are each
-// interpreter's: bound in two interpreters, each one's methods answer with its own.
+// written once the frame is handed over. The bindings' class handles and the symbols their
+// records hold are each interpreter's: bound in two interpreters, each one's methods answer with
+// its own (the drawing side's shared symbol table, draw_symbols.h, is still the process's).
 #include <gtest/gtest.h>
 
 #include <mruby.h>
