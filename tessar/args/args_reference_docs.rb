@@ -29,9 +29,12 @@ ReferenceDocs.add(Vyr::Args, "args", [
    "puts args.cvars[\"game_metadata.version\"]"],
   ["passes", "The render targets to draw this tick, in the order they were asked for.",
    "args.outputs.labels << { x: 10, y: 30, text: \"\#{args.passes.length} targets\" }"],
-  ["render_target", "A render target by name (made on first use each tick): draw into it, then draw it as a sprite.",
-   "args.render_target(:minimap).solids << { x: 0, y: 0, w: 100, h: 100, r: 200 }\n" \
-   "args.outputs.sprites << { x: 1100, y: 540, w: 160, h: 160, path: :minimap }"],
+  ["render_target", "A render target by name (made on first use each tick, the screen's size until its ~w~ and ~h~ are set): " \
+                    "draw into it, then draw it as a sprite.",
+   "def tick args\n  minimap = args.render_target(:minimap)\n  minimap.w = 100\n  minimap.h = 100\n" \
+   "  minimap.solids << { x: 0, y: 0, w: 100, h: 100, r: 200 }\n" \
+   "  minimap.solids << { x: 45, y: 45, w: 10, h: 10, r: 255, g: 255, b: 255 }\n" \
+   "  args.outputs.sprites << { x: 1100, y: 540, w: 160, h: 160, path: :minimap }\nend"],
   ["render_targets", "The render targets asked for this tick, by name.", "args.render_targets.keys"],
   ["clear_render_targets", "Forgets this tick's render targets.", "args.clear_render_targets"],
   ["render_targets_clear", "The same as ~clear_render_targets~.", "args.render_targets_clear"],

@@ -115,6 +115,7 @@ True when the Array includes any of the arguments.
 
 #+begin_src
   def tick args
+    args.state.player_x ||= 640
     if args.inputs.keyboard.truthy_keys.include_any?(:a, :left)
       args.state.player_x -= 1
     end

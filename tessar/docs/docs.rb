@@ -116,9 +116,10 @@ module Docs
   def __docs_search_help_text__
     "* DOCS: How To Search The Docs\n" \
     "Search with words: a topic whose name holds one of them comes first, then every topic whose\n" \
-    "text holds them all; the topics that hold them most come first in each. A word of three\n" \
-    "letters or fewer (~key~, ~ogg~, ~fps~) is found where a word starts: ~map~ finds ~map~ and\n" \
-    "~map_with_index~, not ~bitmap~. Eight words at most count.\n" \
+    "text holds them all; the topics that hold them most come first in each. A topic that holds\n" \
+    "a word only inside a longer one (~order~ in ~border~) comes after those that hold the word\n" \
+    "itself. A word of three letters or fewer (~key~, ~ogg~, ~fps~) is found where a word starts:\n" \
+    "~map~ finds ~map~ and ~map_with_index~, not ~bitmap~. Eight words at most count.\n" \
     "#+begin_src\n" \
     "  docs_search \"sprite render target\"\n" \
     "#+end_src\n" \
@@ -182,38 +183,41 @@ module Docs
     (byte >= 48 && byte <= 57) || (byte >= 65 && byte <= 90) || (byte >= 97 && byte <= 122) || byte >= 128
   end
 
-  # How often word occurs in text, at most limit: a short word counts only where a word
-  # starts, a longer one anywhere. Both are lower case. The byte before each hit is the last of
-  # the text between hits (the word's own last byte where two hits touch): index answers
-  # characters, which name another byte once a text holds a character of several.
-  def __docs_word_count__(text, word, limit)
+  # How often word occurs in text, at most limit times each: where a word starts, and anywhere
+  # (inside a longer word too: "order" in "border"). Both are lower case. The byte before each
+  # hit is the last of the text between hits (the word's own last byte where two hits touch):
+  # index answers characters, which name another byte once a text holds a character of several.
+  def __docs_word_hits__(text, word, limit)
     pieces = text.split(word, -1)
     hits = pieces.length - 1
-    return hits < limit ? hits : limit if word.length > SEARCH_SHORT_WORD
-    count = 0
+    starts = 0
     n = 0
-    while n < hits && count < limit
+    while n < hits && starts < limit
       piece = pieces[n]
       before = piece.empty? ? (n == 0 ? nil : word.getbyte(-1)) : piece.getbyte(-1)
-      count += 1 if before.nil? || !__docs_word_byte__?(before)
+      starts += 1 if before.nil? || !__docs_word_byte__?(before)
       n += 1
     end
-    count
+    [starts, hits < limit ? hits : limit]
   end
 
-  # A word the topic's name holds: one of its parts starts with it ("quit" in request_quit,
-  # "font" in fonts_and_text), or a longer word is inside it.
-  def __docs_name_holds__(parts, name, word)
-    parts.any? { |part| part.start_with?(word) } || (word.length > SEARCH_SHORT_WORD && name.include?(word))
+  # How often word occurs in text, at most limit: a short word counts only where a word
+  # starts, a longer one anywhere.
+  def __docs_word_count__(text, word, limit)
+    starts, anywhere = __docs_word_hits__(text, word, limit)
+    word.length > SEARCH_SHORT_WORD ? anywhere : starts
   end
 
-  # Words select a topic when its name holds any of them (these come first) or its text holds
-  # them all; a block selects by the topic's whole text (and, taking two parameters, a Hash
-  # whose m is the topic's name), in the manual's order. Topics of words come by how well they
-  # answer them: a name that is all the words, then each word a name holds, a heading holds,
-  # and how often the text holds it (up to ten times), each weighed by how rare the word is
-  # in the manual, so "how to quit" ranks on "quit". The manual's order breaks ties. Nothing
-  # is kept between searches: the texts are made and read afresh each time.
+  # Words select a topic when its name holds any of them or its text holds them all; a block
+  # selects by the topic's whole text (and, taking two parameters, a Hash whose m is the topic's
+  # name), in the manual's order. Topics of words come in three tiers: those with a word at the
+  # start of a part of their name, then those that hold every word as a word (where a word
+  # starts: "layer" in "layers"), then those that hold one only inside a longer word ("layer"
+  # in "player"). In a tier they come by how well they answer: a name that is all the words,
+  # then each word a name holds, a heading of the topic holds, and how often the text holds it
+  # where a word starts (up to ten times; a tenth for each hit inside a word), each weighed by
+  # how rare the word is in the manual, so "how to quit" ranks on "quit". The manual's order
+  # breaks ties. Nothing is kept between searches: the texts are made and read afresh each time.
   def __docs_search_results__(words = nil, summary_length = SEARCH_SUMMARY_LENGTH, &block)
     words = nil if words && words.to_s.strip.empty?
     return [__docs_search_help_text__] if words.nil? && block.nil?
@@ -231,23 +235,36 @@ module Docs
         name = name[5..-1] if name.start_with?("docs_")
         parts = name.split("_")
         lower = text.downcase
-        heading = lower.split("\n", 2)[0].to_s
+        # Per word: whether a part of the name starts with it ("quit" in request_quit, "font"
+        # in fonts_and_text), whether the name holds it at all (a longer word anywhere in it),
+        # and how often the text holds it where a word starts and anywhere.
         found = search_words.map do |w|
-          [__docs_name_holds__(parts, name, w), __docs_word_count__(heading, w, 1), __docs_word_count__(lower, w, 10)]
+          starts, anywhere = __docs_word_hits__(lower, w, 10)
+          short = w.length <= SEARCH_SHORT_WORD
+          anywhere = starts if short
+          part_start = parts.any? { |part| part.start_with?(w) }
+          [part_start, part_start || (!short && name.include?(w)), starts, anywhere]
         end
-        found.each_with_index { |(named, _, count), i| held_by[i] += 1 if named || count > 0 }
-        named = found.any? { |f| f[0] }
-        next unless named || found.all? { |f| f[2] > 0 }
-        topics << [named, name == exact, found, topics.length, klass, m, text]
+        found.each_with_index { |(_, named, _, anywhere), i| held_by[i] += 1 if named || anywhere > 0 }
+        next unless found.any? { |f| f[1] } || found.all? { |f| f[3] > 0 }
+        tier = if found.any? { |f| f[0] }
+                 0
+               else
+                 found.all? { |f| f[2] > 0 } ? 1 : 2
+               end
+        # Only a topic found reads its headings: its own and those of its sections.
+        headings = lower.split("\n").select { |line| line.start_with?("*") }.join("\n")
+        found.each_with_index { |f, i| f << __docs_word_hits__(headings, search_words[i], 1)[0] }
+        topics << [tier, name == exact, found, topics.length, klass, m, text]
       end
     end
     weights = held_by.map { |n| Math.log((walked + 1.0) / (n + 1)) + 0.1 }
-    scored = topics.map do |named, whole, found, order, klass, m, text|
+    scored = topics.map do |tier, whole, found, order, klass, m, text|
       score = whole ? 10_000.0 : 0.0
-      found.each_with_index do |(in_name, in_heading, count), i|
-        score += weights[i] * ((in_name ? 1000 : 0) + in_heading * 100 + count)
+      found.each_with_index do |(_, named, starts, anywhere, in_heading), i|
+        score += weights[i] * ((named ? 1000 : 0) + in_heading * 100 + starts + (anywhere - starts) / 10.0)
       end
-      [named ? 0 : 1, -score, order, klass, m, text]
+      [tier, -score, order, klass, m, text]
     end
     scored.sort { |l, r| (l[0] <=> r[0]).nonzero? || (l[1] <=> r[1]).nonzero? || (l[2] <=> r[2]) }
           .map { |_, _, _, klass, m, text| __docs_search_entry__(klass, m, text, summary_length) }

@@ -113,6 +113,24 @@ A sprite is a Hash with a position, a size and the path of a picture:
     args.outputs.sprites << { x: 100, y: 100, w: 64, h: 64, path: "sprites/hero.png" }
   end
 #+end_src
+** Drawing Order
+What a tick draws lies in layers, one for each collection, whatever order ~tick~ pushes it in.
+~solids~ are the bottom layer; then come ~sprites~, ~primitives~, ~labels~, ~lines~,
+~borders~ and ~debug~ (which a production build leaves out), each collection's ~static_~ twin
+drawn right after it. So a solid pushed after a sprite still draws under it. In one
+collection, what was pushed later draws on top. To lay a rectangle over a sprite, or draw
+kinds in an order of your own, push them into ~args.outputs.primitives~, which draws its
+entries in the order pushed, each saying its kind with ~primitive_marker~.
+#+begin_src
+  def tick args
+    args.outputs.sprites << { x: 100, y: 100, w: 64, h: 64, path: "sprites/hero.png" }
+    # pushed after the hero, drawn under it: solids are the bottom layer
+    args.outputs.solids << { x: 80, y: 80, w: 104, h: 104, r: 40, g: 40, b: 40 }
+    # over the hero: primitives come after sprites, and keep their own order
+    args.outputs.primitives << { x: 0, y: 0, w: 1280, h: 720, a: 96, primitive_marker: :solid }
+    args.outputs.primitives << { x: 100, y: 180, text: "paused", primitive_marker: :label }
+  end
+#+end_src
 S
     end
 
@@ -161,11 +179,43 @@ written for ~jumps~, skips the ~+~ and leaves ~jumsp~ nil, tick after tick.
   args.state.jumsp # => nil
   args.state.jumps # => 0
 #+end_src
+** Setting A Name To nil
+A name set to nil is unset again, and meets the same: the first method called on the nil
+turns it into an empty entity (and answers nil), and ~||=~ then keeps that entity, which is
+not nil, so the value the game starts with never comes back. A restart written
+~args.state.enemies = nil~ meets this as soon as anything calls a method on ~enemies~ before
+its ~||=~ runs again (a label showing ~enemies.length~ in the same tick): from then on
+~enemies~ is an entity, its ~length~ is nil and ~<<~ adds nothing to it.
+#+begin_src
+  args.state.enemies = [{ x: 1280, y: 360 }]
+  args.state.enemies = nil # a restart
+  args.state.enemies.length # => nil
+  args.state.enemies ||= [] # the next tick: keeps the entity
+  args.state.enemies.class # => Vyr::OpenEntity
+#+end_src
+Restart with the value the game starts with, which ~||=~ would have set:
+#+begin_src
+  def tick args
+    args.state.enemies ||= []
+    args.state.enemies << { x: 1280, y: rand(720) } if args.inputs.keyboard.key_down.space
+    restart args if args.inputs.keyboard.key_down.r
+    args.outputs.labels << { x: 10, y: 710, text: "enemies: \#{args.state.enemies.length}" }
+  end
+
+  def restart args
+    args.state.enemies = [] # not nil
+  end
+
+  # in the console, after R was pressed:
+  args.state.enemies.class # => Array
+#+end_src
+** Too Many Calls On nil
 The same method called again on unset names of ~args.state~ is counted: the fourth call logs
 "Method invocation on a nil value detected" with the name, and the sixth raises an error that
 the nil's coersion "has reached it's invocation limit", which pauses the game with the report.
 ~$vyr.disable_nil_coersion!~ turns this off for the rest of the run: an unset name is then a
-plain nil, and the first method called on it raises the report of a missing method on nil.
+plain nil, and the first method called on it raises the report of a missing method on nil
+(a typo, or a restart that set a name to nil, is then found at once).
 #+begin_src
   def tick args
     $vyr.disable_nil_coersion! # typos raise at once
@@ -173,13 +223,38 @@ plain nil, and the first method called on it raises the report of a missing meth
     args.state.jumps += 1 if args.inputs.keyboard.key_down.space
   end
 #+end_src
+** A Name That Is Also A Method
+Where a name of ~args.state~ is also a method the game defines (a ~def~ outside any class,
+~def level~ say) or one every object has (~log~, ~id~), ~args.state.NAME~ calls that method
+until the game stores something under the name. So ~args.state.level ||= 1~ stores nothing
+while ~level~ answers a value: ~args.state.level~ is what the method answers. A method that
+takes arguments (~def enemies args~) raises ~ArgumentError~ there, and only one that answers
+nil or false (as ~log~ does) lets ~||=~ store the default. Once the game has stored a value
+with ~=~, the name reads that value back. Name the state's values apart from the game's
+methods (~args.state.current_level~), or store the first value with ~=~.
+#+begin_src
+  def level
+    3
+  end
+
+  def tick args
+    args.state.level ||= 1 # stores nothing: level answers 3
+    args.outputs.labels << { x: 10, y: 710, text: "level \#{args.state.level}" }
+  end
+
+  # in the console:
+  args.state.level # => 3
+  args.state.as_hash.key?(:level) # => false
+#+end_src
 S
     end
 
     def docs_accessing_files
       <<-S
 * DOCS: ~Accessing Files~
-~$vyr.read_file~ and ~$vyr.write_file~ read and write files of the game's directory.
+~$vyr.read_file~ and ~$vyr.write_file~ read and write files of the game's directory. A high
+score kept from one run to the next is a file the game reads once and writes when it is beaten
+(~read_file~ answers nil while there is no such file, and ~nil.to_i~ is 0):
 #+begin_src
   def tick args
     args.state.best ||= $vyr.read_file("data/best.txt").to_i

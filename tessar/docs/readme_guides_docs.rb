@@ -9,8 +9,13 @@ module Vyr
 The screen is a canvas of 1280 by 720 (720 by 1280 in portrait) with (0, 0) at the bottom left,
 whatever the window's size: the engine scales the canvas to fit the window, keeps its shape
 and fills the rest with bars in the game's background colour (~args.outputs.background_color~,
-the light grey 230, 230, 230 unless the game sets one). The mouse and touches are reported in
-canvas coordinates.
+the light grey 230, 230, 230 unless the game sets one): a letterbox, with the bars above and
+below, or at the sides. The mouse and touches are reported in canvas coordinates.
+
+When the player resizes the window or makes it fullscreen, the engine does this again and the
+game draws as before; a game that lays itself out anew learns of it from ~args.events~ in the
+next tick (~Vyr::Args.docs_events~). With ~hd=true~ in the game's metadata, ~args.grid~ gives
+the window's own size in pixels (~Vyr::Grid.docs_screen_sizes~).
 
 A world larger than the screen is drawn once into a render target of the world's size; the
 screen shows the part around the player through ~source_x~, ~source_y~, ~source_w~ and
@@ -75,6 +80,21 @@ in that font.
 #+end_src
 ~alignment_enum~ is 0 (left, the default), 1 (centre) or 2 (right) of ~x~;
 ~vertical_alignment_enum~ is 0 (bottom), 1 (centre) or 2 (top, the default) of ~y~.
+** Typing
+What the player types reaches ~args.inputs.text~: the text of this tick, an Array of Strings,
+already shifted and in the keyboard's layout. Keys that type nothing (Backspace, Enter, the
+arrows) are read as keys:
+#+begin_src
+  def tick args
+    args.state.name ||= ""
+    keys = args.inputs.keyboard.key_down
+    args.state.name += args.inputs.text.join if args.state.name.length < 16
+    args.state.name = args.state.name[0..-2] if keys.backspace
+    args.state.entered = args.state.name if keys.enter
+    args.outputs.labels << { x: 640, y: 400, text: "Your name: \#{args.state.name}_", alignment_enum: 1 }
+  end
+#+end_src
+While the console is open it takes what is typed, and the game's ~args.inputs.text~ is empty.
 S
     end
 

@@ -164,8 +164,9 @@ ReferenceDocs.add_key_names(
     text = name.to_s.length == 1 ? "the #{name.to_s.upcase} key" : Vyr::KeyboardKeys::KEY_DESCRIPTIONS[name]
     [name, text || name.to_s.gsub("_", " ")]
   end,
-  "def tick args\n  kd = args.inputs.keyboard.key_down\n  args.state.x -= 10 if kd.left || kd.a\n" \
-  "  args.state.x += 10 if kd.right || kd.d\n  save_game if args.inputs.keyboard.key_held.control && kd.s\nend"
+  "def tick args\n  args.state.x ||= 640\n  kd = args.inputs.keyboard.key_down\n  args.state.x -= 10 if kd.left || kd.a\n" \
+  "  args.state.x += 10 if kd.right || kd.d\n  save_game args if args.inputs.keyboard.key_held.control && kd.s\nend\n\n" \
+  "def save_game args\n  $vyr.write_file \"data/x.txt\", args.state.x.to_s\nend"
 )
 
 ReferenceDocs.add(Vyr::Mouse, "args.inputs.mouse", [
@@ -289,5 +290,6 @@ ReferenceDocs.add_key_names(
    [:home, "the guide button (also ~guide~)"], [:directional_up, "up on the pad alone"],
    [:directional_down, "down on the pad alone"], [:directional_left, "left on the pad alone"],
    [:directional_right, "right on the pad alone"]],
-  "def tick args\n  c = args.inputs.controller_one\n  jump! if c.key_down.a\n  args.state.x += c.left_right * 4\nend"
+  "def tick args\n  args.state.x ||= 640\n  args.state.jumped_at ||= -60\n  c = args.inputs.controller_one\n" \
+  "  args.state.jumped_at = Kernel.tick_count if c.key_down.a\n  args.state.x += c.left_right * 4\nend"
 )

@@ -11,8 +11,9 @@ module Vyr
       "~args.outputs~ holds what a tick draws. Push primitives into its collections with ~<<~;\n" \
       "they are emptied before every tick, except the ~static_~ ones, which keep their entries.\n" \
       "\n" \
-      "Collections are drawn in this order, later ones on top: ~solids~, ~sprites~, ~primitives~,\n" \
-      "~labels~, ~lines~, ~borders~, ~debug~ (~debug~ is not drawn in a production build).\n" \
+      "Collections are drawn in this order, each a layer over the ones before, whatever order a\n" \
+      "tick pushes in: ~solids~, ~sprites~, ~primitives~, ~labels~, ~lines~, ~borders~, ~debug~\n" \
+      "(~debug~ is not drawn in a production build), each ~static_~ one right after its twin.\n" \
       "~args.outputs[:name]~ is the render target of that name; draw it as a sprite with ~path: :name~.\n"
     end
 

@@ -261,10 +261,40 @@ assert "each question finds the topic that answers it first" do
    ["mruby", "Vyr::ReadMe.docs_the_ruby_here"], ["write file", "Vyr::Runtime.docs_write_file"],
    ["Regexp", "Vyr::ReadMe.docs_the_ruby_here"], ["JSON", "Vyr::Runtime.docs_parse_json"],
    ["to_json", "Vyr::Runtime.docs_parse_json"], ["typo", "Vyr::ReadMe.docs_game_state"],
-   ["disable_nil_coersion", "Vyr::Runtime.docs_disable_nil_coersion!"]].each do |words, first|
+   ["disable_nil_coersion", "Vyr::Runtime.docs_disable_nil_coersion!"], ["restart", "Vyr::ReadMe.docs_game_state"],
+   ["layer", "Vyr::ReadMe.docs_sprites"], ["letterbox", "Vyr::ReadMe.docs_camera_and_scaling"],
+   ["high score", "Vyr::ReadMe.docs_accessing_files"], ["typing", "Vyr::ReadMe.docs_fonts_and_text"]].each do |words, first|
     hits = Kernel.__docs_search_results__(words)
     assert_true !hits.empty? && hits[0].include?("[[#{first}]]"), "#{words}: #{hits.first(3).map { |e| e.split("\n")[0] }}"
     assert_true rt.docs_search(words).start_with?("\n#{hits[0]}"), "$vyr.docs_search #{words}"
+  end
+end
+
+# Whether a lower-case text holds word where a word starts: not right after a letter or digit.
+def holds_word?(text, word)
+  i = text.index(word)
+  while i
+    before = i == 0 ? " " : text[i - 1]
+    return true unless ("a".."z").include?(before) || ("0".."9").include?(before)
+    i = text.index(word, i + 1)
+  end
+  false
+end
+
+# A word inside a longer one ("order" in border, "layer" in player) is still found, but every
+# topic that holds the word itself, in its name or where a word of its text starts, comes first:
+# "order" once listed twelve border topics before the drawing order, and "layer" every player.
+assert "a whole word ranks above a hit inside a longer word" do
+  [["order", "Vyr::ReadMe.docs_sprites", true], ["layer", "Vyr::ReadMe.docs_sprites", true],
+   ["resize", "Vyr::ReadMe.docs_camera_and_scaling", false]].each do |word, chapter, inside|
+    links = Kernel.__docs_search_results__(word).map { |e| e.split("[[")[1].split("]]")[0] }
+    whole = links.map do |link|
+      klass, topic = link.split(".", 2)
+      holds_word?("#{topic.tr('_', ' ')} #{klass.split('::').inject(Object) { |m, c| m.const_get(c) }.send(topic)}".downcase, word)
+    end
+    assert_equal inside, whole.include?(false), "#{word}: hits inside a longer word, the fixture"
+    assert_true !inside || whole.rindex(true) < whole.index(false), "#{word}: #{links.zip(whole).inspect}"
+    assert_true links.index(chapter) && links.index(chapter) < 2, "#{word}: #{chapter} at #{links.index(chapter).inspect}"
   end
 end
 

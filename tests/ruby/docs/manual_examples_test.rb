@@ -1,12 +1,14 @@
 # The manual's examples, run: every line that shows its value ("expression # => value") gives
-# that value, and each guide's game runs for some steps without raising. A false example fails
-# here, not in an author's first week.
+# that value, and every whole program (a block that defines tick) runs for some steps without
+# raising, gives the values it shows after its run, and draws each render target at the target's
+# own proportions. A false example fails here, not in an author's first week.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 TestHooks.bind_geometry
 TestHooks.bind_fn
 TestHooks.bind_matrix
 TestHooks.bind_parse(File.dirname(__FILE__))
 
+# The guides' programs, the first the check ran: each is still among those run.
 GUIDES = [[Vyr::ReadMe, :docs_ticks_and_frames], [Vyr::ReadMe, :docs_camera_and_scaling], [Vyr::ReadMe, :docs_fonts_and_text],
           [Vyr::ReadMe, :docs_sound_entries], [Vyr::ReadMe, :docs_sprite_sheets_and_animation],
           [Vyr::ReadMe, :docs_when_errors_happen], [Vyr::ReadMe, :docs_tests_and_replays],
@@ -45,6 +47,12 @@ def example_game
   ManualExample.new(rt)
 end
 
+# A block that defines tick is a whole program, run by the tests further down; any other is
+# the body of a tick.
+def whole_program?(lines)
+  lines.any? { |l| l.start_with?("def tick ") || l.start_with?("def tick(") }
+end
+
 # The claims of one code block: for each line "code # => value", the block's lines up to it
 # (their comments left out) with its code, and the value's text. A block that shows a value
 # also runs whole, claiming only that it raises nothing.
@@ -69,6 +77,7 @@ assert "every value the manual shows is what the engine answers" do
   $docs_classes.each do |klass|
     DocsOrganizer.find_methods_with_docs(klass).each do |topic|
       source_blocks(klass.send(topic).to_s).each do |lines|
+        next if whole_program?(lines)
         example_claims(lines).each do |code, shown, line|
           begin
             actual = example_game.run(code)
@@ -88,38 +97,159 @@ assert "every value the manual shows is what the engine answers" do
   assert_equal [], wrong, "#{wrong.length} of #{checked} example lines are wrong"
 end
 
-# The example's tick becomes manual_example_tick, so the fake's own tick stays the game's.
-def run_example(code, keys)
-  rt = fake_runtime
-  $fake_files["data/best.txt"] = "7"
-  eval(code.gsub("tick args\n", "manual_example_tick args\n"))
-  $game_tick = lambda { |args| manual_example_tick(args) }
-  ms = fake_boot(rt)
-  keys.each do |key|
-    rt.args.inputs.keyboard.key_down.set([key]) if key
-    ms = fake_engine_tick(rt, ms + 17)
-  end
-  [rt, $fake_root["logs/exceptions/current.txt"]]
-end
-
-assert "every guide's game runs for some steps without raising" do
-  ran = 0
-  GUIDES.each do |klass, topic|
-    source_blocks(klass.send(topic)).map { |lines| lines.join("\n") }.select { |code| code.include?("def tick args") }.each do |code|
-      rt, report = run_example(code, [nil, :space, :e, :f, nil, nil])
-      assert_nil report, "#{klass}.#{topic}: #{report.to_s[0, 400]}"
-      assert_true $game_ticks >= 5, "#{klass}.#{topic} ticked #{$game_ticks} times"
-      ran += 1
+# What the engine answers a game that the fake runtime leaves out: the cvar of the game's
+# version, which a game without metadata has at "1.0".
+module FFI
+  class Misc
+    def cvar_get(name)
+      name == "game_metadata.version" ? "1.0" : nil
     end
   end
-  assert_true ran >= 10, "#{ran} examples ran"
+end
+
+# Every key a game can name, less those that open the console, which takes the keys then.
+EVERY_KEY = (Vyr::KeyboardKeys::KEY_ORDER - [:char, :raw_key] -
+             Vyr::Console::TOGGLE_KEYS.map { |k| k.to_s.chomp("!").to_sym }).freeze
+
+# The steps a program runs: a quiet one, then space, E and F one at a time, then everything at
+# once (every key, the left button, every button of the first controller) for six steps, so a
+# branch that calls what is not there runs, and a property used before it is set reaches nil's
+# limit of six coerced calls, as it does for a player who holds a key that long.
+PROGRAM_STEPS = ([nil, :space, :e, :f] + [:everything] * 6 + [nil]).freeze
+
+def press(rt, step)
+  inputs = rt.args.inputs
+  if step == :everything
+    inputs.keyboard.key_down.set(EVERY_KEY)
+    rt.mouse_button_pressed(1)
+    pad = inputs.controller_one
+    pad.connected = true
+    Vyr::Controller::Keys::LABELS.each { |k| pad.key_down.activate(k) }
+  elsif step
+    inputs.keyboard.key_down.set([step])
+  end
+end
+
+# A render target is the screen's size until the game sets its w and h: drawn into a sprite of
+# other proportions (a 100 x 100 minimap left at 1280 x 720 and shown at 160 x 160) it shows
+# what was drawn into it squeezed.
+def squeezed_targets(args)
+  args.outputs.sprites.map do |s|
+    target = s.is_a?(Hash) && s[:w] && s[:h] ? args.render_targets[s[:path].to_s] : nil
+    next unless target
+    w = s[:source_w] || target.w
+    h = s[:source_h] || target.h
+    next if (s[:w] * h - s[:h] * w).abs <= 0.01 * s[:w] * h
+    "#{s[:path]} (#{target.w} x #{target.h}) drawn at #{s[:w]} x #{s[:h]}"
+  end.compact
+end
+
+# Runs a program through the steps in a fresh game; its tick becomes manual_example_tick, so the
+# fake's own tick stays the game's. The block gets the runtime after the run, while the
+# program's methods are there; they go after it, so that no program leans on a helper another
+# one defined. Answers the exception report, if any, and the render targets drawn squeezed.
+def run_program(code, steps = PROGRAM_STEPS)
+  rt = fake_runtime
+  $fake_files["data/best.txt"] = "7"
+  rt.args.cvars["game_metadata.version"] = Vyr::Cvar.new("game_metadata.version", "Game's version number", "string")
+  defined = Object.instance_methods(false)
+  eval(code.split("\n").map { |l| whole_program?([l]) ? l.sub("def tick", "def manual_example_tick") : l }.join("\n"))
+  squeezed = []
+  $game_tick = lambda do |args|
+    manual_example_tick(args)
+    squeezed.concat(squeezed_targets(args))
+  end
+  ms = fake_boot(rt)
+  rt.mouse_move(640, 360)
+  steps.each do |step|
+    press(rt, step)
+    ms = fake_engine_tick(rt, ms + 17)
+  end
+  yield rt if block_given?
+  [$fake_root["logs/exceptions/current.txt"], squeezed.uniq]
+ensure
+  (Object.instance_methods(false) - defined).each { |m| Object.send(:remove_method, m) } if defined
+end
+
+# A program's lines, and what follows its last "end": lines typed in the console after the run,
+# whose values are claims like any example's.
+def program_and_console(lines)
+  last = (lines.length - 1).downto(0).find { |i| lines[i].rstrip == "end" } || lines.length - 1
+  [lines[0..last], lines[(last + 1)..-1]]
+end
+
+# Every program of the manual, by topic. Programs that turn nil's coercion off do it for the
+# rest of the process: they run last.
+def manual_programs
+  programs = []
+  $docs_classes.each do |klass|
+    DocsOrganizer.find_methods_with_docs(klass).each do |topic|
+      source_blocks(klass.send(topic).to_s).each do |lines|
+        programs << ["#{klass}.#{topic}", lines] if whole_program?(lines)
+      end
+    end
+  end
+  quiet, disabling = programs.partition { |_, lines| !lines.join("\n").include?("disable_nil_coersion!") }
+  quiet + disabling
+end
+
+# The check's fixture: the minimap as the manual once showed it, its target left at the
+# screen's size, shows a 100 x 100 square as a 12 x 22 sliver of its 160 x 160 sprite.
+assert "a render target drawn at other proportions than its own is reported" do
+  minimap = "def tick args\n  args.render_target(:minimap).solids << { x: 0, y: 0, w: 100, h: 100, r: 200 }\n" \
+            "  args.outputs.sprites << { x: 1100, y: 540, w: 160, h: 160, path: :minimap }\nend"
+  report, squeezed = run_program(minimap)
+  assert_nil report
+  assert_equal ["minimap (1280 x 720) drawn at 160 x 160"], squeezed
+  sized = minimap.sub("def tick args\n", "def tick args\n  args.render_target(:minimap).w = 100\n  args.render_target(:minimap).h = 100\n")
+  assert_equal [], run_program(sized)[1]
+end
+
+assert "every program of the manual runs its steps, shows the values it shows and draws targets unsqueezed" do
+  ran = []
+  checked = 0
+  wrong = []
+  manual_programs.each do |name, lines|
+    program, console = program_and_console(lines)
+    program.select { |l| l.include?(" # => ") }.each { |l| wrong << "#{name}: a value shown inside the program is not checked: #{l.strip}" }
+    begin
+      report, squeezed = run_program(program.join("\n")) do |rt|
+        console_game = ManualExample.new(rt)
+        example_claims(console).each do |code, shown, line|
+          begin
+            actual = console_game.run(code)
+            next unless shown
+            checked += 1
+            wrong << "#{name}: #{line} gave #{actual.inspect}, not #{shown}" unless actual == console_game.run(shown)
+          rescue Exception => e
+            wrong << "#{name}: #{line} raised #{e.class}: #{e.message.split("\n").reject(&:empty?).first(2).join(' ')[0, 160]}"
+          end
+        end
+      end
+    rescue Exception => e
+      wrong << "#{name} raised #{e.class}: #{e.message.split("\n").reject(&:empty?).first(3).join(' ')[0, 200]}"
+      next
+    end
+    if report
+      wrong << "#{name}: #{report.split("\n").reject(&:empty?).first(4).join(' ')[0, 300]}"
+    elsif $game_ticks != PROGRAM_STEPS.length
+      wrong << "#{name} ticked #{$game_ticks} of #{PROGRAM_STEPS.length} times"
+    end
+    squeezed.each { |s| wrong << "#{name}: the render target #{s}" }
+    ran << name
+  end
+  assert_equal [], wrong, "#{wrong.length} faults in #{ran.length} programs"
+  GUIDES.each { |klass, topic| assert_include ran, "#{klass}.#{topic}" }
+  assert_true ran.length >= 54, "#{ran.length} programs ran"
+  assert_true checked >= 3, "#{checked} values shown after a program checked"
 end
 
 assert "the tests guide's test passes against its own game" do
   code = source_blocks(Vyr::ReadMe.docs_tests_and_replays).map { |lines| lines.join("\n") }.find { |c| c.include?("def test_") }
-  rt, report = run_example(code, [nil])
-  assert_nil report
   assertion = Vyr::Assert.new
-  send(:test_clicking_start_begins_the_game, rt.args, assertion)
+  report, = run_program(code, [nil]) do |rt|
+    send(:test_clicking_start_begins_the_game, rt.args, assertion)
+  end
+  assert_nil report
   assert_true assertion.assertion_performed
 end
