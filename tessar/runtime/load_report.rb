@@ -63,6 +63,15 @@ module Vyr
         nil
       end
 
+      # The file was emptied or deleted: its failure clears as a clean load's would, and with
+      # no failure left and nothing queued to load (whose completion would resume it) the game
+      # goes on at once.
+      def load_failure_dropped(path)
+        return unless load_failures_outstanding?
+        load_failure_cleared(path)
+        resume_unless_load_failed if @reload_list.empty? && !@is_reloading
+      end
+
       # The file loaded cleanly (or was emptied): the files whose require of it failed load
       # again, and the requires of its own that failed before are forgotten, since it ran past
       # them (or no longer makes them).
