@@ -4,9 +4,9 @@
 # paused) and is not logged as reloaded; a file that ran cleanly is marked for
 # reload_complete to log.
 # A watched file that failed, and a file whose require failed while another loaded, stay
-# failed until they load cleanly: the game stays paused on the report until then, and a file
-# whose require failed loads again once the required file does, so its lines after the
-# require run.
+# failed until they load cleanly (or are emptied or deleted): the game stays paused on the
+# report until then, and a file whose require failed loads again once the required file does,
+# so its lines after the require run.
 module Vyr
   class Runtime
     module LoadReport

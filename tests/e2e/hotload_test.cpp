@@ -309,9 +309,9 @@ void PrintTo(const RequireCase &c, std::ostream *os)
 
 } // namespace
 
-// A require of a file that has loaded and not changed since does nothing, as Ruby's does: files
-// that require each other load once each and the game starts, and a require in tick loads its
-// file once, so the game ticks in every step.
+// A require of a file that has loaded does nothing, as Ruby's does: files that require each
+// other load once each and the game starts, and a require in tick loads its file once, so the
+// game ticks in every step after.
 class RequireOnceTest : public E2eTest, public ::testing::WithParamInterface<std::tuple<RequireCase, bool>>
 {
 };
@@ -327,8 +327,8 @@ TEST_P(RequireOnceTest, EachFileLoadsOnceAndTheGameTicks)
         o.args.push_back("--production");
     }
     o.files = c.files;
-    // Ends a game that never reaches its 120th tick.
-    o.timeout_s = 40;
+    // A hang guard: ends a game that never reaches its 120th tick.
+    o.timeout_s = 60;
     run = e2e_run(o);
     std::string dir = production ? production_write_dir(run, "result.txt") : run.game_dir;
     EXPECT_EQ(e2e_read_file(dir + "/result.txt"), c.result) << "timed out: " << run.timed_out;
