@@ -159,7 +159,7 @@ module Vyr
         __raise_report__ "* ERROR - :#{name} method missing on ~#{self.class.name}~.\n" \
               "The method\n  :#{name}\nwith args\n  #{args}\ndoesn't exist on #{__report_one_line__(inspect)}.\n" \
               "** POSSIBLE SOLUTION - ~args.state.#{name}~ exists.\n" \
-              "Did you forget ~.state~ before ~.#{name}~?\n"
+              "Did you forget ~.state~ before ~.#{name}~?\n", name
       end
       super
     end

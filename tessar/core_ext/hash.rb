@@ -255,7 +255,7 @@ class Hash
   # Arithmetic on a Hash is always a mistake (a primitive where a number was meant).
   ["+", "-", "*", "/"].each do |op|
     define_method(op) do |*_args|
-      raise NoMethodError, "Undefined method `#{op}' for #{self}:Hash"
+      raise NoMethodError.new("Undefined method `#{op}' for #{self}:Hash", op.to_sym)
     end
   end
 

@@ -43,7 +43,7 @@ end
 class Object
   def method_missing(name, *args, &block)
     if Vyr::Help.reporting?
-      raise NoMethodError, "* ERROR - :#{name} method missing on ~#{__report_class_name__}~."
+      raise NoMethodError.new("* ERROR - :#{name} method missing on ~#{__report_class_name__}~.", name)
     end
     method_missing_core(name, *args, &block)
   end
@@ -59,7 +59,7 @@ class Object
             "ment to send \"spat args\", but are missing a comma. Look for a\n" \
             "splat operator next to the following instance:\n" \
             "#{better_instance_information}.\n" \
-            "\n"
+            "\n", name
     end
     if self.class == Object
       if $vyr && $vyr.respond_to?(:console) && $vyr.console
@@ -67,10 +67,10 @@ class Object
         $vyr.console.set_command("$vyr.grep_source [\"#{name}\", ''], [\".#{name}\", '']")
       end
       if name == :args
-        __raise_report__ "* ERROR:\nUndefined method args for #{self}. Did you forget to pass in args as a parameter?\n\n"
+        __raise_report__ "* ERROR:\nUndefined method args for #{self}. Did you forget to pass in args as a parameter?\n\n", name
       end
       text = "* ERROR:\nUndefined method #{name} for #{self}.\n\n#{__while_reporting__ { __did_you_mean_text__(self, name) }}"
-      __raise_report__ __while_reporting__ { __with_other_rubies_note__(text, name) }
+      __raise_report__ __while_reporting__ { __with_other_rubies_note__(text, name) }, name
     end
     raise_method_missing_better_error(name, *args, &block)
   end
@@ -83,14 +83,15 @@ class Object
         raise_error_with_kind_of_okay_message(e, name, *args)
       end
     end
-    __raise_report__ text.strip
+    __raise_report__ text.strip, name
   end
 
   # The report raised with the backtrace of the call that missed: the leading frames of the
   # runtime's missing-method handling (this file, and a runtime class's method_missing that
-  # passed the call on) are left out, so the first frame is the caller's line.
-  def __raise_report__(text, klass = NoMethodError)
-    e = klass.new(text)
+  # passed the call on) are left out, so the first frame is the caller's line. The error's
+  # name is the missing method's, as the interpreter's own NoMethodError has it.
+  def __raise_report__(text, name = nil)
+    e = NoMethodError.new(text, name)
     e.set_backtrace(__method_missing_backtrace__(caller))
     raise e
   end
@@ -171,7 +172,7 @@ class Object
     return send(normalized, *args, &block) if respond_to?(normalized)
     return self.class.send(normalized, *args, &block) if self.class.respond_to?(normalized)
     __raise_report__ "* ERROR:\nUnable to find documentation named #{normalized} on either the instance #{self} " \
-          "or the class #{self.class.name}.\n\n"
+          "or the class #{self.class.name}.\n\n", name
   end
 
   def docs

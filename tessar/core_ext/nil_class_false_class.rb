@@ -57,14 +57,14 @@ module NilClassFalseClass
           "attribute: [#{name}].\n" \
           "\n" \
           "Set a default value for this property.\n" \
-          "\n")
+          "\n", method)
       end
       nil
     end
 
     klass.send(:define_method, :method_missing) do |method, *args|
       if args.length >= 2
-        unassign_method_missing_and_raise("* ERROR:\nUndefined method for #{self.class}. Method: #{method}.\n\n")
+        unassign_method_missing_and_raise("* ERROR:\nUndefined method for #{self.class}. Method: #{method}.\n\n", method)
       end
       __check_thrash__!(method, args)
       unassign_method_missing
@@ -112,10 +112,10 @@ module NilClassFalseClass
     nil
   end
 
-  def unassign_method_missing_and_raise(error)
+  def unassign_method_missing_and_raise(error, method)
     return nil unless $nil_class_method_missing_assigned
     unassign_method_missing
-    raise NoMethodError, error
+    raise NoMethodError.new(error, method)
   end
 
   def __check_thrash__!(method, args)

@@ -34,17 +34,16 @@ class Object
            elsif $vyr && $vyr.last_reset_global_at != -1 &&
                  ($vyr.last_tick_exception_global_at - $vyr.last_reset_global_at).abs <= 2
              __pretty_format_exception_text_recommend_reset_next_tick__(e)
-           elsif $last_method_traced
-             stack = ($trace_history || []).map { |v| "*** #{v[0]}(#{v[1]})" }.join("\n")
-             name = $last_method_traced.to_s.gsub("trace_original_", "").gsub("__", "")
-             "* ERROR:\n\n** Method: #{name}\n** Call Stack:\n#{stack}\n"
            elsif class_info.empty? && !e.to_s.strip.include?("\n")
              "* EXCEPTION: #{e}\n#{e.__backtrace_to_org__}"
            else
              "* EXCEPTION:\n#{e}#{class_info}\n#{e.__backtrace_to_org__}"
            end
+    # The message and the line that raised come first; the traced calls it left come after.
+    traced = Vyr.const_defined?(:Trace) ? Vyr::Trace.report_of(e) : nil
+    text = "#{text.rstrip}\n* TRACE:\n#{traced}" if traced
     log("#{text.rstrip} (#{Kernel.global_tick_count})")
-    log_info("Trace data exported to logs/trace.txt.") if $last_method_traced
+    log_info("Trace data exported to logs/trace.txt.") if traced
     text
   end
 

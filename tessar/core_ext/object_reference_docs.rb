@@ -61,7 +61,7 @@ ReferenceDocs.add(Kernel, "Object#", [
   ["trace!", "Logs each method call made on the object (or the object given) from now on: to follow what a game's class does.",
    "trace!(args.state.player)"],
   ["purge_class", "Forgets a top-level class by name, so that reloading its file defines it afresh.",
-   "purge_class :Enemy\nrequire \"app/enemy.rb\""],
+   "# app/enemy.rb\npurge_class :Enemy\nclass Enemy\n  attr_accessor :hp\nend"],
   ["attr", "In a class body, declares a reader and a writer for each name, as ~attr_accessor~.",
    "class Coin\n  attr :x, :y\nend"],
   ["attributes", "The names a class declared with ~attr_accessor~ (or ~attr~), in order: what the saved-state help lists.",

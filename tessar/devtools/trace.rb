@@ -103,9 +103,12 @@ module Vyr
         args_text = shown.inspect[1..-2]
         $trace_puts << "\n  #{indent}#{m}(#{args_text})"
         started = Time.now
+        # Names the traced call running now: the caller's once this one returns.
+        outer = $last_method_traced
         $last_method_traced = original
         $trace_history << [m, args_text]
         result = kw.empty? ? object.__send__(original, *a, &b) : object.__send__(original, *a, **kw, &b)
+        $last_method_traced = outer
         t = ((Time.now - started) * 1000.0).round(2)
         __record_time__("#{klass}##{m}", t)
         left = __leave__(object)
@@ -116,12 +119,32 @@ module Vyr
         end
         result
       rescue Exception => e
+        __note_calls__(e, m)
+        $last_method_traced = outer
         left = __leave__(object)
         $trace_puts << "\n #{indent} failed: #{m}"
-        $trace_puts << "\n #{indent}         #{e}\n" if left == 0
+        if left == 0
+          $trace_puts << "\n #{indent}         #{e}\n"
+          $trace_history.clear
+        end
         $trace_call_depth = 0
         flush_trace(true)
         raise e
+      end
+
+      # The innermost traced call an exception leaves notes itself and the calls around it on
+      # the exception, for its report: a later exception outside traced code reports none.
+      def __note_calls__(e, m)
+        return if e.frozen? || e.instance_variable_defined?(:@__traced_calls__)
+        e.instance_variable_set(:@__traced_calls__, [m, $trace_history.dup])
+      end
+
+      # "** Method: ..." and the traced calls the exception left, or nil when it left none.
+      def report_of(e)
+        noted = e.instance_variable_defined?(:@__traced_calls__) ? e.instance_variable_get(:@__traced_calls__) : nil
+        return nil unless noted
+        stack = noted[1].map { |v| "*** #{v[0]}(#{v[1]})" }.join("\n")
+        "** Method: #{noted[0]}\n** Call Stack:\n#{stack}\n"
       end
 
       def __leave__(object)

@@ -88,12 +88,12 @@ module Vyr
     end
 
     def method_missing(m, *args)
-      raise NoMethodError, "* ERROR:\n" \
+      raise NoMethodError.new("* ERROR:\n" \
             "The *strict* entity with name :#{entity_name} doesn't have the property #{m}. When converting\n" \
             "an entity to a strict entity (going from \"args.state.new_entity\" to \"args.state.new_entity_strict\"),\n" \
             "all possible properties must be defined when the entity was originially created. Make sure\n" \
             "#{m} is defined within args.state.new_entity_strict(:#{entity_name}) do ... end.\n" \
-            "\n"
+            "\n", m)
     end
   end
 end

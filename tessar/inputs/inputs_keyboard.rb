@@ -258,8 +258,8 @@ module Vyr
       listing = table.map { |n, e| "** :#{n} #{e[:string_representation]}" }.join("\n")
       similar = table.select { |n, _| n.to_s[0, 2] == plain.to_s[0, 2] }
                      .map { |n, e| ":#{n} (#{e[:string_representation]})" }.join(", ")
-      raise NoMethodError, "* ERROR:\n#{listing}\n\nThere is no key on the keyboard called :#{name}. Did you mean #{similar}?.\n" \
-            "Full list of available keys =:points_up:=.\n"
+      raise NoMethodError.new("* ERROR:\n#{listing}\n\nThere is no key on the keyboard called :#{name}. Did you mean #{similar}?.\n" \
+                              "Full list of available keys =:points_up:=.\n", name)
     end
 
     def serialize

@@ -35,6 +35,9 @@ module Vyr
     REPLAY_MAX_ENTRIES_PER_STEP = 10_000
     # Seeds, steps and order numbers: whole numbers up to this.
     REPLAY_NUMBER_MAX = 2**40
+    # A replay says at its start how long it runs, then counts only these last seconds down:
+    # a line every second of a replay that runs for days would fill the log.
+    REPLAY_COUNTDOWN_SECONDS = 10
 
     REPLAYABLE_NAMES = REPLAYABLE.keys.map { |k| [k.to_s, k] }.to_h.freeze
 
@@ -71,6 +74,7 @@ module Vyr
       @seed_number = nil
       @input_history = nil
       @replay_file_name = nil
+      @seed_before_replay = nil
     end
 
     def is_recording?
@@ -264,6 +268,7 @@ module Vyr
       end
       @replay_file_name = loading[:file]
       $replay_data = data
+      @seed_before_replay = @runtime.seed
       @runtime.__reset__
       drop_pending_input
       @runtime.set_rng(data[:seed])
@@ -401,7 +406,8 @@ module Vyr
         return nil
       end
       if @tick_count % 60 == 0
-        log_info "Replay ends in #{(stopped_at - @tick_count).idiv(60)} second(s)."
+        seconds = (stopped_at - @tick_count).idiv(60)
+        log_info "Replay ends in #{seconds} second(s)." if @tick_count == 0 || seconds <= REPLAY_COUNTDOWN_SECONDS
       end
       entries = $replay_data[:input_history][@tick_count]
       return nil unless entries
@@ -433,7 +439,8 @@ module Vyr
       @tick_count = 0
       @global_input_order = 1
       $console.set_command_silent "$replay.start '#{@replay_file_name}'"
-      @runtime.__reset__
+      # The game goes on with its own seed: with the replay's, it would draw the replay's numbers again.
+      @runtime.__reset__(seed: @seed_before_replay || @runtime.seed)
       @runtime.notify!(message)
       nil
     end

@@ -552,7 +552,7 @@ module Vyr
         end
         # A kind whose modules don't answer the name must not send it back here forever.
         if method(name).owner == ConversionCapabilities
-          raise NoMethodError, "undefined method '#{name}' for #{self}"
+          raise NoMethodError.new("undefined method '#{name}' for #{self}", name)
         end
         send(name, *args, **keywords, &block)
       end

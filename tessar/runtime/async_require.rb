@@ -7,11 +7,16 @@ module Vyr
     module AsyncRequire
       attr_reader :load_status
 
-      # The queue, its history, the list the engine was handed and what it reported of it,
-      # and what boot and the last load left to do.
+      # A path's history keeps its newest events only: a file saved all day must not grow
+      # what the code page and the load status read. A load is four events.
+      RELOAD_HISTORY_EVENTS_MAX = 32
+
+      # The queue, its history, the files ever handed to the engine, the list the engine was
+      # handed and what it reported of it, and what boot and the last load left to do.
       def async_require_init
         @reload_list ||= []
         @reload_list_history ||= {}
+        @handed_files = {}
         @load_status ||= :tessaroven_started
         @is_reloading = nil
         @handed_reload_list = nil
@@ -25,7 +30,9 @@ module Vyr
         entry = (@reload_list_history[path] ||= { current: {}, history: [] })
         e = { path: path, global_at: Kernel.global_tick_count, event: event }
         entry[:current] = e
-        entry[:history] << e
+        history = entry[:history]
+        history << e
+        history.shift if history.length > RELOAD_HISTORY_EVENTS_MAX
       end
 
       # A file waiting in the queue (or being loaded) is queued at most once in 60 global
@@ -49,7 +56,10 @@ module Vyr
       # them; files required meanwhile go to a fresh queue and load on the next tick.
       def get_ruby_reload_list
         return [] if @reload_list.empty?
-        @reload_list.each { |path| __record_reload_event__(path, :processing) }
+        @reload_list.each do |path|
+          __record_reload_event__(path, :processing)
+          @handed_files[path] = true
+        end
         @exception_occured = false
         @is_reloading = true
         @handed_reload_list = @reload_list
@@ -68,14 +78,13 @@ module Vyr
         @handed_reload_list = nil
         @handed_paths = nil
         unless left.empty?
-          left.each { |path| __record_reload_event__(path, :reload_queued) }
+          left.each do |path|
+            __record_reload_event__(path, :reload_queued)
+            @handed_files.delete(path)
+          end
           @reload_list = (left + @reload_list).uniq
         end
-        # A failed file keeps the game paused until it loads, whatever else loads meanwhile.
-        unless @exception_occured || load_failures_outstanding?
-          unpause!
-          @console.hide if [:exception, :exception_on_load].include?(@console.show_reason)
-        end
+        resume_unless_load_failed unless @exception_occured
         @reload_list_history.each do |path, entry|
           event = entry[:current][:event]
           # The engine names each file that ran (:loaded); one it took without a word counts too.
@@ -91,6 +100,13 @@ module Vyr
         main_rb_loaded!
         boot_if_pending
         nil
+      end
+
+      # A failed file keeps the game paused until it loads, whatever else loads meanwhile.
+      def resume_unless_load_failed
+        return if load_failures_outstanding?
+        unpause!
+        @console.hide if [:exception, :exception_on_load].include?(@console.show_reason)
       end
 
       def important_instance_methods
@@ -189,12 +205,16 @@ module Vyr
       # Queues a game file once it parses; the engine loads it at the start of the next tick.
       # The path is watched whether it is there, parses or not, so saving the fix loads it; a
       # require that fails while a file loads is a failure of the required file until it loads.
+      # A file the engine has been handed (loaded, being loaded, or failed) is not queued again,
+      # as Ruby's require loads a file once: files that require each other load once each, and
+      # a require in tick costs a look-up. Hot reload loads the file again when it is saved.
       def require(file)
         path = file.to_s
         compiled = @ffi_file.path_exists("#{path}c")
         found = compiled || @ffi_file.path_exists(path)
         path = "#{path}c" if compiled && !@ffi_file.path_exists(path)
         watch_required_file(path)
+        return nil if @handed_files.key?(path)
         unless found
           require_failed(path)
           raise "** Failed to load #{path}.\nFile not found.\n\n"

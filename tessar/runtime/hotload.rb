@@ -128,8 +128,8 @@ module Vyr
         backup_create(file)
         text = @ffi_file.read(file) || ""
         if text.strip.empty?
-          # An emptied file has nothing left to fail.
-          load_failure_cleared(file) if load_failures_outstanding?
+          # An emptied or deleted file has nothing left to fail.
+          load_failure_dropped(file)
           return true
         end
         report = file.end_with?(".rb") ? hotload_syntax_report(text) : nil

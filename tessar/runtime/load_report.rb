@@ -4,9 +4,9 @@
 # paused) and is not logged as reloaded; a file that ran cleanly is marked for
 # reload_complete to log.
 # A watched file that failed, and a file whose require failed while another loaded, stay
-# failed until they load cleanly: the game stays paused on the report until then, and a file
-# whose require failed loads again once the required file does, so its lines after the
-# require run.
+# failed until they load cleanly (or are emptied or deleted): the game stays paused on the
+# report until then, and a file whose require failed loads again once the required file does,
+# so its lines after the require run.
 module Vyr
   class Runtime
     module LoadReport
@@ -61,6 +61,15 @@ module Vyr
           entry[:own] = true
         end
         nil
+      end
+
+      # The file was emptied or deleted: its failure clears as a clean load's would, and with
+      # no failure left and nothing queued to load (whose completion would resume it) the game
+      # goes on at once.
+      def load_failure_dropped(path)
+        return unless load_failures_outstanding?
+        load_failure_cleared(path)
+        resume_unless_load_failed if @reload_list.empty? && !@is_reloading
       end
 
       # The file loaded cleanly (or was emptied): the files whose require of it failed load

@@ -74,6 +74,18 @@ module Vyr
       load_report_init
       __reset__
       globals_init
+      __close_init_methods__
+    end
+
+    # The interpreter keeps no method private, so each *_init, run once above, is taken off
+    # this object once it is made: a later call fails as a private method's does (a
+    # NoMethodError), and completion doesn't offer it.
+    def __close_init_methods__
+      own = singleton_class
+      self.class.instance_methods.each do |name|
+        own.send(:undef_method, name) if name.to_s.end_with?("_init")
+      end
+      nil
     end
 
     def __sdl_tick__(sdl_tick)

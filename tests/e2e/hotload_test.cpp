@@ -10,7 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <thread>
+#include <tuple>
 
 #include "harness.h"
 
@@ -226,12 +228,12 @@ TEST_F(HotloadTest, TheMailboxRunsItsCodeOnceAndIsEmptied)
               "$vyr.ffi_file.append(\"mail.txt\", \"got #{1 + 1};\")");
 }
 
-// A production build writes into its per-user directory under HOME.
-std::string production_write_dir(const E2eRun &r)
+// A production build writes into its per-user directory under HOME: the one holding the file.
+std::string production_write_dir(const E2eRun &r, const std::string &file = "state.txt")
 {
     std::string share = r.home + "/.local/share";
     for (const std::string &name : names_in(share)) {
-        if (e2e_file_exists(share + "/" + name + "/state.txt")) {
+        if (e2e_file_exists(share + "/" + name + "/" + file)) {
             return share + "/" + name;
         }
     }
@@ -267,6 +269,143 @@ TEST_F(HotloadTest, AProductionRunIgnoresTheMailboxAndBacksNothingUp)
     EXPECT_EQ(e2e_read_file(dir + "/state.txt").substr(e2e_read_file(dir + "/state.txt").find(' ')), " 1")
         << "sources aren't followed without remote hot load";
     EXPECT_FALSE(std::filesystem::exists(dir + "/tmp")) << "no backup files, pages or boot time in the save folder";
+}
+
+namespace
+{
+
+// Each file counts its own loads; at its 120th tick the game writes what it counted, how many
+// steps its tick was skipped in, and the longest reload history of a file, and quits.
+const char *const COUNTING_MAIN = "$loads ||= Hash.new(0)\n"
+                                  "$loads[:main] += 1\n";
+const char *const COUNTING_TICK =
+    "def tick args\n"
+    "  TICK_BODY\n"
+    "  return unless args.state.tick_count == 120\n"
+    "  longest = $vyr.reload_list_history.values.map { |e| e[:history].length }.max\n"
+    "  $vyr.ffi_file.write('result.txt', \"main=#{$loads[:main]} a=#{$loads[:a]} b=#{$loads[:b]} \" \\\n"
+    "                     \"skipped=#{Kernel.global_tick_count - args.state.tick_count} history=#{longest}\")\n"
+    "  $vyr.request_quit\n"
+    "end\n";
+
+std::string counting_main(const std::string &required, const std::string &tick_body)
+{
+    std::string tick = COUNTING_TICK;
+    tick.replace(tick.find("TICK_BODY"), 9, tick_body);
+    return COUNTING_MAIN + required + tick;
+}
+
+struct RequireCase
+{
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char *result;
+};
+
+void PrintTo(const RequireCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// A require of a file that has loaded does nothing, as Ruby's does: files that require each
+// other load once each and the game starts, and a require in tick loads its file once, so the
+// game ticks in every step after.
+class RequireOnceTest : public E2eTest, public ::testing::WithParamInterface<std::tuple<RequireCase, bool>>
+{
+};
+
+TEST_P(RequireOnceTest, EachFileLoadsOnceAndTheGameTicks)
+{
+    const RequireCase &c = std::get<0>(GetParam());
+    bool production = std::get<1>(GetParam());
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    if (production) {
+        o.args.push_back("--production");
+    }
+    o.files = c.files;
+    // A hang guard: ends a game that never reaches its 120th tick.
+    o.timeout_s = 60;
+    run = e2e_run(o);
+    std::string dir = production ? production_write_dir(run, "result.txt") : run.game_dir;
+    EXPECT_EQ(e2e_read_file(dir + "/result.txt"), c.result) << "timed out: " << run.timed_out;
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requires, RequireOnceTest,
+    ::testing::Combine(
+        ::testing::Values(
+            RequireCase{ "TwoFilesRequireEachOther",
+                         { { "app/main.rb", counting_main("require 'app/a.rb'\n", "") },
+                           { "app/a.rb", "$loads[:a] += 1\nrequire 'app/b.rb'\n" },
+                           { "app/b.rb", "$loads[:b] += 1\nrequire 'app/a.rb'\n" } },
+                         "main=1 a=1 b=1 skipped=0 history=4" },
+            RequireCase{ "AFileRequiresTheMainFile",
+                         { { "app/main.rb", counting_main("require 'app/a.rb'\n", "") },
+                           { "app/a.rb", "$loads[:a] += 1\nrequire 'app/main.rb'\n" } },
+                         "main=1 a=1 b=0 skipped=0 history=4" },
+            // The first require queues the file, whose load skips one step's tick.
+            RequireCase{ "ARequireInTick",
+                         { { "app/main.rb", counting_main("", "require 'app/a.rb'") },
+                           { "app/a.rb", "$loads[:a] += 1\n" } },
+                         "main=1 a=1 b=0 skipped=1 history=4" }),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<RequireCase, bool>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "InProduction" : "");
+    });
+
+// A circle made while the game runs: a.rb, changed to require a new b.rb that requires a.rb,
+// loads once and b.rb once, and the game goes on; saving b.rb again loads b.rb alone.
+TEST_F(HotloadTest, ACircleOfRequiresMadeDuringPlayLoadsEachFileOnce)
+{
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.timeout_s = 120;
+    o.files = { { "app/main.rb", "$loads ||= Hash.new(0)\n$loads[:main] += 1\nrequire 'app/a.rb'\n"
+                                 "def tick args\n"
+                                 "  $vyr.ffi_file.write('ticks.txt', \"#{args.state.tick_count} main=#{$loads[:main]} \" \\\n"
+                                 "                      \"a=#{$loads[:a]} b=#{$loads[:b]}\")\n"
+                                 "end\n" },
+                { "app/a.rb", "$loads[:a] += 1\n" } };
+    std::string *fail = &failure;
+    std::string seen;
+    o.while_running = [fail, &seen](pid_t pid, const E2eRun &r) {
+        // Loads counted over the 120 ticks after the line shows want; a game that stops ticking
+        // fails the wait.
+        auto settle = [&](const char *what, const std::string &want) {
+            if (!fail->empty()) {
+                return;
+            }
+            if (!e2e_wait_for(r.game_dir + "/ticks.txt", want, 20000)) {
+                *fail = std::string(what) + ": ticks.txt holds \"" + e2e_ticks_line(r) + "\"";
+                return;
+            }
+            long from = e2e_ticks(r);
+            if (!e2e_wait_for_ticks(r, from + 120, 30000)) {
+                *fail = std::string(what) + ": the game stopped at \"" + e2e_ticks_line(r) + "\"";
+                return;
+            }
+            std::string line = e2e_ticks_line(r);
+            seen += line.substr(line.find(' ') + 1) + "\n";
+        };
+        settle("start", " a=1 ");
+        write_now(r.game_dir + "/app/b.rb", "$loads[:b] += 1\nrequire 'app/a.rb'\n");
+        write_at(r.game_dir + "/app/a.rb", "$loads[:a] += 1\nrequire 'app/b.rb'\n", time(nullptr) + 5, 0);
+        settle("the circle", " b=1");
+        write_at(r.game_dir + "/app/b.rb", "$loads[:b] += 1\nrequire 'app/a.rb' # saved again\n", time(nullptr) + 10, 0);
+        settle("b.rb saved again", " b=2");
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(seen, "main=1 a=1 b=0\n"
+                    "main=1 a=2 b=1\n"
+                    "main=1 a=2 b=2\n");
 }
 
 namespace

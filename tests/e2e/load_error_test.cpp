@@ -221,9 +221,9 @@ TEST_F(E2eTest, ARequiredFileThatFailsAtStartResumesTheGameOnceItAloneIsFixed)
 }
 
 // During play one save adds a require of a file that doesn't parse under an existing require,
-// and changes a line below it. The existing required file loads again meanwhile (the failed
-// load queued it), yet the game stays paused on the report; saving the fix to the new file
-// alone loads it and app/main.rb again, whose changed line then runs.
+// and changes a line below it. The existing required file, saved meanwhile, loads again, yet the
+// game stays paused on the report; saving the fix to the new file alone loads it and
+// app/main.rb again, whose changed line then runs.
 TEST_F(E2eTest, ARequireAddedDuringPlayThatFailsKeepsTheGamePausedUntilThatFileIsFixed)
 {
     const std::string tick = "def tick args\n  $vyr.ffi_file.write('value.txt', value)\nend\n";
@@ -243,6 +243,7 @@ TEST_F(E2eTest, ARequireAddedDuringPlayThatFailsKeepsTheGamePausedUntilThatFileI
                     "require 'app/other.rb'\nrequire 'app/newer.rb'\ndef value; 'v2'; end\n" + tick);
         reported = e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "Failed to load app/newer.rb", 20000);
         std::remove((r.game_dir + "/value.txt").c_str());
+        write_later(r.game_dir + "/app/other.rb", other + "# saved again\n");
         for (int i = 0; i < 200 && !other_reloaded; i++) {
             other_reloaded = count_of(e2e_read_file(log_path), "=app/other.rb= reloaded") > other_loads;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -262,3 +263,46 @@ TEST_F(E2eTest, ARequireAddedDuringPlayThatFailsKeepsTheGamePausedUntilThatFileI
     EXPECT_TRUE(resumed) << "fixing the new file must resume the game with the changed line; it wrote '"
                          << e2e_read_file(run.game_dir + "/value.txt") << "'";
 }
+
+// A required file that loaded, then breaks, and is then emptied or deleted has nothing left to
+// fail: the game goes on once the watcher sees it, with no other file saved.
+class LoadErrorMendTest : public E2eTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LoadErrorMendTest, AFailedFileEmptiedOrDeletedResumesTheGame)
+{
+    bool deleted = GetParam();
+    E2eOptions o;
+    o.fixture = "empty_app";
+    o.args = { "{game}" };
+    o.files = { { "app/main.rb", std::string("require 'app/a.rb'\n") + TICK }, { "app/a.rb", "# fine for now\n" } };
+    bool started = false, reported = false, ticked_while_broken = true, resumed = false;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        std::string a = r.game_dir + "/app/a.rb", ticked = r.game_dir + "/ticked.txt";
+        started = e2e_wait_for(ticked, "yes", 20000);
+        write_later(a, "raise 'a broke'\n");
+        reported = e2e_wait_for(r.install_dir + "/logs/exceptions/current.txt", "a broke", 20000);
+        std::remove(ticked.c_str());
+        // Over a second, so the file watcher has looked at the unchanged files again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ticked_while_broken = e2e_file_exists(ticked);
+        if (deleted) {
+            std::remove(a.c_str());
+        } else {
+            std::ofstream(a, std::ios::binary | std::ios::trunc).flush();
+        }
+        resumed = e2e_wait_for(ticked, "yes", 20000);
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    ASSERT_TRUE(started) << "the game never ticked";
+    EXPECT_TRUE(reported) << "no report of the broken file";
+    EXPECT_FALSE(ticked_while_broken) << "the game must pause";
+    EXPECT_TRUE(resumed) << (deleted ? "deleting" : "emptying") << " the failed file must resume the game";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadErrorMendTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Deleted" : "Emptied");
+                         });

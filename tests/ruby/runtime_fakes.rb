@@ -1,7 +1,8 @@
 # runtime_fakes.rb - stand-ins for the engine-bound FFI classes and the native output-list
 # append, so the runtime library's tests can make a runtime and drive its step without the
 # engine. Test files load it with eval(File.read(...)) from their own folder and then call
-# fake_runtime / fake_boot / fake_engine_tick. Not a test itself (no _test suffix).
+# fake_runtime / fake_boot / fake_engine_tick, or code_runtime / code_engine_tick / ticks_until
+# where a game file's code runs as it loads. Not a test itself (no _test suffix).
 module FFI
   # Files over two Hashes: $fake_files is what the game directory holds (reads), $fake_root
   # is what was written to the write area.
@@ -203,4 +204,56 @@ end
 
 def log_texts
   $fake_log.map { |entry| entry[2] }
+end
+
+# The engine as fake_engine_tick has it, but a file's code ($fake_code[path]) runs while the
+# file loads, so its requires happen then, and what it raises is its failure. A file holding
+# "BROKEN" doesn't parse.
+def code_engine_tick(rt, ms)
+  list = rt.get_ruby_reload_list
+  loaded = list.length
+  until list.empty?
+    path = list.shift
+    $loads << path
+    report = rt.hotload_syntax_report($fake_files[path] || "")
+    next rt.file_load_failed(path, report) if report
+    begin
+      $fake_code[path].call if $fake_code[path]
+      rt.file_loaded(path)
+    rescue Exception => e
+      rt.file_load_failed(path, e)
+    end
+  end
+  rt.__sdl_tick__(ms)
+  rt.reload_complete if loaded > 0
+  ms
+end
+
+def code_runtime(files, code)
+  rt = fake_runtime("/opt/tessaroven mygame", files)
+  mrb = Object.new
+  def mrb.parse(text)
+    text.include?("BROKEN") ? "line 1:1: syntax error, unexpected end of file" : "Syntax OK"
+  end
+  rt.instance_variable_set(:@ffi_mrb, mrb)
+  $fake_code = code
+  $loads = []
+  rt
+end
+
+# A file saved anew: its contents and a later time.
+def save(path, text)
+  $fake_files[path] = text
+  $fake_mtimes[path] = ($fake_mtimes[path].is_a?(Integer) ? $fake_mtimes[path] : 0) + 1
+end
+
+# Engine ticks until the block holds, at most limit of them; answers how many ran.
+def ticks_until(rt, limit = 200)
+  @ms ||= 1000
+  count = 0
+  until yield || count >= limit
+    code_engine_tick(rt, @ms += 16)
+    count += 1
+  end
+  count
 end

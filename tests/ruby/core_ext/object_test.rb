@@ -89,6 +89,18 @@ assert 'method-missing reports, look-ups and helpers answer exactly' do
   assert_true raised_message { Hull.new.docs_nothing }.start_with?("NoMethodError: * ERROR - :docs_nothing method missing on ~Hull~.")
 end
 
+assert "the runtime's NoMethodErrors name the missing method, as the interpreter's own do" do
+  rt = fake_runtime
+  wall = rt.args.state.new_entity_strict(:wall, { w: 1 })
+  [[:bar, -> { 5.bar }], [:fuel_levle, -> { Ship.new.fuel_levle(1) }], [:nowhere_at_all, -> { nowhere_at_all }],
+   [:*, -> { Ship.new * [1] }], [:docs_nothing, -> { Hull.new.docs_nothing }], [:height, -> { wall.height }],
+   [:no_such_key, -> { rt.args.inputs.keyboard.no_such_key }], [:+, -> { { a: 1 } + 1 }],
+   [:tick_cuont, -> { rt.args.tick_cuont }]].each do |name, call|
+    e = assert_raise(NoMethodError) { call.call }
+    assert_equal name, e.name, name.to_s
+  end
+end
+
 assert 'an object report names the hierarchy, the arguments, the inspect text and similar methods' do
   fake_runtime
   text = raised_message { Ship.new.fuel_levle(1, :a) }

@@ -146,6 +146,32 @@ assert 'trace! at the top of tick keeps tracing after each of several reloads' d
   Vyr::Trace.untrace_classes!
 end
 
+assert 'a report after tracing keeps the message and its line first, and adds the calls only of a traced call that raised' do
+  rt = fresh_trace
+  ms = fake_boot(rt)
+  thing = TracedThing.new
+  [[:raised_in_a_traced_call, -> { thing.outer(1); thing.boom }, "bad thing",
+    "* TRACE:\n** Method: boom\n** Call Stack:\n*** boom()\n"],
+   [:raised_after_the_traced_calls_returned, -> { thing.outer(1); raise "plain failure" }, "plain failure", nil]
+  ].each do |name, body, message, calls|
+    rt.unpause!
+    $game_tick = lambda do |_args|
+      Vyr::Trace.trace!(thing)
+      body.call
+    end
+    ms = fake_engine_tick(rt, ms + 16)
+    assert_true rt.paused?, name.to_s
+    assert_nil $last_method_traced, name.to_s
+    report = $fake_root["logs/exceptions/current.txt"]
+    lines = report.split("\n")
+    assert_equal ["# * EXCEPTION: #{message}", "# ** Backtrace:"], lines[0, 2], name.to_s
+    assert_include lines[2], "trace_test.rb:", name.to_s
+    assert_equal !calls.nil?, report.include?("# * TRACE:"), name.to_s
+    assert_include report, calls.split("\n").map { |l| "# #{l}" }.join("\n"), name.to_s if calls
+  end
+  Vyr::Trace.untrace_classes!
+end
+
 assert 'names, the ignored list and refusing a class' do
   fresh_trace
   assert_equal :__trace_original_foo__, Vyr::Trace.trace_method_name_for(:foo)

@@ -96,6 +96,39 @@ assert 'a replay shows the game what the recording did, with the same seed, and 
   assert_include $console.command_history, "$replay.start 'rec.txt'"
 end
 
+assert 'a replay says how long it runs as it starts, then counts down only its last ten seconds' do
+  rt, ms = recording_runtime
+  stopped_at = 60 * 60 * 60 # an hour of steps
+  $fake_files["long.txt"] = "replay_version 2.0\nstopped_at #{stopped_at}\nseed 3\nrecorded_at x\n"
+  $replay.start "long.txt"
+  # The steps of each whole second that matters, skipped to: the first two, the last eleven, the end.
+  [0, 60, *(11.downto(1).map { |left| stopped_at - 60 * left }), stopped_at].each do |step|
+    $recording.instance_variable_set(:@tick_count, step)
+    ms = fake_engine_tick(rt, ms + 16)
+  end
+  assert_false $recording.is_replaying?
+  counted = log_texts.select { |t| t.start_with?("* INFO: Replay ends in ") }.map { |t| t.split(" ")[5].to_i }
+  assert_equal [3600, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1], counted
+end
+
+assert 'a replay that completes or is stopped with the console key gives the game back its own seed' do
+  [[:completed, ->(rt) { nil }], [:stopped, ->(rt) { rt.key_down_raw(96, 0) }]].each do |name, stop|
+    rt, ms = recording_runtime
+    ms = fake_engine_tick(rt, ms + 16)
+    own = $seen.dup
+    $fake_files["r.txt"] = "replay_version 2.0\nstopped_at 3\nseed 3\nrecorded_at x\n"
+    $seen = []
+    $replay.start "r.txt"
+    ms = fake_engine_tick(rt, ms + 16)
+    replayed = $seen.dup
+    stop.call(rt)
+    4.times { ms = fake_engine_tick(rt, ms + 16) }
+    assert_false $recording.is_replaying?, name.to_s
+    assert_true own[0] != replayed[0], "#{name}: the seeds differ"
+    assert_equal own[0], $seen.last, name.to_s
+  end
+end
+
 assert 'replayed values arrive as Floats with :replay in the sender position' do
   rt, ms = recording_runtime
   $fake_files["r.txt"] = "replay_version 2.0\nstopped_at 5\nseed 3\nrecorded_at x\n" \

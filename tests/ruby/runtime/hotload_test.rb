@@ -59,6 +59,67 @@ assert 'require queues an existing file that parses and refuses a missing one' d
   assert_true e.message.start_with?("** Failed to load app/nothing.rb.")
 end
 
+assert 'files that require each other load once each and the game ticks; a saved one loads again alone' do
+  requires_a = -> { $vyr.require("app/a.rb") }
+  [
+    [:a_and_b, { "app/a.rb" => -> { $vyr.require("app/b.rb") }, "app/b.rb" => requires_a }, ["app/a.rb", "app/b.rb"]],
+    [:a_and_main, { "app/a.rb" => -> { $vyr.require("app/main.rb") } }, ["app/a.rb"]],
+    [:a_itself, { "app/a.rb" => requires_a }, ["app/a.rb"]],
+  ].each do |name, code, loaded|
+    rt = code_runtime({ "app/main.rb" => "main", "app/a.rb" => "a", "app/b.rb" => "b" },
+                      code.merge("app/main.rb" => requires_a))
+    ticks_until(rt) { $game_ticks > 0 }
+    assert_equal ["app/main.rb"] + loaded, $loads, name.to_s
+    $loads.clear
+    save("app/a.rb", "a v2")
+    ticks_until(rt, 130) { false }
+    assert_equal ["app/a.rb"], $loads, "#{name}: saved"
+    assert_false rt.paused?, name.to_s
+  end
+end
+
+assert 'two files that require each other and both fail load once each, and again only once saved' do
+  rt = code_runtime({ "app/main.rb" => "main", "app/a.rb" => "a", "app/b.rb" => "b" },
+                    { "app/main.rb" => -> { $vyr.require("app/a.rb") },
+                      "app/a.rb" => -> { $vyr.require("app/b.rb"); raise "a fails" unless $fake_files["app/a.rb"] == "a v2" },
+                      "app/b.rb" => -> { $vyr.require("app/a.rb"); raise "b fails" unless $fake_files["app/b.rb"] == "b v2" } })
+  ticks_until(rt, 300) { false }
+  assert_equal ["app/main.rb", "app/a.rb", "app/b.rb"], $loads
+  assert_true rt.paused?
+  [["app/a.rb", "a v2", true], ["app/b.rb", "b v2", false]].each do |path, text, still_paused|
+    $loads.clear
+    save(path, text)
+    ticks_until(rt, 130) { false }
+    assert_equal [path], $loads, path
+    assert_equal still_paused, rt.paused?, path
+  end
+end
+
+assert 'a require in tick loads its file once, the game ticks in every step after, and a save loads it once more' do
+  rt = code_runtime({ "app/main.rb" => "main", "app/a.rb" => "a" }, {})
+  $game_tick = ->(_args) { $vyr.require("app/a.rb") }
+  ticks_until(rt, 300) { false }
+  assert_equal ["app/main.rb", "app/a.rb"], $loads
+  # Two engine ticks boot the game and the first require's load skips one game tick.
+  assert_equal 297, $game_ticks
+  save("app/a.rb", "a v2")
+  ticks_until(rt, 130) { false }
+  assert_equal ["app/main.rb", "app/a.rb", "app/a.rb"], $loads
+end
+
+assert "a path's reload history keeps its newest events" do
+  rt = fake_runtime
+  fake_boot(rt)
+  1000.times do
+    rt.mark_ruby_file_for_reload("app/a.rb")
+    rt.file_loaded(rt.get_ruby_reload_list.shift)
+    rt.reload_complete
+  end
+  history = rt.reload_history["app/a.rb"][:history]
+  assert_true history.length <= 40, "#{history.length} events of 1,000 loads"
+  assert_equal [:reload_queued, :processing, :loaded, :reload_completed], history.last(4).map { |e| e[:event] }
+end
+
 assert 'a main file that fails at its first load is reported, pauses, and loads once changed' do
   rt = fake_runtime
   fake_engine_tick(rt, 1000) # queues app/main.rb

@@ -2,58 +2,6 @@
 # paused until it loads cleanly; then the file that required it loads again.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 
-# The engine as fake_engine_tick has it, but a file's code ($fake_code[path]) runs while the
-# file loads, so its requires happen then, and what it raises is its failure. A file holding
-# "BROKEN" doesn't parse.
-def code_engine_tick(rt, ms)
-  list = rt.get_ruby_reload_list
-  loaded = list.length
-  until list.empty?
-    path = list.shift
-    $loads << path
-    report = rt.hotload_syntax_report($fake_files[path] || "")
-    next rt.file_load_failed(path, report) if report
-    begin
-      $fake_code[path].call if $fake_code[path]
-      rt.file_loaded(path)
-    rescue Exception => e
-      rt.file_load_failed(path, e)
-    end
-  end
-  rt.__sdl_tick__(ms)
-  rt.reload_complete if loaded > 0
-  ms
-end
-
-def code_runtime(files, code)
-  rt = fake_runtime("/opt/tessaroven mygame", files)
-  mrb = Object.new
-  def mrb.parse(text)
-    text.include?("BROKEN") ? "line 1:1: syntax error, unexpected end of file" : "Syntax OK"
-  end
-  rt.instance_variable_set(:@ffi_mrb, mrb)
-  $fake_code = code
-  $loads = []
-  rt
-end
-
-# A file saved anew: its contents and a later time.
-def save(path, text)
-  $fake_files[path] = text
-  $fake_mtimes[path] = ($fake_mtimes[path].is_a?(Integer) ? $fake_mtimes[path] : 0) + 1
-end
-
-# Engine ticks until the block holds, at most limit of them; answers how many ran.
-def ticks_until(rt, limit = 200)
-  @ms ||= 1000
-  count = 0
-  until yield || count >= limit
-    code_engine_tick(rt, @ms += 16)
-    count += 1
-  end
-  count
-end
-
 assert 'a require that fails during play keeps the game paused until the required file loads; then its requirer runs on' do
   $value = nil
   rt = code_runtime({ "app/main.rb" => "main v1", "app/other.rb" => "other" },
@@ -68,7 +16,8 @@ assert 'a require that fails during play keeps the game paused until the require
   assert_include $fake_root["logs/exceptions/current.txt"], "Failed to load app/newer.rb"
   $loads.clear
   game_ticks = $game_ticks
-  ticks_until(rt, 130) { false } # app/other.rb, queued by the failed load, loads meanwhile
+  save("app/other.rb", "other v2") # another file loads meanwhile
+  ticks_until(rt, 130) { false }
   assert_include $loads, "app/other.rb"
   assert_true rt.paused?, "another file's load must not resume the game"
   assert_true rt.console.visible?
@@ -131,6 +80,29 @@ assert 'the requirer dropping the failed require, or the failed file emptied, re
     mend.call(rt)
     assert_true ticks_until(rt) { !rt.paused? } < 200, "#{name}: still paused"
     assert_equal(name == :require_removed ? :no_require : 2, $value, name.to_s)
+  end
+end
+
+assert 'a loaded file that breaks, then is emptied or deleted, resumes the game at its next poll' do
+  emptied = ->(path) { save(path, "") }
+  deleted = ->(path) { $fake_files.delete(path); $fake_mtimes.delete(path) }
+  [[:no_parse_emptied, "a BROKEN", emptied], [:no_parse_deleted, "a BROKEN", deleted],
+   [:raise_emptied, "a raises", emptied], [:raise_deleted, "a raises", deleted]].each do |name, broken, mend|
+    rt = code_runtime({ "app/main.rb" => "main", "app/a.rb" => "a" },
+                      { "app/main.rb" => -> { $vyr.require("app/a.rb") },
+                        "app/a.rb" => -> { raise "a fails" if $fake_files["app/a.rb"] == "a raises" } })
+    ticks_until(rt) { $game_ticks > 0 }
+    save("app/a.rb", broken)
+    ticks_until(rt) { rt.paused? }
+    assert_true rt.paused?, name.to_s
+    $loads.clear
+    mend.call("app/a.rb")
+    assert_true ticks_until(rt, 70) { !rt.paused? } < 70, "#{name}: still paused"
+    assert_false rt.console.visible?, name.to_s
+    assert_equal [], $loads, name.to_s
+    game_ticks = $game_ticks
+    code_engine_tick(rt, @ms += 16)
+    assert_equal game_ticks + 1, $game_ticks, name.to_s
   end
 end
 

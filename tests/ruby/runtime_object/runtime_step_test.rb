@@ -84,6 +84,20 @@ assert 'a session adds no instance variable to those a new runtime holds' do
   assert_equal [], rt.instance_variables - made
 end
 
+assert 'each part makes its state once, at creation: a later call of its *_init fails as a private call does' do
+  rt = fake_runtime
+  inits = Vyr::Runtime.instance_methods.select { |m| m.to_s.end_with?("_init") }
+  assert_include inits, :api_init
+  assert_include inits, :hotload_init
+  inits.each do |name|
+    e = assert_raise(NoMethodError) { rt.send(name) }
+    assert_equal name, e.name, name.to_s
+    assert_false rt.respond_to?(name), name.to_s
+  end
+  assert_equal [], rt.autocomplete_methods.select { |m| m.to_s.end_with?("_init") }
+  assert_true fake_runtime.args.is_a?(Vyr::Args), "a second runtime is made as the first was"
+end
+
 assert 'steps need 15 ms of the engine clock; the first call only records the time' do
   rt = fake_runtime
   ms = fake_boot(rt)
