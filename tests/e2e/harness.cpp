@@ -241,8 +241,12 @@ bool e2e_wait_for(const std::string &path, const std::string &text, int timeout_
 
 std::string e2e_ticks_line(const E2eRun &run)
 {
+    // The game truncates the file and writes it in two calls; on a loaded machine its thread can
+    // wait well over 100 ms between them, so the retry is bounded by a hang guard, not a count.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string text;
-    for (int i = 0; i < 20 && (text = e2e_read_file(run.game_dir + "/ticks.txt")).empty(); i++) {
+    while ((text = e2e_read_file(run.game_dir + "/ticks.txt")).empty() && e2e_file_exists(run.game_dir + "/ticks.txt") &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return text;

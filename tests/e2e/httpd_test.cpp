@@ -76,11 +76,10 @@ static std::string http_exchange(int port, const std::string &request)
     return out;
 }
 
-// The game's tick count, once the game has written one (a read that meets the file mid-write
-// sees nothing and counts as not yet).
+// The game's tick count, once the game has written one (0 before).
 static int ticks_now(const E2eRun &r)
 {
-    return atoi(e2e_read_file(r.game_dir + "/ticks.txt").c_str());
+    return (int)e2e_ticks(r);
 }
 
 // Waits until the game has ticked to at least `target`; false at the deadline.
