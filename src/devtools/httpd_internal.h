@@ -36,7 +36,7 @@ struct HttpServerConnection
     uint32_t scan_checked;    // state 0: bytes already searched for line feeds and zero bytes
     uint32_t expected_length; // head plus Content-Length
     int32_t head;             // 1 for a HEAD request: no body in the answer
-    bool answered_early;      // answered from the head alone: drains after writing
+    bool answered_early;      // answered from the head, or its body left unread: drains after writing
     uint32_t drained;         // answered early: bytes of the request read so far, kept or dropped
     bool loopback;            // the peer is 127.0.0.1 or ::1
     int32_t request_deadline; // another machine's peer: clock tick by which its request is in
