@@ -2,7 +2,8 @@
 // in any pieces, from this machine or another, as the server's reads hand them over. Each
 // connection ends in a request that holds together (what it names lies in the buffer, with at
 // most the bound of header lines), an answer of the server's own from the head, or a drop,
-// and every request or early answer is answered as the server would.
+// and every request or early answer is answered as the server would (a request whose body no
+// route reads is handed over without it and drains it after its answer).
 // The first byte of the input picks the peer (bit 0: another machine) and the size of the
 // reads (bits 1-7: 1 to 128 bytes, 0 for as much as the buffer takes).
 #include <SDL.h>
@@ -77,9 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result) {
         check(c->state == HTTPD_COMPLETE && !result->next);
         check_request(c, result);
+        bool body_left = result->body_length == 0;
         static const char *const line = "Content-Type: text/plain";
         httpd_request_respond(result, 200, &line, 1, "ok", 2);
-        check(c->state == HTTPD_WRITING && !c->answered_early);
+        // A request handed over with its body left unread drains it after the answer.
+        check(c->state == HTTPD_WRITING && (!c->answered_early || body_left));
     } else if (c->state == HTTPD_WRITING) {
         check(c->answered_early && c->size > 13 && memcmp(c->buffer, "HTTP/1.0 4", 10) == 0);
     }

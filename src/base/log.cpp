@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "platform/platform_console.h"
 #include "platform/platform_debug.h"
+#include "platform/platform_fs.h"
 
 constexpr uint32_t LOG_RATE_LIMIT = 30;
 constexpr size_t LOG_LINE_STACK = 512;
@@ -193,9 +194,10 @@ static void free_ignored()
 }
 
 // The gameid (LOG_DEFAULT_GAMEID when it is empty) as a file name inside logs/: path
-// separators, drive colons and control characters become "_", and so does a name that is "."
-// or ".."; a gameid too long for LOG_FILENAME_MAX is cut, at a character's start, and one that
-// leaves nothing then (a run of continuation bytes) is LOG_DEFAULT_GAMEID too.
+// separators, drive colons and control characters (each byte of a C1 one) become "_", and so
+// does a name that is "." or ".."; a gameid too long for LOG_FILENAME_MAX is cut, at a
+// character's start, and one that leaves nothing then (a run of continuation bytes) is
+// LOG_DEFAULT_GAMEID too.
 static char *default_filename()
 {
     const char *gameid = nullptr;
@@ -225,8 +227,12 @@ static char *default_filename()
     }
     bool dots = (id_len == 1 && name[0] == '.') || (id_len == 2 && name[0] == '.' && name[1] == '.');
     for (size_t i = 0; i < id_len; i++) {
-        unsigned char c = (unsigned char)name[i];
-        if (dots || c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) {
+        char c = name[i];
+        int control = text_control_length(name + i); // the suffix follows: a C1 control can't straddle it
+        if (control == 2) {
+            name[i++] = '_'; // both bytes of a C1 control
+        }
+        if (dots || c == '/' || c == '\\' || c == ':' || control) {
             name[i] = '_';
         }
     }
@@ -267,7 +273,7 @@ static bool register_cvars(bool production, bool console)
     return ok;
 }
 
-// A plain file name (no "/" or backslash, no control characters) ending in ".log", of at most
+// A plain file name (no "/" or backslash, no C0, DEL or C1 control) ending in ".log", of at most
 // LOG_FILENAME_MAX bytes. The log file is opened for writing (truncated) in the write
 // directory, where a path could name a save, the game's own code or the executable's
 // neighbours; inside logs/ the engine's other files (the console history, puts.txt, the
@@ -282,7 +288,7 @@ static bool plain_file_name(const char *name)
         return false;
     }
     for (const char *p = name; *p; p++) {
-        if ((unsigned char)*p < 0x20 || *p == 0x7f) {
+        if (text_control_length(p)) {
             return false;
         }
     }
@@ -386,6 +392,16 @@ static void open_file()
     if (!path) {
         return;
     }
+    // Made an empty regular file first, the way game writes open theirs (non-blocking, never
+    // through a link): a named pipe there would block PhysicsFS's open for good, before any
+    // window, and a link would truncate what it names.
+    const char *root = PHYSFS_getWriteDir();
+    if (!root || platform_empty_file_below(root, path) != 0) {
+        log_error("Engine", "Failed to open logfile '%s' (%s)", path, root ? SDL_GetError() : "no write directory");
+        log_error("Engine", "Continuing on without log file, hoping this log info is going elsewhere, too.");
+        SDL_free(path);
+        return;
+    }
     PHYSFS_File *f = PHYSFS_openWrite(path);
     if (f) {
         SDL_LockMutex(state.output_mutex);
@@ -454,28 +470,83 @@ static void write_file(const char *line, size_t len)
     }
 }
 
+// The bytes of a control character at p that the outputs get escaped, 0 for a byte kept: tabs
+// and line feeds stay (the engine's own reports span lines).
+static int escaped_control(const char *p)
+{
+    return *p == '\t' || *p == '\n' ? 0 : text_control_length(p);
+}
+
+// The line with each byte of every other control character (C0, DEL, C1) written as \xNN, or
+// line itself when it holds none; NULL when out of memory. Lines quote text from outside (a
+// server's header values, paths from a game's data files, a bad replay line), whose escapes
+// would retitle or recolour a terminal and whose carriage returns would write over the line
+// before them: every line is escaped here, once, so no caller can forget. The stdout copy's
+// colour is added after.
+static char *escape_controls(char *line, size_t *len)
+{
+    size_t grown = 0;
+    for (size_t i = 0; i < *len;) {
+        int n = escaped_control(line + i);
+        grown += (size_t)n * 3;
+        i += n ? (size_t)n : 1;
+    }
+    if (grown == 0) {
+        return line;
+    }
+    char *out = (char *)SDL_malloc(*len + grown + 1);
+    if (!out) {
+        return nullptr;
+    }
+    static const char hex[] = "0123456789abcdef";
+    size_t w = 0;
+    for (size_t i = 0; i < *len;) {
+        int n = escaped_control(line + i);
+        if (n == 0) {
+            out[w++] = line[i++];
+        }
+        for (; n > 0; n--, i++) {
+            unsigned char c = (unsigned char)line[i];
+            out[w++] = '\\';
+            out[w++] = 'x';
+            out[w++] = hex[c >> 4];
+            out[w++] = hex[c & 15];
+        }
+    }
+    out[w] = '\0';
+    *len = w;
+    return out;
+}
+
 static void write_entry(const LogEntry *e, LogLineOptions options)
 {
     char stack[LOG_LINE_STACK];
-    char *line = stack;
+    char *formatted = stack;
     int len = log_format_line(stack, sizeof stack, e, options);
     if (len < 0) {
         return;
     }
     if ((size_t)len >= sizeof stack) {
-        line = (char *)SDL_malloc((size_t)len + 1);
-        if (!line || log_format_line(line, (size_t)len + 1, e, options) != len) {
-            SDL_free(line);
+        formatted = (char *)SDL_malloc((size_t)len + 1);
+        if (!formatted || log_format_line(formatted, (size_t)len + 1, e, options) != len) {
+            SDL_free(formatted);
             return;
         }
     }
-    write_file(line, (size_t)len);
-    if (cvar_read_bool(&cvar_stdout)) {
-        write_stdout(line, e);
+    size_t line_len = (size_t)len;
+    char *line = escape_controls(formatted, &line_len);
+    if (line) {
+        write_file(line, line_len);
+        if (cvar_read_bool(&cvar_stdout)) {
+            write_stdout(line, e);
+        }
+        platform_debug_output(line);
     }
-    platform_debug_output(line);
-    if (line != stack) {
+    if (line != formatted) {
         SDL_free(line);
+    }
+    if (formatted != stack) {
+        SDL_free(formatted);
     }
 }
 

@@ -149,11 +149,9 @@ uint32_t utf8_next_codepoint(const char **cursor)
     return UTF8_INVALID;
 }
 
-// The number of bytes of a control character at p, 0 for none: C0 and DEL, and a C1 control
-// written in UTF-8 (U+0080 to U+009F, C2 80 to C2 9F), which terminals take as escapes too
-// (U+009B starts a sequence as ESC [ does).
-static int control_length(const unsigned char *p)
+int text_control_length(const char *text)
 {
+    const unsigned char *p = (const unsigned char *)text;
     if (*p < 0x20 || *p == 0x7f) {
         return 1;
     }
@@ -167,7 +165,7 @@ char *text_escape_controls(const char *text)
     }
     size_t len = 0;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
-        int control = control_length(p);
+        int control = text_control_length((const char *)p);
         len += control ? 4 : *p == '\\' ? 2 : 1;
         if (control == 2) {
             len += 4;
@@ -182,7 +180,7 @@ char *text_escape_controls(const char *text)
     static const char hex[] = "0123456789abcdef";
     char *w = out;
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
-        int control = control_length(p);
+        int control = text_control_length((const char *)p);
         for (int i = 0; i < control; i++) {
             *w++ = '\\';
             *w++ = 'x';

@@ -23,6 +23,11 @@ constexpr uint32_t UTF8_INVALID = 0xFFFFFFFFu;
 // UTF8_INVALID for a malformed or refused sequence (advancing past what was examined).
 uint32_t utf8_next_codepoint(const char **cursor);
 
+// The number of bytes of the control character at text, 0 for none: C0 (the terminator
+// included) and DEL, and a C1 control written in UTF-8 (U+0080 to U+009F, C2 80 to C2 9F),
+// which terminals take as escapes too (U+009B starts a sequence as ESC [ does).
+int text_control_length(const char *text);
+
 // Copies text into a fresh allocation (caller frees with SDL_free) with control characters
 // (below 0x20, 0x7f, and the C1 controls U+0080 to U+009F in UTF-8, each byte) written as \xNN
 // and backslashes doubled, so text from a game's files

@@ -3,9 +3,13 @@
 // the connections and must send their request within HTTPD_REMOTE_REQUEST_MS. Complete
 // requests are returned to the caller, who answers them later through httpd_request_respond.
 // Some are answered from their head alone and never returned: a request line over
-// HTTPD_REQUEST_LINE_MAX (414), more than HTTPD_HEADER_LINES_MAX header lines (431), and,
-// from a peer on another machine or from the engine's own HTTP client (its
-// PLATFORM_HTTP_CLIENT_HEADER line), anything but a GET of what remote hot load reads (403).
+// HTTPD_REQUEST_LINE_MAX (414), more than HTTPD_HEADER_LINES_MAX header lines (431), from a
+// peer on another machine or from the engine's own HTTP client (its PLATFORM_HTTP_CLIENT_HEADER
+// line) anything but a GET of what remote hot load reads (403), and from this machine a
+// request whose Host names another (403). A body no route reads (one sent to the engine's own
+// routes, "/" and "/tessar...", other than a POST typed application/json) is not read: the
+// request is returned when its head is in, with an empty body, and the body dropped once it is
+// answered.
 // Listens on loopback unless the cvar httpd.listen_all_interfaces asks for every interface.
 #pragma once
 

@@ -36,7 +36,7 @@ struct HttpServerConnection
     uint32_t scan_checked;    // state 0: bytes already searched for line feeds and zero bytes
     uint32_t expected_length; // head plus Content-Length
     int32_t head;             // 1 for a HEAD request: no body in the answer
-    bool answered_early;      // answered from the head alone: drains after writing
+    bool answered_early;      // answered from the head, or its body left unread: drains after writing
     uint32_t drained;         // answered early: bytes of the request read so far, kept or dropped
     bool loopback;            // the peer is 127.0.0.1 or ::1
     int32_t request_deadline; // another machine's peer: clock tick by which its request is in
@@ -68,3 +68,15 @@ void httpd_answer_early(HttpServerConnection *c, int status, const char *text);
 bool httpd_read_only_request(const char *line, size_t len);
 // Whether a header line (without its line end) is the engine's HTTP client's mark.
 bool httpd_engine_client_line(const char *line, size_t len);
+// Whether a header line is a Host whose value names another machine than this one (localhost,
+// 127.0.0.1 or [::1], with any port): a page of another site that reached the server through a
+// name of its own (DNS rebinding, a *.localhost name).
+bool httpd_foreign_host_line(const char *line, size_t len);
+// Whether a header line types the body exactly application/json, the one type the engine's
+// routes act on and that a page of another site can't send without asking first.
+bool httpd_json_type_line(const char *line, size_t len);
+// Whether a request line asks for one of the engine's own routes ("/" and every path under
+// "/tessar"), which read a body only when it is a POST typed JSON; any other path may be a
+// game's own, which reads any body.
+bool httpd_engine_route_request(const char *line, size_t len);
+bool httpd_post_request(const char *line, size_t len);

@@ -62,12 +62,15 @@ void httpd_answer_early(HttpServerConnection *c, int status, const char *text)
     httpd_respond(c, status, &type, 1, text, strlen(text));
 }
 
-// Walks the head's lines (up to head_end) for Content-Length and the engine client's mark; a
-// marked request may ask only what another machine may. False after dropping or answering.
-static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_t *length)
+// Walks the head's lines (up to head_end) for Content-Length, the engine client's mark, the
+// Host and the body's type. A marked request may ask only what another machine may; one from
+// this machine whose Host names another is refused (a page of another site, through a name of
+// its own). *body_wanted tells whether a route may read the body: the engine's routes read one
+// only from a POST typed JSON. False after dropping or answering.
+static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_t *length, bool *body_wanted)
 {
-    static uint32_t client_logs;
-    bool seen = false, marked = false;
+    static uint32_t client_logs, host_logs;
+    bool seen = false, marked = false, foreign_host = false, json = false;
     size_t request_line_len = 0;
     *length = 0;
     const char *buf = c->buffer;
@@ -82,6 +85,8 @@ static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_
         size_t len = end - start;
         request_line_len = start == 0 ? len : request_line_len;
         marked = marked || (start > 0 && httpd_engine_client_line(line, len));
+        foreign_host = foreign_host || (start > 0 && httpd_foreign_host_line(line, len));
+        json = json || (start > 0 && httpd_json_type_line(line, len));
         // "Content-Length:" with nothing after the colon is no Content-Length line.
         if (len >= 16 && starts_with_nocase(line, len, "Content-Length:")) {
             if (seen) {
@@ -106,6 +111,14 @@ static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_
         httpd_answer_early(c, 403, REFUSED_TEXT);
         return false;
     }
+    if (c->loopback && !marked && foreign_host) {
+        log_ratelimited(&host_logs, "HTTPServer", LOG_ERROR,
+                        "%s: the request's Host names another machine; answering 403.", c->remote);
+        httpd_answer_early(c, 403, REFUSED_TEXT);
+        return false;
+    }
+    *body_wanted =
+        !httpd_engine_route_request(buf, request_line_len) || (httpd_post_request(buf, request_line_len) && json);
     return true;
 }
 
@@ -182,7 +195,8 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
         return;
     }
     uint64_t length;
-    if (!read_head_fields(c, head_end, &length)) {
+    bool body_wanted = true;
+    if (!read_head_fields(c, head_end, &length, &body_wanted)) {
         return;
     }
     if (length > HTTPD_REQUEST_LIMIT || head_end + length > HTTPD_REQUEST_LIMIT) {
@@ -192,6 +206,13 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
     }
     c->line_count = lines;
     c->expected_length = head_end + (uint32_t)length;
+    if (!body_wanted && length > 0) {
+        // Handed over with an empty body and answered now; the body is read and dropped once
+        // the answer is out, as for an answer from the head, so it holds no slot meanwhile.
+        c->expected_length = head_end;
+        c->answered_early = true;
+        c->drained = c->position;
+    }
     c->state = HTTPD_READING_BODY;
     if (c->position >= c->expected_length) {
         httpd_complete_request(c, result);

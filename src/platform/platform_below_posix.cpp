@@ -171,11 +171,14 @@ static bool write_all(int fd, const uint8_t *data, size_t size)
     return transfer_all(fd, (uint8_t *)data, size, true); // write only reads the bytes
 }
 
-int platform_save_below(const char *root, const char *rel, bool append, const void *data, size_t size)
+// Opens the regular file rel below root for writing (append, or emptied), creating it and, with
+// create_dirs, the directories on the way. The descriptor (blocking), PLATFORM_FS_ESCAPES, or
+// -1 with SDL_GetError().
+static int open_to_write(const char *root, const char *rel, bool append, bool create_dirs)
 {
     char buf[BELOW_NAME_MAX];
     const char *last = nullptr;
-    int dir = walk(root, rel, true, buf, &last);
+    int dir = walk(root, rel, create_dirs, buf, &last);
     if (dir == PLATFORM_FS_ESCAPES) {
         SDL_SetError("%s leads out of %s through a symbolic link", rel, root);
         return PLATFORM_FS_ESCAPES;
@@ -201,11 +204,30 @@ int platform_save_below(const char *root, const char *rel, bool append, const vo
         return SDL_SetError("%s is not a regular file", rel);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int platform_save_below(const char *root, const char *rel, bool append, const void *data, size_t size)
+{
+    int fd = open_to_write(root, rel, append, true);
+    if (fd < 0) {
+        return fd;
+    }
     bool wrote = write_all(fd, (const uint8_t *)data, size);
-    err = errno;
+    int err = errno;
     if (close(fd) != 0 || !wrote) {
         return SDL_SetError("can't write %s: %s", rel, strerror(wrote ? errno : err));
     }
+    return 0;
+}
+
+int platform_empty_file_below(const char *root, const char *rel)
+{
+    int fd = open_to_write(root, rel, false, false);
+    if (fd < 0) {
+        return fd;
+    }
+    close(fd);
     return 0;
 }
 

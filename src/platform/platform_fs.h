@@ -30,6 +30,10 @@ constexpr int PLATFORM_FS_ESCAPES = -2;
 // root, creating root and every missing directory on the way. 0 on success, PLATFORM_FS_ESCAPES,
 // or -1 with SDL_GetError() (the last component not a regular file, a short write...). Any thread.
 int platform_save_below(const char *root, const char *rel, bool append, const void *data, size_t size);
+// Creates or empties the regular file rel below root, whose directories must exist already.
+// 0 on success, PLATFORM_FS_ESCAPES, or -1 with SDL_GetError() (a missing directory, the last
+// component not a regular file: a named pipe fails at once instead of blocking). Any thread.
+int platform_empty_file_below(const char *root, const char *rel);
 // Removes the file or empty directory rel below root (a link as last component is removed
 // itself). 0 on success, PLATFORM_FS_ESCAPES, or the system's error number (positive, ENOENT
 // for a missing path). Any thread.

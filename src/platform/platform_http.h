@@ -15,10 +15,11 @@ constexpr const char PLATFORM_HTTP_CLIENT_HEADER[] = "X-Tessaroven-Client";
 
 // Called on the transfer thread, never the caller's. Those answering int go on with 1 and fail
 // the transfer with 0. Only the final response's head is reported (interim and redirect heads
-// are hidden), once, before its first body bytes or at the end of a body-less response. The
-// trailers of a chunked body are counted with that head against its limits (1 MiB, 1000
-// lines; the transfer fails past them) and reported to no event, except after an empty body,
-// where no body byte has ended the head and they are reported as its last lines.
+// are hidden), once, before its first body bytes or at the end of a body-less response. Every
+// header line of the transfer (the heads of each redirect hop, interim heads, the trailers of a
+// chunked body) counts against one budget of 1 MiB and 1000 lines besides the status lines; the
+// transfer fails past it. Trailers are reported to no event, except after an empty body, where
+// no body byte has ended the head and they are reported as its last lines.
 struct PlatformHttpEvents
 {
     // PUT only: copies the next upload bytes (at most cap) into buf and answers how many, or

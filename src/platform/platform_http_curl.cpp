@@ -86,10 +86,14 @@ struct HttpTransfer
     void *user;
     char *head; // lines of the latest head, each ended by '\n'; SDL_malloc'd, grown as it fills
     size_t head_len, head_cap;
-    // The latest head's lines and bytes (with a '\n' each) so far, its trailers included: they
-    // go on counting after the head is delivered and head_len emptied.
+    // The header-callback lines (status lines aside) and bytes (with a '\n' each) of the whole
+    // transfer: the head of each hop, interim heads and trailers. Never reset: libcurl keeps each
+    // line it hands over until the transfer ends, so one budget bounds what it holds.
     int head_lines;
     size_t head_bytes;
+    // The next line is a status line: libcurl has started a request (on_prereq) or an interim
+    // head has ended. Set by libcurl's own events, never by a line's text.
+    bool status_next;
     bool head_delivered;
     bool failed_in_event;        // an event answered 0
     char error[CURL_ERROR_SIZE]; // libcurl's error buffer, and ours before the transfer starts
@@ -153,20 +157,21 @@ static void fail_event(HttpTransfer *t, const char *what)
     }
 }
 
-// Counts one more line of the head (or of its trailers) against the head's limits; false after
-// failing the transfer when they are passed.
-static bool head_count(HttpTransfer *t, size_t len)
+// Counts one more header line of the transfer against its limits: every line's bytes, and a line
+// that may become a message (not a status line) against the lines. False after failing the
+// transfer when they are passed.
+static bool head_count(HttpTransfer *t, size_t len, bool status_line)
 {
     if (t->head_bytes + len + 1 > HTTP_MAX_HEAD_BYTES) {
         fail_event(t, "the response head is too large");
         return false;
     }
-    if (t->head_lines >= HTTP_MAX_HEAD_LINES) {
+    if (!status_line && t->head_lines >= HTTP_MAX_HEAD_LINES) {
         fail_event(t, "the response head has too many lines");
         return false;
     }
     t->head_bytes += len + 1;
-    t->head_lines++;
+    t->head_lines += status_line ? 0 : 1;
     return true;
 }
 
@@ -198,14 +203,11 @@ static bool deliver_head(HttpTransfer *t)
     return true;
 }
 
-// Appends one header line and its '\n'; false when the head would pass HTTP_MAX_HEAD_BYTES or
-// memory runs out (this runs inside a libcurl callback: nothing may throw).
+// Appends one header line and its '\n'; false when memory runs out (this runs inside a libcurl
+// callback: nothing may throw).
 static bool head_append(HttpTransfer *t, const char *line, size_t len)
 {
     size_t need = t->head_len + len + 1;
-    if (!head_count(t, len)) {
-        return false;
-    }
     if (need > t->head_cap) {
         size_t cap = t->head_cap ? t->head_cap : 256;
         while (cap < need) {
@@ -225,10 +227,12 @@ static bool head_append(HttpTransfer *t, const char *line, size_t len)
     return true;
 }
 
-// Keeps only the latest head: a status line starts a new one, so interim (1xx) and redirect
-// heads are replaced before anything is delivered. Trailers after the body are counted with
-// the head and dropped: libcurl keeps each header line it hands over until the transfer ends,
-// so endless trailers would grow the process for as long as a server sends them.
+// Keeps only the latest head: the status line of each request libcurl starts, and of each head
+// after an interim (1xx) one, starts a new head, so interim and redirect heads are replaced
+// before anything is delivered. Which line is a status line comes from libcurl's events, never
+// from a line's text: a trailer that reads like one is a trailer. Every line counts against the
+// transfer's one budget (status lines by their bytes alone: they become no message); trailers
+// after the head was delivered are counted and dropped.
 static size_t on_header(char *line, size_t size, size_t count, void *arg)
 {
     HttpTransfer *t = (HttpTransfer *)arg;
@@ -237,17 +241,23 @@ static size_t on_header(char *line, size_t size, size_t count, void *arg)
     while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) {
         len--;
     }
-    if (t->head_delivered) {
-        return len == 0 || head_count(t, len) ? n : 0;
+    if (len == 0) {
+        // A head's blank line: after an interim head, another head follows.
+        long status = 0;
+        curl_api.easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        t->status_next = status >= 100 && status < 200;
+        return n;
     }
-    if (len >= 5 && SDL_memcmp(line, "HTTP/", 5) == 0) {
-        t->head_len = 0; // a new head (after a redirect or a 100 Continue) replaces the last
-        t->head_lines = 0;
-        t->head_bytes = 0;
-    } else if (len > 0 && !head_append(t, line, len)) {
+    bool status_line = t->status_next && !t->head_delivered;
+    if (!head_count(t, len, status_line)) {
         return 0;
     }
-    return n;
+    if (status_line) {
+        t->status_next = false;
+        t->head_len = 0; // a new head replaces the last
+        return n;
+    }
+    return t->head_delivered || head_append(t, line, len) ? n : 0;
 }
 
 // Before each request of the transfer, once its connection is there (new or reused): a hop
@@ -275,6 +285,7 @@ static int on_prereq(void *arg, char *conn_primary_ip, char *, int, int)
         }
     }
     SDL_strlcpy(t->hop_address, primary_ip, sizeof t->hop_address);
+    t->status_next = true;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -357,6 +368,7 @@ static bool start_transfer(PlatformHttp *http, HttpTransfer *t)
     SET(CURLOPT_WRITEDATA, t);
     SET(CURLOPT_PREREQFUNCTION, on_prereq);
     SET(CURLOPT_PREREQDATA, t);
+    t->status_next = true; // on_prereq says so again before each request
     if (SDL_strcmp(t->method, "HEAD") == 0) {
         SET(CURLOPT_NOBODY, 1L);
     } else if (SDL_strcmp(t->method, "POST") == 0) {

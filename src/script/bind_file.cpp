@@ -121,26 +121,42 @@ static mrb_value ffi_file_read_tail(mrb_state *mrb, mrb_value)
     return s;
 }
 
+// Why the last write of a script (write, append, write_root, append_root) did not happen, for
+// FFI::File#last_write_error: empty after one that did. Refused: the path or a link on the way
+// leads out, or the file is a link; otherwise the system failed it. Simulation thread.
+static char last_write_error[256];
+static bool last_write_refused;
+
+static void note_write_error(bool refused, const char *why)
+{
+    last_write_refused = refused;
+    SDL_strlcpy(last_write_error, why, sizeof last_write_error);
+}
+
 static mrb_value save(mrb_state *mrb, bool append, const char *dir)
 {
     const char *path;
     const char *data;
     mrb_int len;
     mrb_get_args(mrb, "zs", &path, &data, &len);
-    static uint32_t refused;
+    static uint32_t refused, failed;
     if (!file_path_confined(path)) {
-        log_ratelimited(&refused, "Engine", LOG_WARN,
-                        "Refused to write '%s': the path must be relative to the game directory, without '..' "
-                        "segments or backslashes",
-                        path);
+        static const char why[] =
+            "the path must be relative to the game directory, without '..' segments or backslashes";
+        log_ratelimited(&refused, "Engine", LOG_WARN, "Refused to write '%s': %s", path, why);
+        note_write_error(true, why);
         return mrb_false_value();
     }
-    int result = dir ? file_save_below(append, dir, path, data, (size_t)len) : -1;
+    int result = dir ? file_save_below(append, dir, path, data, (size_t)len) : SDL_SetError("no directory to write in");
     if (result == FILE_SAVE_ESCAPES) {
-        log_ratelimited(&refused, "Engine", LOG_WARN,
-                        "Refused to write '%s': a symbolic link on the way leads out of the game directory, or "
-                        "the file is a link",
-                        path);
+        static const char why[] = "a symbolic link on the way leads out of the game directory, or the file is a link";
+        log_ratelimited(&refused, "Engine", LOG_WARN, "Refused to write '%s': %s", path, why);
+        note_write_error(true, SDL_GetError()); // which link, and where it leads
+    } else if (result != 0) {
+        log_ratelimited(&failed, "Engine", LOG_WARN, "Couldn't write '%s': %s", path, SDL_GetError());
+        note_write_error(false, SDL_GetError());
+    } else {
+        last_write_error[0] = '\0';
     }
     EngineContext *ctx = engine_context(mrb);
     if (result == 0 && dir == ctx->game_dir && !ctx->production) {
@@ -171,6 +187,20 @@ static mrb_value ffi_file_write_root(mrb_state *mrb, mrb_value)
 static mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value)
 {
     return save(mrb, true, engine_context(mrb)->base_dir);
+}
+
+// FFI::File#last_write_error -> nil when the last write, append, write_root or append_root
+// wrote, else [:refused, why] (the path or a link leads out of the directory, or the file is a
+// link) or [:failed, why] (the system's reason)
+static mrb_value ffi_file_last_write_error(mrb_state *mrb, mrb_value)
+{
+    if (!last_write_error[0]) {
+        return mrb_nil_value();
+    }
+    mrb_value v[2] = { mrb_symbol_value(last_write_refused ? mrb_intern_lit(mrb, "refused")
+                                                           : mrb_intern_lit(mrb, "failed")),
+                       mrb_str_new_cstr(mrb, last_write_error) };
+    return mrb_ary_new_from_values(mrb, 2, v);
 }
 
 // FFI::File#read_root_tail(path, max_bytes) -> the last max_bytes bytes (all of a smaller file)
@@ -384,6 +414,7 @@ void bind_file(EngineContext *ctx)
         { c, "append", ffi_file_append, MRB_ARGS_REQ(2) },
         { c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2) },
         { c, "append_root", ffi_file_append_root, MRB_ARGS_REQ(2) },
+        { c, "last_write_error", ffi_file_last_write_error, MRB_ARGS_NONE() },
         { c, "read_root_tail", ffi_file_read_root_tail, MRB_ARGS_REQ(2) },
         { c, "list_root", ffi_file_list_root, MRB_ARGS_REQ(1) },
         { c, "get_base_dir", ffi_file_get_base_dir, MRB_ARGS_NONE() },

@@ -83,12 +83,25 @@ static bool equals_nocase(const char *name, size_t len, const char *word)
     return SDL_strlen(word) == len && SDL_strncasecmp(name, word, len) == 0;
 }
 
-// One list for header, query and fragment names: a name equal to one of SECRET_NAMES, or
-// containing one of SECRET_NAME_PARTS, in any letter case, names a secret. The short words
-// are whole names only; as parts they would catch "design" or "pwdx".
-static const char *const SECRET_NAMES[] = { "sig", "pwd" };
-static const char *const SECRET_NAME_PARTS[] = { "token",   "secret",     "key",       "pass",   "auth",
-                                                 "session", "credential", "signature", "cookie", "code" };
+// One list for header, query and fragment names: a name holding one of SECRET_WORDS as a word
+// of its own (between the name's ends, dashes, underscores or other bytes that are no letter or
+// digit), or containing one of SECRET_NAME_PARTS, in any letter case, names a secret. The
+// short words are whole words only; as parts they would catch "design", "pwdx" or "footprint".
+static const char *const SECRET_WORDS[] = { "sig", "pwd", "otp" };
+static const char *const SECRET_NAME_PARTS[] = { "token",     "secret", "key",  "pass", "auth", "session", "credential",
+                                                 "signature", "cookie", "code", "jwt",  "csrf", "bearer" };
+
+static bool contains_word_nocase(const char *hay, size_t len, const char *word)
+{
+    size_t n = SDL_strlen(word);
+    for (size_t i = 0; i + n <= len; i++) {
+        if (SDL_strncasecmp(hay + i, word, n) == 0 && (i == 0 || !SDL_isalnum((unsigned char)hay[i - 1])) &&
+            (i + n == len || !SDL_isalnum((unsigned char)hay[i + n]))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool http_name_is_secret(const char *name, size_t len)
 {
@@ -106,8 +119,8 @@ bool http_name_is_secret(const char *name, size_t len)
             decoded[n++] = name[i];
         }
     }
-    for (const char *word : SECRET_NAMES) {
-        if (equals_nocase(decoded, n, word)) {
+    for (const char *word : SECRET_WORDS) {
+        if (contains_word_nocase(decoded, n, word)) {
             return true;
         }
     }
@@ -190,6 +203,55 @@ char *http_redact_url(const char *url)
     return out;
 }
 
+static bool is_scheme_byte(char c)
+{
+    return SDL_isalnum((unsigned char)c) || c == '+' || c == '-' || c == '.';
+}
+
+// Appends n bytes and a NUL to the text *out of *len bytes; false when memory runs out.
+static bool append(char **out, size_t *len, const char *bytes, size_t n)
+{
+    char *grown = (char *)SDL_realloc(*out, *len + n + 1);
+    if (!grown) {
+        return false;
+    }
+    memcpy(grown + *len, bytes, n);
+    *len += n;
+    grown[*len] = '\0';
+    *out = grown;
+    return true;
+}
+
+// The value with every URL in it (from its scheme to the next blank, quote, angle bracket or
+// comma) through http_redact_url, each on its own, and the text around them as it stands: a
+// Link header lists several, each with its own user information and query.
+static char *redact_urls_in(const char *value)
+{
+    char *out = nullptr;
+    size_t len = 0;
+    bool ok = true;
+    const char *copied = value;
+    for (const char *sep = SDL_strstr(value, "://"); ok && sep; sep = SDL_strstr(sep, "://")) {
+        const char *start = sep;
+        while (start > copied && is_scheme_byte(start[-1])) {
+            start--;
+        }
+        const char *end = sep + 3 + strcspn(sep + 3, " \t<>\"',");
+        char *url = alloc_printf("%.*s", (int)(end - start), start);
+        char *shown = url ? http_redact_url(url) : nullptr;
+        ok = shown && append(&out, &len, copied, (size_t)(start - copied)) && append(&out, &len, shown, strlen(shown));
+        SDL_free(url);
+        SDL_free(shown);
+        copied = sep = end;
+    }
+    if (!ok || !append(&out, &len, copied, strlen(copied))) {
+        SDL_free(out);
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    return out;
+}
+
 char *http_header_value_for_log(const char *name, size_t name_len, const char *value)
 {
     static const char *const URL_HEADERS[] = { "Location", "Content-Location", "Refresh" };
@@ -201,5 +263,5 @@ char *http_header_value_for_log(const char *name, size_t name_len, const char *v
             return http_redact_url(value);
         }
     }
-    return SDL_strdup(value);
+    return SDL_strstr(value, "://") ? redact_urls_in(value) : SDL_strdup(value);
 }

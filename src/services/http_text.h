@@ -19,10 +19,10 @@ struct HttpHeaderSlices
 // False for a line with no colon or an empty name.
 bool http_split_header_line(const char *line, size_t len, HttpHeaderSlices *out);
 
-// True for a header, query or fragment parameter name that names a secret: "sig" or "pwd", or
-// any name containing "token", "secret", "key", "pass", "auth", "session", "credential",
-// "signature", "cookie" or "code" (any letter case, percent-escapes decoded). Their values are
-// never logged.
+// True for a header, query or fragment parameter name that names a secret: one holding "sig",
+// "pwd" or "otp" as a word of its own, or containing "token", "secret", "key", "pass", "auth",
+// "session", "credential", "signature", "cookie", "code", "jwt", "csrf" or "bearer" (any letter
+// case, percent-escapes decoded). Their values are never logged.
 bool http_name_is_secret(const char *name, size_t len);
 // The URL with any user information, and the value of every query or fragment parameter
 // whose name is secret (http_name_is_secret), replaced by "[redacted]". A new text (SDL_free),
@@ -32,7 +32,8 @@ char *http_redact_url(const char *url);
 // A response header's value as the log shows it: "[redacted]" for a secret name
 // (http_name_is_secret); through http_redact_url for a header whose value is or holds a URL
 // (Location, Content-Location, Refresh: "5; url=..."), where a callback's code or token
-// travels; else as it is. A new text (SDL_free), or NULL when memory runs out.
+// travels; any other value holding "://" with each URL in it through http_redact_url (Link,
+// X-Reset-Url...); else as it is. A new text (SDL_free), or NULL when memory runs out.
 char *http_header_value_for_log(const char *name, size_t name_len, const char *value);
 
 constexpr const char *HTTP_REDACTED = "[redacted]";

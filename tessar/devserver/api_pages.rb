@@ -101,8 +101,11 @@ module Vyr
       page(page_title("Code"), "<h1>Code</h1>\n#{source_code_links(args)}")
     end
 
+    # A file that can't be read (missing, a link, a pipe) is said so instead of shown as an empty
+    # text to edit, whose update would replace what the author never saw.
     def code_edit_view(args, file)
-      text = args.vyr.read_file(file) || ""
+      text = args.vyr.read_file(file)
+      return page(page_title(file), "<h1>#{html_escape(file)}</h1>\n#{unreadable_note}#{source_code_links(args)}") unless text
       # The line end after the opening tag is dropped by browsers, so a file's own first line
       # end survives an update.
       url = "/tessar/code/update/?file=#{url_encode_path(file)}"
@@ -112,6 +115,11 @@ module Vyr
              "'status', 'update successful');\">Update</button> <span id=\"status\"></span></p>\n" \
              "#{source_code_links(args)}"
       page(page_title(file), body, POST_SCRIPT)
+    end
+
+    def unreadable_note
+      "<p class=\"refused\">This file can't be read: it is missing, or not a regular file of the game folder " \
+        "(a link leading out of it, say).</p>\n"
     end
 
     # The curl line names the port the server listens on.

@@ -22,6 +22,13 @@ module Vyr
     }.freeze
 
     DOCS_PAGE = "docs/docs.html".freeze
+    # The files the engine writes itself (the manual's export, the source backups and their
+    # lists), by where they lie: a route reads them from the write root, where they were
+    # written, never through the search path, where a game folder's file of the same name comes
+    # first. The others (the manual's style sheet and pictures, packed into the executable) are
+    # read through the search path. A served file may be at most SERVED_FILE_MAX_BYTES.
+    ENGINE_WRITTEN_PREFIXES = ["tmp/src_backup/", DOCS_PAGE].freeze
+    SERVED_FILE_MAX_BYTES = 16 * 1024 * 1024
     SLASH_BYTE = 47
 
     FILE_EXTENSIONS = [".html", ".css", ".gif", ".txt", ".ico", ".rb"].freeze
@@ -236,9 +243,18 @@ module Vyr
       if json?(req)
         code = json_body(args, req)["code"]
         raise "* ERROR:\nThe JSON body of ~POST /tessar/code/update/~ needs the String \"code\"." unless code.is_a?(String)
-        args.vyr.write_file(file, code)
+        return respond_write_failed(args, req, file) unless args.vyr.write_file(file, code)
       end
       req.respond(200, code_edit_view(args, file), html_type)
+    end
+
+    # A write the engine refused (a link leading out of the game folder, or the file a link) is
+    # 403, one the system failed (an immutable file, a full disk) 500; the answer says why, and
+    # the editor shows it as a failure. The engine has logged it.
+    def respond_write_failed(args, req, file)
+      kind, why = args.vyr.ffi_file.last_write_error
+      status = kind == :refused ? 403 : 500
+      req.respond(status, "#{file} was not written: #{why || "the write failed"}.\n", text_type)
     end
 
     # Backup copies: the path with every "/tessar/" removed and its leading slashes, below the
@@ -250,20 +266,20 @@ module Vyr
       slashes += 1 while file.getbyte(slashes) == SLASH_BYTE
       file = file.byteslice(slashes, file.bytesize)
       return req.reject unless safe_source_path?(file, false)
-      req.respond(200, args.vyr.read_file("tmp/src_backup/#{file}") || "", text_type)
+      req.respond(200, served_file(args, "tmp/src_backup/#{file}") || "", text_type)
     end
 
     def get_api_changes(args, req)
-      req.respond(200, args.vyr.read_file("tmp/src_backup/src_backup_changes.txt") || "", text_type)
+      req.respond(200, served_file(args, "tmp/src_backup/src_backup_changes.txt") || "", text_type)
     end
 
     # The manual is exported on first use: every page links to it.
     def get_static_file(args, req)
       source, type, _ = STATIC_FILES[match_candidate(req)[:uri]]
-      text = args.vyr.read_file(source)
+      text = served_file(args, source)
       if text.nil? && source == DOCS_PAGE
         Kernel.export_docs!
-        text = args.vyr.read_file(source)
+        text = served_file(args, source)
       end
       req.respond(200, text || "", "Content-Type" => type)
     end
@@ -274,10 +290,19 @@ module Vyr
       source, type, _ = STATIC_FILES[uri]
       text = @static_file_cache[uri]
       unless text
-        text = args.vyr.read_file(source)
+        text = served_file(args, source)
         @static_file_cache[uri] = text if text
       end
       req.respond(200, text || "", "Content-Type" => type)
+    end
+
+    # A file a route serves, or nil when it is missing: what the engine wrote, from the write
+    # root only and only a regular file (a game folder's file, link or pipe of the same name is
+    # never read in its place); anything else through the search path.
+    def served_file(args, source)
+      return args.vyr.read_file(source) unless ENGINE_WRITTEN_PREFIXES.any? { |prefix| source.start_with?(prefix) }
+      text = args.vyr.ffi_file.read_root_tail(source, SERVED_FILE_MAX_BYTES + 1)
+      text if text && text.bytesize <= SERVED_FILE_MAX_BYTES
     end
 
     # Nothing of the request goes to the logs (a browser's Cookie and Authorization would),

@@ -327,6 +327,9 @@ module Vyr
       lines = slice.split("\n", CHANGE_LIST_LINES_PER_STEP + 1)
       more = lines.length > CHANGE_LIST_LINES_PER_STEP
       rest = more || !at_end ? lines.pop.to_s : ""
+      # The piece after the list's final line feed is no line: a list of exactly
+      # CHANGE_LIST_LINES_MAX lines is not cut.
+      lines.pop if at_end && !more && slice.end_with?("\n")
       if !at_end && lines.empty?
         # No line end in a whole slice: the line is too long to be a change; skip to its end.
         skip_change_line(rest, "the line is longer than #{CHANGE_LIST_SLICE_BYTES} bytes") unless list[:long_line]

@@ -3,10 +3,14 @@
 // and what a peer on another address may reach.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,7 +145,9 @@ TEST_F(ApiRoutesE2e, RoutesAnswerPagesFilesAndActionsForThisMachineOnly)
     std::vector<Exchange> table = {
         page("eval page, slash appended", "GET /tessar/eval HTTP/1.0\r\n\r\n", 200, { HTML },
              { eval_page, "># write your code here\n$vyr.args.state</textarea>", links }),
-        answer("docs, no slash appended", "GET /docs.html HTTP/1.0\r\n\r\n", 200, { HTML }, "<p>fixture docs</p>\n"),
+        page("docs, no slash appended: the engine's export, never the game folder's file",
+             "GET /docs.html HTTP/1.0\r\n\r\n", 200, { HTML }, { "<title>Tessaroven Documentation</title>" },
+             { "fixture docs" }),
         answer("editor without a query", "GET /tessar/code/edit/ HTTP/1.0\r\n\r\n", 404, {},
                "not found: /tessar/code/edit/"),
         page("editor of main.rb", "GET /tessar/code/edit/?file=app/main.rb HTTP/1.0\r\n\r\n", 200, { HTML },
@@ -256,6 +262,87 @@ TEST_F(ApiRoutesE2e, AnotherMachineReachesOnlyWhatRemoteHotLoadReads)
     expect_answer(id, got(answer("boot time", "", 200, { TEXT }, boot_time), boot));
     EXPECT_EQ(changes.rfind("HTTP/1.0 200 happy face\r\n", 0), 0u) << changes;
     expect_answer(id, got(answer("eval from this machine", "", 200, { TEXT }, "2"), local));
+}
+
+// Sets or clears a file's immutable attribute; false where the file system or the user can't.
+static bool set_immutable(const std::string &path, bool on)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return ok;
+}
+
+// The editor's update of a file the engine won't or can't write: a link out of the game folder
+// and a file under a linked folder are refused (403), an immutable file fails (500); each
+// answer says why, so the page shows a failure, the file stays as it was and the log says so.
+// The editor of such a file says it can't be read instead of offering an empty text.
+TEST_F(ApiRoutesE2e, AnUpdateThatIsNotWrittenSaysSoAndTheFileStaysAsItWas)
+{
+    struct Case
+    {
+        const char *file;
+        int status;
+        const char *why;
+    } cases[] = {
+        { "app/linked.rb", 403, "app/linked.rb is a symbolic link" },
+        { "app/dir/x.rb", 403, "app/dir/x.rb leads out of " },
+        { "app/fixed.rb", 500, "can't open app/fixed.rb: Operation not permitted" },
+    };
+    std::vector<std::string> got(3), edit(2);
+    bool immutable = false;
+    E2eOptions o = options();
+    o.files = { { "app/fixed.rb", "# fixed\n" } };
+    o.links = { { "app/linked.rb", "{root}/outside.rb" }, { "app/dir", "{root}/outside_dir" } };
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        std::ofstream(r.root + "/outside.rb") << "# outside\n";
+        fs::create_directories(r.root + "/outside_dir");
+        std::ofstream(r.root + "/outside_dir/x.rb") << "# outside x\n";
+        immutable = set_immutable(r.game_dir + "/app/fixed.rb", true);
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000)) {
+            for (size_t i = 0; i < got.size(); i++) {
+                got[i] = exchange("127.0.0.1", port,
+                                  post(std::string("/tessar/code/update/?file=") + cases[i].file, JSON,
+                                       "{\"code\": \"# edited\"}"));
+            }
+            for (size_t i = 0; i < edit.size(); i++) {
+                edit[i] = exchange("127.0.0.1", port,
+                                   std::string("GET /tessar/code/edit/?file=") + cases[i].file + " HTTP/1.0\r\n\r\n");
+            }
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    set_immutable(run.game_dir + "/app/fixed.rb", false);
+    EXPECT_EQ(run.exit_code, 0);
+    for (size_t i = 0; i < got.size(); i++) {
+        if (i == 2 && !immutable) {
+            RecordProperty("skipped", "the file system can't make a file immutable here");
+            continue;
+        }
+        std::string status = "HTTP/1.0 " + std::to_string(cases[i].status) + " sad face\r\n";
+        EXPECT_EQ(got[i].rfind(status, 0), 0u) << cases[i].file << "\n" << got[i];
+        std::string body = got[i].substr(got[i].find("\r\n\r\n") + 4);
+        EXPECT_EQ(body.rfind(std::string(cases[i].file) + " was not written: " + cases[i].why, 0), 0u) << body;
+    }
+    EXPECT_EQ(e2e_read_file(run.root + "/outside.rb"), "# outside\n");
+    EXPECT_EQ(e2e_read_file(run.root + "/outside_dir/x.rb"), "# outside x\n");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/app/fixed.rb"), "# fixed\n");
+    for (size_t i = 0; i < edit.size(); i++) {
+        EXPECT_NE(edit[i].find("This file can't be read"), std::string::npos) << cases[i].file << "\n" << edit[i];
+        EXPECT_EQ(edit[i].find("<textarea"), std::string::npos) << cases[i].file;
+    }
+    std::string log = e2e_read_file(run.install_dir + "/logs/api_routes.log");
+    EXPECT_NE(log.find("Refused to write 'app/linked.rb'"), std::string::npos);
+    if (immutable) {
+        EXPECT_NE(log.find("Couldn't write 'app/fixed.rb': can't open app/fixed.rb: Operation not permitted"),
+                  std::string::npos);
+    }
 }
 
 // The pages a developer opens first, on a game whose manual was never exported: the manual is
@@ -393,7 +480,7 @@ TEST_F(ApiRoutesE2e, RequestTextNeverBecomesASymbol)
 // Bodies of 520,000 line feeds (under the server's 512 KiB) from a peer on another address,
 // from a page of another site (its Host, no JSON type) and to routes that refuse their type or
 // size: each is answered without its body being looked at (the peer's is refused from its
-// request line and never reaches the game). The eval route reads its body whole, never line
+// request line and the page's from its Host, and neither reaches the game). The eval route reads its body whole, never line
 // by line. The game keeps the requests it gets and says what became of each body.
 TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
 {
@@ -408,7 +495,7 @@ TEST_F(ApiRoutesE2e, BodiesAreReadOnlyByTheRoutesThatTakeThem)
     };
     std::vector<Probe> probes = {
         { "127.0.0.2", "/tessar/eval/?probe=peer", JSON, 403, nullptr },
-        { "127.0.0.1", "/tessar/log/?probe=page", "Host: other.example\r\nContent-Type: text/plain\r\n", 403, "unread" },
+        { "127.0.0.1", "/tessar/log/?probe=page", "Host: other.example\r\nContent-Type: text/plain\r\n", 403, nullptr },
         { "127.0.0.1", "/tessar/log/?probe=type", "Content-Type: text/plain\r\n", 415, "unread" },
         { "127.0.0.1", "/tessar/autocomplete/?probe=size", JSON, 413, "unread" },
         { "127.0.0.1", "/nowhere/?probe=none", "", 404, "unread" },

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "harness.h"
@@ -92,6 +94,89 @@ TEST_F(DevFilesTest, TheLogPageIsTheWriteRootsLogNeverTheGameFoldersFileOrPipe)
         EXPECT_NE(body.find("Log started at"), std::string::npos) << body;
         EXPECT_NE(body.find("Game Dir: " + run.game_dir), std::string::npos) << body;
         EXPECT_EQ(body.find("the game folder's file"), std::string::npos) << body;
+        EXPECT_TRUE(stepped_on) << "the tick went on past " << before;
+        if (HasFailure()) {
+            return;
+        }
+        e2e_cleanup(run);
+    }
+}
+
+// Every route that serves a file the engine writes (the manual's export, the source backups
+// and their lists, the boot time, the log) answers the engine's own file under the write root,
+// or the answer for a missing file where the engine wrote none, whatever the game folder holds
+// at the same path: a plain file, a link out of the folder or a named pipe nobody writes to.
+// The game steps on after the last answer.
+TEST_F(DevFilesTest, TheServersFilesAreTheEnginesOwnWhateverTheGameFolderHolds)
+{
+    struct Route
+    {
+        const char *uri, *path;
+    } routes[] = {
+        { "/docs.html", "docs/docs.html" },
+        { "/tessar/boot/", "tmp/src_backup/boot.txt" },
+        { "/tessar/changes/", "tmp/src_backup/src_backup_changes.txt" },
+        { "/src_backup_changes.txt", "tmp/src_backup/src_backup_changes.txt" },
+        { "/src_backup_changes.html", "tmp/src_backup/src_backup_changes.html" },
+        { "/src_backup_index.html", "tmp/src_backup/src_backup_index.html" },
+        { "/src_backup_index.txt", "tmp/src_backup/src_backup_index.txt" },
+        { "/src_backup.css", "tmp/src_backup/src_backup.css" },
+        { "/tessar/src_backup_app_main.rb", "tmp/src_backup/src_backup_app_main.rb" },
+        { "/tessar/log/", "logs/hello-SDL.log" },
+    };
+    const char *const decoys[] = { "a plain file", "a link out of the folder", "a named pipe" };
+    for (const char *decoy : decoys) {
+        SCOPED_TRACE(decoy);
+        int port = e2e_free_port();
+        E2eOptions o;
+        o.fixture = "dev_files";
+        o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
+        o.files = { { "serve.txt", "yes" } };
+        std::set<std::string> decoyed;
+        for (const Route &r : routes) {
+            if (!decoyed.insert(r.path).second) {
+                continue; // two routes serve the change list
+            }
+            if (decoy == decoys[0]) {
+                o.files.push_back({ r.path, std::string("<p>the game folder's ") + r.path + "</p>" });
+            } else if (decoy == decoys[1]) {
+                o.links.push_back({ r.path, "{root}/outside.html" });
+            } else {
+                o.fifos.push_back(r.path);
+            }
+        }
+        std::vector<std::string> answers;
+        long before = -1;
+        bool stepped_on = false;
+        o.while_running = [&](pid_t pid, const E2eRun &r) {
+            std::ofstream(r.root + "/outside.html") << "<p>outside the game folder</p>";
+            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 10, 30000)) {
+                for (const Route &route : routes) {
+                    std::string body;
+                    int status = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + route.uri, "", &body);
+                    answers.push_back(std::to_string(status) + " " + body);
+                }
+                before = e2e_ticks(r);
+                stepped_on = e2e_wait_for_ticks(r, before + 30, 30000);
+            }
+            kill(pid, SIGTERM);
+        };
+        run = e2e_run(o);
+        EXPECT_FALSE(run.timed_out);
+        ASSERT_EQ(answers.size(), sizeof routes / sizeof routes[0]) << "the game ran and served";
+        for (size_t i = 0; i < answers.size(); i++) {
+            std::string own = e2e_read_file(run.install_dir + "/" + routes[i].path);
+            if (std::string(routes[i].uri) == "/tessar/log/") {
+                // The log goes on growing after the answer: the answer is its start.
+                EXPECT_EQ(own.rfind(answers[i].substr(4), 0), 0u) << routes[i].uri;
+                EXPECT_NE(answers[i].find("Log started at"), std::string::npos) << routes[i].uri;
+            } else {
+                EXPECT_EQ(answers[i], "200 " + own) << routes[i].uri;
+            }
+            EXPECT_EQ(answers[i].find("the game folder"), std::string::npos) << routes[i].uri;
+        }
+        EXPECT_FALSE(e2e_read_file(run.install_dir + "/docs/docs.html").empty()) << "the manual was exported";
+        EXPECT_FALSE(e2e_file_exists(run.install_dir + "/tmp/src_backup/src_backup_index.txt"));
         EXPECT_TRUE(stepped_on) << "the tick went on past " << before;
         if (HasFailure()) {
             return;

@@ -316,19 +316,26 @@ TEST(HttpRequests, RedirectsIntoTheGamesOwnServerActOnNothing)
     }
 }
 
-// A server whose chunked answer ends in trailer lines without end, asked twice in turn: each
-// request fails at the head's limits (which the trailers count against) and the game's memory
-// stays within tens of MB of where it was. A watchdog stops a game that grows past 1 GiB.
+// A server whose chunked answers end in trailer lines without end, one in 500 reading like a
+// status line: after a body (asked twice in turn), after an empty body, and after the body of a
+// redirect the client follows. Each request fails at the head's limits (which every header line
+// of the transfer counts against, whatever its text) and the game's memory stays within tens of
+// MB of where it was. A watchdog stops a game that grows past 1 GiB.
 TEST(HttpRequests, EndlessTrailersFailTheRequestAndLeaveTheGameAsItWas)
 {
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     TestHttpServer server(std::map<std::string, std::string>{
-        { "/trailers",
-          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS } });
+        { "/trailers", chunked + "5\r\nhello\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS },
+        { "/empty", chunked + "0\r\n" HTTP_TEST_ENDLESS_TRAILERS },
+        { "/redirect", "HTTP/1.1 302 Found\r\nLocation: /final\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "5\r\nmoved\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS },
+        { "/final", "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\narrived" },
+    });
     E2eOptions o;
     o.fixture = "http_trailers";
     o.args = { "{game}" };
     o.timeout_s = 90;
-    o.files = { { "port.txt", std::to_string(server.port) } };
+    o.files = { { "port.txt", std::to_string(server.port) }, { "paths.txt", "trailers\ntrailers\nempty\nredirect\n" } };
     uint64_t baseline = 0, peak = 0;
     bool killed = false;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
@@ -352,7 +359,8 @@ TEST(HttpRequests, EndlessTrailersFailTheRequestAndLeaveTheGameAsItWas)
     E2eRun run = e2e_run(o);
     EXPECT_FALSE(killed) << "grew past 1 GiB";
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"), "trailers true -1\ntrailers true -1\n");
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/result.txt"),
+              "trailers true -1\ntrailers true -1\nempty true -1\nredirect true -1\n");
     ASSERT_GT(baseline, 0u);
     RecordProperty("rss_grown_kib", std::to_string((peak - baseline) / 1024));
     EXPECT_LT(peak, baseline + (48u << 20)) << "baseline " << baseline;

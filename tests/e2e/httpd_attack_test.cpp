@@ -213,3 +213,104 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsAreRefusedFromTheirLineWhi
     EXPECT_GT(quiet_steps, 0);
     EXPECT_GT(attack_steps, 0) << "the game stood still under the attack";
 }
+
+// A page of another site can open as many connections to this machine as it likes (a browser
+// sends every *.localhost name to loopback and holds each name to six), each a 510 KB POST
+// that no route takes: through a name of its own (a Host that is not this machine), of a type
+// the log route refuses, or to the index, which takes no body. 64 such peers, as many as the
+// server holds, post one after another while the developer asks the server for the boot time
+// 8 times at once, as a page with its pictures does: each of those is answered, since every
+// attacking request is answered from its head and its body dropped fast instead of read at a
+// kibibyte a step. Counts, not times.
+TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDeveloperServed)
+{
+    const int peers = 64, asks = 8;
+    const std::string body(510000, 'b');
+    auto attack = [&](int i) {
+        std::string p = std::to_string(port);
+        switch (i % 3) {
+        case 0:
+            return "POST /tessar/log/ HTTP/1.1\r\nHost: a" + std::to_string(i) + ".localhost:" + p +
+                   "\r\nContent-Type: text/plain\r\nContent-Length: 510000\r\n\r\n" + body;
+        case 1:
+            return "POST /tessar/log/ HTTP/1.1\r\nHost: localhost:" + p +
+                   "\r\nContent-Type: text/plain\r\nContent-Length: 510000\r\n\r\n" + body;
+        default:
+            return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + p +
+                   "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 510000\r\n\r\n" + body;
+        }
+    };
+    std::atomic<int> refused{ 0 }, answered{ 0 }, turned_away{ 0 };
+    std::atomic<bool> done{ false };
+    std::atomic<int> served{ 0 }, dropped{ 0 };
+    long handed_before = -1, handed_after = -1;
+    E2eOptions o = options();
+    o.timeout_s = 200;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
+            kill(pid, SIGTERM);
+            return;
+        }
+        handed_before = game_ticks(r).handed;
+        std::vector<std::thread> attackers;
+        for (int i = 0; i < peers; i++) {
+            attackers.emplace_back([&, i] {
+                std::string request = attack(i);
+                while (!done) {
+                    int s = client_connect("127.0.0.1", (uint16_t)port);
+                    if (s < 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        continue;
+                    }
+                    std::thread sender([s, &request] { client_send(s, request); });
+                    std::string answer = client_read_all(s, 10000);
+                    (answer.empty()                             ? turned_away
+                     : answer.rfind("HTTP/1.0 403 ", 0) == 0 ? refused
+                                                               : answered)++;
+                    shutdown(s, SHUT_RDWR);
+                    sender.join();
+                    close(s);
+                    // Once answered, a pause: 64 peers connecting without one would keep the
+                    // listen queue full, and the developer's connects would wait out the
+                    // system's retries (seconds each) even with every slot free.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
+            });
+        }
+        // Every slot taken before the developer asks, as a page does, all at once.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::vector<std::thread> developer;
+        for (int i = 0; i < asks; i++) {
+            developer.emplace_back([&] {
+                std::string got;
+                int s = client_connect("127.0.0.1", (uint16_t)port);
+                if (s >= 0) {
+                    client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
+                    got = client_read_all(s, 20000);
+                    close(s);
+                }
+                (got.rfind("HTTP/1.0 200 ", 0) == 0 ? served : dropped)++;
+            });
+        }
+        for (std::thread &t : developer) {
+            t.join();
+        }
+        done = true;
+        for (std::thread &t : attackers) {
+            t.join();
+        }
+        handed_after = game_ticks(r).handed;
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    RecordProperty("developer_requests_dropped", std::to_string(dropped.load()));
+    RecordProperty("attacks_refused", std::to_string(refused));
+    RecordProperty("attacks_answered", std::to_string(answered));
+    RecordProperty("attacks_turned_away", std::to_string(turned_away));
+    fprintf(stderr, "developer: %d of %d served; attacks: %d refused, %d answered, %d turned away\n", served.load(), asks,
+            refused.load(), answered.load(), turned_away.load());
+    EXPECT_EQ(served, asks) << dropped.load() << " of the developer's requests dropped";
+    EXPECT_GE(refused, peers / 3) << "the foreign names were refused";
+    EXPECT_GE(handed_after - handed_before, asks) << "the developer's requests reached the runtime";
+}

@@ -83,7 +83,7 @@ TEST_F(LinkConfineTest, NothingIsWrittenOrDeletedThroughALinkThatLeavesTheGameDi
     EXPECT_FALSE(e2e_file_exists(run.game_dir + "/save.txt")) << "the link itself was deleted";
     EXPECT_FALSE(e2e_file_exists(run.game_dir + "/sub/w.txt")) << "written, appended and deleted inside";
     EXPECT_EQ(e2e_load_png(run.game_dir + "/sub/shot.png").width, 8u);
-    EXPECT_EQ(update_out.rfind("HTTP/1.0 200", 0), 0u) << update_out;
+    EXPECT_EQ(update_out.rfind("HTTP/1.0 403", 0), 0u) << "a refused save is no success\n" << update_out;
     EXPECT_EQ(update_in.rfind("HTTP/1.0 200", 0), 0u) << update_in;
     EXPECT_EQ(e2e_read_file(run.game_dir + "/sub/x.rb"), "# in");
     std::string log = e2e_read_file(run.install_dir + "/logs/link_confine.log");

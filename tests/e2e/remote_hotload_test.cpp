@@ -830,12 +830,13 @@ TEST_F(RemoteHotloadTest, AChangeListOf60000LinesIsReadAFewDozenLinesAStepWhileT
 }
 
 // A development machine, or something posing as one, whose boot time ends in trailer lines
-// without end, twice: each boot request fails at the head's limits and is asked again, the
-// follower's memory stays within tens of MB of where it was, and a third request is made.
+// without end (one in 500 reading like a status line), after an empty body and then after a
+// body: each boot request fails at the head's limits and is asked again, the follower's memory
+// stays within tens of MB of where it was, and a third request is made.
 TEST_F(RemoteHotloadTest, EndlessTrailersFailTheBootRequestAndLeaveMemoryAsItWas)
 {
     standin = standin_start({
-        { "/tessar/boot/", { { 200, "<<trailers>>" }, { 200, "<<trailers>>" }, { 200, "1000\n" } } },
+        { "/tessar/boot/", { { 200, "<<trailers:empty>>" }, { 200, "<<trailers>>" }, { 200, "1000\n" } } },
         { "/tessar/changes/", { { 200, "" } } },
     });
     ASSERT_GT(standin.pid, 0) << "the stand-in server did not start (is port 9001 free?)";
@@ -859,6 +860,7 @@ TEST_F(RemoteHotloadTest, EndlessTrailersFailTheBootRequestAndLeaveMemoryAsItWas
     // The client asks again 120 of its steps after a failure: a third request means the game
     // stepped on past both failures.
     EXPECT_GE(boots(), 3) << "each failed boot request was asked again";
+    RecordProperty("rss_grown_mib", std::to_string(pace.rss_max - pace.rss_start));
     EXPECT_LT(pace.rss_max - pace.rss_start, 48) << "MiB grown";
     std::string log = engine_log(runs.back(), true);
     EXPECT_NE(log.find("HTTP GET for boot.txt failed. Retrying."), std::string::npos) << log;

@@ -5,8 +5,9 @@
 // leaves or the server stops); each HTTP_TEST_PAUSE in a response holds the rest back for
 // 50 ms, HTTP_TEST_ENDLESS at its end sends bytes after the rest until the client leaves,
 // HTTP_TEST_BYTE_CHUNKS at its end sends a chunked body of one-byte chunks ("1\r\nx\r\n") until
-// the client leaves, and HTTP_TEST_ENDLESS_TRAILERS at its end sends trailer lines
-// ("X-Trailer: ...\r\n", after the caller's last chunk) until the client leaves. With tls set
+// the client leaves, and HTTP_TEST_ENDLESS_TRAILERS at its end sends trailer lines (after the
+// caller's last chunk) until the client leaves: 499 "X-Trailer: ...\r\n" lines, then one
+// "HTTP/1.1: r\r\n" that reads like a status line, over and over. With tls set
 // it only offers a TLS handshake with a freshly made self-signed certificate, which a
 // verifying client must refuse.
 #pragma once
@@ -185,8 +186,8 @@ private:
                 block += "1\r\nx\r\n";
             }
         } else if (ends_with(HTTP_TEST_ENDLESS_TRAILERS)) {
-            for (int i = 0; i < 1000; i++) {
-                block += "X-Trailer: " + std::string(50, 't') + "\r\n";
+            for (int i = 1; i <= 1000; i++) {
+                block += i % 500 ? "X-Trailer: " + std::string(50, 't') + "\r\n" : std::string("HTTP/1.1: r\r\n");
             }
         }
         bool forever = !block.empty();

@@ -5,7 +5,9 @@
 # A body may instead name a hostile answer: "<<endless>>" (bytes until the client leaves),
 # "<<close:N>>" (N bytes without Content-Length), "<<lines:N>>" (N short lines, sent as they are
 # made), "<<redirect:PATH>>" (302 to PATH on this server) or "<<trailers>>" (a chunked body, then
-# trailer lines until the client leaves).
+# trailer lines until the client leaves: 499 of them, then one that reads like a status line,
+# over and over; "<<trailers:empty>>" sends the empty body, its last chunk straight after the
+# head).
 # Usage: server.py PORT TABLE.json REQUESTS.log   (writes REQUESTS.log.ready once listening)
 import http.server
 import json
@@ -55,8 +57,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         if name == "trailers":
-            self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n")
-            lines = (b"X-Trailer: " + b"t" * 50 + b"\r\n") * 1000
+            body = b"" if arg == "empty" else b"5\r\nhello\r\n"
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + body + b"0\r\n")
+            lines = ((b"X-Trailer: " + b"t" * 50 + b"\r\n") * 499 + b"HTTP/1.1: r\r\n") * 2
             while True:
                 self.wfile.write(lines)
         self.send_response(200)

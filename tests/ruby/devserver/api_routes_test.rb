@@ -96,12 +96,12 @@ end
 
 assert 'routes answer pages, files and actions with their content types' do
   rt, ms = api_runtime
-  $fake_files["docs/docs.html"] = "<p>docs</p>"
-  $fake_files["tmp/src_backup/src_backup_app_main.rb"] = "backup"
-  $fake_files["tmp/src_backup/src_backup_changes.txt"] = "changes"
-  $fake_files["tmp/src_backup/boot.txt"] = "123"
+  $fake_root["docs/docs.html"] = "<p>docs</p>"
+  $fake_root["tmp/src_backup/src_backup_app_main.rb"] = "backup"
+  $fake_root["tmp/src_backup/src_backup_changes.txt"] = "changes"
+  $fake_root["tmp/src_backup/boot.txt"] = "123"
   $fake_root["logs/hello-SDL.log"] = "the log"
-  $fake_files["logs/hello-SDL.log"] = "the game folder's file"
+  $fake_root.keys.each { |path| $fake_files[path] = "the game folder's file" }
   html = ["Content-Type: text/html"]
   text = ["Content-Type: text/plain"]
   [["/", html], ["/tessar", html], ["/tessar/eval", html], ["/tessar/control_panel/", html], ["/tessar/code", html],
@@ -124,6 +124,36 @@ assert 'routes answer pages, files and actions with their content types' do
   $fake_cvars["log.filename"] = ""
   $fake_root["logs/#{rt.get_game_id}.log"] = "default log"
   assert_equal "default log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
+end
+
+# Every route that serves a file the engine writes reads it from the write root: a game
+# folder's file of the same name is never served in its place, and where the engine wrote
+# nothing the answer is the one for a missing file (the manual is exported on first use).
+assert 'the files the engine writes are served from the write root, never the game folder\'s' do
+  rt, ms = api_runtime
+  routes = [["/docs.html", "docs/docs.html"], ["/tessar/boot/", "tmp/src_backup/boot.txt"],
+            ["/tessar/changes/", "tmp/src_backup/src_backup_changes.txt"],
+            ["/src_backup_changes.txt", "tmp/src_backup/src_backup_changes.txt"],
+            ["/src_backup_changes.html", "tmp/src_backup/src_backup_changes.html"],
+            ["/src_backup_index.html", "tmp/src_backup/src_backup_index.html"],
+            ["/src_backup_index.txt", "tmp/src_backup/src_backup_index.txt"],
+            ["/src_backup.css", "tmp/src_backup/src_backup.css"],
+            ["/tessar/src_backup_app_main.rb", "tmp/src_backup/src_backup_app_main.rb"],
+            ["/tessar/log/", "logs/hello-SDL.log"]]
+  exported = 0
+  Kernel.define_singleton_method(:export_docs!) { exported += 1; $fake_root["docs/docs.html"] = "exported" }
+  begin
+    $fake_root.clear # what the boot wrote
+    routes.each { |_, path| $fake_files[path] = "the game folder's #{path}" }
+    missing = routes.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
+    assert_equal routes.map { |uri, _| [uri, uri == "/docs.html" ? "exported" : ""] }, missing
+    routes.each { |_, path| $fake_root[path] = "the engine's #{path}" }
+    written = routes.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
+    assert_equal routes.map { |uri, path| [uri, "the engine's #{path}"] }, written
+    assert_equal 1, exported
+  ensure
+    Kernel.singleton_class.send(:remove_method, :export_docs!)
+  end
 end
 
 assert 'the eval page and the editor show outside text escaped' do
@@ -289,6 +319,28 @@ assert 'code update writes only files under app/ ending in .rb, and the editor r
   assert_nil $fake_files["app/other.rb"]
 end
 
+# The editor's update answers what became of the write: a refused one (a link out of the game
+# folder, a file under a linked folder) 403 and a failed one (an immutable file) 500, each
+# saying why, so the page shows a failure; a file that can't be read is said so, never shown as
+# an empty text to edit.
+assert 'a refused or failed update is no success, and an unreadable file is not shown empty' do
+  rt, ms = api_runtime
+  $fake_json["code"] = { "code" => "# new\n" }
+  outcomes = { "app/linked.rb" => [:refused, "a symbolic link on the way leads out of the game directory, or the file is a link"],
+               "app/dir/x.rb" => [:refused, "a symbolic link on the way leads out of the game directory, or the file is a link"],
+               "app/fixed.rb" => [:failed, "can't open app/fixed.rb: Operation not permitted"] }
+  rt.ffi_file.define_singleton_method(:write) { |path, _data| @last = outcomes[path]; @last.nil? }
+  rt.ffi_file.define_singleton_method(:last_write_error) { @last }
+  got = outcomes.keys.map { |file| serve_one(rt, ms += 16, "POST", "/tessar/code/update/?file=#{file}", JSON_TYPE, "code") }
+  assert_equal outcomes.map { |file, (kind, why)| [kind == :refused ? 403 : 500, "#{file} was not written: #{why}.\n", ["Content-Type: text/plain"]] }, got
+  page = serve_one(rt, ms += 16, "GET", "/tessar/code/edit/?file=app/linked.rb")
+  assert_equal 200, page[0]
+  assert_include page[1], "<h1>app/linked.rb</h1>\n<p class=\"refused\">This file can't be read"
+  assert_false page[1].include?("<textarea"), "no text to edit"
+  $fake_files["app/empty.rb"] = ""
+  assert_include serve_one(rt, ms += 16, "GET", "/tessar/code/edit/?file=app/empty.rb")[1], "<textarea id=\"code\" rows=\"30\" cols=\"80\">\n</textarea>"
+end
+
 assert 'a handler exception is answered with its message and backtrace, and the next request is served' do
   rt, ms = api_runtime
   rt.ffi_file.define_singleton_method(:read_root_tail) { |_f, _n| raise "disk gone" }
@@ -319,10 +371,10 @@ assert 'cached static files are read once; files that cannot be read are not cac
   $fake_files["docs/docs.css"] = "a {}"
   assert_equal [200, "a {}", ["Content-Type: text/css"]], serve_one(rt, ms + 16, "GET", "/docs.css")
   $fake_files["docs/docs.css"] = "b {}"
-  $fake_files["docs/docs.html"] = "one"
+  $fake_root["docs/docs.html"] = "one"
   assert_equal "a {}", serve_one(rt, ms + 32, "GET", "/docs.css")[1]
   assert_equal "one", serve_one(rt, ms + 48, "GET", "/docs.html")[1]
-  $fake_files["docs/docs.html"] = "two"
+  $fake_root["docs/docs.html"] = "two"
   assert_equal "two", serve_one(rt, ms + 64, "GET", "/docs.html")[1]
 end
 
@@ -517,8 +569,8 @@ String.prepend(CharWalks)
 
 assert 'long request text is escaped, stripped and decoded with a handful of walks, whatever its length' do
   rt, ms = api_runtime
-  $fake_files["tmp/src_backup/x.rb"] = "backup x"
-  $fake_files["tmp/src_backup/\u00e9.rb"] = "backup e"
+  $fake_root["tmp/src_backup/x.rb"] = "backup x"
+  $fake_root["tmp/src_backup/\u00e9.rb"] = "backup e"
   long_name = "app/" + ("\u00e9" * 200_000) + ".rb"
   escaped_ands = "not found: /x?" + "&amp;" * 500_000
   escaped_marks = "not found: /" + "&lt;&#39;&quot;&gt;" * 130_000

@@ -322,6 +322,21 @@ assert 'a change list is read a few lines per step, to its first 10,000 lines, w
   assert_true urls.last.end_with?("/src_backup_app_a.rb"), "the good line after them is taken"
 end
 
+# A list of exactly 10,000 lines is read whole and not said to be cut (the piece after its
+# final line feed is no line); one of 10,001 is cut, and its last line not read.
+assert 'a change list of 10,000 lines is whole, one of 10,001 is cut' do
+  max = Vyr::RemoteHotloadClient::CHANGE_LIST_LINES_MAX
+  [[max, false], [max + 1, true]].each do |count, cut|
+    rt = booted_client
+    lines = (0...count - 1).map { |i| "src_backup_app_f#{i}.rb, 999, app/f#{i}.rb\n" }
+    poll_changes(rt, lines.join + "src_backup_app_a.rb, 1005, app/a.rb\n")
+    read_whole_list(rt)
+    client_steps(rt, 1)
+    told = log_texts.count { |t| t.include?("reads a change list to its first #{max} lines") }
+    assert_equal [cut ? 1 : 0, !cut], [told, urls.last.end_with?("/src_backup_app_a.rb")], "#{count} lines"
+  end
+end
+
 assert 'one run writes at most 256 MiB: the download past it is not written, one warning, then nothing is asked for' do
   rt = booted_client
   poll_changes(rt, (0...70).map { |i| "src_backup_app_f#{i}.rb, 1005, app/f#{i}.rb\n" }.join)

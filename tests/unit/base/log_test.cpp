@@ -2,6 +2,8 @@
 // rate limit, the publishing path through the janitor and shutdown.
 #include <SDL.h>
 #include <physfs.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -169,6 +171,38 @@ TEST_F(LogTest, WritesFileWithCrlfAndColouredStdout)
                              "000007 (null)\n");
 }
 
+// Every line is written with its control characters escaped, once, whoever logged it: a server's
+// header value or a path from a game's file can't retitle, recolour or rewrite the terminal or
+// forge the line before it. Tabs and line feeds stay; the stdout copy keeps its own colour; a
+// text a caller escaped already is not escaped again.
+TEST_F(LogTest, EveryLineIsWrittenWithItsControlCharactersEscaped)
+{
+    configure({ { "log.stdout_color", "true" }, { "log.timing", "false" } });
+    log_drain(); // the start-up lines
+    struct Case { const char *subsystem, *text, *line; } cases[] = {
+        { "HTTP", "Location: \33]0;owned\a", "- [HTTP] Location: \\x1b]0;owned\\x07" },
+        { "HTTP", "X-A: b\r! [Engine] forged", "- [HTTP] X-A: b\\x0d! [Engine] forged" },
+        { "Engine", "sprite '\xC2\x9B" "31mred' \x7f", "- [Engine] sprite '\\xc2\\x9b31mred' \\x7f" },
+        { "Game\33[2J", "x", "- [Game\\x1b[2J] x" },
+        { "Engine", "kept:\tone\ntwo \xC2\xA0 \xC3\xA9 back\\slash", "- [Engine] kept:\tone\ntwo \xC2\xA0 \xC3\xA9 back\\slash" },
+        { "Engine", "escaped before: \\x1b\\\\", "- [Engine] escaped before: \\x1b\\\\" },
+    };
+    std::string file, terminal;
+    for (const Case &c : cases) {
+        log_enqueue(c.subsystem, LOG_INFO, c.text);
+        file += std::string(c.line) + "\r\n";
+        terminal += std::string("\33[97m") + c.line + "\33[m\n";
+    }
+    std::string long_text = std::string(600, 'L') + "\33";
+    log_enqueue("Engine", LOG_INFO, long_text.c_str());
+    file += "- [Engine] " + std::string(600, 'L') + "\\x1b\r\n";
+    terminal += "\33[97m- [Engine] " + std::string(600, 'L') + "\\x1b\33[m\n";
+    publish_now();
+    EXPECT_EQ(stdout_text(), terminal);
+    log_shutdown();
+    EXPECT_EQ(slurp(dir / "logs" / "hello-SDL.log"), file + "* [Engine] Logging shutting down\r\n");
+}
+
 TEST_F(LogTest, StartLinesComeFirstAndNoSubsystemShowsQuestionMarks)
 {
     log_error(nullptr, "x");
@@ -291,6 +325,7 @@ TEST_F(LogTest, FileNameComesFromTheGameIdAndStaysInsideLogs)
         { "../../evil:x\\y", "logs/.._.._evil_x_y.log" },
         { "..", "logs/__.log" },
         { "a\nb", "logs/a_b.log" },
+        { "a\xC2\x9B" "b", "logs/a__b.log" },
         { "", "logs/hello-SDL.log" },
         // Cut to 128 bytes with the suffix, at a character's start.
         { std::string(300, 'g'), "logs/" + std::string(124, 'g') + ".log" },
@@ -338,6 +373,8 @@ TEST_F(LogTest, FileNameIsAPlainNameInsideLogsOrTheDefaultWithOneWarning)
         { "mine.log.txt", "", "mine.log.txt" },
         { "a\nb.log", "", "a\\x0ab.log" },
         { "\x1b]0;title\x07.log", "", "\\x1b]0;title\\x07.log" },
+        { "csi\xC2\x9B" "2J.log", "", "csi\\xc2\\x9b2J.log" },
+        { "nbsp\xC2\xA0.log", "logs/nbsp\xC2\xA0.log", "" },
         { "/tessaroven-publish", "", "/tessaroven-publish" },
         { "/mygame/app/main.rb", "", "/mygame/app/main.rb" },
         { "out/mine.log", "", "out/mine.log" },
@@ -377,6 +414,53 @@ TEST_F(LogTest, FileNameIsAPlainNameInsideLogsOrTheDefaultWithOneWarning)
         }
         EXPECT_EQ(warnings, expect) << c.name;
     }
+}
+
+// A named pipe (or a link) where the log file goes is no log file: configuring says so at once
+// and logging goes on without a file, where the open would wait for a reader for good (before
+// any window, where the game folder is the write directory). The guard opens the pipe's other
+// end should configuring still wait after 30 s, so a failure ends.
+TEST_F(LogTest, APipeOrALinkWhereTheLogGoesIsRefusedWithoutWaiting)
+{
+    std::filesystem::path outside = dir / "outside.txt";
+    std::ofstream(outside) << "keep me";
+    struct Case { const char *name; bool pipe; } cases[] = { { "a named pipe", true }, { "a link", false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log_shutdown();
+        cvar_shutdown();
+        std::filesystem::path log_path = dir / "logs" / "hello-SDL.log";
+        std::filesystem::remove(log_path);
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(log_path.c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_symlink(outside, log_path);
+        }
+        ASSERT_TRUE(log_init());
+        std::atomic<bool> configured{ false }, guard_opened{ false };
+        std::thread guard([&] {
+            for (int i = 0; i < 600 && !configured; i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!configured && c.pipe) {
+                guard_opened = true;
+                int fd = open(log_path.c_str(), O_RDONLY | O_NONBLOCK);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                close(fd);
+            }
+        });
+        configure({ { "log.stdout", "false" } });
+        configured = true;
+        guard.join();
+        EXPECT_FALSE(guard_opened) << "configuring waited on the pipe";
+        std::vector<std::string> errors = log_texts(log_drain(), LOG_ERROR);
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0].rfind("Failed to open logfile 'logs/hello-SDL.log' (", 0), 0u) << errors[0];
+        EXPECT_EQ(errors[1], "Continuing on without log file, hoping this log info is going elsewhere, too.");
+        log_info("Game", "still logging");
+        EXPECT_TRUE(log_contains(log_drain(), LOG_INFO, "still logging"));
+    }
+    EXPECT_EQ(slurp(outside), "keep me");
 }
 
 TEST_F(LogTest, ALogFileThatCannotBeOpenedIsLoggedAndLoggingGoesOn)

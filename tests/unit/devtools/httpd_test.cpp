@@ -148,7 +148,7 @@ TEST_F(HttpdTest, ReadsRequestsOrDropsThemByTheirBytes)
         const char *drop = nullptr; // the error logged for a dropped request (after "127.0.0.1")
         const char *method = nullptr, *uri = nullptr, *headers = nullptr, *body = nullptr;
     } cases[] = {
-        { "head over three reads", { "GET /a HT", "TP/1.0\r\nHost: x\r\n", "\r\n" }, nullptr, "GET", "/a", "Host: x", "" },
+        { "head over three reads", { "GET /a HT", "TP/1.0\r\nAccept: x\r\n", "\r\n" }, nullptr, "GET", "/a", "Accept: x", "" },
         { "line ends split between reads", { "GET /s HTTP/1.0\r", "\nA: 1\r\n\r", "\n" }, nullptr, "GET", "/s", "A: 1", "" },
         { "head and body in one read plus extra bytes",
           { "POST /p?q=1 HTTP/1.0\r\nContent-Length: 5\r\nX: y\r\n\r\nhelloEXTRA" }, nullptr, "POST", "/p?q=1",
@@ -172,7 +172,7 @@ TEST_F(HttpdTest, ReadsRequestsOrDropsThemByTheirBytes)
           " wants to send too much data! Dropping." },
         { "head plus length over the limit", { "POST / HTTP/1.0\r\nContent-Length: 524270\r\n\r\n" },
           " wants to send too much data! Dropping." },
-        { "request line without a blank", { "GET\r\nHost: x\r\n\r\n" }, " sent a bogus request line, dropping." },
+        { "request line without a blank", { "GET\r\nAccept: x\r\n\r\n" }, " sent a bogus request line, dropping." },
         { "nothing before the blank line", { "\r\n" }, " sent a bogus request line, dropping." },
         { "NUL in the head", { std::string("GET /a\0b HTTP/1.0\r\n", 19) }, " sent a NUL byte, dropping." },
         { "NUL in a later read", { "GET / HTTP/1.0\r\n", std::string("X: \0\r\n\r\n", 8) }, " sent a NUL byte, dropping." },
@@ -631,10 +631,10 @@ TEST_F(HttpdTest, AnswersHeldByAllConnectionsAreBounded)
 }
 
 // Sends the bytes from a thread that then reads the answer to its end, while this thread polls
-// the server; a request that comes out of the poll is answered 200 "served". Answers what the
-// client read, or "(no connection)".
+// the server; a request that comes out of the poll is answered 200 "served" (its URI goes to
+// served, its body's length to body_lengths). Answers what the client read, or "(no connection)".
 static std::string exchange_polling(uint16_t port, const char *from, const std::string &bytes,
-                                    std::vector<std::string> *served)
+                                    std::vector<std::string> *served, std::vector<uint64_t> *body_lengths = nullptr)
 {
     int s = strcmp(from, "127.0.0.1") == 0 ? client_connect(from, port) : client_connect_from(from, port);
     if (s < 0) {
@@ -651,6 +651,9 @@ static std::string exchange_polling(uint16_t port, const char *from, const std::
         for (HttpServerRequest *req = httpd_poll(); req;) {
             HttpServerRequest *next = req->next;
             served->push_back(req->uri);
+            if (body_lengths) {
+                body_lengths->push_back(req->body_length);
+            }
             httpd_request_respond(req, 200, nullptr, 0, "served", 6);
             req = next;
         }
@@ -760,6 +763,62 @@ TEST_F(HttpdTest, PeersElsewhereAndTheEnginesClientOnlyReadWhatRemoteHotLoadNeed
         std::string status = "HTTP/1.0 " + std::to_string(c.status) + (c.status < 400 ? " happy" : " sad");
         EXPECT_EQ(got.rfind(status, 0), 0u) << got.substr(0, 100);
         EXPECT_EQ(got.substr(got.find("\r\n\r\n") + 4), c.body);
+        EXPECT_TRUE(drain_connections());
+    }
+}
+
+// What the head decides for this machine's peers: a Host that names another machine (a page of
+// another site, through a name of its own) is refused 403 before anything else is read, and a
+// body that no route would read (sent to the engine's own routes, "/" and "/tessar...", other
+// than a POST typed JSON) is not read: the request is handed over with an empty body and its
+// body dropped after the answer. A game's own paths, and the engine's JSON posts, keep theirs.
+TEST_F(HttpdTest, WhatTheHeadDecidesIsAnsweredBeforeTheBody)
+{
+    start();
+    const std::string refused = "This request was refused, sorry.\n";
+    const std::string body(400000, 'b');
+    auto post = [&](const std::string &path, const std::string &headers) {
+        return "POST " + path + " HTTP/1.0\r\n" + headers + "Content-Length: 400000\r\n\r\n" + body;
+    };
+    const std::string text = "Content-Type: text/plain\r\n", json = "Content-Type: application/json\r\n";
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        int status;            // 200: handed over and served
+        int64_t body_length;   // handed over with this body
+    } cases[] = {
+        { "a *.localhost name", post("/tessar/log/", "Host: a1.localhost:9001\r\n" + text), 403, -1 },
+        { "a rebound name", "GET / HTTP/1.0\r\nHost: rebound.example\r\n\r\n", 403, -1 },
+        { "an empty Host", "GET / HTTP/1.0\r\nHost:\r\n\r\n", 403, -1 },
+        { "localhost with a port of six digits", "GET / HTTP/1.0\r\nHost: localhost:123456\r\n\r\n", 403, -1 },
+        { "[::1] and a port", "GET / HTTP/1.0\r\nhost:  [::1]:9001 \r\n\r\n", 200, 0 },
+        { "LocalHost", "GET / HTTP/1.0\r\nHOST: LocalHost\r\n\r\n", 200, 0 },
+        { "a type the log route refuses", post("/tessar/log/", "Host: localhost:9001\r\n" + text), 200, 0 },
+        { "a form to the index", post("/", "Content-Type: application/x-www-form-urlencoded\r\n"), 200, 0 },
+        { "no type to eval", post("/tessar/eval/", ""), 200, 0 },
+        { "JSON with a charset", post("/tessar/eval/", "Content-Type: application/json; charset=utf-8\r\n"), 200, 0 },
+        { "a body with a GET", "GET /tessar/boot/ HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello", 200, 0 },
+        { "JSON to eval", post("/tessar/eval/", json), 200, 400000 },
+        { "JSON, the header in lower case", post("/tessar/autocomplete/", "content-type:  application/json\r\n"),
+          200, 400000 },
+        { "a game's own path", post("/echo", text), 200, 400000 },
+        { "a path that only starts like the engine's", post("/tessarx", text), 200, 400000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> served;
+        std::vector<uint64_t> lengths;
+        std::string got = exchange_polling(port, "127.0.0.1", c.bytes, &served, &lengths);
+        std::string status = "HTTP/1.0 " + std::to_string(c.status) + (c.status < 400 ? " happy" : " sad");
+        EXPECT_EQ(got.rfind(status, 0), 0u) << got.substr(0, 100);
+        EXPECT_EQ(got.substr(got.find("\r\n\r\n") + 4), c.status == 200 ? "served" : refused);
+        if (c.status == 200) {
+            ASSERT_EQ(lengths.size(), 1u);
+            EXPECT_EQ((int64_t)lengths[0], c.body_length);
+        } else {
+            EXPECT_TRUE(served.empty());
+        }
         EXPECT_TRUE(drain_connections());
     }
 }

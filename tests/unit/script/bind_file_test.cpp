@@ -99,6 +99,32 @@ static std::string read(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// last_write_error says why the last write did not happen: refused (a link out of the game
+// folder, a file under a linked folder, a path leading out) or failed (the system's reason),
+// and nothing once a write worked.
+TEST_F(BindFileTest, TheLastWriteErrorSaysWhyAWriteDidNotHappen)
+{
+    fs::create_directories(game_dir + "/app/taken.rb");
+    fs::create_directories(dir / "sub" / "outside");
+    fs::create_symlink(dir / "sub" / "outside.rb", game_dir + "/app/linked.rb");
+    fs::create_symlink(dir / "sub" / "outside", game_dir + "/app/dir");
+    struct Case { const char *code; std::string answer; } cases[] = {
+        { "$file.write('app/linked.rb', 'x')", "[:refused, \"app/linked.rb is a symbolic link\"]" },
+        { "$file.write('app/ok.rb', 'x')", "nil" },
+        { "$file.append('app/dir/x.rb', 'x')",
+          "[:refused, \"app/dir/x.rb leads out of " + game_dir + " through a symbolic link\"]" },
+        { "$file.write('../x.rb', 'x')",
+          "[:refused, \"the path must be relative to the game directory, without '..' segments or backslashes\"]" },
+        { "$file.write_root('a.txt', 'x')", "nil" },
+        { "$file.write('app/taken.rb', 'x')", "[:failed, \"can't open app/taken.rb: Is a directory\"]" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(eval(std::string(c.code) + "; $file.last_write_error"), c.answer) << c.code;
+    }
+    EXPECT_FALSE(fs::exists(dir / "sub" / "outside.rb"));
+    EXPECT_FALSE(fs::exists(dir / "sub" / "outside" / "x.rb"));
+}
+
 // A development build lists each file the game wrote into the game folder once, and nothing
 // written elsewhere or refused; a production build lists nothing.
 TEST_F(BindFileTest, TheGameFolderListsWhatTheGameWroteThereInDevelopment)

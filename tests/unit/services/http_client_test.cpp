@@ -502,35 +502,65 @@ static long own_rss_kib()
     return at == std::string::npos ? -1 : strtol(status.c_str() + at + 6, nullptr, 10);
 }
 
-// Trailer lines without end after a body: the request fails at the head's limits, and no more
-// of them is kept meanwhile than those limits allow (libcurl keeps every header line it was
-// handed until the transfer ends). A watchdog ends the transfer should memory grow by 512 MiB.
+// Trailer lines without end, some reading like a status line ("HTTP/1.1: r" every 500 lines):
+// after a body, after an empty body (the head not yet delivered) and after the body of a
+// redirect the client follows. Every line of the transfer counts against one budget, whatever
+// its text, so each request fails at the head's limits and no more of them is kept meanwhile
+// than those limits allow (libcurl keeps every header line it was handed until the transfer
+// ends). A watchdog ends the transfer should memory grow by 512 MiB.
 TEST_F(HttpClientTest, EndlessTrailersFailTheRequestAndAreNotKept)
 {
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     TestHttpServer server(std::map<std::string, std::string>{
-        { "/trailers",
-          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS } });
-    long before = own_rss_kib(), peak = before;
-    Outcome o;
-    ASSERT_EQ(http_request_get(server.url("/trailers").c_str(), nullptr, new_request(&o)), 1);
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (o.done_count == 0 && std::chrono::steady_clock::now() < limit) {
-        http_drain_messages();
-        peak = std::max(peak, own_rss_kib());
-        if (peak - before > 512 * 1024) {
-            http_client_shutdown(); // the watchdog: the request is dropped without its callbacks
-            break;
+        { "/trailers", chunked + "5\r\nhello\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS },
+        { "/empty", chunked + "0\r\n" HTTP_TEST_ENDLESS_TRAILERS },
+        { "/redirect", "HTTP/1.1 302 Found\r\nLocation: /final\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "5\r\nmoved\r\n0\r\n" HTTP_TEST_ENDLESS_TRAILERS },
+        { "/final", ok_with("arrived") },
+    });
+    struct Case
+    {
+        const char *path, *why;
+    } cases[] = {
+        { "/trailers", "the response head has too many lines" },
+        { "/empty", "the response head has too many lines" },
+        { "/redirect", "the response head has too many lines" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        long before = own_rss_kib(), peak = before;
+        Outcome o;
+        ASSERT_EQ(http_request_get(server.url(c.path).c_str(), nullptr, new_request(&o)), 1);
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool watchdog = false;
+        while (o.done_count == 0 && std::chrono::steady_clock::now() < limit) {
+            http_drain_messages();
+            peak = std::max(peak, own_rss_kib());
+            if (peak - before > 512 * 1024) {
+                http_client_shutdown(); // the watchdog: the request is dropped without its callbacks
+                watchdog = true;
+                break;
+            }
+            SDL_Delay(2);
         }
-        SDL_Delay(2);
+        EXPECT_EQ(o.done_count, 1);
+        EXPECT_EQ(o.code, -1);
+        EXPECT_LT(peak - before, 48 * 1024) << "KiB grown while the lines came";
+        RecordProperty(std::string("rss_grown_kib_") + (c.path + 1), std::to_string(peak - before));
+        std::string all;
+        for (const CapturedLog &l : log_drain()) {
+            all += l.text + "\n";
+        }
+        EXPECT_NE(all.find(c.why), std::string::npos) << all;
+        if (watchdog) {
+            return;
+        }
     }
-    EXPECT_EQ(o.done_count, 1);
-    EXPECT_EQ(o.code, -1);
-    EXPECT_LT(peak - before, 48 * 1024) << "KiB grown while the trailers came";
-    std::string all;
-    for (const CapturedLog &l : log_drain()) {
-        all += l.text + "\n";
+    // Only the redirect's own request reached the final page's route: the trailers of the hop
+    // it followed ended the transfer.
+    for (const std::string &r : server.requests()) {
+        EXPECT_EQ(r.find("GET /final "), std::string::npos) << r;
     }
-    EXPECT_NE(all.find("the response head has too many lines"), std::string::npos) << all;
 }
 
 // A server a game talks to may redirect it anywhere but into this machine: a redirect from

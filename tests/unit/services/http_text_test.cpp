@@ -74,7 +74,9 @@ TEST(HttpText, SecretNamesAreRedactedAlikeInHeadersQueriesAndFragments)
         { "X-Credentials", true }, { "access_token", true }, { "acc%65ss_tok%65n", true },
         { "Content-Type", false }, { "Content-Encoding", false }, { "Keep-Alive", false }, { "Location", false },
         { "state", false }, { "level", false }, { "X-Api", false }, { "Tok-en", false }, { "design", false },
-        { "pwdx", false },
+        { "pwdx", false }, { "jwt", true }, { "X-JWT-Assertion", true }, { "csrfmiddlewaretoken", true },
+        { "X-CSRF", true }, { "Bearer", true }, { "x-bearer", true }, { "otp", true }, { "X-OTP", true },
+        { "otp_value", true }, { "footprint", false }, { "hotplug", false }, { "X-Sig", true },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(http_name_is_secret(c.name, SDL_strlen(c.name)), c.secret) << "header " << c.name;
@@ -119,6 +121,11 @@ TEST(HttpText, ResponseHeaderValuesAreLoggedRedactedLikeRequestLines)
         { "refresh", "5;URL=/next?token=t2&page=2", "5;URL=/next?token=[redacted]&page=2" },
         { "Set-Cookie", "session=s3", "[redacted]" },
         { "X-Location", "/cb?code=kept", "/cb?code=kept" },
+        { "Link", "<https://u:pw@h/a?token=t1>; rel=\"next\", <http://v:pw@g/b?sig=s&x=1>; rel=\"last\"",
+          "<https://[redacted]@h/a?token=[redacted]>; rel=\"next\", <http://[redacted]@g/b?sig=[redacted]&x=1>; "
+          "rel=\"last\"" },
+        { "X-Reset-Url", "https://h/reset?otp=123456&user=a", "https://h/reset?otp=[redacted]&user=a" },
+        { "X-Note", "see https://h/x?jwt=abc, or mailto:a@b", "see https://h/x?jwt=[redacted], or mailto:a@b" },
         { "Content-Type", "text/html; charset=utf-8", "text/html; charset=utf-8" },
     };
     for (const Case &c : cases) {
