@@ -42,7 +42,7 @@ struct AudioState
     AudioTraceHooks trace;
     AudioBufferStorage storage;
     AudioCachedBuffer *cache;   // newest first
-    uint64_t cache_bytes;       // the sample data of every cached entry
+    uint64_t cache_bytes;       // every cached entry's samples, and what is reserved for those loading
     AudioSource *sources;       // newest source (the head); prev links to older ones
     size_t max_sound_bytes;     // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
     uint64_t max_cache_bytes;   // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
@@ -156,7 +156,7 @@ AudioCachedBuffer *audio_get_buffer(const char *path);
 // Uploads decoded samples into a new OpenAL buffer labelled with path, and frees them; 0 when
 // none could be made or filled, or cancel (NULL for none) was set meanwhile. A large sound is
 // moved into the buffer a piece at a time, each piece freed once moved, so it never takes its
-// size twice. Takes the lock; any thread.
+// size twice. Takes the lock, but not while it moves the samples; any thread.
 ALuint audio_upload(const char *path, AudioDecoded *decoded, const SDL_atomic_t *cancel);
 // Names a refused sound once in the log (cache_full: the reason when the cache has no room).
 void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full);
@@ -169,7 +169,7 @@ void audio_remember_refusal(const char *path, int64_t size, int64_t mtime);
 bool audio_cache_admit(const char *path, uint64_t need);
 // A loading entry's sound, decoded into al_buffer (0 when no buffer could be made) with the size
 // and format of decoded (whose samples are gone): what was reserved for it gives way to what it
-// takes, and it joins the cache, or, admitted no room, is refused and dropped as
+// takes, and it joins the cache, or, when the cache has no room for it, is refused and dropped as
 // audio_cache_drop_loading drops it.
 void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *decoded);
 // Unlinks and frees a loading entry whose sound was refused, giving back what was reserved for
