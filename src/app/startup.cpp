@@ -29,6 +29,7 @@
 #include "devtools/httpd.h"
 #include "input/controller.h"
 #include "input/controller_mapping.h"
+#include "platform/platform_display.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "render/draw_stream.h"
@@ -66,6 +67,19 @@ void startup_failure(const char *format, ...)
     }
     SDL_Quit();
     exit(1);
+}
+
+// Another program destroyed the window or cut it off the display (xkill): the run ends as a
+// closed window ends it, rather than inside the window system's library with the sound device
+// open. Called inside that library.
+static void quit_on_display_lost(void)
+{
+    log_warn("Engine", "The window was lost to another program: quitting.");
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    quit.quit.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&quit);
 }
 
 static const char *physfs_error()
@@ -337,6 +351,7 @@ void engine_start(int argc, char **argv)
     if (!engine_render_context) {
         startup_failure("Couldn't create render context: %s", SDL_GetError());
     }
+    platform_display_on_lost(engine_render_context->window, quit_on_display_lost);
     startup_script_finish();
     script_bind(engine_render_context);
     if (render_set_screenshot_dir(script_game_dir()) < 0) {

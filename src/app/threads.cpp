@@ -20,6 +20,7 @@
 #include "base/sim_clock.h"
 #include "devtools/httpd.h"
 #include "input/controller.h"
+#include "platform/platform_display.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
 #include "script/script.h"
@@ -107,7 +108,11 @@ static int engine_shutdown(SDL_Thread *simulation)
     }
     cvar_shutdown();
     log_shutdown();
-    SDL_Quit();
+    // A window another program destroyed would be destroyed again here, and the error that
+    // meets ends the process; nothing SDL holds outlives the _exit that follows.
+    if (!platform_display_lost()) {
+        SDL_Quit();
+    }
     if (PHYSFS_isInit()) {
         PHYSFS_deinit();
     }

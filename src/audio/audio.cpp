@@ -37,12 +37,14 @@ AudioState audio_state = {
     0,
     { trace_noop_device_label, trace_noop_context_label, trace_noop_push_scope, trace_noop_pop_scope,
       trace_noop_message, trace_noop_buffer_label, trace_noop_source_label },
+    { nullptr, nullptr, nullptr },
     nullptr,
     0,
     nullptr,
     AUDIO_MAX_SOUND_BYTES,
     AUDIO_MAX_CACHE_BYTES,
     nullptr,
+    0,
     0,
     false,
     nullptr,
@@ -55,6 +57,10 @@ struct AudioWarned
     char *path;
     AudioWarned *next;
 };
+
+// A sound larger than this is moved into its buffer this much at a time where the implementation
+// lets the buffer be written in place.
+constexpr size_t AUDIO_MOVE_PIECE_BYTES = 8 * 1024 * 1024;
 
 // Past this many paths no more are remembered: the warnings are rate-limited well before.
 constexpr int AUDIO_WARNED_PATHS = 64;
@@ -118,6 +124,17 @@ static void look_up_trace_hooks(void)
     audio_state.trace = t;
 }
 
+static void look_up_buffer_storage(void)
+{
+    AudioBufferStorage st = {};
+    if (alIsExtensionPresent("AL_SOFTX_map_buffer")) {
+        st.make = (decltype(st.make))alGetProcAddress("alBufferStorageSOFT");
+        st.map = (decltype(st.map))alGetProcAddress("alMapBufferSOFT");
+        st.unmap = (decltype(st.unmap))alGetProcAddress("alUnmapBufferSOFT");
+    }
+    audio_state.storage = st.make && st.map && st.unmap ? st : AudioBufferStorage{};
+}
+
 // Device and context; NULL handles and -1 when either can't be made. driver: see
 // platform_audio_open_device.
 static int open_output(bool headless, int frequency, const char *driver)
@@ -148,6 +165,7 @@ static int finish_init(void)
         audio_state.stereo_float = alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
     }
     look_up_trace_hooks();
+    look_up_buffer_storage();
     audio_state.trace.device_label(audio_state.device, "Main output device");
     audio_state.trace.context_label(audio_state.context, "Main output context");
     audio_unlock();
@@ -281,6 +299,7 @@ void audio_quit(void)
         SDL_free(w);
     }
     audio_state.warned_count = 0;
+    audio_state.warnings = 0;
     audio_state.eviction_warned = false;
     forget_refusals();
     if (audio_state.context) {
@@ -308,7 +327,7 @@ bool audio_has_float(void)
     return audio_state.float_support;
 }
 
-const AudioCachedBuffer *audio_cache_find(const char *path)
+static AudioCachedBuffer *find_entry(const char *path)
 {
     for (AudioCachedBuffer *e = audio_state.cache; e && path; e = e->next) {
         if (SDL_strcmp(e->path, path) == 0) {
@@ -318,7 +337,53 @@ const AudioCachedBuffer *audio_cache_find(const char *path)
     return nullptr;
 }
 
-ALuint audio_upload(const char *path, const AudioDecoded *decoded)
+const AudioCachedBuffer *audio_cache_find(const char *path)
+{
+    return find_entry(path);
+}
+
+// The buffer's storage, of the samples' size and format, mapped for writing; NULL when it can't
+// be had. Under the lock.
+static uint8_t *map_storage(ALuint buffer, const AudioDecoded *decoded)
+{
+    const unsigned map_write = 0x02; // AL_MAP_WRITE_BIT_SOFT
+    const ALsizei size = (ALsizei)decoded->size_bytes;
+    audio_state.storage.make(buffer, decoded->format, nullptr, size, (ALsizei)decoded->rate, map_write);
+    void *to = alGetError() == AL_NO_ERROR ? audio_state.storage.map(buffer, 0, size, map_write) : nullptr;
+    return alGetError() == AL_NO_ERROR ? (uint8_t *)to : nullptr;
+}
+
+// Moves the samples into mapped storage from their end, a piece at a time, handing each piece back
+// to the allocator once moved (shrinking a large block gives its pages back). False when cancel
+// was set before all were moved. Outside the lock: no source has the buffer yet, and the mixer
+// waits for nothing meanwhile.
+static bool move_samples(uint8_t *to, AudioDecoded *decoded, const SDL_atomic_t *cancel)
+{
+    uint8_t *from = (uint8_t *)decoded->samples;
+    size_t left = decoded->size_bytes;
+    while (left > 0 && !(cancel && SDL_AtomicGet((SDL_atomic_t *)cancel))) {
+        size_t piece = SDL_min(left, AUDIO_MOVE_PIECE_BYTES);
+        left -= piece;
+        SDL_memcpy(to + left, from + left, piece);
+        uint8_t *shrunk = left ? (uint8_t *)SDL_realloc(from, left) : nullptr;
+        from = shrunk ? shrunk : from;
+    }
+    decoded->samples = from;
+    return left == 0;
+}
+
+// Deletes the buffer when the last call failed (or keep is false); answers what is left. Under
+// the lock.
+static ALuint keep_unless_failed(ALuint buffer, bool keep)
+{
+    if (alGetError() != AL_NO_ERROR || !keep) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
+}
+
+ALuint audio_upload(const char *path, AudioDecoded *decoded, const SDL_atomic_t *cancel)
 {
     audio_lock();
     alGetError();
@@ -327,15 +392,27 @@ ALuint audio_upload(const char *path, const AudioDecoded *decoded)
     if (alGetError() != AL_NO_ERROR) {
         buffer = 0;
     }
+    uint8_t *to = nullptr;
     if (buffer) {
         audio_state.trace.buffer_label(buffer, path);
-        alBufferData(buffer, decoded->format, decoded->samples, (ALsizei)decoded->size_bytes, (ALsizei)decoded->rate);
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &buffer);
-            buffer = 0;
+        if (audio_state.storage.make && decoded->size_bytes > AUDIO_MOVE_PIECE_BYTES) {
+            to = map_storage(buffer, decoded);
+        }
+        if (!to) {
+            alBufferData(buffer, decoded->format, decoded->samples, (ALsizei)decoded->size_bytes,
+                         (ALsizei)decoded->rate);
+            buffer = keep_unless_failed(buffer, true);
         }
     }
     audio_unlock();
+    if (to) {
+        bool moved = move_samples(to, decoded, cancel);
+        audio_lock();
+        audio_state.storage.unmap(buffer);
+        buffer = keep_unless_failed(buffer, moved);
+        audio_unlock();
+    }
+    audio_decoded_free(decoded);
     return buffer;
 }
 
@@ -359,7 +436,8 @@ void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes)
 
 void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full)
 {
-    static uint32_t warnings;
+    uint32_t *warnings = &audio_state.warnings;
+    int64_t size, mtime;
     for (AudioWarned *w = audio_state.warned; w; w = w->next) {
         if (SDL_strcmp(w->path, path) == 0) {
             return;
@@ -374,21 +452,24 @@ void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const c
         SDL_free(w);
     }
     if (cache_full) {
-        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: %s", path, cache_full);
+        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' is not played: %s", path, cache_full);
     } else if (notes->refusal == AUDIO_REFUSED_TOO_LARGE) {
-        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB", path,
+        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB", path,
                         audio_state.max_sound_bytes >> 20);
     } else if (notes->refusal == AUDIO_REFUSED_UNDERSTATED) {
-        log_ratelimited(&warnings, "Engine", LOG_WARN,
+        log_ratelimited(warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it decodes to more than its headers say", path);
     } else if (notes->refusal == AUDIO_REFUSED_CHANNELS) {
-        log_ratelimited(&warnings, "Engine", LOG_WARN,
+        log_ratelimited(warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play", path,
                         notes->channels);
     } else if (!file_exists(path)) {
-        log_ratelimited(&warnings, "Engine", LOG_WARN, "Sound '%s' not found: it is not played", path);
+        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' not found: it is not played", path);
+    } else if (!file_size_mtime(path, &size, &mtime)) {
+        // A FIFO, a device or a folder: no decoder opens one.
+        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it is not a regular file", path);
     } else {
-        log_ratelimited(&warnings, "Engine", LOG_WARN,
+        log_ratelimited(warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
                         path);
     }
@@ -443,7 +524,9 @@ void audio_remember_refusal(const char *path, int64_t size, int64_t mtime)
     }
 }
 
-bool audio_cache_make_room(uint64_t need)
+// Frees cached sounds no source plays, oldest first, until need more bytes fit under the cache's
+// cap. False when they don't.
+static bool make_room(uint64_t need)
 {
     while (audio_state.cache_bytes + need > audio_state.max_cache_bytes) {
         AudioCachedBuffer **oldest = nullptr;
@@ -478,20 +561,33 @@ bool audio_cache_make_room(uint64_t need)
     return true;
 }
 
-// The text of the refusal for a sound the cache has no room for.
-static void cache_full_text(char *why, size_t size)
+bool audio_cache_admit(const char *path, uint64_t need)
 {
-    SDL_snprintf(why, size, "the sounds playing already take the %llu MB kept for sounds",
-                 (unsigned long long)(audio_state.max_cache_bytes >> 20));
+    if (!make_room(need)) {
+        char why[128];
+        SDL_snprintf(why, sizeof why, "the sounds playing already take the %llu MB kept for sounds",
+                     (unsigned long long)(audio_state.max_cache_bytes >> 20));
+        AudioDecodeNotes notes = { AUDIO_REFUSED_UNDECODABLE, 0, 0 };
+        audio_warn_refused(path, &notes, why);
+        return false;
+    }
+    audio_state.cache_bytes += need;
+    return true;
+}
+
+// Gives back what the cache counted for a loading entry's decode.
+static void release_reservation(AudioCachedBuffer *entry)
+{
+    audio_state.cache_bytes -= entry->reserved_bytes;
+    entry->reserved_bytes = 0;
 }
 
 void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *format)
 {
-    if (!audio_cache_make_room(format->size_bytes)) {
-        char why[128];
-        cache_full_text(why, sizeof why);
-        AudioDecodeNotes notes = { AUDIO_REFUSED_UNDECODABLE, 0 };
-        audio_warn_refused(entry->path, &notes, why);
+    // A reserved decode never makes more than its headers said, so its room is there; a sound
+    // a decoder thread reckoned small and decoded at once is admitted as the tick admits one.
+    release_reservation(entry);
+    if (!audio_cache_admit(entry->path, format->size_bytes)) {
         if (al_buffer) {
             audio_lock();
             alDeleteBuffers(1, &al_buffer);
@@ -506,11 +602,11 @@ void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const Aud
     entry->channels = format->channels;
     entry->rate = format->rate;
     entry->loading = 0;
-    audio_state.cache_bytes += entry->size_bytes;
 }
 
 void audio_cache_drop_loading(AudioCachedBuffer *entry)
 {
+    release_reservation(entry);
     for (AudioSource *s = audio_state.sources; s; s = s->prev) {
         if (s->input_kind == AUDIO_INPUT_FILE && s->cached == entry) {
             s->cached = nullptr;
@@ -529,85 +625,47 @@ void audio_cache_drop_loading(AudioCachedBuffer *entry)
     SDL_free(entry);
 }
 
-AudioCachedBuffer *audio_get_buffer(const char *path)
+// A new entry's sound, decoded in the tick and uploaded, or left loading for a decoder thread
+// with its room reserved when its headers told its size. False, with the refusal named in the
+// log and remembered, when it can't be had.
+static bool load_entry(AudioCachedBuffer *entry, bool regular, int64_t file_size, int64_t file_mtime)
 {
-    if (!path) {
-        SDL_SetError("get_buffer failed!");
-        return nullptr;
-    }
-    for (AudioCachedBuffer *e = audio_state.cache; e; e = e->next) {
-        if (SDL_strcmp(e->path, path) == 0) {
-            if (e->al_buffer || e->loading) {
-                return e;
-            }
-            SDL_SetError("get_buffer failed!");
-            return nullptr;
-        }
-    }
-    int64_t file_size = 0, file_mtime = 0;
-    bool regular = file_size_mtime(path, &file_size, &file_mtime);
-    if (regular && refusal_remembered(path, file_size, file_mtime)) {
-        SDL_SetError("get_buffer failed!");
-        return nullptr;
-    }
-    audio_trace("Load new audio file:");
-    audio_trace(path);
-    AudioCachedBuffer *entry = (AudioCachedBuffer *)SDL_calloc(1, sizeof(AudioCachedBuffer));
-    if (!entry) {
-        audio_trace("Out of memory!");
-        SDL_OutOfMemory();
-        return nullptr;
-    }
-    entry->path = SDL_strdup(path);
-    if (!entry->path) {
-        SDL_free(entry);
-        audio_trace("Out of memory!");
-        SDL_OutOfMemory();
-        return nullptr;
-    }
     AudioDecoded decoded;
-    AudioDecodeNotes notes = { AUDIO_REFUSED_UNDECODABLE, 0 };
+    AudioDecodeNotes notes;
     int result;
     {
         AudioTraceScope scope("cachenew_buffer");
         AudioDecodeLimits limits = { audio_state.max_sound_bytes, AUDIO_TICK_DECODE_BYTES, AUDIO_TICK_FILE_BYTES,
                                      nullptr };
-        result = audio_decode_file(path, &limits, &decoded, &notes);
+        result = audio_decode_file(entry->path, &limits, &decoded, &notes);
     }
     if (result < 0) {
         audio_trace("Unsupported or corrupted audio file.");
-        audio_warn_refused(path, &notes, nullptr);
+        audio_warn_refused(entry->path, &notes, nullptr);
         if (regular) {
-            audio_remember_refusal(path, file_size, file_mtime);
+            audio_remember_refusal(entry->path, file_size, file_mtime);
         }
-        SDL_free(entry->path);
-        SDL_free(entry);
-        SDL_SetError("get_buffer failed!");
-        return nullptr;
+        return false;
     }
     if (result == AUDIO_DECODE_DEFERRED) {
-        entry->loading = 1;
-        if (audio_loader_queue(entry, audio_state.max_sound_bytes) < 0) {
-            SDL_free(entry->path);
-            SDL_free(entry);
-            SDL_SetError("get_buffer failed!");
-            return nullptr;
+        // Counted against the cache before it is decoded, so that decodes under way can't take
+        // more between them than the cache may hold.
+        if (notes.estimate_bytes && !audio_cache_admit(entry->path, notes.estimate_bytes)) {
+            return false;
         }
-        entry->next = audio_state.cache;
-        audio_state.cache = entry;
-        return entry;
+        entry->reserved_bytes = notes.estimate_bytes;
+        entry->loading = 1;
+        if (audio_loader_queue(entry, audio_state.max_sound_bytes, file_size) < 0) {
+            release_reservation(entry);
+            return false;
+        }
+        return true;
     }
-    if (!audio_cache_make_room(decoded.size_bytes)) {
-        char why[128];
-        cache_full_text(why, sizeof why);
-        audio_warn_refused(path, &notes, why);
+    if (!audio_cache_admit(entry->path, decoded.size_bytes)) {
         audio_decoded_free(&decoded);
-        SDL_free(entry->path);
-        SDL_free(entry);
-        SDL_SetError("get_buffer failed!");
-        return nullptr;
+        return false;
     }
-    entry->al_buffer = audio_upload(entry->path, &decoded);
+    entry->al_buffer = audio_upload(entry->path, &decoded, nullptr);
     if (!entry->al_buffer) {
         audio_trace("Failed to generate AL buffer!");
     }
@@ -615,9 +673,41 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
     entry->bits = decoded.bits;
     entry->channels = decoded.channels;
     entry->rate = decoded.rate;
-    audio_decoded_free(&decoded);
-    audio_state.cache_bytes += entry->size_bytes;
-    entry->next = audio_state.cache;
-    audio_state.cache = entry;
-    return entry;
+    return true;
+}
+
+AudioCachedBuffer *audio_get_buffer(const char *path)
+{
+    AudioCachedBuffer *cached = find_entry(path);
+    if (cached && (cached->al_buffer || cached->loading)) {
+        return cached;
+    }
+    // Past here: a path not in the cache, or one cached without a buffer, which fails for good.
+    int64_t file_size = 0, file_mtime = 0;
+    bool regular = path && !cached && file_size_mtime(path, &file_size, &file_mtime);
+    AudioCachedBuffer *entry = nullptr;
+    bool out_of_memory = false;
+    if (path && !cached && !(regular && refusal_remembered(path, file_size, file_mtime))) {
+        audio_trace("Load new audio file:");
+        audio_trace(path);
+        entry = (AudioCachedBuffer *)SDL_calloc(1, sizeof(AudioCachedBuffer));
+        out_of_memory = !entry || !(entry->path = SDL_strdup(path));
+    }
+    if (entry && !out_of_memory && load_entry(entry, regular, file_size, file_mtime)) {
+        entry->next = audio_state.cache;
+        audio_state.cache = entry;
+        return entry;
+    }
+    // The one way out for every failure.
+    if (entry) {
+        SDL_free(entry->path);
+        SDL_free(entry);
+    }
+    if (out_of_memory) {
+        audio_trace("Out of memory!");
+        SDL_OutOfMemory();
+    } else {
+        SDL_SetError("get_buffer failed!");
+    }
+    return nullptr;
 }

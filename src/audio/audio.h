@@ -4,7 +4,7 @@
 // audio_init and audio_quit run on the main thread; everything else on the simulation
 // thread (the main thread before it starts and after it ends), except the opening start-up
 // begins on a thread of its own (audio_init_begin) and a sound that takes long to decode is
-// decoded on a decoder thread of its own. Functions report failure
+// decoded on one of two decoder threads of its own. Functions report failure
 // with 0/-1/NULL and the reason in SDL_GetError(); the cache alone logs, naming a refused sound
 // once and saying once that it frees sounds to stay under its cap.
 #pragma once
@@ -15,14 +15,15 @@
 // One decoded sound file. The cache owns it until audio_quit, also once nothing plays it.
 struct AudioCachedBuffer
 {
-    char *path;          // the cache key, compared byte for byte (case matters)
-    uint32_t al_buffer;  // 0 when no OpenAL buffer could be generated
-    int32_t ref_count;   // file sources created on this entry, less those stopped
-    uint32_t size_bytes; // sample data uploaded
-    uint32_t bits;       // 8, 16 or 32 (float)
-    uint32_t channels;   // 1 or 2
-    uint32_t rate;       // Hz
-    uint32_t loading;    // 1 while the decoder thread decodes it: no buffer, size or format yet
+    char *path;              // the cache key, compared byte for byte (case matters)
+    uint32_t al_buffer;      // 0 when no OpenAL buffer could be generated
+    int32_t ref_count;       // file sources created on this entry, less those stopped
+    uint32_t size_bytes;     // sample data uploaded
+    uint32_t bits;           // 8, 16 or 32 (float)
+    uint32_t channels;       // 1 or 2
+    uint32_t rate;           // Hz
+    uint32_t loading;        // 1 while a decoder thread decodes it: no buffer, size or format yet
+    uint64_t reserved_bytes; // while loading: what the cache counts for it until it is decoded
     AudioCachedBuffer *next;
 };
 
@@ -106,7 +107,7 @@ bool audio_has_float(void);
 // Starts a source from a zeroed request (copied). NULL when the file can't be decoded, the
 // parameters are bogus or resources run out. The new source is tracked for FFI::CPtr. A sound
 // that doesn't loop asked to start at or past its end stands there unheard and is finished by
-// its first update that isn't paused. A file source whose sound is decoding on the decoder
+// its first update that isn't paused. A file source whose sound is decoding on a decoder
 // thread is loading: silent, with length 0 and its play position where it was asked to start,
 // until an update after audio_finish_loads has taken the sound in starts it (or finishes it,
 // when the sound was refused).
@@ -115,9 +116,10 @@ AudioSource *audio_play_source(const AudioSource *request);
 // refills a stream and reads the play position back; marks the source finished once played
 // out. Once per tick.
 void audio_update_source(AudioSource *source);
-// Takes in the sounds the decoder thread has finished since the last call: each joins the cache
+// Takes in the sounds the decoder threads have finished since the last call: each joins the cache
 // (or is refused, named once in the log) and its loading sources start or finish at their next
-// update. Once per tick, before the updates.
+// update; a sound only reckoned so far has its room reserved (or is refused) and is queued to be
+// decoded. Once per tick, before the updates.
 void audio_finish_loads(void);
 // Stops, unlinks and frees a source. NULL is ignored.
 void audio_stop_source(AudioSource *source);
@@ -128,7 +130,7 @@ int audio_fill_procedural_buffer(AudioSource *source, uint32_t al_buffer);
 // The newest live source (follow prev for older ones), or NULL.
 AudioSource *audio_source_list(void);
 // The cache entry for a path, or NULL when the path was never decoded (does not decode); an entry
-// still decoding on the decoder thread has size, format and buffer 0.
+// still decoding on a decoder thread has size, format and buffer 0.
 const AudioCachedBuffer *audio_cache_find(const char *path);
 
 // One decoded sound may take 512 MB (about 45 minutes of 48 kHz stereo); a larger one is
@@ -136,15 +138,16 @@ const AudioCachedBuffer *audio_cache_find(const char *path);
 // data chunk's size and encoding; Ogg: its pages' granule positions; MP3: its frames). Decoding
 // stops the moment the output passes what the headers said, and the sound is refused then. A
 // refused file is not decoded again while its size and modification time stay the same. The
-// decoded-buffer cache as a whole may take 1 GB: a new sound past it first frees cached sounds
-// no source plays, oldest first (saying so once), and is refused when that isn't enough.
+// decoded-buffer cache as a whole may take 1 GB, counting each sound still decoding at what its
+// headers say: a new sound past it first frees cached sounds no source plays, oldest first
+// (saying so once), and is refused, before it is decoded, when that isn't enough.
 constexpr size_t AUDIO_MAX_SOUND_BYTES = (size_t)512 * 1024 * 1024;
 constexpr uint64_t AUDIO_MAX_CACHE_BYTES = (uint64_t)1024 * 1024 * 1024;
 // What the first play of a sound may cost the tick: a sound that decodes to at most
 // AUDIO_TICK_DECODE_BYTES (a few seconds) is decoded in the tick and plays from it, when it is a
-// WAV file or an Ogg or MP3 file of at most AUDIO_TICK_FILE_BYTES; any other goes to the decoder
+// WAV file or an Ogg or MP3 file of at most AUDIO_TICK_FILE_BYTES; any other goes to a decoder
 // thread and starts when it is decoded. A refusal from the headers of a WAV file or of a small
-// file comes at once; any other from the decoder thread.
+// file comes at once; any other from a decoder thread.
 constexpr int64_t AUDIO_TICK_FILE_BYTES = 256 * 1024;
 constexpr size_t AUDIO_TICK_DECODE_BYTES = 512 * 1024;
 // Tests lower the caps (0 restores each); simulation thread.

@@ -3,7 +3,7 @@
 // system), then Ogg Vorbis (libvorbisfile, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
 // that refuses the bytes hands over to the next. Each first reckons what the stream decodes to
 // from its headers, so a sound past the cap is refused before any sample is decoded, and one
-// reckoned past what a tick may spend is left for the decoder thread; decoding stops the moment
+// reckoned past what a tick may spend is left for a decoder thread; decoding stops the moment
 // the output passes the reckoning, so headers that understate it cost no more than they say.
 // No OpenAL calls and no locks here: any thread.
 #include <SDL.h>
@@ -41,10 +41,11 @@ static bool cancelled(const AudioDecodeLimits *limits)
 static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     uint64_t estimate = 0;
-    SDL_RWops *rw = audio_wav_open(path, limits->max_bytes, notes, &estimate);
+    SDL_RWops *rw = audio_wav_open(path, limits->max_bytes, limits->cancel, notes, &estimate);
     if (!rw) {
         return -1;
     }
+    notes->estimate_bytes = estimate;
     if (estimate > limits->defer_above) {
         SDL_RWclose(rw);
         return AUDIO_DECODE_DEFERRED;
@@ -53,6 +54,10 @@ static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDe
     Uint8 *samples = nullptr;
     Uint32 size = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &size)) {
+        return -1;
+    }
+    if (cancelled(limits)) {
+        SDL_FreeWAV(samples); // what was read before the stream ended, perhaps taken as the whole
         return -1;
     }
     uint32_t bits = 0;
@@ -272,6 +277,33 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, uint64
     return 0;
 }
 
+// The whole file, read a piece at a time so that a cancelled decode stops soon (a large file into
+// fresh memory takes seconds); NULL when it can't be read whole or the decode was cancelled.
+static uint8_t *read_file(const char *path, const AudioDecodeLimits *limits, size_t *out_len)
+{
+    PHYSFS_File *file = file_open_read(path);
+    PHYSFS_sint64 length = file ? PHYSFS_fileLength(file) : -1;
+    size_t len = length > 0 ? (size_t)length : 0;
+    uint8_t *data = length >= 0 ? (uint8_t *)SDL_malloc(len + 1) : nullptr;
+    size_t got = 0;
+    while (data && got < len && !cancelled(limits)) {
+        PHYSFS_sint64 n = PHYSFS_readBytes(file, data + got, SDL_min(len - got, MP3_READ_BYTES));
+        if (n <= 0) {
+            break;
+        }
+        got += (size_t)n;
+    }
+    if (file) {
+        PHYSFS_close(file);
+    }
+    if (data && got < len) {
+        SDL_free(data);
+        data = nullptr;
+    }
+    *out_len = got;
+    return data;
+}
+
 // True when the file's first bytes hold an MP3 stream, as far as they go.
 static bool mp3_head_has_stream(const char *path)
 {
@@ -307,12 +339,13 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
         return -1;
     }
     size_t len = 0;
-    char *data = file_read_all(path, &len);
+    uint8_t *data = read_file(path, limits, &len);
     if (!data) {
         return -1;
     }
-    long start = mp3_find_stream((const uint8_t *)data, len);
-    uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes((const uint8_t *)data + start, len - (size_t)start);
+    long start = mp3_find_stream(data, len);
+    uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes(data + start, len - (size_t)start);
+    notes->estimate_bytes = estimate;
     int result = -1;
     if (start >= 0 && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
@@ -322,7 +355,7 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
         mpg123_init(); // a no-op on current libmpg123, needed by old ones
         mpg123_handle *mh = mpg123_new(nullptr, nullptr);
         if (mh) {
-            result = mp3_decode(mh, (const uint8_t *)data + start, len - (size_t)start, estimate, limits, out, notes);
+            result = mp3_decode(mh, data + start, len - (size_t)start, estimate, limits, out, notes);
             mpg123_delete(mh);
         }
     }
@@ -335,13 +368,16 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
 
 int audio_decode_file(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0 };
+    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0, 0 };
     int result = decode_wav(path, limits, out, notes);
-    // A WAV file refused for what its header says is no other decoder's either.
+    // A WAV file refused for what its header says is no other decoder's either; a decoder that
+    // doesn't know the file leaves no reckoning for the next.
     if (result < 0 && notes->refusal == AUDIO_REFUSED_UNDECODABLE) {
+        notes->estimate_bytes = 0;
         result = audio_decode_ogg(path, limits, out, notes);
     }
     if (result < 0 && notes->refusal == AUDIO_REFUSED_UNDECODABLE) {
+        notes->estimate_bytes = 0;
         result = decode_mp3(path, limits, out, notes);
     }
     if (result < 0) {

@@ -24,6 +24,15 @@ struct AudioTraceHooks
     void (*source_label)(ALuint source, const char *label);
 };
 
+// AL_SOFTX_map_buffer's entry points (openal-soft 1.19), or NULL where it is missing: a buffer's
+// storage made without data and written in place.
+struct AudioBufferStorage
+{
+    void (*make)(ALuint buffer, ALenum format, const ALvoid *data, ALsizei size, ALsizei rate, unsigned flags);
+    void *(*map)(ALuint buffer, ALsizei offset, ALsizei length, unsigned access);
+    void (*unmap)(ALuint buffer);
+};
+
 struct AudioState
 {
     ALCdevice *device;
@@ -31,13 +40,15 @@ struct AudioState
     bool float_support;
     ALenum mono_float, stereo_float; // 0 without float support
     AudioTraceHooks trace;
+    AudioBufferStorage storage;
     AudioCachedBuffer *cache;   // newest first
-    uint64_t cache_bytes;       // the sample data of every cached entry
+    uint64_t cache_bytes;       // every cached entry's samples, and what is reserved for those loading
     AudioSource *sources;       // newest source (the head); prev links to older ones
     size_t max_sound_bytes;     // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
     uint64_t max_cache_bytes;   // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
     struct AudioWarned *warned; // paths already named in a warning
     int warned_count;
+    uint32_t warnings;            // refusals logged (log_ratelimited's counter)
     bool eviction_warned;         // the cache has said once that it frees sounds to stay under its cap
     struct AudioRefused *refused; // files refused for what they hold, newest first
     int refused_count;
@@ -100,22 +111,23 @@ enum AudioRefusal
 struct AudioDecodeNotes
 {
     AudioRefusal refusal;
-    int channels; // with AUDIO_REFUSED_CHANNELS
+    int channels;            // with AUDIO_REFUSED_CHANNELS
+    uint64_t estimate_bytes; // what the headers say it decodes to; 0 until a decoder reckoned it
 };
 
 // What one decode may cost.
 struct AudioDecodeLimits
 {
     size_t max_bytes;           // the decoded sound's cap
-    size_t defer_above;         // decoded bytes past which the decode is left for the decoder thread
+    size_t defer_above;         // decoded bytes past which the decode is left for a decoder thread
     int64_t defer_files_above;  // an Ogg or MP3 file larger than this is left for it unread
     const SDL_atomic_t *cancel; // NULL, or set when the decode is to stop (it is refused then)
 };
 
-// audio_decode_file's answer for a sound left for the decoder thread: its headers say it decodes
-// to more than limits->defer_above, or reading them means reading a compressed file larger than
-// limits->defer_files_above (a WAV file's chunk headers are few and always read). Nothing was
-// decoded.
+// audio_decode_file's answer for a sound left for a decoder thread: its headers say it decodes
+// to more than limits->defer_above (notes->estimate_bytes says how much), or reading them means
+// reading a compressed file larger than limits->defer_files_above (estimate_bytes 0; a WAV file's
+// chunk headers are few and always read). Nothing was decoded.
 constexpr int AUDIO_DECODE_DEFERRED = 1;
 
 // Decodes a file of the virtual file system, choosing the decoder by content: WAV, then Ogg
@@ -130,37 +142,46 @@ void audio_decoded_free(AudioDecoded *decoded);
 // isn't an Ogg Vorbis stream.
 int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes);
 // The file as a stream for SDL's WAV loader, with chunk sizes past the end of the file cut to
-// what is there (audio_wav.cpp); a file that isn't a WAV file is handed over as it is. Sets
-// *estimate_bytes to the most SDL's loader makes of its data chunk (0 when there is none). NULL
-// when it can't be opened, or when its header shows more than two channels or more than
-// max_bytes of samples (the reason in notes).
-SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes, uint64_t *estimate_bytes);
+// what is there (audio_wav.cpp), and whose reads end early once cancel (NULL for none) is set; a
+// file that isn't a WAV file is handed over as it is. Sets *estimate_bytes to the most SDL's
+// loader makes of its data chunk (0 when there is none). NULL when it can't be opened, or when
+// its header shows more than two channels or more than max_bytes of samples (the reason in notes).
+SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t *cancel, AudioDecodeNotes *notes,
+                          uint64_t *estimate_bytes);
 
 // The cache step for file sources: the entry for path, decoding and uploading it on first use,
 // or, for a sound that takes long to decode, an entry that is loading (audio_loader.cpp decodes
 // it). NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.
 AudioCachedBuffer *audio_get_buffer(const char *path);
-// Uploads decoded samples into a new OpenAL buffer labelled with path; 0 when none could be made
-// or filled. Takes the lock; any thread.
-ALuint audio_upload(const char *path, const AudioDecoded *decoded);
+// Uploads decoded samples into a new OpenAL buffer labelled with path, and frees them; 0 when
+// none could be made or filled, or cancel (NULL for none) was set meanwhile. A large sound is
+// moved into the buffer a piece at a time, each piece freed once moved, so it never takes its
+// size twice. Takes the lock, but not while it moves the samples; any thread.
+ALuint audio_upload(const char *path, AudioDecoded *decoded, const SDL_atomic_t *cancel);
 // Names a refused sound once in the log (cache_full: the reason when the cache has no room).
 void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full);
 // Remembers a refusal of what the file at path held when it was size bytes and modified at
 // mtime, so it isn't decoded again while the file stays so.
 void audio_remember_refusal(const char *path, int64_t size, int64_t mtime);
-// Frees cached sounds no source plays, oldest first, until need more bytes fit under the cache's
-// cap. False when they don't.
-bool audio_cache_make_room(uint64_t need);
+// The cache's one admission: counts need more bytes of the sound at path against the cache,
+// first freeing cached sounds no source plays, oldest first. False, naming the sound once in the
+// log, when the sounds playing and decoding leave no room; nothing is counted then.
+bool audio_cache_admit(const char *path, uint64_t need);
 // A loading entry's sound, decoded into al_buffer (0 when no buffer could be made) with the size
-// and format of decoded (whose samples are gone): it joins the cache, or, with no room left, is
-// refused and dropped as audio_cache_drop_loading drops it.
+// and format of decoded (whose samples are gone): what was reserved for it gives way to what it
+// takes, and it joins the cache, or, when the cache has no room for it, is refused and dropped as
+// audio_cache_drop_loading drops it.
 void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *decoded);
-// Unlinks and frees a loading entry whose sound was refused; its sources finish.
+// Unlinks and frees a loading entry whose sound was refused, giving back what was reserved for
+// it; its sources finish.
 void audio_cache_drop_loading(AudioCachedBuffer *entry);
 
-// The decoder thread (audio_loader.cpp). Queues the decoding of entry's file, with its cap at
-// the time; -1 when no thread or memory can be had. Simulation thread.
-int audio_loader_queue(AudioCachedBuffer *entry, size_t max_bytes);
-// Stops the thread (a decode under way stops at its next check) and frees every job and what it
+// The decoder threads (audio_loader.cpp). Queues the work on entry's file of file_size bytes,
+// with its cap at the time: its decoding when entry->reserved_bytes holds what its headers say it
+// decodes to (room the cache has counted already), else first the reckoning of that, after which
+// audio_finish_loads reserves the room and queues the decoding. -1 when no thread or memory can be
+// had. Simulation thread.
+int audio_loader_queue(AudioCachedBuffer *entry, size_t max_bytes, int64_t file_size);
+// Stops the threads (a decode under way stops at its next check) and frees every job and what it
 // made. The thread that owns the audio layer, before the context goes.
 void audio_loader_quit(void);

@@ -299,6 +299,7 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
     }
     bool takes = info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX;
     uint64_t estimate = takes ? vorbis_estimate_bytes(file, info) : 0;
+    notes->estimate_bytes = estimate;
     if (takes && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
     } else if (takes && estimate > limits->defer_above) {

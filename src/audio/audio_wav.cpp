@@ -4,7 +4,8 @@
 // size that is there, so a truncated file still plays what it has, and a sound that would
 // decode past the size cap is refused from its header. The walk reads the chunks as SDL's
 // loader does: from after "RIFF....WAVE", or after a bare "WAVE", which it takes too; the first
-// fmt chunk and the first data chunk; an EXTENSIBLE format by the encoding its GUID names.
+// fmt chunk and the first data chunk; an EXTENSIBLE format by the encoding its GUID names. On a
+// decoder thread the stream's reads end early once the decode is cancelled.
 #include <SDL.h>
 
 #include "audio/audio_internal.h"
@@ -24,12 +25,18 @@ constexpr int WAV_FMT_BYTES = 40;
 constexpr int WAV_FMT_SUBFORMAT_AT = 24;
 static const uint8_t WAV_GUID_TAIL[14] = { 0, 0, 0, 0, 16, 0, 128, 0, 0, 170, 0, 56, 155, 113 };
 
-// The stream over the file, with one little-endian size field replaced.
+// A decoder thread's read stops this soon after it is cancelled: SDL's loader reads the whole data
+// chunk in one call, which for a large file into fresh memory takes seconds.
+constexpr size_t WAV_READ_PIECE = 1024 * 1024;
+
+// The stream over the file, with one little-endian size field replaced, and ending early once
+// cancel is set.
 struct WavPatch
 {
     SDL_RWops *inner;
     Sint64 at;     // the size field's offset, or -1 for none
     uint8_t le[4]; // its replacement
+    const SDL_atomic_t *cancel;
 };
 
 static Sint64 patch_size(SDL_RWops *rw)
@@ -45,15 +52,25 @@ static Sint64 patch_seek(SDL_RWops *rw, Sint64 offset, int whence)
 static size_t patch_read(SDL_RWops *rw, void *ptr, size_t size, size_t count)
 {
     WavPatch *p = (WavPatch *)rw->hidden.unknown.data1;
+    if (size == 0 || count > SIZE_MAX / size) {
+        return 0;
+    }
     Sint64 from = SDL_RWtell(p->inner);
-    size_t got = SDL_RWread(p->inner, ptr, size, count);
+    size_t want = size * count, got = 0;
+    while (got < want && !(p->cancel && SDL_AtomicGet((SDL_atomic_t *)p->cancel))) {
+        size_t piece = SDL_RWread(p->inner, (uint8_t *)ptr + got, 1, SDL_min(want - got, WAV_READ_PIECE));
+        got += piece;
+        if (piece == 0) {
+            break;
+        }
+    }
     for (Sint64 i = 0; i < 4 && from >= 0 && p->at >= 0; i++) {
         Sint64 k = p->at + i - from;
-        if (k >= 0 && (size_t)k < got * size) {
+        if (k >= 0 && (size_t)k < got) {
             ((uint8_t *)ptr)[k] = p->le[i];
         }
     }
-    return got;
+    return got / size;
 }
 
 static size_t patch_write(SDL_RWops *, const void *, size_t, size_t)
@@ -102,7 +119,8 @@ static uint64_t expansion(uint16_t encoding, uint16_t bits)
     return encoding == WAV_FORMAT_ALAW || encoding == WAV_FORMAT_MULAW ? 2 : 4;
 }
 
-SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *notes, uint64_t *estimate_bytes)
+SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t *cancel, AudioDecodeNotes *notes,
+                          uint64_t *estimate_bytes)
 {
     *estimate_bytes = 0;
     SDL_RWops *rw = physfs_rwops_open_read_buffered(path, WAV_READ_AHEAD);
@@ -169,7 +187,7 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *
         return nullptr;
     }
     SDL_RWseek(rw, 0, RW_SEEK_SET);
-    if (patch_at < 0) {
+    if (patch_at < 0 && !cancel) {
         return rw;
     }
     WavPatch *patch = (WavPatch *)SDL_calloc(1, sizeof(WavPatch));
@@ -186,7 +204,8 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, AudioDecodeNotes *
     *patch = WavPatch{ rw,
                        patch_at,
                        { (uint8_t)patch_value, (uint8_t)(patch_value >> 8), (uint8_t)(patch_value >> 16),
-                         (uint8_t)(patch_value >> 24) } };
+                         (uint8_t)(patch_value >> 24) },
+                       cancel };
     outer->size = patch_size;
     outer->seek = patch_seek;
     outer->read = patch_read;

@@ -173,15 +173,19 @@ static std::string mp3_bomb(int frames)
     return out;
 }
 
+// A WAV of 705 KB (more than a tick decodes) asked the tick after the long sound starts while
+// that one still decodes: the steps it took are in the message.
 TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
 {
     E2eOptions o;
     o.fixture = "sound_decoding";
     o.args = { "{game}" };
-    o.files = { { "sounds/long.mp3", mp3_bomb(110000) } };
+    o.files = { { "sounds/long.mp3", mp3_bomb(110000) }, { "sounds/effect.wav", tone_wav(8.0) } };
     o.env = { "SDL_AUDIODRIVER=dummy" };
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string effect = e2e_read_file(run.game_dir + "/effect.txt");
+    EXPECT_EQ(effect.substr(effect.find(',') + 1), " true]") << "[steps to start, long sound still decoding]: " << effect;
     std::string report = e2e_read_file(run.game_dir + "/decoding.txt");
     ASSERT_FALSE(report.empty()) << run.err;
     // Writing 507 MB and handing it to the mixer takes far longer than two ticks anywhere.

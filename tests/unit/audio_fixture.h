@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -337,13 +338,17 @@ inline std::string make_wav_ima(int blocks, bool extensible, bool pcm_fmt_after 
 }
 constexpr size_t WAV_IMA_BLOCK_BYTES = 2041 * 2;
 
-// Records the largest block asked of SDL's allocator while in scope.
+// Records, while in scope and on any thread (the decoder threads' sample blocks count too), the
+// largest block asked of SDL's allocator, and the bytes of every new block of at least at_least
+// bytes; a block made larger or smaller by realloc is not counted in those again.
 class SdlAllocWatch
 {
 public:
-    SdlAllocWatch()
+    explicit SdlAllocWatch(size_t at_least = SIZE_MAX)
     {
         largest = 0;
+        large_bytes = 0;
+        threshold = at_least;
         SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
         real_malloc = malloc_;
         real_calloc = calloc_;
@@ -353,15 +358,24 @@ public:
     ~SdlAllocWatch() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
     SdlAllocWatch(const SdlAllocWatch &) = delete;
     SdlAllocWatch &operator=(const SdlAllocWatch &) = delete;
-    static inline size_t largest = 0;
+    static inline std::atomic<size_t> largest = 0, large_bytes = 0;
 
 private:
+    static inline size_t threshold = SIZE_MAX;
     static inline SDL_malloc_func real_malloc;
     static inline SDL_calloc_func real_calloc;
     static inline SDL_realloc_func real_realloc;
-    static void *watch_malloc(size_t n) { largest = std::max(largest, n); return real_malloc(n); }
-    static void *watch_calloc(size_t n, size_t k) { largest = std::max(largest, n * k); return real_calloc(n, k); }
-    static void *watch_realloc(void *p, size_t n) { largest = std::max(largest, n); return real_realloc(p, n); }
+    static void note(size_t n, bool new_block)
+    {
+        for (size_t seen = largest; n > seen && !largest.compare_exchange_weak(seen, n);) {
+        }
+        if (new_block && n >= threshold) {
+            large_bytes += n;
+        }
+    }
+    static void *watch_malloc(size_t n) { note(n, true); return real_malloc(n); }
+    static void *watch_calloc(size_t n, size_t k) { note(n * k, true); return real_calloc(n, k); }
+    static void *watch_realloc(void *p, size_t n) { note(n, !p); return real_realloc(p, n); }
     SDL_malloc_func malloc_;
     SDL_calloc_func calloc_;
     SDL_realloc_func realloc_;

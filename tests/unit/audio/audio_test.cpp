@@ -4,6 +4,8 @@
 #include "unit/log_capture.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +188,8 @@ TEST_F(AudioTest, ARefusedFileIsTriedAgainOnTheNextRequest)
 }
 
 // A sound past the cap of one decoded sound is refused, whichever decoder meets it, and every
-// refused path is named once: missing, undecodable, too many channels, too large.
+// refused path is named once: missing, undecodable, no regular file (a FIFO), too many channels,
+// too large.
 TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
 {
     ASSERT_TRUE(log_init());
@@ -199,8 +202,9 @@ TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
     put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
     put("six.ogg", fixture("six.ogg"));
     put("text.wav", "not a sound");
-    for (const char *path :
-         { "bomb.ogg", "understated.ogg", "long.wav", "six.ogg", "text.wav", "missing.wav", "bomb.ogg" }) {
+    ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    for (const char *path : { "bomb.ogg", "understated.ogg", "long.wav", "six.ogg", "text.wav", "pipe.wav",
+                              "missing.wav", "bomb.ogg" }) {
         AudioSource r = file_request(path);
         EXPECT_EQ(audio_play_source(&r), nullptr) << path;
     }
@@ -217,6 +221,7 @@ TEST_F(AudioTest, RefusedSoundsAreNamedOnceAndNoneDecodesPastTheCap)
                   "Sound 'long.wav' is not played: it decodes to more than 1 MB",
                   "Sound 'six.ogg' is not played: it has 6 channels, and only mono and stereo sounds play",
                   "Sound 'text.wav' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
+                  "Sound 'pipe.wav' is not played: it is not a regular file",
                   "Sound 'missing.wav' not found: it is not played",
               }));
     audio_stop_source(s);
@@ -324,7 +329,7 @@ TEST_F(AudioTest, ARefusedFileIsNotReadAgainUntilItChanges)
     auto play_and_watch = [&]() {
         SdlAllocWatch watch;
         EXPECT_EQ(audio_play_source(&r), nullptr);
-        return SdlAllocWatch::largest;
+        return SdlAllocWatch::largest.load();
     };
     EXPECT_GE(play_and_watch(), bomb.size()) << "read whole the first time";
     for (int i = 0; i < 3; i++) {
@@ -411,6 +416,136 @@ TEST_F(AudioTest, ASoundTheDecoderThreadRefusesFinishesItsSources)
               (std::vector<std::string>{ "Sound 'huge.mp3' is not played: it decodes to more than 16 MB" }));
     audio_set_limits(0, 0);
     log_shutdown();
+}
+
+// Of the two decoder threads one takes only short work, so sound effects asked while a long sound
+// decodes start long before it is done, whatever their kind: here a WAV file, whose headers the
+// tick reads, and an MP3 file the tick reckons. The steps until they play are counted.
+TEST_F(AudioTest, SoundEffectsStartWhileALongerSoundStillDecodes)
+{
+    put("long.mp3", make_mp3_bomb(40000)); // 960 KB, 184 MB decoded: seconds of work
+    put("effect.wav", make_wav(TEST_MIX_RATE, 2, 16, 4 * TEST_MIX_RATE, [](int f, int) { return test_tone(f, TEST_MIX_RATE); })); // 4 s, 705 KB
+    put("effect.mp3", make_mp3_bomb(300)); // 7 KB, 1.4 MB decoded
+    AudioSource r = file_request("long.mp3");
+    AudioSource *long_sound = audio_play_source(&r);
+    ASSERT_NE(long_sound, nullptr) << SDL_GetError();
+    for (int step = 0; step < 20; step++) { // its file is reckoned and its decode begins
+        audio_finish_loads();
+        SDL_Delay(1);
+    }
+    std::vector<AudioSource *> effects;
+    for (const char *path : { "effect.wav", "effect.mp3" }) {
+        AudioSource e = file_request(path);
+        effects.push_back(audio_play_source(&e));
+        ASSERT_NE(effects.back(), nullptr) << path << ": " << SDL_GetError();
+        EXPECT_TRUE(effects.back()->loading) << path << ": more than a tick decodes";
+    }
+    int steps = 0;
+    auto loading = [&]() { return effects[0]->loading || effects[1]->loading; };
+    while (loading() && long_sound->loading && steps < 60000) {
+        audio_finish_loads();
+        for (AudioSource *s : { long_sound, effects[0], effects[1] }) {
+            audio_update_source(s);
+        }
+        SDL_Delay(1);
+        steps++;
+    }
+    EXPECT_FALSE(loading()) << "the effects wait behind the long sound";
+    EXPECT_TRUE(long_sound->loading) << "the effects started after " << steps << " steps, the long sound still decoding";
+    for (AudioSource *s : effects) {
+        EXPECT_EQ(source_state(s), AL_PLAYING) << s->path;
+    }
+    ASSERT_TRUE(finish_loading("long.mp3"));
+    audio_update_source(long_sound);
+    EXPECT_EQ(source_state(long_sound), AL_PLAYING) << "and the long sound follows";
+}
+
+// A large sound is moved into its buffer a piece at a time from its end: every part of it plays
+// what the file holds there. Each second of this one is a tone of its own loudness.
+TEST_F(AudioTest, ALargeSoundPlaysEachPartOfTheFileWhereItStands)
+{
+    const int seconds = 150; // 13 MB: more than one piece
+    auto loudness = [](int second) { return 0.1 + 0.08 * (second % 10); };
+    put("long.wav", make_wav(TEST_MIX_RATE, 1, 16, seconds * TEST_MIX_RATE, [&](int f, int) {
+        return loudness(f / TEST_MIX_RATE) / 0.5 * test_tone(f, TEST_MIX_RATE);
+    }));
+    AudioSource r = file_request("long.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    ASSERT_TRUE(finish_loading("long.wav"));
+    audio_update_source(s);
+    ASSERT_EQ(audio_cache_find("long.wav")->size_bytes, (uint32_t)seconds * TEST_MIX_RATE * 2);
+    s->requested_offset_s = 0.25f;
+    audio_update_source(s);
+    const float scale = render(0.5) / (float)loudness(0);
+    for (int second : { 1, 47, 95, 96, 142, 149 }) {
+        s->requested_offset_s = second + 0.25f;
+        audio_update_source(s);
+        EXPECT_NEAR(render(0.5), scale * loudness(second), 0.01) << "second " << second;
+    }
+}
+
+// Every decode is counted against the cache before it begins: where the cache holds two of four
+// long sounds asked in one step, two are decoded and the others refused before a sample of them
+// is made, whether their headers were read in the tick (WAV files) or on a decoder thread (MP3
+// files too large for the tick to read).
+TEST_F(AudioTest, DecodesAreCountedAgainstTheCacheBeforeTheyBegin)
+{
+    struct Case { const char *ext; std::string bytes; size_t decoded; };
+    const Case cases[] = {
+        { "wav", make_wav(TEST_MIX_RATE, 2, 16, 1500000, [](int, int) { return 0.0; }), 6000000 },
+        { "mp3", make_mp3_bomb(11000), 11000 * MP3_BOMB_FRAME_BYTES }, // 264 KB, 51 MB decoded
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(log_init());
+        log_drain();
+        audio_set_limits(0, c.decoded * 5 / 2);
+        std::vector<std::string> names;
+        for (const char *name : { "a", "b", "c", "d" }) {
+            names.push_back(std::string(name) + "." + c.ext);
+            put(names.back(), c.bytes);
+        }
+        std::vector<AudioSource *> sources;
+        {
+            SdlAllocWatch watch(1024 * 1024);
+            for (const std::string &name : names) {
+                AudioSource r = file_request(name.c_str());
+                sources.push_back(audio_play_source(&r));
+            }
+            for (const std::string &name : names) {
+                ASSERT_TRUE(finish_loading(name.c_str())) << name;
+            }
+            EXPECT_LT(SdlAllocWatch::large_bytes, 3 * c.decoded) << c.ext << ": two sounds' samples were made, no more";
+        }
+        // Which two: the WAV files' headers are read as they are asked; the MP3 files are
+        // reckoned on both threads, which may finish in any order.
+        std::vector<std::string> refusals;
+        int played = 0;
+        for (int i = 0; i < 4; i++) {
+            const AudioCachedBuffer *e = audio_cache_find(names[i].c_str());
+            if (e) {
+                played++;
+                EXPECT_EQ(e->size_bytes, c.decoded) << names[i];
+                audio_update_source(sources[i]);
+                EXPECT_EQ(source_state(sources[i]), AL_PLAYING) << names[i];
+            } else {
+                EXPECT_TRUE(!sources[i] || sources[i]->finished) << names[i];
+                refusals.push_back("Sound '" + names[i] + "' is not played: the sounds playing already take the " +
+                                   std::to_string(c.decoded * 5 / 2 >> 20) + " MB kept for sounds");
+            }
+        }
+        EXPECT_EQ(played, 2) << c.ext;
+        if (std::string(c.ext) == "wav") {
+            EXPECT_TRUE(audio_cache_find("a.wav") && audio_cache_find("b.wav")) << "the first two asked";
+        }
+        std::vector<std::string> warned = log_texts(log_drain(), LOG_WARN);
+        std::sort(warned.begin(), warned.end());
+        EXPECT_EQ(warned, refusals) << c.ext;
+        audio_quit(); // the next case starts with the cache empty
+        ASSERT_EQ(audio_init_headless(TEST_MIX_RATE), 1);
+        audio_set_limits(0, 0);
+        log_shutdown();
+    }
 }
 
 // SDL's loader allocates what a WAV chunk claims before it reads what is there: a header that
