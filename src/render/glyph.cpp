@@ -60,10 +60,12 @@ GlyphCache *glyph_cache_create(SDL_Renderer *renderer, int32_t page_w, int32_t p
     return cache;
 }
 
-static void free_page(GlyphCache *cache, GlyphAtlasPage *page)
+static void free_page(GlyphCache *cache, GlyphAtlasPage *page, SDL_Texture **keep)
 {
     glyph_budget_remove_page(cache->budget, page);
-    if (page->texture) {
+    if (keep && !*keep) {
+        *keep = page->texture;
+    } else if (page->texture) {
         SDL_DestroyTexture(page->texture);
     }
     while (AtlasSkylineSegment *s = page->skyline) {
@@ -80,7 +82,7 @@ void glyph_cache_destroy(GlyphCache *cache)
     }
     while (GlyphAtlasPage *page = cache->pages) {
         cache->pages = page->next;
-        free_page(cache, page);
+        free_page(cache, page, nullptr);
     }
     for (GlyphCacheEntry *&head : cache->buckets) {
         while (GlyphCacheEntry *e = head) {
@@ -91,7 +93,7 @@ void glyph_cache_destroy(GlyphCache *cache)
     SDL_free(cache);
 }
 
-void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page)
+void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page, SDL_Texture **keep)
 {
     for (GlyphAtlasPage **p = &cache->pages; *p; p = &(*p)->next) {
         if (*p == page) {
@@ -111,7 +113,7 @@ void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page)
         }
     }
     cache->page_count--;
-    free_page(cache, page);
+    free_page(cache, page, keep);
 }
 
 const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint, uint32_t pixel_size)
@@ -131,7 +133,7 @@ const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint
 static int record_glyph(GlyphCache *cache, const GlyphBitmap *bm, GlyphAtlasPage *page, SDL_Texture *texture, int32_t x,
                         int32_t y)
 {
-    if (!glyph_budget_make_room(cache->budget, (int64_t)sizeof(GlyphCacheEntry))) {
+    if (!glyph_budget_make_room(cache->budget, (int64_t)sizeof(GlyphCacheEntry), nullptr)) {
         return 0;
     }
     GlyphCacheEntry *entry = (GlyphCacheEntry *)SDL_malloc(sizeof(GlyphCacheEntry));
@@ -253,30 +255,44 @@ void glyph_page_clear(SDL_Texture *texture, int32_t w, int32_t h)
     }
 }
 
+// A dropped page's texture for a new page of w x h, or NULL (destroyed when of another size).
+static SDL_Texture *reusable(SDL_Texture *texture, int32_t w, int32_t h)
+{
+    int tw = 0, th = 0;
+    if (texture && (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) < 0 || tw != w || th != h)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
 // NULL when out of memory, or when the budget has no room for another page.
 static GlyphAtlasPage *new_page(GlyphCache *cache)
 {
     int64_t bytes = (int64_t)cache->page_w * cache->page_h * 4 + (int64_t)sizeof(GlyphAtlasPage);
-    if (!glyph_budget_make_room(cache->budget, bytes)) {
-        return nullptr;
-    }
-    GlyphAtlasPage *page = (GlyphAtlasPage *)SDL_calloc(1, sizeof(GlyphAtlasPage));
-    AtlasSkylineSegment *first = (AtlasSkylineSegment *)SDL_malloc(sizeof(AtlasSkylineSegment));
+    SDL_Texture *reused = nullptr;
+    bool room = glyph_budget_make_room(cache->budget, bytes, &reused);
+    reused = reusable(reused, cache->page_w, cache->page_h);
+    GlyphAtlasPage *page = room ? (GlyphAtlasPage *)SDL_calloc(1, sizeof(GlyphAtlasPage)) : nullptr;
+    AtlasSkylineSegment *first = page ? (AtlasSkylineSegment *)SDL_malloc(sizeof(AtlasSkylineSegment)) : nullptr;
     if (!page || !first) {
         SDL_free(page);
-        SDL_free(first);
+        if (reused) {
+            SDL_DestroyTexture(reused);
+        }
         return nullptr;
     }
     *first = AtlasSkylineSegment{ 0, 0, (uint32_t)cache->page_w, nullptr };
     page->skyline = first;
-    if (cache->renderer) {
+    page->texture = reused;
+    if (cache->renderer && !page->texture) {
         page->texture = SDL_CreateTexture(cache->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                           cache->page_w, cache->page_h);
     }
     if (page->texture) {
         SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
-        // A new texture's contents are undefined on some back ends; the empty borders
-        // around each glyph must be transparent for filtered scaling.
+        // A new texture's contents are undefined on some back ends, and a reused one holds its
+        // old glyphs; the empty borders around each glyph must be transparent for filtered scaling.
         glyph_page_clear(page->texture, cache->page_w, cache->page_h);
     }
     page->next = cache->pages;

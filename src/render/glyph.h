@@ -105,9 +105,10 @@ const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint
 // the font lacks the code point.
 bool glyph_stand_in_locked(Font *font, uint32_t codepoint, uint32_t pixel_size, Glyph *out);
 
-// Drops a page with every glyph recorded on it (they are made again when next drawn).
+// Drops a page with every glyph recorded on it (they are made again when next drawn). Its
+// texture is destroyed, or handed over in *keep when that is non-NULL and still empty.
 // Render thread only; caller holds the font's lock.
-void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page);
+void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page, SDL_Texture **keep);
 
 // Render thread only: sets every pixel of a w x h texture to transparent black.
 void glyph_page_clear(SDL_Texture *texture, int32_t w, int32_t h);

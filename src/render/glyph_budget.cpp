@@ -29,14 +29,14 @@ static GlyphAtlasPage *oldest_droppable(const GlyphBudget *budget)
 }
 
 // Drops pages until `need` more bytes fit in the budget; false when none is left to drop first.
-static bool drop_oldest_until(GlyphBudget *budget, int64_t need)
+static bool drop_oldest_until(GlyphBudget *budget, int64_t need, SDL_Texture **reuse)
 {
     while (budget->bytes + need > budget_bytes(budget)) {
         GlyphAtlasPage *oldest = oldest_droppable(budget);
         if (!oldest) {
             return false;
         }
-        glyph_cache_drop_page(oldest->cache, oldest);
+        glyph_cache_drop_page(oldest->cache, oldest, reuse);
     }
     return true;
 }
@@ -50,7 +50,7 @@ void glyph_budget_frame_begin(GlyphBudget *budget)
     budget->work_spent = 0;
     budget->made = 0;
     budget->waiting = false;
-    drop_oldest_until(budget, 0);
+    drop_oldest_until(budget, 0, nullptr);
 }
 
 bool glyph_budget_has_work(const GlyphBudget *budget)
@@ -75,9 +75,9 @@ void glyph_budget_spend(GlyphBudget *budget, int64_t work, bool rasterised)
     }
 }
 
-bool glyph_budget_make_room(GlyphBudget *budget, int64_t need)
+bool glyph_budget_make_room(GlyphBudget *budget, int64_t need, SDL_Texture **reuse)
 {
-    if (!budget || drop_oldest_until(budget, need)) {
+    if (!budget || drop_oldest_until(budget, need, reuse)) {
         return true;
     }
     if (budget->bytes + need > limit_bytes(budget)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GlyphAtlasPage;
+struct SDL_Texture;
 
 // The work one frame may spend making glyphs, in the rasteriser's units (font_check.h): the
 // outline's check and gathering, the rasteriser's counted work, and a quarter of a unit a pixel
@@ -49,8 +50,11 @@ void glyph_budget_spend(GlyphBudget *budget, int64_t work, bool rasterised);
 
 // Room for `need` more bytes of pages: drops pages drawn least recently (not in this frame or
 // the one before) while the budget is passed, then allows up to the limit. False when even that
-// is passed. True for NULL.
-bool glyph_budget_make_room(GlyphBudget *budget, int64_t need);
+// is passed. True for NULL. With `reuse`, the first page dropped leaves its texture there for a
+// new page to take over (the caller destroys it if it can't): a driver makes a new texture of
+// fresh memory it zeroes first, which cost more than the glyphs when a zooming label's pages
+// came and went.
+bool glyph_budget_make_room(GlyphBudget *budget, int64_t need, SDL_Texture **reuse);
 
 // Counts a new page in (its bytes already set), or takes one out before it is freed; a page's
 // bytes grow with the glyphs recorded on it (room made first). NULL budget: only the page counts.
