@@ -47,10 +47,10 @@ uint32_t font_check_glyph_index(const FontTables *tables, uint32_t codepoint);
 bool font_check_outline(const FontTables *tables, uint32_t glyph, bool *too_costly = nullptr, int64_t *work = nullptr);
 
 // The work one glyph may take to rasterise: pieces of flattened curves, the rows each crosses
-// and the pixels it walks (font_check_raster.cpp). The library takes 6 to 12 ns a unit while
-// its edges stay in the processor's caches, and up to 40 where thousands of them cross every
-// row or the whole row is walked (bench/font_bench's BM_RasteriseCostlyGlyph): so from 10 ms to
-// 40 ms. The busiest glyph of an ordinary font at 1000 pixels takes 17,000.
+// and the pixels it walks (font_check_raster.cpp). The library takes 6 to 10 ns a unit for edges
+// crossing the bitmap's rows, and about 20 for rows it walks whole because pieces leave the
+// bitmap (bench/font_bench's BM_RasteriseCostlyGlyph): from 6 to 25 ms for a glyph at the bound.
+// The busiest glyph of an ordinary font at 1000 pixels takes 17,000.
 constexpr int64_t FONT_MAX_RASTER_WORK = (int64_t)1 << 20;
 
 enum FontRasterCheck

@@ -11,7 +11,8 @@ struct SDL_Texture;
 
 // The work one frame may spend making glyphs, in the rasteriser's units (font_check.h): the
 // outline's check and gathering, the rasteriser's counted work, and a quarter of a unit a pixel
-// of the image. An ordinary label, hundreds of glyphs of a few hundred units each, never meets
+// of the image (summed, converted and uploaded), about as much as one glyph at the bound: 6 to
+// 25 ms. A screen of ordinary text, hundreds of glyphs of a few hundred units each, never meets
 // it; a glyph that would pass it waits for a later frame, unless it is the frame's first.
 constexpr int64_t GLYPH_FRAME_WORK = (int64_t)1 << 20;
 // What making any glyph costs besides its outline and pixels: look-ups, allocations, placing.
