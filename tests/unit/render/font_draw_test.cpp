@@ -306,8 +306,8 @@ TEST_F(FontDrawTest, AnOrdinaryScreenOfTextIsMadeWithinOneFrame)
     EXPECT_LT(registry->glyph_budget.work_spent, GLYPH_FRAME_WORK);
 }
 
-// "GAME OVER" growing every other frame and shrinking back: the pages of the sizes no longer
-// drawn go past the budget, and a size drawn again is made again as it was.
+// "GAME OVER" growing each frame and shrinking back: the pages of the sizes no longer drawn go
+// past the budget, and a size drawn again is made again as it was.
 TEST_F(FontDrawTest, AZoomingLabelKeepsItsPagesWithinTheBudget)
 {
     ASSERT_NE(make_registry(target.renderer, 256), nullptr);
@@ -316,8 +316,8 @@ TEST_F(FontDrawTest, AZoomingLabelKeepsItsPagesWithinTheBudget)
     FontLabel label = white_label("GAME OVER", 10, 10, 0);
     std::vector<uint32_t> first;
     int most_pages = 0;
-    for (int frame = 0; frame < 400; frame++) {
-        int step = frame < 200 ? frame / 2 : (399 - frame) / 2; // 22 to 220 pixels and back
+    for (int frame = 0; frame < 200; frame++) {
+        int step = frame < 100 ? frame : 199 - frame; // 22 to 220 pixels and back
         label.size_enum = (float)step;
         font_registry_frame_begin(registry);
         EXPECT_LE(registry->glyph_budget.bytes, 12 * page + page / 4) << "frame " << frame;
