@@ -266,10 +266,15 @@ static SDL_Texture *reusable(SDL_Texture *texture, int32_t w, int32_t h)
     return texture;
 }
 
+static int64_t page_bytes(const GlyphCache *cache)
+{
+    return (int64_t)cache->page_w * cache->page_h * 4 + (int64_t)sizeof(GlyphAtlasPage);
+}
+
 // NULL when out of memory, or when the budget has no room for another page.
 static GlyphAtlasPage *new_page(GlyphCache *cache)
 {
-    int64_t bytes = (int64_t)cache->page_w * cache->page_h * 4 + (int64_t)sizeof(GlyphAtlasPage);
+    int64_t bytes = page_bytes(cache);
     SDL_Texture *reused = nullptr;
     bool room = glyph_budget_make_room(cache->budget, bytes, &reused);
     reused = reusable(reused, cache->page_w, cache->page_h);
@@ -303,6 +308,21 @@ static GlyphAtlasPage *new_page(GlyphCache *cache)
     glyph_budget_add_page(cache->budget, page);
     glyph_page_mark_drawn(page);
     return page;
+}
+
+// Whether a cw x ch cell could be placed now: a page has room for it, or one can be made.
+static bool atlas_has_room(GlyphCache *cache, uint32_t cw, uint32_t ch)
+{
+    if (glyph_budget_has_room(cache->budget, page_bytes(cache))) {
+        return true;
+    }
+    AtlasSpot spot;
+    for (GlyphAtlasPage *page = cache->pages; page; page = page->next) {
+        if (find_spot(cache, page, cw, ch, &spot)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool glyph_cache_reserve_page(GlyphCache *cache)
@@ -459,6 +479,11 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
     bm->h = (int32_t)SDL_min(h, (int64_t)INT32_MAX - 2);
     if (w + 2 > font->cache->page_w || h + 2 > font->cache->page_h) {
         return true; // recorded without image: no use rendering what no page can hold
+    }
+    if (!atlas_has_room(font->cache, (uint32_t)w + 2, (uint32_t)h + 2)) {
+        // The pages drawn lately fill the budget's limit: made once one of them can go.
+        glyph_budget_stop(font->cache->budget);
+        return false;
     }
     uint8_t *coverage = nullptr;
     switch (render_coverage(font, codepoint, pixel_size, index, scale, ix0, iy0, (int)w, (int)h, &coverage)) {

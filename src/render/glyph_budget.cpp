@@ -61,10 +61,17 @@ bool glyph_budget_has_work(const GlyphBudget *budget)
 bool glyph_budget_allows(GlyphBudget *budget, int64_t work)
 {
     if (budget && budget->made > 0 && budget->work_spent + work > GLYPH_FRAME_WORK) {
-        budget->waiting = true; // what it gathered is made again next time: no more of that now
+        glyph_budget_stop(budget); // what it gathered is made again next time: no more of that now
         return false;
     }
     return true;
+}
+
+void glyph_budget_stop(GlyphBudget *budget)
+{
+    if (budget) {
+        budget->waiting = true;
+    }
 }
 
 void glyph_budget_spend(GlyphBudget *budget, int64_t work, bool rasterised)
@@ -92,6 +99,11 @@ bool glyph_budget_make_room(GlyphBudget *budget, int64_t need, SDL_Texture **reu
                  (long long)((limit_bytes(budget) - budget_bytes(budget)) >> 20));
     }
     return true;
+}
+
+bool glyph_budget_has_room(const GlyphBudget *budget, int64_t need)
+{
+    return !budget || budget->bytes + need <= limit_bytes(budget) || oldest_droppable(budget);
 }
 
 void glyph_budget_add_page(GlyphBudget *budget, GlyphAtlasPage *page)

@@ -48,6 +48,8 @@ bool glyph_budget_has_work(const GlyphBudget *budget);
 bool glyph_budget_allows(GlyphBudget *budget, int64_t work);
 // Counts work done in this frame; `rasterised` counts a glyph made. NULL does nothing.
 void glyph_budget_spend(GlyphBudget *budget, int64_t work, bool rasterised);
+// A glyph waits for a later frame: no more are tried in this one. NULL does nothing.
+void glyph_budget_stop(GlyphBudget *budget);
 
 // Room for `need` more bytes of pages: drops pages drawn least recently (not in this frame or
 // the one before) while the budget is passed, then allows up to the limit. False when even that
@@ -56,6 +58,10 @@ void glyph_budget_spend(GlyphBudget *budget, int64_t work, bool rasterised);
 // fresh memory it zeroes first, which cost more than the glyphs when a zooming label's pages
 // came and went.
 bool glyph_budget_make_room(GlyphBudget *budget, int64_t need, SDL_Texture **reuse);
+
+// Whether `need` more bytes could be had now (glyph_budget_make_room would not fail). True for
+// NULL.
+bool glyph_budget_has_room(const GlyphBudget *budget, int64_t need);
 
 // Counts a new page in (its bytes already set), or takes one out before it is freed; a page's
 // bytes grow with the glyphs recorded on it (room made first). NULL budget: only the page counts.

@@ -331,3 +331,24 @@ TEST_F(FontDrawTest, AZoomingLabelKeepsItsPagesWithinTheBudget)
     EXPECT_LE(most_pages, 12);
     EXPECT_GT(most_pages, 4);
 }
+
+// A label whose glyphs need more pages than the limit, drawn frame after frame: the glyphs that
+// have pages stay, and those that can't have one wait without being made in vain each frame.
+TEST_F(FontDrawTest, GlyphsPastThePageLimitWaitWithoutBeingMadeEachFrame)
+{
+    ASSERT_NE(make_registry(target.renderer, 256), nullptr);
+    const int64_t page = 256 * 256 * 4;
+    registry->glyph_budget.budget_bytes = page + page / 10; // four pages at most, one glyph each
+    FontLabel label = white_label("MWQOGDHN", 0, 0, 114);   // 250 pixels: wider than half a page
+    for (int frame = 0; frame < 6; frame++) {
+        font_registry_frame_begin(registry);
+        draw(label);
+    }
+    EXPECT_EQ(registry->default_font->cache->page_count, 4);
+    EXPECT_EQ(glyphs_cached(registry->default_font->cache), 4);
+    font_registry_frame_begin(registry);
+    Ink ink = draw(label);
+    EXPECT_EQ(registry->glyph_budget.made, 0);
+    EXPECT_LT(registry->glyph_budget.work_spent, 1000);
+    EXPECT_GT(ink.count, 1000) << "the four made are drawn";
+}
