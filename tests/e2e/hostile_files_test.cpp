@@ -97,9 +97,11 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
                 "Font 'fonts/refs.ttf': the glyph of U+0041 at ",
                 "Font 'fonts/lines.otf': the glyph of U+0041 at ",
                 "label fonts/far.ttf: [57020, 1000]" } },
-        { "a missing sprite and sound, named once each", "sprites/none.png\nsounds/none.ogg", {}, {},
+        { "a missing sprite, sound and font, named once each", "sprites/none.png\nsounds/none.ogg\nfonts/none.ttf", {},
+          {},
           { "Image 'sprites/none.png' not found: sprites with this path draw the placeholder",
-            "Sound 'sounds/none.ogg' not found: it is not played" } },
+            "Sound 'sounds/none.ogg' not found: it is not played",
+            "Font 'fonts/none.ttf' not found: labels with this font draw in the default font" } },
     };
     for (const Case &c : cases) {
         E2eOptions o;
