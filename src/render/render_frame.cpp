@@ -98,6 +98,7 @@ void render_frame(RenderContext *ctx)
     ctx->frame_count++;
     font_registry_frame_begin(ctx->fonts);
     events_collect(ctx);
+    texture_cache_take_decoded(ctx);
     window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);
     SDL_SetRenderTarget(ctx->renderer, nullptr);
