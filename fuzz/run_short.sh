@@ -4,8 +4,8 @@
 # the repository's seeds) and prints the executions each made. Non-zero status when a target
 # finds a crash, a leak or a hang, or one input runs past the 10 s timeout (work that no limit
 # bounds is a finding: the image seeds hold files that once decoded for minutes); 77 (CTest's
-# skip) when a named target was never built, as where clang is missing. CTest runs each target
-# as the test fuzz.<name>.
+# skip) when a named target was never built, as where clang is missing. The targets and their
+# runs are fuzz/targets.txt's; CTest runs each target as the test fuzz.<name>.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$1
@@ -15,8 +15,10 @@ trap 'rm -rf "$WORK"' EXIT
 # Allocations a hostile header asks for beyond 1 GB fail as they would on a small machine,
 # instead of counting as a crash of the target.
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
+targets=$(sed -n 's/#.*//; s/[[:space:]]//g; /./p' "$ROOT/fuzz/targets.txt")
+[ -n "$targets" ] || { echo "fuzz: fuzz/targets.txt lists no target"; exit 1; }
 status=0
-for target in image:1000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 config:2000 xml:20000 httpd:20000 json:10000 state:1000 replay:500 mapping:3000; do
+for target in $targets; do
     name=${target%%:*}
     runs=${target#*:}
     if [ $# -gt 0 ]; then
