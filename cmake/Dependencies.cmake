@@ -15,6 +15,16 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 find_library(LODEPNG_LIBRARY lodepng REQUIRED)
 find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
 
+# Every patch of the two folders is in its series, which tools/setup.sh applies in order. An edit
+# of a series, or a patch file added or removed, runs the check again at the next build.
+include(${CMAKE_CURRENT_LIST_DIR}/PatchSeries.cmake)
+foreach(folder mruby-patches stb-patches)
+    set(patch_dir ${CMAKE_SOURCE_DIR}/tools/${folder})
+    patch_series(${patch_dir} patch_list)
+    file(GLOB patch_files CONFIGURE_DEPENDS ${patch_dir}/*.patch)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_dir}/series)
+endforeach()
+
 set(MRUBY_DIR ${CMAKE_SOURCE_DIR}/.deps/mruby CACHE PATH "mruby build made by tools/setup.sh")
 if(NOT EXISTS ${MRUBY_DIR}/build/host/lib/libmruby.a)
     message(FATAL_ERROR "mruby is not built: run tools/setup.sh first")

@@ -7,7 +7,8 @@
 # ./test.sh --quick runs the setup only when this says something is missing.
 # Idempotent: installs only missing Debian packages, fetches mruby's and stb's Debian source
 # packages once, and builds mruby once per build configuration (the build directory is keyed
-# by a digest of the config, so rebuilding the engine never rebuilds mruby).
+# by a digest of the config and the patches in their series' order, so rebuilding the engine
+# never rebuilds mruby). Each patch folder's `series` gives the order its patches apply in.
 # Installing packages needs root (or sudo); without either it prints the apt-get command to
 # run and stops. Source packages are fetched without root, through an apt configuration of
 # our own under .deps/apt that leaves the system's apt sources alone.
@@ -130,9 +131,21 @@ fetch_mruby_source() {
     rm -rf "$DEPS/src" && mv "$DEPS/src.tmp" "$DEPS/src"
 }
 
+# The file names tools/$1/series lists, in its order, one a line. cmake/PatchSeries.cmake reads
+# it, as the configuration does, and stops, naming the file, on a patch of the folder that the
+# series leaves out or a line that names none.
+series_patches() {
+    names=$(cmake -DPATCH_DIR="$ROOT/tools/$1" -P "$ROOT/cmake/PatchSeries.cmake" 2>&1) ||
+        { echo "$names" >&2; say "tools/$1/series does not match the folder" >&2; exit 1; }
+    echo "$names"
+}
+
+# The digest takes the series' names and its patches in its order, so that reordering the series
+# makes a build directory of its own too.
 mruby_build_dir() {
-    key=$(cat "$ROOT/tools/mruby_build_config.rb" "$ROOT/tools/mruby-defines.txt" \
-        "$ROOT"/tools/mruby-patches/*.patch "$ROOT"/tools/mruby-pgo/* | sha256sum | cut -c1-16)
+    names=$(series_patches mruby-patches)
+    key=$( (cat "$ROOT/tools/mruby_build_config.rb" "$ROOT/tools/mruby-defines.txt" && echo "$names" &&
+        cd "$ROOT/tools/mruby-patches" && cat $names "$ROOT"/tools/mruby-pgo/*) | sha256sum | cut -c1-16)
     echo "$DEPS/mruby-$MRUBY_VERSION-$key"
 }
 
@@ -167,8 +180,8 @@ build_mruby() {
         rm -rf "$out" && mkdir -p "$out"
         say "  1/4 copying and patching the source"
         cp -a "$DEPS/src/mruby-$MRUBY_VERSION" "$out/src"
-        for patch in "$ROOT"/tools/mruby-patches/*.patch; do
-            patch -s -d "$out/src" -p1 <"$patch" || { say "patch $patch failed"; exit 1; }
+        for name in $(series_patches mruby-patches); do
+            patch -s -d "$out/src" -p1 <"$ROOT/tools/mruby-patches/$name" || { say "patch $name failed"; exit 1; }
         done
         : >"$out/build.log"
         say "  2/4 the instrumented build ($(nproc) jobs)"
@@ -212,7 +225,9 @@ fetch_stb_source() {
 }
 
 stb_dir() {
-    key=$(cat "$STB_SRC/stb_image.h" "$ROOT"/tools/stb-patches/*.patch | sha256sum | cut -c1-16)
+    names=$(series_patches stb-patches)
+    key=$( (cat "$STB_SRC/stb_image.h" && echo "$names" && cd "$ROOT/tools/stb-patches" && cat $names) |
+        sha256sum | cut -c1-16)
     echo "$DEPS/stb-$key"
 }
 
@@ -224,8 +239,8 @@ patch_stb_image() {
         say "patching stb_image (patches ${out##*-})"
         rm -rf "$out" && mkdir -p "$out/work"
         cp "$STB_SRC/stb_image.h" "$out/work/"
-        for patch in "$ROOT"/tools/stb-patches/*.patch; do
-            patch -s -d "$out/work" -p1 <"$patch" || { say "patch $patch failed"; exit 1; }
+        for name in $(series_patches stb-patches); do
+            patch -s -d "$out/work" -p1 <"$ROOT/tools/stb-patches/$name" || { say "patch $name failed"; exit 1; }
         done
         mkdir -p "$out/include/stb" && mv "$out/work/stb_image.h" "$out/include/stb/" && rm -rf "$out/work"
     fi
