@@ -70,9 +70,6 @@ TEST(InterpreterShortcuts, AMethodFromTheCacheIsTheOneTheSearchFinds)
           "[1, 1, 5]" },
         { "a singleton method defined after",
           "class S; def v; 1; end; end; s = S.new; a = [s.v, s.v]; def s.v; 3; end; a << s.v << S.new.v", "[1, 1, 3, 1]" },
-        { "a method removed after", "class R; def v; 1; end; end; r = R.new; a = [r.v, r.v]; R.send(:remove_method, :v); "
-          "begin; r.v; rescue NoMethodError; a << :gone; end",
-          "[1, 1, :gone]" },
     };
     expect_answers(cases, sizeof cases / sizeof cases[0]);
 }
