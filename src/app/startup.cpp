@@ -276,7 +276,7 @@ static void require_a_game(const CommandLine &cl, const char *base_path, const c
 }
 
 // The media layer with no subsystem yet, the log, the engine's cvars and the command line;
-// the frame handshake starts paused until the first frame is drawn.
+// the first tick is set to wait for a rendered frame.
 static CommandLine start_logging_and_options(int argc, char **argv)
 {
     SDL_AtomicSet(&frame_sync.frame_presented, 0);

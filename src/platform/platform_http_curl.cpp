@@ -631,7 +631,7 @@ static bool add_header_line(HttpTransfer *t, const char *line)
     return grown != nullptr;
 }
 
-// The caller's header lines, blank ones for curl's defaults the caller didn't send, and the
+// The caller's header lines, removals of curl's defaults the caller didn't send, and the
 // engine's mark; false when out of memory.
 static bool add_header_lines(HttpTransfer *t, const char *const *lines)
 {
