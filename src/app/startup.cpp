@@ -275,23 +275,9 @@ static void require_a_game(const CommandLine &cl, const char *base_path, const c
     startup_failure("%s", reason);
 }
 
-static void load_controller_mappings()
-{
-    controller_mappings_load(controller_mapping_files, (int)SDL_arraysize(controller_mapping_files),
-                             CONTROLLER_MAPPING_MAX_LINES);
-}
-
-static void queue_first_frame(CommandBuffer *frame)
-{
-    script_draw_into(nullptr);
-    if (frame->failed) {
-        cmdbuf_release(frame);
-    } else {
-        cmdqueue_push(engine_render_context->frames, frame);
-    }
-}
-
-void engine_start(int argc, char **argv)
+// The media layer with no subsystem yet, the log, the engine's cvars and the command line;
+// the first tick is set to wait for a rendered frame.
+static CommandLine start_logging_and_options(int argc, char **argv)
 {
     SDL_AtomicSet(&frame_sync.frame_presented, 0);
     SDL_AtomicSet(&frame_sync.pause_request, 1);
@@ -306,6 +292,12 @@ void engine_start(int argc, char **argv)
     if (cl.fatal) {
         startup_failure("%s", cl.fatal);
     }
+    return cl;
+}
+
+// Video, and the threads and pools every later step may use.
+static void start_video_and_threads()
+{
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         startup_failure("SDL_Init(SDL_INIT_VIDEO) failed: %s", SDL_GetError());
@@ -320,9 +312,12 @@ void engine_start(int argc, char **argv)
     if (!janitor_init()) {
         startup_failure("Couldn't initialize janitor: %s", SDL_GetError());
     }
-    char *base_path = SDL_GetBasePath();
-    char *game_dir = nullptr, *mygame = nullptr;
-    mount_search_path(cl, base_path, &game_dir, &mygame);
+}
+
+// The game's metadata and cvar files, read through the search path; a marker file or the
+// command line makes the run a production one.
+static void load_game_settings(const CommandLine &cl, const char *game_dir)
+{
     game_metadata_load("metadata/game_metadata.txt");
     if (cl.production || marker_present("metadata/TESSAROVEN_PRODUCTION_BUILD")) {
         game_metadata_override("game_metadata.deployment", "1");
@@ -333,19 +328,23 @@ void engine_start(int argc, char **argv)
     log_game_facts(game_dir);
     cvar_load_file("metadata/cvars.txt");
     cvar_load_file("user_cvars.txt");
-    const char *write_dir = set_write_dir(base_path);
-    if (!log_configure()) {
-        startup_failure("Logging startup failed: %s", SDL_GetError());
-    }
-    require_a_game(cl, base_path, mygame);
-    prepare_remote_hotload_downloads(write_dir);
-    load_controller_mappings();
+}
+
+static void start_controllers()
+{
+    controller_mappings_load(controller_mapping_files, (int)SDL_arraysize(controller_mapping_files),
+                             CONTROLLER_MAPPING_MAX_LINES);
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
     SDL_Init(SDL_INIT_GAMECONTROLLER);
-    // The sound device opens beside the interpreter and the window; nothing waits for it
-    // until the game plays its first sound.
+}
+
+// The window and renderer stay on this thread; the sound device opens and the runtime
+// library loads beside them, and the interpreter gets its bindings once both are there.
+static void open_window_beside_script(const char *game_dir, const char *base_path, const char *write_dir, int argc,
+                                      char **argv)
+{
+    // Nothing waits for the sound device until the game plays its first sound.
     audio_init_begin();
-    // The window and renderer stay on this thread; the runtime library loads beside them.
     startup_script_begin(game_dir, base_path, write_dir, production_build(), argc, argv);
     engine_render_context = render_context_create();
     if (!engine_render_context) {
@@ -358,20 +357,48 @@ void engine_start(int argc, char **argv)
         startup_failure("Out of memory!");
     }
     engine_render_context->origin_set = 0;
+}
 
-    CommandBuffer *first_frame = cmdbuf_acquire();
-    if (!first_frame) {
+// The runtime object is made while the first frame's stream is open, so what it draws as it
+// starts is the first frame the render thread shows.
+static void create_runtime_with_first_frame(int argc, char **argv)
+{
+    CommandBuffer *frame = cmdbuf_acquire();
+    if (!frame) {
         startup_failure("Out of memory!");
     }
-    draw_write_header(first_frame);
-    script_draw_into(first_frame);
+    draw_write_header(frame);
+    script_draw_into(frame);
     script_create_runtime(argc, argv, engine_render_context);
-    queue_first_frame(first_frame);
+    script_draw_into(nullptr);
+    if (frame->failed) {
+        cmdbuf_release(frame);
+    } else {
+        cmdqueue_push(engine_render_context->frames, frame);
+    }
+}
+
+void engine_start(int argc, char **argv)
+{
+    CommandLine cl = start_logging_and_options(argc, argv);
+    start_video_and_threads();
+    char *base_path = SDL_GetBasePath();
+    char *game_dir = nullptr, *mygame = nullptr;
+    mount_search_path(cl, base_path, &game_dir, &mygame);
+    load_game_settings(cl, game_dir);
+    const char *write_dir = set_write_dir(base_path);
+    if (!log_configure()) {
+        startup_failure("Logging startup failed: %s", SDL_GetError());
+    }
+    require_a_game(cl, base_path, mygame);
+    prepare_remote_hotload_downloads(write_dir);
+    start_controllers();
+    open_window_beside_script(game_dir, base_path, write_dir, argc, argv);
+    create_runtime_with_first_frame(argc, argv);
     // A device still opening is not waited for; one that has failed already stops start-up.
     if (audio_init_poll() == 0) {
         startup_failure("Couldn't initialize audio");
     }
-
     SDL_free(base_path);
     SDL_free(mygame);
     log_info("Engine", "Janitor is using %d threads.", janitor_thread_count());

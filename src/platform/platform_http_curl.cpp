@@ -598,20 +598,15 @@ PlatformHttp *platform_http_open(const char *user_agent)
     return http;
 }
 
-uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request, const PlatformHttpEvents *events,
-                            void *user)
+// 0 when the URL parses and is http or https, else -1 with the reason: a bad URL fails at once
+// instead of through a done event.
+static int check_web_url(const char *url)
 {
-    if (!http || !request || !request->url || !events) {
-        SDL_InvalidParamError("request");
-        return 0;
-    }
-    // Checked here so that a bad URL fails at once instead of through a done event.
     CURLU *parsed = curl_api.url();
     if (!parsed) {
-        SDL_OutOfMemory();
-        return 0;
+        return SDL_OutOfMemory();
     }
-    CURLUcode bad = curl_api.url_set(parsed, CURLUPART_URL, request->url, 0);
+    CURLUcode bad = curl_api.url_set(parsed, CURLUPART_URL, url, 0);
     char *scheme = nullptr;
     if (bad == CURLUE_OK) {
         bad = curl_api.url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
@@ -620,51 +615,64 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
     curl_api.free(scheme);
     curl_api.url_cleanup(parsed);
     if (bad != CURLUE_OK) {
-        SDL_SetError("curl_url_set: %s", curl_api.url_strerror(bad));
-        return 0;
+        return SDL_SetError("curl_url_set: %s", curl_api.url_strerror(bad));
     }
     if (!web) {
-        SDL_SetError("only http and https URLs are supported");
-        return 0;
+        return SDL_SetError("only http and https URLs are supported");
     }
+    return 0;
+}
 
-    HttpTransfer *t = (HttpTransfer *)SDL_calloc(1, sizeof *t);
-    if (!t) {
-        SDL_OutOfMemory();
-        return 0;
-    }
-    bool ok = (t->url = SDL_strdup(request->url)) != nullptr;
-    SDL_strlcpy(t->method, request->method, sizeof t->method);
-    for (int i = 0; ok && request->headers && request->headers[i]; i++) {
-        if (line_names(request->headers[i], PLATFORM_HTTP_CLIENT_HEADER)) {
+// False when the list can't grow; the lines already in it stay for transfer_free.
+static bool add_header_line(HttpTransfer *t, const char *line)
+{
+    curl_slist *grown = curl_api.slist_append(t->headers, line);
+    t->headers = grown ? grown : t->headers;
+    return grown != nullptr;
+}
+
+// The caller's header lines, removals of curl's defaults the caller didn't send, and the
+// engine's mark; false when out of memory.
+static bool add_header_lines(HttpTransfer *t, const char *const *lines)
+{
+    for (int i = 0; lines && lines[i]; i++) {
+        if (line_names(lines[i], PLATFORM_HTTP_CLIENT_HEADER)) {
             continue; // the caller can't unmark its request or mark it otherwise
         }
-        curl_slist *grown = curl_api.slist_append(t->headers, request->headers[i]);
-        ok = grown != nullptr;
-        t->headers = grown ? grown : t->headers;
+        if (!add_header_line(t, lines[i])) {
+            return false;
+        }
     }
     // curl would add these; the engine sends only what the caller asked for.
     static const char *const CURL_DEFAULT_HEADERS[] = { "Accept", "Expect" };
     for (const char *name : CURL_DEFAULT_HEADERS) {
-        if (ok && !has_header(request->headers, name)) {
+        if (!has_header(lines, name)) {
             char line[16];
             SDL_snprintf(line, sizeof line, "%s:", name);
-            curl_slist *grown = curl_api.slist_append(t->headers, line);
-            ok = grown != nullptr;
-            t->headers = grown ? grown : t->headers;
+            if (!add_header_line(t, line)) {
+                return false;
+            }
         }
     }
-    if (ok) {
-        char mark[64];
-        SDL_snprintf(mark, sizeof mark, "%s: 1", PLATFORM_HTTP_CLIENT_HEADER);
-        curl_slist *grown = curl_api.slist_append(t->headers, mark);
-        ok = grown != nullptr;
-        t->headers = grown ? grown : t->headers;
+    char mark[64];
+    SDL_snprintf(mark, sizeof mark, "%s: 1", PLATFORM_HTTP_CLIENT_HEADER);
+    return add_header_line(t, mark);
+}
+
+// The transfer as the caller asked for it, not yet queued; NULL when out of memory.
+static HttpTransfer *transfer_make(const PlatformHttpRequest *request, const PlatformHttpEvents *events, void *user)
+{
+    HttpTransfer *t = (HttpTransfer *)SDL_calloc(1, sizeof *t);
+    if (!t) {
+        SDL_OutOfMemory();
+        return nullptr;
     }
-    if (!ok) {
+    t->url = SDL_strdup(request->url);
+    SDL_strlcpy(t->method, request->method, sizeof t->method);
+    if (!t->url || !add_header_lines(t, request->headers)) {
         transfer_free(t);
         SDL_OutOfMemory();
-        return 0;
+        return nullptr;
     }
     t->body = request->body;
     t->body_len = request->body_len;
@@ -672,7 +680,23 @@ uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *reque
     t->no_redirects = request->no_redirects;
     t->events = *events;
     t->user = user;
+    return t;
+}
 
+uint64_t platform_http_send(PlatformHttp *http, const PlatformHttpRequest *request, const PlatformHttpEvents *events,
+                            void *user)
+{
+    if (!http || !request || !request->url || !events) {
+        SDL_InvalidParamError("request");
+        return 0;
+    }
+    if (check_web_url(request->url) < 0) {
+        return 0;
+    }
+    HttpTransfer *t = transfer_make(request, events, user);
+    if (!t) {
+        return 0;
+    }
     SDL_LockMutex(http->cmd_mutex);
     t->id = http->next_id++;
     t->next = http->pending;

@@ -346,6 +346,144 @@ static uint32_t cff_vertices(uint8_t op, int sp)
     }
 }
 
+// A glyph's charstring walk: where it reads, the subroutines it came from, its operand stack
+// and what it has counted so far.
+struct CffWalk
+{
+    const FontTables *t;
+    const uint8_t *cff;
+    uint32_t len, glyph;
+    CffIndex gsubrs, subrs;
+    bool has_subrs, in_header;
+    CffCursor b;
+    CffCursor calls[CFF_MAX_SUBR_DEPTH];
+    int depth;
+    float s[CFF_STACK];
+    int sp;
+    uint32_t maskbits, vertices;
+};
+
+// What an operator or operand leaves the walk to do next.
+enum CffStep
+{
+    CFF_CLEAR, // an operator: it took its operands off the stack
+    CFF_KEEP,  // an operand, a call or a return: the stack stays
+    CFF_END,   // the library stops here without fault
+    CFF_BAD,   // the library would assert or read outside the charstring
+};
+
+// hintmask and cntrmask: the first one ends the stem hints (its operands are vertical stems),
+// and the mask's bytes must lie inside the charstring.
+static CffStep cff_walk_mask(CffWalk *w)
+{
+    if (w->in_header) {
+        w->maskbits += (uint32_t)w->sp / 2;
+    }
+    w->in_header = false;
+    if ((w->maskbits + 7) / 8 > w->b.size - w->b.pos) {
+        return CFF_BAD;
+    }
+    w->b.pos += (w->maskbits + 7) / 8;
+    return CFF_CLEAR;
+}
+
+// callsubr and callgsubr: the operand names the subroutine; a CID-keyed glyph finds its local
+// ones on the first call.
+static CffStep cff_walk_call(CffWalk *w, uint8_t op)
+{
+    if (op == 0x0A && !w->has_subrs) {
+        if (w->t->cff_fdselect) {
+            w->subrs = cff_glyph_subrs(w->t, w->cff, w->len, w->glyph);
+        }
+        w->has_subrs = true;
+    }
+    if (w->sp < 1) {
+        return CFF_END;
+    }
+    int32_t v = (int32_t)w->s[--w->sp];
+    if (w->depth >= CFF_MAX_SUBR_DEPTH) {
+        return CFF_END;
+    }
+    w->calls[w->depth++] = w->b;
+    w->b = cff_subr(w->cff, op == 0x0A ? &w->subrs : &w->gsubrs, v);
+    return w->b.size == 0 ? CFF_END : CFF_KEEP;
+}
+
+// A number onto the stack; a byte below 32 that no case took is an operator the library
+// stops at.
+static CffStep cff_walk_operand(CffWalk *w, uint8_t b0)
+{
+    if (b0 != 255 && b0 != 28 && b0 < 32) {
+        return CFF_END;
+    }
+    float f;
+    if (b0 == 255) {
+        f = (float)(int32_t)cff_get(&w->b, 4) / 0x10000;
+    } else if (b0 == 28) {
+        f = (float)(int16_t)cff_get(&w->b, 2);
+    } else if (b0 <= 246) {
+        f = (float)(b0 - 139);
+    } else if (b0 <= 250) {
+        f = (float)(int16_t)((b0 - 247) * 256 + cff_get8(&w->b) + 108);
+    } else {
+        f = (float)(int16_t)(-(b0 - 251) * 256 - cff_get8(&w->b) - 108);
+    }
+    if (w->sp >= CFF_STACK) {
+        return CFF_END;
+    }
+    w->s[w->sp++] = f;
+    return CFF_KEEP;
+}
+
+static CffStep cff_walk_byte(CffWalk *w, uint8_t b0)
+{
+    switch (b0) {
+    case 0x13:
+    case 0x14:
+        return cff_walk_mask(w);
+    case 0x01:
+    case 0x03:
+    case 0x12:
+    case 0x17:
+        w->maskbits += (uint32_t)w->sp / 2;
+        return CFF_CLEAR;
+    case 0x15:
+    case 0x04:
+    case 0x16:
+        w->in_header = false;
+        return w->sp < (b0 == 0x15 ? 2 : 1) ? CFF_END : CFF_CLEAR;
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
+    case 0x1B:
+    case 0x1E:
+    case 0x1F:
+        return CFF_CLEAR; // drawing operators only read the stack below sp
+    case 0x0A:
+    case 0x1D:
+        return cff_walk_call(w, b0);
+    case 0x0B:
+        if (w->depth <= 0) {
+            return CFF_END;
+        }
+        w->b = w->calls[--w->depth];
+        return CFF_KEEP;
+    case 0x0E:
+        return CFF_END;
+    case 0x0C:
+        if (uint8_t b1 = cff_get8(&w->b); b1 >= 0x22 && b1 <= 0x25) {
+            w->vertices += 2; // the flex operators draw two curves
+        }
+        return CFF_CLEAR;
+    default:
+        return cff_walk_operand(w, b0);
+    }
+}
+
 // Runs a glyph's charstring the way the library's interpreter walks it, without drawing:
 // the library asserts against a hint mask that runs past the end of its charstring. The
 // steps and the vertices drawn are bounded (*too_costly set when one runs out); *steps_taken
@@ -357,133 +495,45 @@ bool font_check_cff_glyph(const FontTables *t, uint32_t glyph, bool *too_costly,
     if (glyph >= t->num_glyphs) {
         return true;
     }
-    const uint8_t *cff = t->data + t->cff_start;
-    uint32_t len = t->cff_end - t->cff_start;
-    CffIndex charstrings, gsubrs, subrs{ 0, 0, 0, 0 };
-    if (!cff_read_index(cff, len, t->cff_charstrings, &charstrings) ||
-        !cff_read_index(cff, len, t->cff_gsubrs, &gsubrs) ||
-        (t->cff_subrs && !cff_read_index(cff, len, t->cff_subrs, &subrs))) {
+    CffWalk w;
+    w.t = t;
+    w.cff = t->data + t->cff_start;
+    w.len = t->cff_end - t->cff_start;
+    w.glyph = glyph;
+    w.subrs = CffIndex{ 0, 0, 0, 0 };
+    CffIndex charstrings;
+    if (!cff_read_index(w.cff, w.len, t->cff_charstrings, &charstrings) ||
+        !cff_read_index(w.cff, w.len, t->cff_gsubrs, &w.gsubrs) ||
+        (t->cff_subrs && !cff_read_index(w.cff, w.len, t->cff_subrs, &w.subrs))) {
         return false;
     }
-    CffCursor b = cff_index_element(cff, &charstrings, glyph);
-    CffCursor stack[CFF_MAX_SUBR_DEPTH];
-    float s[CFF_STACK];
-    int sp = 0, depth = 0, in_header = 1, has_subrs = 0;
-    uint32_t maskbits = 0, vertices = 0;
+    w.b = cff_index_element(w.cff, &charstrings, glyph);
+    w.has_subrs = false;
+    w.in_header = true;
+    w.depth = w.sp = 0;
+    w.maskbits = w.vertices = 0;
     uint32_t &steps = *steps_taken;
-    while (b.pos < b.size) {
+    while (w.b.pos < w.b.size) {
         if (++steps > CFF_MAX_CHARSTRING_STEPS) {
             *too_costly = true;
             return false;
         }
-        bool clear = true;
-        uint8_t b0 = cff_get8(&b);
-        vertices += cff_vertices(b0, sp);
-        if (vertices > CFF_MAX_GLYPH_VERTICES) {
+        uint8_t b0 = cff_get8(&w.b);
+        w.vertices += cff_vertices(b0, w.sp);
+        if (w.vertices > CFF_MAX_GLYPH_VERTICES) {
             *too_costly = true;
             return false;
         }
-        switch (b0) {
-        case 0x13:
-        case 0x14:
-            if (in_header) {
-                maskbits += (uint32_t)sp / 2;
-            }
-            in_header = 0;
-            if ((maskbits + 7) / 8 > b.size - b.pos) {
-                return false;
-            }
-            b.pos += (maskbits + 7) / 8;
+        switch (cff_walk_byte(&w, b0)) {
+        case CFF_CLEAR:
+            w.sp = 0;
             break;
-        case 0x01:
-        case 0x03:
-        case 0x12:
-        case 0x17:
-            maskbits += (uint32_t)sp / 2;
+        case CFF_KEEP:
             break;
-        case 0x15:
-        case 0x04:
-        case 0x16:
-            in_header = 0;
-            if (sp < (b0 == 0x15 ? 2 : 1)) {
-                return true;
-            }
-            break;
-        case 0x05:
-        case 0x06:
-        case 0x07:
-        case 0x08:
-        case 0x18:
-        case 0x19:
-        case 0x1A:
-        case 0x1B:
-        case 0x1E:
-        case 0x1F:
-            break; // drawing operators only read the stack below sp
-        case 0x0A:
-            if (!has_subrs) {
-                if (t->cff_fdselect) {
-                    subrs = cff_glyph_subrs(t, cff, len, glyph);
-                }
-                has_subrs = 1;
-            }
-            [[fallthrough]];
-        case 0x1D: {
-            if (sp < 1) {
-                return true;
-            }
-            int32_t v = (int32_t)s[--sp];
-            if (depth >= CFF_MAX_SUBR_DEPTH) {
-                return true;
-            }
-            stack[depth++] = b;
-            b = cff_subr(cff, b0 == 0x0A ? &subrs : &gsubrs, v);
-            if (b.size == 0) {
-                return true;
-            }
-            clear = false;
-            break;
-        }
-        case 0x0B:
-            if (depth <= 0) {
-                return true;
-            }
-            b = stack[--depth];
-            clear = false;
-            break;
-        case 0x0E:
+        case CFF_END:
             return true;
-        case 0x0C:
-            if (uint8_t b1 = cff_get8(&b); b1 >= 0x22 && b1 <= 0x25) {
-                vertices += 2; // the flex operators draw two curves
-            }
-            break;
-        default: {
-            if (b0 != 255 && b0 != 28 && b0 < 32) {
-                return true;
-            }
-            float f;
-            if (b0 == 255) {
-                f = (float)(int32_t)cff_get(&b, 4) / 0x10000;
-            } else if (b0 == 28) {
-                f = (float)(int16_t)cff_get(&b, 2);
-            } else if (b0 <= 246) {
-                f = (float)(b0 - 139);
-            } else if (b0 <= 250) {
-                f = (float)(int16_t)((b0 - 247) * 256 + cff_get8(&b) + 108);
-            } else {
-                f = (float)(int16_t)(-(b0 - 251) * 256 - cff_get8(&b) - 108);
-            }
-            if (sp >= CFF_STACK) {
-                return true;
-            }
-            s[sp++] = f;
-            clear = false;
-            break;
-        }
-        }
-        if (clear) {
-            sp = 0;
+        case CFF_BAD:
+            return false;
         }
     }
     return true;

@@ -386,6 +386,96 @@ static void exec_pixel_array(RenderExec *exec)
     pixel_array_apply(ctx, name, w, h, pixels);
 }
 
+static void exec_show_cursor(RenderExec *exec)
+{
+    int32_t show = cmdbuf_read_int(exec->buf);
+    if (!exec->suppress) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+static void exec_fullscreen(RenderExec *exec)
+{
+    int32_t on = cmdbuf_read_int(exec->buf);
+    if (!exec->suppress && exec->ctx->window) {
+        SDL_SetWindowFullscreen(exec->ctx->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
+static void exec_open_url(RenderExec *exec)
+{
+    const char *url = cmdbuf_read_bytes(exec->buf, nullptr);
+    if (!exec->suppress) {
+        SDL_OpenURL(url);
+    }
+}
+
+static void exec_image_cursor(RenderExec *exec)
+{
+    CommandBuffer *buf = exec->buf;
+    const char *path = cmdbuf_read_bytes(buf, nullptr);
+    int32_t hot_x = cmdbuf_read_int(buf);
+    int32_t hot_y = cmdbuf_read_int(buf);
+    if (!exec->suppress) {
+        SDL_SetCursor(cursor_from_image(exec->ctx, path, hot_x, hot_y));
+    }
+}
+
+// A command the renderer reads past: two texts and two numbers.
+static void skip_ignored(CommandBuffer *buf)
+{
+    cmdbuf_read_bytes(buf, nullptr);
+    cmdbuf_read_int(buf);
+    cmdbuf_read_int(buf);
+    cmdbuf_read_bytes(buf, nullptr);
+}
+
+// Runs one top-level command; false when the stream ends with it.
+static bool run_command(RenderExec *exec, int32_t op)
+{
+    switch (op) {
+    case DRAW_OP_NOP:
+        return true;
+    case DRAW_OP_SCREENSHOT:
+        render_exec_screenshot(exec);
+        return true;
+    case DRAW_OP_SET_ORIGIN:
+        exec_set_origin(exec);
+        return true;
+    case DRAW_OP_PASSES:
+        return run_passes(exec);
+    case DRAW_OP_UNLOAD_TEXTURE:
+        exec_unload_texture(exec);
+        return true;
+    case DRAW_OP_SHOW_CURSOR:
+        exec_show_cursor(exec);
+        return true;
+    case DRAW_OP_FULLSCREEN:
+        exec_fullscreen(exec);
+        return true;
+    case DRAW_OP_IGNORED:
+        skip_ignored(exec->buf);
+        return true;
+    case DRAW_OP_OPEN_URL:
+        exec_open_url(exec);
+        return true;
+    case DRAW_OP_IMAGE_CURSOR:
+        exec_image_cursor(exec);
+        return true;
+    case DRAW_OP_SYSTEM_CURSOR:
+        exec_system_cursor(exec);
+        return true;
+    case DRAW_OP_MOUSE_GRAB:
+        exec_mouse_grab(exec);
+        return true;
+    case DRAW_OP_PIXEL_ARRAY:
+        exec_pixel_array(exec);
+        return true;
+    default:
+        return false; // a drawing command or an unknown word ends the stream here
+    }
+}
+
 void render_run_commands(RenderContext *ctx, CommandBuffer *buf, int skip, int suppress)
 {
     if (!ctx || !buf) {
@@ -401,73 +491,7 @@ void render_run_commands(RenderContext *ctx, CommandBuffer *buf, int skip, int s
     cmdbuf_read_int(buf); // 1
     bool going = !cmdbuf_at_end(buf);
     while (going) {
-        switch (cmdbuf_read_int(buf)) {
-        case DRAW_OP_NOP:
-            break;
-        case DRAW_OP_SCREENSHOT:
-            render_exec_screenshot(&exec);
-            break;
-        case DRAW_OP_SET_ORIGIN:
-            exec_set_origin(&exec);
-            break;
-        case DRAW_OP_PASSES:
-            going = run_passes(&exec);
-            break;
-        case DRAW_OP_UNLOAD_TEXTURE:
-            exec_unload_texture(&exec);
-            break;
-        case DRAW_OP_SHOW_CURSOR: {
-            int32_t show = cmdbuf_read_int(buf);
-            if (!suppress) {
-                SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-            }
-            break;
-        }
-        case DRAW_OP_FULLSCREEN: {
-            int32_t on = cmdbuf_read_int(buf);
-            if (!suppress && ctx->window) {
-                SDL_SetWindowFullscreen(ctx->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-            break;
-        }
-        case DRAW_OP_IGNORED:
-            cmdbuf_read_bytes(buf, nullptr);
-            cmdbuf_read_int(buf);
-            cmdbuf_read_int(buf);
-            cmdbuf_read_bytes(buf, nullptr);
-            break;
-        case DRAW_OP_OPEN_URL: {
-            const char *url = cmdbuf_read_bytes(buf, nullptr);
-            if (!suppress) {
-                SDL_OpenURL(url);
-            }
-            break;
-        }
-        case DRAW_OP_IMAGE_CURSOR: {
-            const char *path = cmdbuf_read_bytes(buf, nullptr);
-            int32_t hot_x = cmdbuf_read_int(buf);
-            int32_t hot_y = cmdbuf_read_int(buf);
-            if (!suppress) {
-                SDL_SetCursor(cursor_from_image(ctx, path, hot_x, hot_y));
-            }
-            break;
-        }
-        case DRAW_OP_SYSTEM_CURSOR:
-            exec_system_cursor(&exec);
-            break;
-        case DRAW_OP_MOUSE_GRAB:
-            exec_mouse_grab(&exec);
-            break;
-        case DRAW_OP_PIXEL_ARRAY:
-            exec_pixel_array(&exec);
-            break;
-        default:
-            going = false; // a drawing command or an unknown word ends the stream here
-            break;
-        }
-        if (cmdbuf_at_end(buf)) {
-            going = false;
-        }
+        going = run_command(&exec, cmdbuf_read_int(buf)) && !cmdbuf_at_end(buf);
     }
     if (exec.current_target) {
         use_target(&exec, nullptr, true, 0);

@@ -169,27 +169,10 @@ static bool texture_size(const RenderContext *ctx, const TextureRef *ref, int *t
     return *tw > 0 && *th > 0;
 }
 
-void render_exec_sprite(RenderExec *exec)
+// The part of the texture a sprite shows, in texels from the top left; k is the texture's
+// size over the logical image's.
+static SDL_FRect sprite_source_rect(const DrawSpriteFields *f, float k, float tw, float th)
 {
-    DrawSpriteFields fields;
-    const char *path = draw_read_sprite(exec->buf, &fields);
-    if (exec->pass_skipped) {
-        return;
-    }
-    RenderContext *ctx = exec->ctx;
-    const DrawSpriteFields *f = &fields;
-    RenderRect dst = render_transform_rect(exec, f->x, f->y, f->w, f->h, false);
-    TextureRef ref = texture_load(ctx, path);
-    if (!ref.texture) {
-        return;
-    }
-    const float k = source_factor(ctx, &ref, f->scale_enum);
-    int tw_i = 0, th_i = 0;
-    if (!texture_size(ctx, &ref, &tw_i, &th_i)) {
-        return;
-    }
-    const float tw = (float)tw_i, th = (float)th_i;
-
     float sx, sy, sw, sh;
     if (f->tile_x != 0 || f->tile_y != 0 || f->tile_w != -1 || f->tile_h != -1) {
         // Tiles count from the top of the image.
@@ -225,48 +208,88 @@ void render_exec_sprite(RenderExec *exec)
     if (sh < 0) {
         sh = th - sy;
     }
+    return SDL_FRect{ sx, sy, sw, sh };
+}
+
+// Once per texture: a source rectangle past the image's edges stretches the sprite.
+static void sprite_warn_past_edges(TextureRef *ref, const char *path, int tw, int th, const SDL_FRect *s)
+{
+    if (ref->entry && !ref->entry->warned && (s->y + s->h > (float)th || s->x + s->w > (float)tw)) {
+        log_warn("Engine",
+                 "* WARNING: You are rendering passed the boundaries of the =%s=.\nThis will cause stretching of the "
+                 "sprite.\n=%s='s ~w~ and ~h~ are: ~w: %d, h: %d~.\nThe ~rect~ you requested was: ~x: %f, y: %f, "
+                 "w: %f, h: %f]~.",
+                 path, path, tw, th, (double)s->x, (double)s->y, (double)s->w, (double)s->h);
+        ref->entry->warned = 1;
+    }
+}
+
+// Draws the texture's source rectangle s into frect (renderer pixels) with the sprite's
+// colour, blend, turn and flips: into the batch where the renderer batches, cut to what
+// shows where a turned copy would be too large, else with one copy.
+static void sprite_copy(RenderExec *exec, const TextureRef *ref, int tw, int th, const DrawSpriteFields *f,
+                        const SDL_FRect *s, const SDL_FRect *frect)
+{
+    RenderContext *ctx = exec->ctx;
+    SDL_Color colour = { render_clamp_colour(f->r), render_clamp_colour(f->g), render_clamp_colour(f->b),
+                         render_clamp_colour(f->a) };
+    SDL_BlendMode blend = render_blend_mode(f->blend);
+    SDL_Rect src = { float_to_int(s->x), float_to_int(s->y), float_to_int(s->w), float_to_int(s->h) };
+    // The game turns counter-clockwise about its anchor (y up); SDL turns clockwise (y down).
+    SDL_FPoint centre = { f->angle_anchor_x * frect->w, (1.0f - f->angle_anchor_y) * frect->h };
+    SDL_RendererFlip flip = (SDL_RendererFlip)((f->flip_horizontally ? SDL_FLIP_HORIZONTAL : 0) |
+                                               (f->flip_vertically ? SDL_FLIP_VERTICAL : 0));
+    const double angle = 360.0 - (double)f->angle;
+    if (ctx->batch_sprites && sprite_batch_add(&ctx->sprite_batch, ctx->renderer, ref->texture, tw, th, blend, &src,
+                                               frect, angle, &centre, flip, colour) == 0) {
+        return;
+    }
+    // The software renderer turns a copy of the whole destination: a sprite far larger than
+    // the target is drawn from what shows of it.
+    if (!ctx->batch_sprites && sprite_batch_turned(angle, flip) &&
+        sprite_clip_draw(ctx->renderer, exec->current_target, ref->texture, tw, th, &src, frect, angle, &centre, flip,
+                         colour, blend, ctx->sprite_batch.visible_w, ctx->sprite_batch.visible_h)) {
+        return;
+    }
+    SDL_SetTextureColorMod(ref->texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(ref->texture, colour.a);
+    SDL_SetTextureBlendMode(ref->texture, blend);
+    SDL_RenderCopyExF(ctx->renderer, ref->texture, &src, frect, angle, &centre, flip);
+}
+
+void render_exec_sprite(RenderExec *exec)
+{
+    DrawSpriteFields fields;
+    const char *path = draw_read_sprite(exec->buf, &fields);
+    if (exec->pass_skipped) {
+        return;
+    }
+    RenderContext *ctx = exec->ctx;
+    const DrawSpriteFields *f = &fields;
+    RenderRect dst = render_transform_rect(exec, f->x, f->y, f->w, f->h, false);
+    TextureRef ref = texture_load(ctx, path);
+    if (!ref.texture) {
+        return;
+    }
+    const float k = source_factor(ctx, &ref, f->scale_enum);
+    int tw_i = 0, th_i = 0;
+    if (!texture_size(ctx, &ref, &tw_i, &th_i)) {
+        return;
+    }
+    const float tw = (float)tw_i, th = (float)th_i;
+    const SDL_FRect s = sprite_source_rect(f, k, tw, th);
     const float dw = dst.w >= 0 ? dst.w : tw;
     const float dh = dst.h >= 0 ? dst.h : th;
-    if (!(sx < tw && dh != 0 && dw != 0 && sh != 0 && sy < th && sw != 0)) {
+    if (!(s.x < tw && dh != 0 && dw != 0 && s.h != 0 && s.y < th && s.w != 0)) {
         return;
     }
     if (!render_clip_coord_ok(dst.x) || !render_clip_coord_ok(dst.y) || !render_clip_coord_ok(dw) ||
         !render_clip_coord_ok(dh)) {
         return; // past any target
     }
-    if (ref.entry && !ref.entry->warned && (sy + sh > th || sx + sw > tw)) {
-        log_warn("Engine",
-                 "* WARNING: You are rendering passed the boundaries of the =%s=.\nThis will cause stretching of the "
-                 "sprite.\n=%s='s ~w~ and ~h~ are: ~w: %d, h: %d~.\nThe ~rect~ you requested was: ~x: %f, y: %f, "
-                 "w: %f, h: %f]~.",
-                 path, path, tw_i, th_i, (double)sx, (double)sy, (double)sw, (double)sh);
-        ref.entry->warned = 1;
-    }
-    SDL_Color colour = { render_clamp_colour(f->r), render_clamp_colour(f->g), render_clamp_colour(f->b),
-                         render_clamp_colour(f->a) };
-    SDL_BlendMode blend = render_blend_mode(f->blend);
-    SDL_Rect src = { float_to_int(sx), float_to_int(sy), float_to_int(sw), float_to_int(sh) };
-    SDL_FRect frect = { dst.x, dst.y, dw, dh };
-    // The game turns counter-clockwise about its anchor (y up); SDL turns clockwise (y down).
-    SDL_FPoint centre = { f->angle_anchor_x * dw, (1.0f - f->angle_anchor_y) * dh };
-    SDL_RendererFlip flip = (SDL_RendererFlip)((f->flip_horizontally ? SDL_FLIP_HORIZONTAL : 0) |
-                                               (f->flip_vertically ? SDL_FLIP_VERTICAL : 0));
-    const double angle = 360.0 - (double)f->angle;
-    if (ctx->batch_sprites && sprite_batch_add(&ctx->sprite_batch, ctx->renderer, ref.texture, tw_i, th_i, blend, &src,
-                                               &frect, angle, &centre, flip, colour) == 0) {
-        return;
-    }
-    // The software renderer turns a copy of the whole destination: a sprite far larger than
-    // the target is drawn from what shows of it.
-    if (!ctx->batch_sprites && sprite_batch_turned(angle, flip) &&
-        sprite_clip_draw(ctx->renderer, exec->current_target, ref.texture, tw_i, th_i, &src, &frect, angle, &centre,
-                         flip, colour, blend, ctx->sprite_batch.visible_w, ctx->sprite_batch.visible_h)) {
-        return;
-    }
-    SDL_SetTextureColorMod(ref.texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(ref.texture, colour.a);
-    SDL_SetTextureBlendMode(ref.texture, blend);
-    SDL_RenderCopyExF(ctx->renderer, ref.texture, &src, &frect, angle, &centre, flip);
+    sprite_warn_past_edges(&ref, path, tw_i, th_i, &s);
+    const SDL_FRect frect = { dst.x, dst.y, dw, dh };
+    sprite_copy(exec, &ref, tw_i, th_i, f, &s, &frect);
 }
 
 // The font module draws the label (the anchor is already in renderer pixels). It draws in

@@ -330,10 +330,43 @@ static int feed_declaration_values(XmlTokenizer *t, uint8_t b)
     return XML_ERROR_SYNTAX;
 }
 
+// The version's quoted value: "1." and at least one digit.
+static int feed_declaration_version(XmlTokenizer *t, uint8_t b)
+{
+    switch (t->state) {
+    case ST_DECL_VER_QUOTE:
+        if (is(b, C_WS)) {
+            return XML_TOKEN_NONE;
+        }
+        if (b == '"' || b == '\'') {
+            t->quote = b;
+            return literal(t, "1.", ST_DECL_VER_DIGIT1);
+        }
+        break;
+    case ST_DECL_VER_DIGIT1:
+        if (is(b, C_DIGIT)) {
+            t->state = ST_DECL_VER_DIGITS;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    default: // ST_DECL_VER_DIGITS
+        if (is(b, C_DIGIT)) {
+            return XML_TOKEN_NONE;
+        }
+        if (b == t->quote) {
+            t->state = ST_DECL_AFTER_VER;
+            return XML_TOKEN_NONE;
+        }
+        break;
+    }
+    return XML_ERROR_SYNTAX;
+}
+
+// The declaration's names, their "=" and the blanks between: the values are read by the
+// steps above.
 static int feed_declaration(XmlTokenizer *t, uint8_t b)
 {
     bool ws = is(b, C_WS);
-    bool quote = b == '"' || b == '\'';
     switch (t->state) {
     case ST_DECL_WS1:
         if (ws) {
@@ -357,29 +390,9 @@ static int feed_declaration(XmlTokenizer *t, uint8_t b)
         }
         break;
     case ST_DECL_VER_QUOTE:
-        if (ws) {
-            return XML_TOKEN_NONE;
-        }
-        if (quote) {
-            t->quote = b;
-            return literal(t, "1.", ST_DECL_VER_DIGIT1);
-        }
-        break;
     case ST_DECL_VER_DIGIT1:
-        if (is(b, C_DIGIT)) {
-            t->state = ST_DECL_VER_DIGITS;
-            return XML_TOKEN_NONE;
-        }
-        break;
     case ST_DECL_VER_DIGITS:
-        if (is(b, C_DIGIT)) {
-            return XML_TOKEN_NONE;
-        }
-        if (b == t->quote) {
-            t->state = ST_DECL_AFTER_VER;
-            return XML_TOKEN_NONE;
-        }
-        break;
+        return feed_declaration_version(t, b);
     case ST_DECL_AFTER_VER:
     case ST_DECL_AFTER_ENC:
         if (ws) {
@@ -479,41 +492,11 @@ static int feed_pi(XmlTokenizer *t, uint8_t b)
     }
 }
 
-static int feed_markup(XmlTokenizer *t, uint8_t b)
+// The document type declaration, stepped over: its quoted texts, and the declarations,
+// comments and processing instructions of its internal subset.
+static int feed_doctype(XmlTokenizer *t, uint8_t b)
 {
     switch (t->state) {
-    case ST_BANG:
-        if (b == '-') {
-            t->state = ST_COMMENT_OPEN;
-            return XML_TOKEN_NONE;
-        }
-        if (b == '[' && t->return_state == ST_CONTENT) {
-            return literal(t, "CDATA[", ST_CDATA);
-        }
-        if (b == 'D' && t->return_state == ST_PROLOG) {
-            return literal(t, "OCTYPE", ST_DOCTYPE);
-        }
-        return XML_ERROR_SYNTAX;
-    case ST_COMMENT_OPEN:
-        if (b != '-') {
-            return XML_ERROR_SYNTAX;
-        }
-        t->state = ST_COMMENT;
-        return XML_TOKEN_NONE;
-    case ST_COMMENT:
-        if (b == '-') {
-            t->state = ST_COMMENT_DASH;
-        }
-        return XML_TOKEN_NONE;
-    case ST_COMMENT_DASH:
-        t->state = b == '-' ? ST_COMMENT_END : ST_COMMENT;
-        return XML_TOKEN_NONE;
-    case ST_COMMENT_END:
-        if (b != '>') {
-            return XML_ERROR_SYNTAX;
-        }
-        t->state = t->return_state;
-        return XML_TOKEN_NONE;
     case ST_DOCTYPE:
         if (b == '"' || b == '\'') {
             t->quote = b;
@@ -556,11 +539,57 @@ static int feed_markup(XmlTokenizer *t, uint8_t b)
             t->state = ST_DT_DECL;
         }
         return XML_TOKEN_NONE;
-    case ST_DT_DECL_QUOTE:
+    default: // ST_DT_DECL_QUOTE
         if (b == t->quote) {
             t->state = ST_DT_DECL;
         }
         return XML_TOKEN_NONE;
+    }
+}
+
+// After "<!": comments, CDATA and the document type declaration.
+static int feed_markup(XmlTokenizer *t, uint8_t b)
+{
+    switch (t->state) {
+    case ST_BANG:
+        if (b == '-') {
+            t->state = ST_COMMENT_OPEN;
+            return XML_TOKEN_NONE;
+        }
+        if (b == '[' && t->return_state == ST_CONTENT) {
+            return literal(t, "CDATA[", ST_CDATA);
+        }
+        if (b == 'D' && t->return_state == ST_PROLOG) {
+            return literal(t, "OCTYPE", ST_DOCTYPE);
+        }
+        return XML_ERROR_SYNTAX;
+    case ST_COMMENT_OPEN:
+        if (b != '-') {
+            return XML_ERROR_SYNTAX;
+        }
+        t->state = ST_COMMENT;
+        return XML_TOKEN_NONE;
+    case ST_COMMENT:
+        if (b == '-') {
+            t->state = ST_COMMENT_DASH;
+        }
+        return XML_TOKEN_NONE;
+    case ST_COMMENT_DASH:
+        t->state = b == '-' ? ST_COMMENT_END : ST_COMMENT;
+        return XML_TOKEN_NONE;
+    case ST_COMMENT_END:
+        if (b != '>') {
+            return XML_ERROR_SYNTAX;
+        }
+        t->state = t->return_state;
+        return XML_TOKEN_NONE;
+    case ST_DOCTYPE:
+    case ST_DT_QUOTE:
+    case ST_DT_LT:
+    case ST_DT_BANG:
+    case ST_DT_DECL:
+    case ST_DT_DECL_QUOTE:
+        return feed_doctype(t, b);
     default:
         return feed_pi(t, b);
     }
