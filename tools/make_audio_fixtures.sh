@@ -35,6 +35,15 @@ guid = bytes([0x11, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x7
 fmt = struct.pack('<HHIIHHHHI', 0xFFFE, 1, 22050, 11170, 256, 4, 22, 505, 4) + guid
 body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 512) + bytes(512)
 open(fuzz + '/wav/ima_extensible.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+# MS ADPCM, mono: two silent 256-byte blocks and a cut third; mu-law, stereo. SDL's loader decodes
+# both in memory, and the engine hands it their samples a slice at a time.
+coefficients = struct.pack('<14h', 256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232)
+fmt = struct.pack('<HHIIHHHHH', 2, 1, 22050, 11289, 256, 4, 32, 500, 7) + coefficients
+body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 600) + bytes(600)
+open(fuzz + '/wav/ms_adpcm.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+fmt = struct.pack('<HHIIHHHH', 7, 2, 8000, 16000, 2, 8, 0, 0)[:18]
+body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 400) + bytes(range(256)) + bytes(144)
+open(fuzz + '/wav/mulaw.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 # Eleven MPEG-1 Layer III frames, then five Layer II ones (96 bytes each, 48 kHz mono).
 frames = [b'\xFF\xFB\x14\xC0'] * 11 + [b'\xFF\xFD\x14\xC0'] * 5
 open(fuzz + '/mp3/layer_change.mp3', 'wb').write(b''.join(h + bytes(92) for h in frames))

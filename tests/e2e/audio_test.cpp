@@ -212,8 +212,7 @@ TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
     e2e_cleanup(run);
 }
 
-// A stereo IMA ADPCM WAV file of 2,048-byte blocks of noise: 127 MB that decode to 506 MB, which
-// SDL's loader decodes in memory (about five seconds here when it took the whole file in one call).
+// A stereo IMA ADPCM WAV file of 2,048-byte blocks of noise: 127 MB that decode to 506 MB.
 static std::string adpcm_wav(uint32_t blocks)
 {
     const uint32_t block = 2048, per_block = 2041, rate = 44100, data_bytes = block * blocks;
@@ -232,9 +231,9 @@ static std::string adpcm_wav(uint32_t blocks)
     return wav;
 }
 
-// The quit half a second in, once the file has been read and the decoding is under way: the
-// decoder stops within a slice of the file and the run ends as any does. (A quit here waited four
-// to six seconds while SDL's loader decoded the whole file.)
+// The quit half a second in, while the sound decodes: the decoder stops within a slice of the file,
+// and the run ends as any does. SDL's loader, given the whole file in one call, takes seconds over
+// it whatever is asked meanwhile.
 TEST_F(AudioTest, QuittingWhileALargeAdpcmWavDecodesEndsTheRun)
 {
     E2eOptions o;

@@ -11,14 +11,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio/audio.h"
 #include "vfs_fixture.h"
 
+#ifndef TESSAROVEN_TEST_DATA
+#error "TESSAROVEN_TEST_DATA must name the unit tests' data directory"
+#endif
+
 constexpr int TEST_MIX_RATE = 44100;
+
+// A file of tests/data/audio/ (made by tools/make_audio_fixtures.sh).
+inline std::string fixture(const char *name)
+{
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/audio/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A WAV file's bytes: PCM (8-bit unsigned, 16-bit signed) or 32-bit float (format 3).
 // sample(frame, channel) gives a value in [-1, 1].

@@ -1,10 +1,13 @@
-// WAV files that SDL's loader decodes in memory (ADPCM, A-law, mu-law, 24-bit PCM), handed to it
-// a slice at a time: the samples are byte for byte what one call over the whole file makes, a
-// file it refuses whole is refused, and a cancel stops the decode between slices.
+// The decoders below the cache, where a decoder thread's cancel reaches them. WAV files that SDL's
+// loader decodes in memory (ADPCM, A-law, mu-law, 24-bit PCM) are handed to it a slice at a time:
+// the samples are byte for byte what one call over the whole file makes, a file it refuses whole
+// is refused, and a cancel stops the decode between slices. A decode cancelled before it begins
+// reads next to nothing of its file, whatever the decoder.
 #include "unit/audio_fixture.h"
 
 #include <SDL.h>
 
+#include <fstream>
 #include <random>
 
 #include "audio/audio_internal.h"
@@ -183,13 +186,60 @@ SDL_RWops *counting_stream(CountingStream *c)
 
 } // namespace
 
-using AudioWavSlicesTest = AudioTest;
+// The bytes this process has read through read(2) and its kind.
+uint64_t bytes_read_by_process()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// While in scope, sets flag as SDL's allocator is asked for a block of exactly `bytes`.
+class SetAtAllocation
+{
+public:
+    SetAtAllocation(size_t bytes, SDL_atomic_t *flag)
+    {
+        size = bytes;
+        target = flag;
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        real_malloc = malloc_;
+        SDL_SetMemoryFunctions(hook, calloc_, realloc_, free_);
+    }
+    ~SetAtAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    SetAtAllocation(const SetAtAllocation &) = delete;
+    SetAtAllocation &operator=(const SetAtAllocation &) = delete;
+
+private:
+    static inline size_t size;
+    static inline SDL_atomic_t *target;
+    static inline SDL_malloc_func real_malloc;
+    static void *hook(size_t n)
+    {
+        if (n == size) {
+            SDL_AtomicSet(target, 1);
+        }
+        return real_malloc(n);
+    }
+    SDL_malloc_func malloc_;
+    SDL_calloc_func calloc_;
+    SDL_realloc_func realloc_;
+    SDL_free_func free_;
+};
+
+using AudioDecodeTest = AudioTest;
 
 // Every encoding the loader decodes in memory, in blocks of several sizes, mono and stereo, each
 // file two and a half slices and a cut block long; a data chunk claiming more than the file
 // holds; one the loader refuses for a block in its third slice. Whatever the loader makes of the
 // whole file (or its refusal), the slices make too.
-TEST_F(AudioWavSlicesTest, SlicesDecodeToWhatTheWholeFileDecodesTo)
+TEST_F(AudioDecodeTest, SlicesDecodeToWhatTheWholeFileDecodesTo)
 {
     const size_t S = AUDIO_WAV_SLICE_BYTES, long_data = S * 5 / 2;
     struct Case { const char *name; uint16_t tag, channels, block_align, bits; std::string extra, data; uint32_t claims; bool ok; };
@@ -230,7 +280,7 @@ TEST_F(AudioWavSlicesTest, SlicesDecodeToWhatTheWholeFileDecodesTo)
 
 // A cancel set while the samples are read stops the decode before the next slice: what the
 // loader makes is never more than the slices read before it, whatever the file's length.
-TEST_F(AudioWavSlicesTest, ACancelStopsTheDecodeBeforeTheNextSlice)
+TEST_F(AudioDecodeTest, ACancelStopsTheDecodeBeforeTheNextSlice)
 {
     const size_t S = AUDIO_WAV_SLICE_BYTES;
     put("long.wav", make_wav_file(0x11, 2, 2048, 4, ima_extra(2, 2048), make_blocks(12 * S, 2048, 0)));
@@ -249,4 +299,36 @@ TEST_F(AudioWavSlicesTest, ACancelStopsTheDecodeBeforeTheNextSlice)
     }
     // Uncancelled, the same file takes twelve slices.
     EXPECT_EQ(load_sliced("long.wav").slices, 12);
+}
+
+// A quit cancels the decoder threads' work: a decode cancelled as it begins reads next to nothing of
+// its 16 MB file, whatever decoder takes it; so does an Ogg decode cancelled once its headers are
+// read, as its page walk takes its first 64 KB window. The Ogg decoder and its page walk read every
+// byte after the stream's pages, looking for the next, before anything looked at the cancel.
+TEST_F(AudioDecodeTest, ADecodeCancelledAsItBeginsReadsNextToNothingOfItsFile)
+{
+    const size_t big = 16 * 1024 * 1024;
+    struct Case { const char *name; std::string bytes; size_t cancel_at_block; };
+    const Case cases[] = {
+        { "pcm.wav",   make_wav(TEST_MIX_RATE, 2, 16, (int)(big / 4), [](int, int) { return 0.0; }), 0 },
+        { "adpcm.wav", make_wav_file(0x11, 2, 2048, 4, ima_extra(2, 2048), std::string(big, '\0')), 0 },
+        { "zeros.ogg", fixture("tone.ogg") + std::string(big, '\0'), 0 },
+        { "walk.ogg",  fixture("tone.ogg") + std::string(big, '\0'), 64 * 1024 },
+        { "zeros.mp3", fixture("mp3_named.wav") + std::string(big, '\0'), 0 },
+    };
+    for (const Case &c : cases) {
+        put(c.name, c.bytes);
+        SDL_atomic_t cancel;
+        SDL_AtomicSet(&cancel, c.cancel_at_block == 0);
+        const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, &cancel };
+        AudioDecoded decoded;
+        AudioDecodeNotes notes;
+        uint64_t before = bytes_read_by_process();
+        {
+            SetAtAllocation at(c.cancel_at_block, &cancel);
+            EXPECT_EQ(audio_decode_file(c.name, &limits, &decoded, &notes), -1) << c.name;
+        }
+        EXPECT_EQ(SDL_AtomicGet(&cancel), 1) << c.name;
+        EXPECT_LT(bytes_read_by_process() - before, (uint64_t)1024 * 1024) << c.name << " of " << c.bytes.size();
+    }
 }
