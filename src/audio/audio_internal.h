@@ -106,6 +106,7 @@ enum AudioRefusal
     AUDIO_REFUSED_CHANNELS,    // more than two channels
     AUDIO_REFUSED_TOO_LARGE,   // it decodes to more than max_sound_bytes
     AUDIO_REFUSED_UNDERSTATED, // it decodes to more than its headers say
+    AUDIO_REFUSED_CODEBOOKS,   // its Vorbis codebooks are larger than any encoder writes
 };
 
 struct AudioDecodeNotes
@@ -141,6 +142,18 @@ void audio_decoded_free(AudioDecoded *decoded);
 // The Ogg Vorbis decoder alone (audio_vorbis.cpp): as audio_decode_file, -1 also when the file
 // isn't an Ogg Vorbis stream.
 int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes);
+// A watch over the bytes the Ogg Vorbis decoder reads (audio_vorbis_setup.cpp), which reads each
+// link's setup header as the decoder will: audio_vorbis_watch_bytes is handed every read before
+// the decoder has it, and says how many of the n bytes it may have: all of them, unless they
+// complete a setup header whose codebooks are larger than any encoder writes (libvorbis builds
+// a table for each before it decodes a sample), when the page that holds its end and all after
+// it are kept from the decoder, and audio_vorbis_watch_refused says so. NULL when out of memory.
+struct AudioVorbisWatch;
+AudioVorbisWatch *audio_vorbis_watch_create(void);
+void audio_vorbis_watch_destroy(AudioVorbisWatch *watch);
+bool audio_vorbis_watch_refused(const AudioVorbisWatch *watch);
+size_t audio_vorbis_watch_bytes(AudioVorbisWatch *watch, const void *bytes, size_t n);
+
 // Where a WAV file's samples are, for a decode that hands them to SDL's loader a slice at a time:
 // the encodings it decodes in memory (ADPCM, A-law, mu-law, 24-bit PCM), in one call nothing can
 // stop, which for a large file takes seconds. sliced is false for a file the loader reads whole.

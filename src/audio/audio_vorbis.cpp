@@ -8,7 +8,8 @@
 // seek: the seeking open walks every link of a chained stream, and where a later link's headers
 // are damaged it loses what it allocated for them. Every read of the file, the decoder's and the
 // page walk's, ends the file once the decode is cancelled: either can go through gigabytes of
-// bytes that are no page in a call of its own.
+// bytes that are no page in a call of its own. The decoder's reads pass a watch over the setup
+// headers first (audio_vorbis_setup.cpp), which keeps from it one whose codebooks are too large.
 #include <SDL.h>
 #include <climits>
 #include <cstdint>
@@ -27,11 +28,12 @@ constexpr size_t OGG_WINDOW_BYTES = 64 * 1024;
 constexpr size_t OGG_PAGE_HEADER = 27;
 constexpr size_t OGG_ID_HEADER = 16; // "\x01vorbis", the version, the channel count and the rate
 
-// The decoder's source: the file, and the flag that ends it.
+// The decoder's source: the file, the flag that ends it, and the watch over its setup headers.
 struct VorbisSource
 {
     PHYSFS_File *file;
     const SDL_atomic_t *cancel;
+    AudioVorbisWatch *watch;
 };
 
 static bool cancelled(const SDL_atomic_t *cancel)
@@ -46,7 +48,7 @@ static size_t vorbis_io_read(void *buffer, size_t size, size_t count, void *hand
         return 0;
     }
     PHYSFS_sint64 got = PHYSFS_readBytes(source->file, buffer, (PHYSFS_uint64)size * count);
-    return got <= 0 ? 0 : (size_t)got / size;
+    return got <= 0 ? 0 : audio_vorbis_watch_bytes(source->watch, buffer, (size_t)got) / size;
 }
 
 // Without a seek: see the top of the file. The file is closed by the caller, after ov_clear.
@@ -304,9 +306,13 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
         PHYSFS_close(file);
         return AUDIO_DECODE_DEFERRED;
     }
-    VorbisSource source = { file, limits->cancel };
+    VorbisSource source = { file, limits->cancel, audio_vorbis_watch_create() };
     OggVorbis_File vf;
-    if (ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) != 0) {
+    if (!source.watch || ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) != 0) {
+        if (source.watch && audio_vorbis_watch_refused(source.watch)) {
+            notes->refusal = AUDIO_REFUSED_CODEBOOKS;
+        }
+        audio_vorbis_watch_destroy(source.watch);
         PHYSFS_close(file); // ov_open_callbacks leaves the source open when it fails
         return -1;
     }
@@ -344,6 +350,7 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
         }
     }
     ov_clear(&vf);
+    audio_vorbis_watch_destroy(source.watch);
     PHYSFS_close(file);
     if (result == 0) {
         audio_trace("Loaded an .ogg file");

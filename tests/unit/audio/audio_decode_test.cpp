@@ -2,7 +2,8 @@
 // loader decodes in memory (ADPCM, A-law, mu-law, 24-bit PCM) are handed to it a slice at a time:
 // the samples are byte for byte what one call over the whole file makes, a file it refuses whole
 // is refused, and a cancel stops the decode between slices. A decode cancelled before it begins
-// reads next to nothing of its file, whatever the decoder.
+// reads next to nothing of its file, whatever the decoder. An Ogg Vorbis setup header whose
+// codebooks name more entries than any encoder writes is kept from libvorbis.
 #include "unit/audio_fixture.h"
 
 #include <SDL.h>
@@ -233,6 +234,98 @@ private:
     SDL_free_func free_;
 };
 
+// The process's peak resident memory since reset_peak_memory, in bytes.
+uint64_t peak_memory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        uint64_t kb = 0;
+        if (key == "VmHWM:" && status >> kb) {
+            return kb * 1024;
+        }
+    }
+    return 0;
+}
+
+void reset_peak_memory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Bits in the order Vorbis packs them, the lowest first.
+struct BitWriter
+{
+    std::string bytes;
+    size_t bits = 0;
+    void put(uint32_t v, int n)
+    {
+        for (int i = 0; i < n; i++, bits++) {
+            if (bits % 8 == 0) {
+                bytes.push_back('\0');
+            }
+            bytes.back() = (char)(bytes.back() | ((v >> i) & 1) << (bits % 8));
+        }
+    }
+};
+
+int bit_length(uint32_t v)
+{
+    int bits = 0;
+    for (; v; v >>= 1) {
+        bits++;
+    }
+    return bits;
+}
+
+// A setup header of `books` ordered codebooks, each of `entries` entries of `length` bits in a
+// dozen bytes. Then, when `playable`, the least a decoder takes (one floor, residue, mapping and
+// mode), so that it builds the codebooks' tables as it first reads; else zeros it refuses.
+std::string books_setup(int books, uint32_t entries, int length, bool playable)
+{
+    BitWriter w;
+    for (char c : std::string("\x05vorbis")) {
+        w.put((uint8_t)c, 8);
+    }
+    w.put((uint32_t)books - 1, 8);
+    for (int i = 0; i < books; i++) {
+        w.put(0x564342, 24); // the codebook's sync pattern
+        w.put(1, 16);        // dimensions
+        w.put(entries, 24);
+        w.put(1, 1);          // ordered
+        w.put(length - 1, 5); // the first length
+        w.put(entries, bit_length(entries)); // that many entries of it
+        w.put(0, 4);                         // no lookup
+    }
+    if (!playable) {
+        return w.bytes + std::string(16, '\0');
+    }
+    const std::pair<uint32_t, int> rest[] = {
+        { 0, 6 }, { 0, 16 },                                  // one time slot
+        { 0, 6 }, { 1, 16 }, { 0, 5 }, { 0, 2 }, { 4, 4 },    // one floor of type 1, no partitions
+        { 0, 6 }, { 0, 16 }, { 0, 24 }, { 0, 24 }, { 0, 24 }, // one residue of type 0...
+        { 0, 6 }, { 0, 8 },  { 0, 3 },  { 0, 1 },             // ...its one partition from book 0
+        { 0, 6 }, { 0, 16 }, { 0, 1 },  { 0, 1 }, { 0, 2 },   // one mapping...
+        { 0, 8 }, { 0, 8 },  { 0, 8 },                        // ...of that floor and residue
+        { 0, 6 }, { 0, 1 },  { 0, 16 }, { 0, 16 }, { 0, 8 },  // one mode
+        { 1, 1 },                                             // the framing bit
+    };
+    for (const auto &[value, bits] : rest) {
+        w.put(value, bits);
+    }
+    return w.bytes;
+}
+
+// A link of logical stream `serial`: tone.ogg's identification header, an empty comment header
+// and `setup`, and no audio.
+std::string setup_link(uint32_t serial, const std::string &setup)
+{
+    const std::string first_page = ogg_pages(fixture("tone.ogg"))[0];
+    const std::string id_header = first_page.substr(27 + (uint8_t)first_page[26]);
+    const std::string comment = std::string("\x03vorbis") + std::string(8, '\0') + "\x01";
+    return ogg_page_of(serial, 0, 0x02, 0, { id_header }) + ogg_page_of(serial, 1, 0, 0, { comment, setup });
+}
+
 using AudioDecodeTest = AudioTest;
 
 // Every encoding the loader decodes in memory, in blocks of several sizes, mono and stereo, each
@@ -330,5 +423,94 @@ TEST_F(AudioDecodeTest, ADecodeCancelledAsItBeginsReadsNextToNothingOfItsFile)
         }
         EXPECT_EQ(SDL_AtomicGet(&cancel), 1) << c.name;
         EXPECT_LT(bytes_read_by_process() - before, (uint64_t)1024 * 1024) << c.name << " of " << c.bytes.size();
+    }
+}
+
+// Codebooks that cost libvorbis more than any encoder's, kept from it: 32 of 8,388,607 entries in
+// 400 bytes took 256 MB and seconds before it refused the header they head, and one of 1,048,576
+// entries overflowed the stack it sorts them on as it began to decode. Each is refused in its
+// file's first link, named as such; in the second link of a chain, which the decoder reads only
+// once the first is decoded, it ends the sound after the first, as damage does.
+TEST_F(AudioDecodeTest, CodebooksLargerThanAnyEncoderWritesAreKeptFromTheDecoder)
+{
+    const std::string tone = fixture("tone.ogg");
+    const std::string many_books = setup_link(9, books_setup(32, (1 << 23) - 1, 23, false));
+    const std::string deep_book = setup_link(9, books_setup(1, 1 << 20, 20, true));
+    AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    AudioDecoded decoded;
+    AudioDecodeNotes notes;
+    put("tone.ogg", tone);
+    ASSERT_EQ(audio_decode_file("tone.ogg", &limits, &decoded, &notes), 0);
+    const uint32_t tone_bytes = decoded.size_bytes;
+    audio_decoded_free(&decoded);
+
+    struct Case { const char *name; std::string bytes; };
+    const Case cases[] = {
+        { "many_books.ogg", many_books },
+        { "deep_book.ogg", deep_book },
+        { "chained_many_books.ogg", tone + many_books },
+        { "chained_deep_book.ogg", tone + deep_book },
+    };
+    for (const Case &c : cases) {
+        const bool chained = c.bytes.size() > tone.size();
+        put(c.name, c.bytes);
+        reset_peak_memory();
+        const uint64_t before = peak_memory();
+        ASSERT_EQ(audio_decode_file(c.name, &limits, &decoded, &notes), chained ? 0 : -1) << c.name;
+        EXPECT_LT(peak_memory() - before, (uint64_t)64 * 1024 * 1024) << c.name;
+        if (chained) {
+            EXPECT_EQ(decoded.size_bytes, tone_bytes) << c.name << ": the first link, and nothing of the second";
+            audio_decoded_free(&decoded);
+        } else {
+            EXPECT_EQ(notes.refusal, AUDIO_REFUSED_CODEBOOKS) << c.name;
+        }
+    }
+}
+
+// The links of a chain share one budget of codebook entries: a chain of links of one 65,536-entry
+// codebook each, every one within it alone, is handed over up to the page that completes the
+// 17th's setup header (16 of them make 1,048,576 entries), whatever the size of the reads; an
+// encoder's files go over whole.
+TEST_F(AudioDecodeTest, TheLinksOfAChainShareOneCodebookBudget)
+{
+    std::string chain;
+    size_t cut_page = 0, cut_page_bytes = 0;
+    for (uint32_t i = 0; i < 20; i++) {
+        const std::string link = setup_link(100 + i, books_setup(1, 1 << 16, 16, true));
+        if (i == 16) {
+            cut_page = chain.size() + ogg_pages(link)[0].size();
+            cut_page_bytes = ogg_pages(link)[1].size();
+        }
+        chain += link;
+    }
+    struct Case { const char *name; std::string bytes; size_t cut_page; };
+    const Case cases[] = {
+        { "chain", chain, cut_page },
+        { "tone.ogg", fixture("tone.ogg"), SIZE_MAX },
+        { "stereo.ogg", fixture("stereo.ogg"), SIZE_MAX },
+        { "six.ogg", fixture("six.ogg"), SIZE_MAX },
+    };
+    for (const Case &c : cases) {
+        for (size_t read : { (size_t)1, (size_t)1000, (size_t)4096, c.bytes.size() }) {
+            AudioVorbisWatch *watch = audio_vorbis_watch_create();
+            size_t passed = 0;
+            for (size_t at = 0; at < c.bytes.size(); at += read) {
+                const size_t n = std::min(read, c.bytes.size() - at);
+                std::string bytes = c.bytes.substr(at, n); // the watch sees the decoder's buffer
+                const size_t got = audio_vorbis_watch_bytes(watch, bytes.data(), n);
+                passed += got;
+                if (got < n) {
+                    break;
+                }
+            }
+            if (c.cut_page == SIZE_MAX) {
+                EXPECT_EQ(passed, c.bytes.size()) << c.name << " in reads of " << read;
+            } else {
+                EXPECT_GE(passed, c.cut_page) << c.name << " in reads of " << read << ": all before the page";
+                EXPECT_LT(passed, c.cut_page + cut_page_bytes) << c.name << " in reads of " << read;
+            }
+            EXPECT_EQ(audio_vorbis_watch_refused(watch), c.cut_page != SIZE_MAX) << c.name;
+            audio_vorbis_watch_destroy(watch);
+        }
     }
 }
