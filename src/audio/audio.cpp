@@ -459,6 +459,9 @@ void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const c
     } else if (notes->refusal == AUDIO_REFUSED_UNDERSTATED) {
         log_ratelimited(warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it decodes to more than its headers say", path);
+    } else if (notes->refusal == AUDIO_REFUSED_CODEBOOKS) {
+        log_ratelimited(warnings, "Engine", LOG_WARN,
+                        "Sound '%s' is not played: its codebooks are larger than any Vorbis encoder writes", path);
     } else if (notes->refusal == AUDIO_REFUSED_CHANNELS) {
         log_ratelimited(warnings, "Engine", LOG_WARN,
                         "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play", path,

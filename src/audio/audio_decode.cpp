@@ -18,8 +18,13 @@
 // consistent ones (or by the end of the data): libmpg123 alone finds "frames" in PCM data.
 constexpr int MP3_FRAMES_TO_MATCH = 10;
 constexpr size_t MP3_ID3V1_SIZE = 128;
-// One call of the decoder makes at most this much, so a cancelled decode stops soon.
+// One call of the decoder makes at most this much, and is handed at most this much of the
+// stream, so a cancelled decode stops soon.
 constexpr size_t MP3_READ_BYTES = 1024 * 1024;
+constexpr size_t MP3_FEED_BYTES = 1024 * 1024;
+// The walks over a whole file's bytes look for a cancel once in this many steps: a few
+// milliseconds of the costliest steps, where a 512 MB file of near-chains took seconds.
+constexpr uint32_t MP3_STEPS_PER_CHECK = 64 * 1024;
 // How much of a file too large to read whole is looked at to tell whether it is an MP3 stream.
 constexpr size_t MP3_HEAD_BYTES = 64 * 1024;
 
@@ -38,10 +43,17 @@ static bool cancelled(const AudioDecodeLimits *limits)
     return limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel);
 }
 
+// For a walk's step count: true once in MP3_STEPS_PER_CHECK steps when the decode was cancelled.
+static bool cancelled_at(uint32_t step, const AudioDecodeLimits *limits)
+{
+    return step % MP3_STEPS_PER_CHECK == 0 && cancelled(limits);
+}
+
 static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     uint64_t estimate = 0;
-    SDL_RWops *rw = audio_wav_open(path, limits->max_bytes, limits->cancel, notes, &estimate);
+    AudioWavLayout layout;
+    SDL_RWops *rw = audio_wav_open(path, limits->max_bytes, limits->cancel, notes, &estimate, &layout);
     if (!rw) {
         return -1;
     }
@@ -50,12 +62,13 @@ static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDe
         SDL_RWclose(rw);
         return AUDIO_DECODE_DEFERRED;
     }
-    SDL_AudioSpec spec;
-    Uint8 *samples = nullptr;
-    Uint32 size = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &size)) {
+    AudioWavLoaded wav;
+    if (audio_wav_load(rw, &layout, estimate, limits->cancel, &wav, notes) < 0) {
         return -1;
     }
+    const SDL_AudioSpec spec = wav.spec;
+    Uint8 *samples = wav.samples;
+    const Uint32 size = wav.size;
     if (cancelled(limits)) {
         SDL_FreeWAV(samples); // what was read before the stream ended, perhaps taken as the whole
         return -1;
@@ -169,15 +182,16 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t s
     return true;
 }
 
-// The offset of the first frame of an MP3 stream (after an ID3v2 tag), or -1.
-static long mp3_find_stream(const uint8_t *data, size_t len)
+// The offset of the first frame of an MP3 stream (after an ID3v2 tag), or -1 (also once the
+// decode is cancelled).
+static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLimits *limits)
 {
     size_t start = 0;
     if (len >= 10 && SDL_memcmp(data, "ID3", 3) == 0 && !((data[6] | data[7] | data[8] | data[9]) & 0x80)) {
         size_t tag = ((size_t)data[6] << 21) | ((size_t)data[7] << 14) | ((size_t)data[8] << 7) | data[9];
         start = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
     }
-    for (size_t pos = start; pos + 4 <= len && pos <= (size_t)LONG_MAX; pos++) {
+    for (size_t pos = start; pos + 4 <= len && pos <= (size_t)LONG_MAX && !cancelled_at((uint32_t)pos, limits); pos++) {
         if (data[pos] == 0xFF && mp3_chain_from(data, len, pos, start)) {
             return (long)pos;
         }
@@ -189,15 +203,15 @@ static long mp3_find_stream(const uint8_t *data, size_t len)
 // first frame's rate, whatever its layer (the decoder takes a change of layer in its stride, and
 // ends where the rate changes), at the larger of its own and the first frame's channel count, as
 // 32-bit floats. Bytes between frames are stepped over one at a time to the next header, as the
-// decoder resyncs. One pass over the data; nothing is decoded.
-static uint64_t mp3_estimate_bytes(const uint8_t *data, size_t len)
+// decoder resyncs. One pass over the data, to its end or a cancel; nothing is decoded.
+static uint64_t mp3_estimate_bytes(const uint8_t *data, size_t len, const AudioDecodeLimits *limits)
 {
     Mp3Header first, h;
     if (len < 4 || !mp3_parse_header(data, &first)) {
         return 0;
     }
     uint64_t bytes = 0;
-    for (size_t at = 0; at + 4 <= len;) {
+    for (size_t at = 0, step = 0; at + 4 <= len && !cancelled_at((uint32_t)++step, limits);) {
         if (data[at] == 0xFF && mp3_parse_header(data + at, &h)) {
             if (h.rate == first.rate) {
                 bytes += (uint64_t)h.samples * (uint64_t)SDL_max(h.channels, first.channels) * sizeof(float);
@@ -215,8 +229,10 @@ static uint64_t mp3_estimate_bytes(const uint8_t *data, size_t len)
 static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, uint64_t estimate,
                       const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    // The whole stream is fed at once, so every frame is complete: without reading ahead
-    // the decoder needn't wait for a next frame to trust the first, and a lone frame plays.
+    // Without reading ahead the decoder decodes a frame once it holds all of it, and needn't wait
+    // for a next frame to trust the first, so a lone frame plays. The stream is fed a piece at a
+    // time as the decoder asks for more: fed at once, it was copied whole in one call nothing
+    // stops (seconds for a large file).
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
     mpg123_format_none(mh);
     const long *rates = nullptr;
@@ -225,9 +241,10 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, uint64
     for (size_t i = 0; i < rate_count; i++) {
         mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     }
-    if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, data, len) != MPG123_OK) {
+    if (mpg123_open_feed(mh) != MPG123_OK) {
         return -1;
     }
+    size_t fed = 0;
     // Room for one byte past the reckoning: a stream that fills it decodes to more than its
     // frames say. The reckoning is under the cap, or the file was refused.
     const size_t allowed = (size_t)estimate;
@@ -241,7 +258,13 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, uint64
         size_t done = 0;
         int rc = mpg123_read(mh, samples + used, SDL_min(capacity - used, MP3_READ_BYTES), &done);
         used += done;
-        if (rc == MPG123_NEW_FORMAT) {
+        if (rc == MPG123_NEED_MORE && fed < len) {
+            size_t piece = SDL_min(len - fed, MP3_FEED_BYTES);
+            if (mpg123_feed(mh, data + fed, piece) != MPG123_OK) {
+                break;
+            }
+            fed += piece;
+        } else if (rc == MPG123_NEW_FORMAT) {
             long r;
             int c, e;
             mpg123_getformat(mh, &r, &c, &e);
@@ -305,12 +328,12 @@ static uint8_t *read_file(const char *path, const AudioDecodeLimits *limits, siz
 }
 
 // True when the file's first bytes hold an MP3 stream, as far as they go.
-static bool mp3_head_has_stream(const char *path)
+static bool mp3_head_has_stream(const char *path, const AudioDecodeLimits *limits)
 {
     PHYSFS_File *file = file_open_read(path);
     uint8_t *head = (uint8_t *)SDL_malloc(MP3_HEAD_BYTES);
     PHYSFS_sint64 got = file && head ? PHYSFS_readBytes(file, head, MP3_HEAD_BYTES) : -1;
-    bool found = got > 0 && mp3_find_stream(head, (size_t)got) >= 0;
+    bool found = got > 0 && mp3_find_stream(head, (size_t)got, limits) >= 0;
     SDL_free(head);
     if (file) {
         PHYSFS_close(file);
@@ -333,7 +356,7 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
         return AUDIO_DECODE_DEFERRED;
     }
     if ((uint64_t)st.filesize > limits->max_bytes) {
-        if (mp3_head_has_stream(path)) {
+        if (mp3_head_has_stream(path, limits)) {
             notes->refusal = AUDIO_REFUSED_TOO_LARGE;
         }
         return -1;
@@ -343,15 +366,16 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
     if (!data) {
         return -1;
     }
-    long start = mp3_find_stream(data, len);
-    uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes(data + start, len - (size_t)start);
+    long start = mp3_find_stream(data, len, limits);
+    uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes(data + start, len - (size_t)start, limits);
     notes->estimate_bytes = estimate;
+    const bool reckoned = start >= 0 && !cancelled(limits); // a cancelled walk stopped part way
     int result = -1;
-    if (start >= 0 && estimate > limits->max_bytes) {
+    if (reckoned && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
-    } else if (start >= 0 && estimate > limits->defer_above) {
+    } else if (reckoned && estimate > limits->defer_above) {
         result = AUDIO_DECODE_DEFERRED;
-    } else if (start >= 0) {
+    } else if (reckoned) {
         mpg123_init(); // a no-op on current libmpg123, needed by old ones
         mpg123_handle *mh = mpg123_new(nullptr, nullptr);
         if (mh) {

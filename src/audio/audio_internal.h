@@ -106,6 +106,7 @@ enum AudioRefusal
     AUDIO_REFUSED_CHANNELS,    // more than two channels
     AUDIO_REFUSED_TOO_LARGE,   // it decodes to more than max_sound_bytes
     AUDIO_REFUSED_UNDERSTATED, // it decodes to more than its headers say
+    AUDIO_REFUSED_CODEBOOKS,   // its Vorbis codebooks are larger than any encoder writes
 };
 
 struct AudioDecodeNotes
@@ -141,13 +142,61 @@ void audio_decoded_free(AudioDecoded *decoded);
 // The Ogg Vorbis decoder alone (audio_vorbis.cpp): as audio_decode_file, -1 also when the file
 // isn't an Ogg Vorbis stream.
 int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes);
+// A watch over the bytes the Ogg Vorbis decoder reads (audio_vorbis_setup.cpp), which reads each
+// link's setup header as the decoder will: audio_vorbis_watch_bytes is handed every read before
+// the decoder has it, and says how many of the n bytes it may have: all of them, unless they
+// complete a setup header whose codebooks are larger than any encoder writes (libvorbis builds
+// a table for each before it decodes a sample), when the page that holds its end and all after
+// it are kept from the decoder, and audio_vorbis_watch_refused says so. NULL when out of memory.
+struct AudioVorbisWatch;
+AudioVorbisWatch *audio_vorbis_watch_create(void);
+void audio_vorbis_watch_destroy(AudioVorbisWatch *watch);
+bool audio_vorbis_watch_refused(const AudioVorbisWatch *watch);
+size_t audio_vorbis_watch_bytes(AudioVorbisWatch *watch, const void *bytes, size_t n);
+
+// Where a WAV file's samples are, for a decode that hands them to SDL's loader a slice at a time:
+// the encodings it decodes in memory (ADPCM, A-law, mu-law, 24-bit PCM), in one call nothing can
+// stop, which for a large file takes seconds. sliced is false for a file the loader reads whole.
+struct AudioWavLayout
+{
+    bool sliced;
+    uint16_t block_align;
+    int64_t fmt_at;       // the first fmt chunk's fields...
+    uint32_t fmt_length;  // ...as many as its header says
+    int64_t data_at;      // the first data chunk's samples...
+    uint32_t data_length; // ...as far as the file holds them
+};
+
+// What SDL's loader made of a WAV file: samples (freed with SDL_FreeWAV, NULL when there are none)
+// of size bytes in spec's format, decoded in slices (0 for a file read whole).
+struct AudioWavLoaded
+{
+    SDL_AudioSpec spec;
+    Uint8 *samples;
+    Uint32 size;
+    int slices;
+};
+
+// A sliced decode hands SDL's loader this much of the data chunk at a time (whole blocks; one
+// block where a block is larger): an ADPCM slice decodes to 4 MB in a few tens of milliseconds.
+constexpr size_t AUDIO_WAV_SLICE_BYTES = 1024 * 1024;
+
 // The file as a stream for SDL's WAV loader, with chunk sizes past the end of the file cut to
 // what is there (audio_wav.cpp), and whose reads end early once cancel (NULL for none) is set; a
 // file that isn't a WAV file is handed over as it is. Sets *estimate_bytes to the most SDL's
-// loader makes of its data chunk (0 when there is none). NULL when it can't be opened, or when
-// its header shows more than two channels or more than max_bytes of samples (the reason in notes).
+// loader makes of its data chunk (0 when there is none), and *layout to where its samples are; a
+// sliced file's stream shows its data chunk empty. NULL when it can't be opened, or when its
+// header shows more than two channels or more than max_bytes of samples (the reason in notes).
 SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t *cancel, AudioDecodeNotes *notes,
-                          uint64_t *estimate_bytes);
+                          uint64_t *estimate_bytes, AudioWavLayout *layout);
+// SDL's loader over the stream audio_wav_open made, which it closes: the whole file in one call,
+// or for a sliced layout the header first and then the samples a slice at a time
+// (audio_wav_slices.cpp), into a block of capacity bytes, stopping between slices once cancel
+// (NULL for none) is set. The samples are byte for byte what one call over the whole file makes.
+// -1 when the loader refuses the file, cancel was set, or the slices make more than capacity
+// (AUDIO_REFUSED_UNDERSTATED in notes).
+int audio_wav_load(SDL_RWops *rw, const AudioWavLayout *layout, uint64_t capacity, const SDL_atomic_t *cancel,
+                   AudioWavLoaded *out, AudioDecodeNotes *notes);
 
 // The cache step for file sources: the entry for path, decoding and uploading it on first use,
 // or, for a sound that takes long to decode, an entry that is loading (audio_loader.cpp decodes

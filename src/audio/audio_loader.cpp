@@ -5,9 +5,9 @@
 // simulation thread can count that against the cache before a sample is made, and then queued
 // again to be decoded. Jobs are taken cheapest first, and one of the two threads takes only cheap
 // ones, so a sound effect never waits behind a long sound. The threads start with the first such
-// sound and end at audio_quit, which stops a decode under way at its next check (the MP3 and
-// Vorbis sample loops and the reads of a whole file check; SDL's decoding of an ADPCM WAV, once
-// read, runs to its end). They read files through the virtual file system and run no script code.
+// sound and end at audio_quit, which stops a decode under way at its next check (every read of a
+// file, the walks over an Ogg or MP3 file, the sample loops and a WAV file's slices check). They
+// read files through the virtual file system and run no script code.
 #include <SDL.h>
 
 #include <cstdint>

@@ -6,7 +6,10 @@
 // libvorbisfile refuses damaged setup data with an error code where a hand-written decoder may
 // read past its buffers: game files are hostile input. The stream is opened as one that can't
 // seek: the seeking open walks every link of a chained stream, and where a later link's headers
-// are damaged it loses what it allocated for them.
+// are damaged it loses what it allocated for them. Every read of the file, the decoder's and the
+// page walk's, ends the file once the decode is cancelled: either can go through gigabytes of
+// bytes that are no page in a call of its own. The decoder's reads pass a watch over the setup
+// headers first (audio_vorbis_setup.cpp), which keeps from it one whose codebooks are too large.
 #include <SDL.h>
 #include <climits>
 #include <cstdint>
@@ -25,13 +28,27 @@ constexpr size_t OGG_WINDOW_BYTES = 64 * 1024;
 constexpr size_t OGG_PAGE_HEADER = 27;
 constexpr size_t OGG_ID_HEADER = 16; // "\x01vorbis", the version, the channel count and the rate
 
+// The decoder's source: the file, the flag that ends it, and the watch over its setup headers.
+struct VorbisSource
+{
+    PHYSFS_File *file;
+    const SDL_atomic_t *cancel;
+    AudioVorbisWatch *watch;
+};
+
+static bool cancelled(const SDL_atomic_t *cancel)
+{
+    return cancel && SDL_AtomicGet((SDL_atomic_t *)cancel);
+}
+
 static size_t vorbis_io_read(void *buffer, size_t size, size_t count, void *handle)
 {
-    if (size == 0 || count == 0) {
+    const VorbisSource *source = (const VorbisSource *)handle;
+    if (size == 0 || count == 0 || cancelled(source->cancel)) {
         return 0;
     }
-    PHYSFS_sint64 got = PHYSFS_readBytes((PHYSFS_File *)handle, buffer, (PHYSFS_uint64)size * count);
-    return got <= 0 ? 0 : (size_t)got / size;
+    PHYSFS_sint64 got = PHYSFS_readBytes(source->file, buffer, (PHYSFS_uint64)size * count);
+    return got <= 0 ? 0 : audio_vorbis_watch_bytes(source->watch, buffer, (size_t)got) / size;
 }
 
 // Without a seek: see the top of the file. The file is closed by the caller, after ov_clear.
@@ -42,6 +59,7 @@ static const ov_callbacks vorbis_callbacks = { vorbis_io_read, nullptr, nullptr,
 struct OggReader
 {
     PHYSFS_File *file;
+    const SDL_atomic_t *cancel;
     uint8_t *window; // OGG_WINDOW_BYTES
     size_t len, at;  // bytes in the window; the read position in it
     bool ended;
@@ -57,7 +75,8 @@ static bool ogg_have(OggReader *r, size_t n)
     r->len -= r->at;
     r->at = 0;
     while (r->len < n && !r->ended) {
-        PHYSFS_sint64 got = PHYSFS_readBytes(r->file, r->window + r->len, OGG_WINDOW_BYTES - r->len);
+        PHYSFS_sint64 got =
+            cancelled(r->cancel) ? 0 : PHYSFS_readBytes(r->file, r->window + r->len, OGG_WINDOW_BYTES - r->len);
         if (got <= 0) {
             r->ended = true;
         } else {
@@ -120,9 +139,10 @@ static uint64_t ogg_link_frames(const OggLink *link)
 // first link's channel count and rate, up to the first link of another format or without a
 // Vorbis stream, where decoding ends too. One pass over the page headers; nothing is decoded.
 // Pages are not checked against their CRC: a damaged page counted here only raises the estimate.
-static uint64_t ogg_estimate_frames(PHYSFS_File *file)
+// A cancel ends the walk where it is.
+static uint64_t ogg_estimate_frames(PHYSFS_File *file, const SDL_atomic_t *cancel)
 {
-    OggReader r = { file, (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES), 0, 0, false };
+    OggReader r = { file, cancel, (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES), 0, 0, false };
     if (!r.window) {
         return 0;
     }
@@ -222,7 +242,7 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
     const size_t frame_bytes = (size_t)format->channels * 2;
     bool stopped = false;
     while (samples && used <= allowed) {
-        if (limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel)) {
+        if (cancelled(limits->cancel)) {
             stopped = true;
             break;
         }
@@ -262,13 +282,13 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
 
 // The estimate's walk from the start of the file, leaving the read position where it was for
 // the decoder, which reads on from there.
-static uint64_t vorbis_estimate_bytes(PHYSFS_File *file, const vorbis_info *info)
+static uint64_t vorbis_estimate_bytes(PHYSFS_File *file, const vorbis_info *info, const SDL_atomic_t *cancel)
 {
     PHYSFS_sint64 at = PHYSFS_tell(file);
     if (at < 0 || !PHYSFS_seek(file, 0)) {
         return 0;
     }
-    uint64_t frames = ogg_estimate_frames(file);
+    uint64_t frames = ogg_estimate_frames(file, cancel);
     if (!PHYSFS_seek(file, (PHYSFS_uint64)at)) {
         return 0;
     }
@@ -286,8 +306,13 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
         PHYSFS_close(file);
         return AUDIO_DECODE_DEFERRED;
     }
+    VorbisSource source = { file, limits->cancel, audio_vorbis_watch_create() };
     OggVorbis_File vf;
-    if (ov_open_callbacks(file, &vf, nullptr, 0, vorbis_callbacks) != 0) {
+    if (!source.watch || ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) != 0) {
+        if (source.watch && audio_vorbis_watch_refused(source.watch)) {
+            notes->refusal = AUDIO_REFUSED_CODEBOOKS;
+        }
+        audio_vorbis_watch_destroy(source.watch);
         PHYSFS_close(file); // ov_open_callbacks leaves the source open when it fails
         return -1;
     }
@@ -298,8 +323,9 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
         notes->channels = info->channels;
     }
     bool takes = info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX;
-    uint64_t estimate = takes ? vorbis_estimate_bytes(file, info) : 0;
+    uint64_t estimate = takes ? vorbis_estimate_bytes(file, info, limits->cancel) : 0;
     notes->estimate_bytes = estimate;
+    takes = takes && !cancelled(limits->cancel); // a cancelled walk stopped part way
     if (takes && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
     } else if (takes && estimate > limits->defer_above) {
@@ -324,6 +350,7 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
         }
     }
     ov_clear(&vf);
+    audio_vorbis_watch_destroy(source.watch);
     PHYSFS_close(file);
     if (result == 0) {
         audio_trace("Loaded an .ogg file");

@@ -5,7 +5,9 @@
 // decode past the size cap is refused from its header. The walk reads the chunks as SDL's
 // loader does: from after "RIFF....WAVE", or after a bare "WAVE", which it takes too; the first
 // fmt chunk and the first data chunk; an EXTENSIBLE format by the encoding its GUID names. On a
-// decoder thread the stream's reads end early once the decode is cancelled.
+// decoder thread the stream's reads end early once the decode is cancelled. For an encoding the
+// loader decodes in memory the walk also notes where the fmt and data chunks are, and the stream
+// shows the data chunk empty: audio_wav_slices.cpp hands the loader the samples a slice at a time.
 #include <SDL.h>
 
 #include "audio/audio_internal.h"
@@ -17,8 +19,8 @@ constexpr int WAV_MAX_CHUNKS = 10000; // as many as SDL's loader walks
 // little enough that one of chunks far apart reads 40 MB at most in each walk (10,000 chunks, a
 // buffer filled again after each seek), where 64 KiB read 640 MB in the tick.
 constexpr size_t WAV_READ_AHEAD = 4 * 1024;
-constexpr uint16_t WAV_FORMAT_PCM = 1, WAV_FORMAT_FLOAT = 3, WAV_FORMAT_ALAW = 6, WAV_FORMAT_MULAW = 7,
-                   WAV_FORMAT_EXTENSIBLE = 0xFFFE;
+constexpr uint16_t WAV_FORMAT_PCM = 1, WAV_FORMAT_MS_ADPCM = 2, WAV_FORMAT_FLOAT = 3, WAV_FORMAT_ALAW = 6,
+                   WAV_FORMAT_MULAW = 7, WAV_FORMAT_IMA_ADPCM = 0x11, WAV_FORMAT_EXTENSIBLE = 0xFFFE;
 // The fmt chunk's fields as far as an EXTENSIBLE format's subformat GUID, whose first two bytes
 // are the encoding's format tag and whose other fourteen are the same for every encoding.
 constexpr int WAV_FMT_BYTES = 40;
@@ -119,10 +121,28 @@ static uint64_t expansion(uint16_t encoding, uint16_t bits)
     return encoding == WAV_FORMAT_ALAW || encoding == WAV_FORMAT_MULAW ? 2 : 4;
 }
 
+// True for the encodings SDL's loader decodes in memory once it has read them, where it hands
+// over other samples as it read them.
+static bool decoded_in_memory(uint16_t encoding, uint16_t bits)
+{
+    return encoding == WAV_FORMAT_MS_ADPCM || encoding == WAV_FORMAT_IMA_ADPCM || encoding == WAV_FORMAT_ALAW ||
+           encoding == WAV_FORMAT_MULAW || (encoding == WAV_FORMAT_PCM && bits == 24);
+}
+
+// SDL's loader reads three hints, from the environment too, that change how it walks the chunks
+// and where it ends the samples; slices are cut for its default reading, so a player's setting of
+// any of them has the file decoded in one call.
+static bool loader_hints_default(void)
+{
+    return !SDL_GetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE) && !SDL_GetHint(SDL_HINT_WAVE_TRUNCATION) &&
+           !SDL_GetHint(SDL_HINT_WAVE_FACT_CHUNK);
+}
+
 SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t *cancel, AudioDecodeNotes *notes,
-                          uint64_t *estimate_bytes)
+                          uint64_t *estimate_bytes, AudioWavLayout *layout)
 {
     *estimate_bytes = 0;
+    *layout = AudioWavLayout{ false, 0, -1, 0, -1, 0 };
     SDL_RWops *rw = physfs_rwops_open_read_buffered(path, WAV_READ_AHEAD);
     if (!rw) {
         return nullptr;
@@ -141,7 +161,7 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
         SDL_RWseek(rw, 0, RW_SEEK_SET);
         return rw; // not a WAV file: SDL's loader says so
     }
-    Sint64 patch_at = -1;
+    Sint64 patch_at = -1, data_size_at = -1;
     uint32_t patch_value = 0;
     uint16_t encoding = 0, channels = 0, bits = 0;
     bool have_fmt = false;
@@ -159,8 +179,11 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
             if (fields >= 16) {
                 encoding = wav_encoding(chunk + 8, fields);
                 channels = (uint16_t)(chunk[10] | chunk[11] << 8);
+                layout->block_align = (uint16_t)(chunk[20] | chunk[21] << 8);
                 bits = (uint16_t)(chunk[22] | chunk[23] << 8);
             }
+            layout->fmt_at = pos + 8;
+            layout->fmt_length = (uint32_t)SDL_min(length, left);
         }
         if (length > left) {
             patch_at = pos + 4;
@@ -168,6 +191,9 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
             length = left;
         }
         if (SDL_memcmp(chunk, "data", 4) == 0) {
+            data_size_at = pos + 4;
+            layout->data_at = pos + 8;
+            layout->data_length = (uint32_t)length;
             *estimate_bytes = length * expansion(encoding, bits);
             if (channels > 2) {
                 notes->refusal = AUDIO_REFUSED_CHANNELS;
@@ -187,6 +213,11 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
         return nullptr;
     }
     SDL_RWseek(rw, 0, RW_SEEK_SET);
+    layout->sliced = have_fmt && data_size_at >= 0 && decoded_in_memory(encoding, bits) && loader_hints_default();
+    if (layout->sliced) {
+        patch_at = data_size_at; // the loader reads the header alone; the slices come from data_at
+        patch_value = 0;
+    }
     if (patch_at < 0 && !cancel) {
         return rw;
     }

@@ -203,9 +203,48 @@ TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
     e2e_cleanup(run);
 
     // Quitting while it decodes: the decoder thread is stopped, and the run ends as any does.
-    o.files.push_back({ "quit_early.txt", "1" });
+    o.files.push_back({ "quit_early.txt", "3" });
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(e2e_file_exists(run.game_dir + "/decoding.txt")) << "it quit before the sound started";
+    std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
+    EXPECT_NE(log.find("Logging shutting down"), std::string::npos) << log;
+    e2e_cleanup(run);
+}
+
+// A stereo IMA ADPCM WAV file of 2,048-byte blocks of noise: 127 MB that decode to 506 MB.
+static std::string adpcm_wav(uint32_t blocks)
+{
+    const uint32_t block = 2048, per_block = 2041, rate = 44100, data_bytes = block * blocks;
+    auto u32 = [](uint32_t v) { return std::string((const char *)&v, 4); };
+    auto u16 = [](uint16_t v) { return std::string((const char *)&v, 2); };
+    std::string fmt = u16(0x11) + u16(2) + u32(rate) + u32(rate * block / per_block) + u16(block) + u16(4) + u16(2) +
+                      u16(per_block);
+    std::string wav = "RIFF" + u32((uint32_t)(4 + 8 + fmt.size() + 8 + data_bytes)) + "WAVEfmt " +
+                      u32((uint32_t)fmt.size()) + fmt + "data" + u32(data_bytes);
+    size_t at = wav.size();
+    wav.resize(at + data_bytes);
+    for (uint32_t seed = 1; at < wav.size(); at += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        std::memcpy(&wav[at], &seed, 4);
+    }
+    return wav;
+}
+
+// The quit half a second in, while the sound decodes: the decoder stops within a slice of the file,
+// and the run ends as any does. SDL's loader, given the whole file in one call, takes seconds over
+// it whatever is asked meanwhile.
+TEST_F(AudioTest, QuittingWhileALargeAdpcmWavDecodesEndsTheRun)
+{
+    E2eOptions o;
+    o.fixture = "sound_decoding";
+    o.args = { "{game}" };
+    o.files = { { "long_input.txt", "sounds/long.wav" }, { "quit_early.txt", "30" } };
+    o.files.emplace_back("sounds/long.wav", adpcm_wav(65024));
+    o.env = { "SDL_AUDIODRIVER=dummy" };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/quit.txt"), "true") << "the quit came while the sound decoded";
     EXPECT_FALSE(e2e_file_exists(run.game_dir + "/decoding.txt")) << "it quit before the sound started";
     std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
     EXPECT_NE(log.find("Logging shutting down"), std::string::npos) << log;

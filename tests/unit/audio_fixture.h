@@ -11,14 +11,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "audio/audio.h"
 #include "vfs_fixture.h"
 
+#ifndef TESSAROVEN_TEST_DATA
+#error "TESSAROVEN_TEST_DATA must name the unit tests' data directory"
+#endif
+
 constexpr int TEST_MIX_RATE = 44100;
+
+// A file of tests/data/audio/ (made by tools/make_audio_fixtures.sh).
+inline std::string fixture(const char *name)
+{
+    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/audio/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A WAV file's bytes: PCM (8-bit unsigned, 16-bit signed) or 32-bit float (format 3).
 // sample(frame, channel) gives a value in [-1, 1].
@@ -163,6 +177,39 @@ inline uint32_t ogg_crc(const std::string &page)
     return c;
 }
 
+// One Ogg page of logical stream `serial` holding whole packets.
+inline std::string ogg_page_of(uint32_t serial, uint32_t sequence, uint8_t flags, uint64_t granule,
+                               const std::vector<std::string> &packets)
+{
+    std::string lacing, data;
+    for (const std::string &p : packets) {
+        size_t n = p.size();
+        for (; n >= 255; n -= 255) {
+            lacing += (char)255;
+        }
+        lacing += (char)n;
+        data += p;
+    }
+    std::string h = "OggS";
+    h += '\0';
+    h += (char)flags;
+    for (int i = 0; i < 8; i++) {
+        h += (char)(granule >> (8 * i));
+    }
+    for (uint32_t v : { serial, sequence, 0u }) {
+        for (int i = 0; i < 4; i++) {
+            h += (char)(v >> (8 * i));
+        }
+    }
+    h += (char)lacing.size();
+    std::string whole = h + lacing + data;
+    uint32_t c = ogg_crc(whole);
+    for (int i = 0; i < 4; i++) {
+        whole[22 + i] = (char)(c >> (8 * i));
+    }
+    return whole;
+}
+
 // The stream with every page moved to logical stream `serial`, so that it can follow another
 // stream of the same serial as the next link of a chain.
 inline std::string ogg_with_serial(const std::string &ogg, uint32_t serial)
@@ -216,33 +263,7 @@ inline std::string make_ogg_bomb(const std::string &ogg, int packets, uint64_t g
     std::string out;
     uint32_t sequence = 0;
     auto page = [&](const std::vector<std::string> &body, uint8_t flags, uint64_t granule) {
-        std::string lacing, data;
-        for (const std::string &p : body) {
-            size_t n = p.size();
-            for (; n >= 255; n -= 255) {
-                lacing += (char)255;
-            }
-            lacing += (char)n;
-            data += p;
-        }
-        std::string h = "OggS";
-        h += '\0';
-        h += (char)flags;
-        for (int i = 0; i < 8; i++) {
-            h += (char)(granule >> (8 * i));
-        }
-        for (uint32_t v : { serial, sequence++, 0u }) {
-            for (int i = 0; i < 4; i++) {
-                h += (char)(v >> (8 * i));
-            }
-        }
-        h += (char)lacing.size();
-        std::string whole = h + lacing + data;
-        uint32_t c = ogg_crc(whole);
-        for (int i = 0; i < 4; i++) {
-            whole[22 + i] = (char)(c >> (8 * i));
-        }
-        out += whole;
+        out += ogg_page_of(serial, sequence++, flags, granule, body);
     };
     if (found.size() < 3) {
         return "";

@@ -11,10 +11,6 @@
 #include <fstream>
 #include <iterator>
 
-#ifndef TESSAROVEN_TEST_DATA
-#error "TESSAROVEN_TEST_DATA must name the unit tests' data directory"
-#endif
-
 static AudioSource file_request(const char *path)
 {
     AudioSource r;
@@ -24,13 +20,6 @@ static AudioSource file_request(const char *path)
     r.gain = 1.0f;
     r.pitch = 1.0f;
     return r;
-}
-
-static std::string fixture(const char *name)
-{
-    std::ifstream in(std::string(TESSAROVEN_TEST_DATA) + "/audio/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
