@@ -17,14 +17,16 @@ module Vyr
     end
 
     # Whether text is a plain method name a property may take: a lower-case letter or "_",
-    # then letters, digits and "_". Read byte by byte: the text may come from a saved state.
+    # then ASCII letters, digits and "_". Read byte by byte: the text may come from a saved
+    # state.
     def self.plain_name?(text)
       first = text.getbyte(0)
-      return false unless first && ((first >= 97 && first <= 122) || first == 95)
+      return false unless first && LiteralReader::METHOD_NAME_START[first]
+      name = LiteralReader::SYMBOL_NAME
       i = 1
-      while i < text.bytesize
-        c = text.getbyte(i)
-        return false unless (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c == 95
+      length = text.bytesize
+      while i < length
+        return false unless name[text.getbyte(i)]
         i += 1
       end
       true

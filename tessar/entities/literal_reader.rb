@@ -47,6 +47,7 @@ module Vyr
     BIG_E = "E".ord
     BIG_F = "F".ord
     BIG_I = "I".ord
+    BIG_Z = "Z".ord
     OPEN_BRACKET = "[".ord
     BACKSLASH = "\\".ord
     CLOSE_BRACKET = "]".ord
@@ -67,13 +68,15 @@ module Vyr
     DIGIT = Array.new(257, false)
     SPACE = Array.new(257, false)
     (ZERO..NINE).each { |c| NAME[c] = DIGIT[c] = true }
-    ("A".ord.."Z".ord).each { |c| NAME[c] = true }
+    (BIG_A..BIG_Z).each { |c| NAME[c] = true }
     (SMALL_A.."z".ord).each { |c| NAME[c] = true }
     (0x80...END_OF_TEXT).each { |c| NAME[c] = true }
     NAME["_".ord] = true
     " \t\n\v\f\r".each_byte { |c| SPACE[c] = true }
     # Unquoted Symbols are ASCII names; inspect quotes any other.
     SYMBOL_NAME = NAME.map.with_index { |v, c| v && c < 0x80 }.freeze
+    # A method's name starts with a lower-case letter or _ (a capital starts a constant's).
+    METHOD_NAME_START = SYMBOL_NAME.map.with_index { |v, c| v && !DIGIT[c] && !(c >= BIG_A && c <= BIG_Z) }.freeze
     NAME.freeze
     DIGIT.freeze
     SPACE.freeze

@@ -14,10 +14,10 @@ module Vyr
       # The queue, its history, the files ever handed to the engine, the list the engine was
       # handed and what it reported of it, and what boot and the last load left to do.
       def async_require_init
-        @reload_list ||= []
-        @reload_list_history ||= {}
+        @reload_list = []
+        @reload_list_history = {}
         @handed_files = {}
-        @load_status ||= :tessaroven_started
+        @load_status = :tessaroven_started
         @is_reloading = nil
         @handed_reload_list = nil
         @handed_paths = nil
@@ -118,8 +118,8 @@ module Vyr
       # Lists the methods the last load added, so a developer sees what a reload defined.
       def main_rb_loaded!
         methods = important_instance_methods
-        @new_methods ||= methods
-        added = methods - @new_methods
+        # The first load only takes note of the methods (async_require_init leaves none).
+        added = methods - (@new_methods || methods)
         unless added.empty?
           log_info("* INFO: New methods discovered.\n#{added.map { |m| "** #{m.inspect}" }.join("\n")}\n")
         end

@@ -51,7 +51,6 @@ module Vyr
       # Warns once per file that is too large to back up.
       def backup_size_allowed?(file, size)
         return true if size.nil? || size <= BACKUP_MAX_FILE_BYTES
-        @backup_skipped ||= {}
         unless @backup_skipped[file]
           @backup_skipped[file] = true
           log_warn("* WARNING: #{file} is not backed up: it is #{size} bytes, and source backups skip files over #{BACKUP_MAX_FILE_BYTES} bytes.", "Engine")
@@ -65,7 +64,6 @@ module Vyr
         return nil unless backup_size_allowed?(file, text.bytesize)
         at = Time.now.to_i
         name = backup_name_for(file)
-        @backup_sources_by_name ||= {}
         owner = @backup_sources_by_name[name]
         if owner && owner != file
           log_warn("* WARNING: #{file} and #{owner} share the backup name src_backup_#{name}.rb; its latest copy holds the last one saved.", "Engine")
@@ -248,12 +246,15 @@ module Vyr
 
       private
 
-      # All of it is read or made by the first backup: a production build makes none.
+      # The files warned about and the backup names taken; the rest starts as nil: whether this
+      # run has started the change list, the list it last wrote, and the archive's copies, which
+      # the first backup lists from the write root (start-up must not wait for that listing, and
+      # a production build never makes it).
       def backup_init
         @backup_changes_started = nil
         @backup_changes = nil
-        @backup_skipped = nil
-        @backup_sources_by_name = nil
+        @backup_skipped = {}
+        @backup_sources_by_name = {}
         @backup_archive_entries = nil
         @backup_archive_bytes = nil
         @backup_archive_names = nil

@@ -63,7 +63,7 @@ module Vyr
     end
 
     def cli_arguments
-      @cli_arguments ||= Runtime.parse_cli_text(@argv, false, @binary_path)
+      @cli_arguments
     end
 
     def process_argsv
@@ -175,10 +175,10 @@ module Vyr
 
     private
 
-    # The command line is read in the first tick (process_argsv), and its options once, when
-    # first asked for.
+    # The command line's options are read as the runtime is made, and acted on in the first
+    # tick (process_argsv).
     def cli_init
-      @cli_arguments = nil
+      @cli_arguments = Runtime.parse_cli_text(@argv, false, @binary_path)
       @argsv_processed = nil
       @simulation_speed = nil
       @eval_path = nil

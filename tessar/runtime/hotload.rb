@@ -21,7 +21,7 @@ module Vyr
         @file_mtimes = {}
         @hotload_if_needed = 0
         @mailbox_if_needed = 0
-        @suppress_mailbox = true if @suppress_mailbox.nil?
+        @suppress_mailbox = true
         files_to_reload.each { |f| reload_if_needed_remember(f) }
         reload_if_needed_remember(MAILBOX)
       end

@@ -67,17 +67,20 @@ module Vyr
         reserved << { x: cx - 21 * e, y: cy - 21 * e, w: 42 * e, h: 42 * e, r: 255, g: 255, b: 255, a: 255 * e }.border!
       end
 
-      # A button the game may draw during development: a click inside it opens the console.
+      # A button the game may draw during development, at the top right of the grid as it is
+      # now: a click inside it opens the console.
       def console_button_primitive
         return nil if @production || notification_console_visible?
-        @console_button ||= { x: 55.from_right, y: 50.from_top, w: 50, h: 50, path: LOGO, a: 80 }.sprite!
+        button = @console_button
+        button[:x] = 55.from_right
+        button[:y] = 50.from_top
         mouse = @args.inputs.mouse
         click = mouse.click
-        if click && { x: click.x, y: click.y, w: 0, h: 0 }.inside_rect?(@console_button)
+        if click && { x: click.x, y: click.y, w: 0, h: 0 }.inside_rect?(button)
           mouse.click = nil
           @console.show if @console.respond_to?(:show)
         end
-        @console_button
+        button
       end
 
       def print_console_activation_help
@@ -89,7 +92,7 @@ module Vyr
       private
 
       # The notification shown (set through notify!), the last replayed click and the console
-      # button, made when a game first draws it.
+      # button, placed each time a game draws it.
       def notifications_init
         @notification_message = nil
         @global_notification_at = nil
@@ -97,7 +100,7 @@ module Vyr
         @mouse_clicked_at = nil
         @mouse_clicked_x = nil
         @mouse_clicked_y = nil
-        @console_button = nil
+        @console_button = { x: 0, y: 0, w: 50, h: 50, path: LOGO, a: 80 }.sprite!
       end
 
       # The console may not exist yet, or be a stand-in without visible?: then it is closed.

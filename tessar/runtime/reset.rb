@@ -67,7 +67,7 @@ module Vyr
       @files_reloaded = [] unless @files_reloaded.is_a?(Array)
       @reloaded_files = [] unless @reloaded_files.is_a?(Array)
       @paused = false if @paused.nil?
-      @time_per_tick ||= 16
+      @time_per_tick = 16 if @time_per_tick.nil?
     end
 
     def set_rng(value)

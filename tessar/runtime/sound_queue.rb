@@ -21,19 +21,19 @@ module Vyr
     end
 
     def queue_sound(path)
-      sound_queue << [path, SOUND_ONCE, 0]
+      @sound_queue << [path, SOUND_ONCE, 0]
     end
 
     # Asking again for the music that is already queued or playing does nothing, so a game
     # may push the same music file every tick.
     def queue_music(path, repeat)
       return if path == @current_music
-      sound_queue << [path, SOUND_MUSIC, repeat ? 1 : 0]
+      @sound_queue << [path, SOUND_MUSIC, repeat ? 1 : 0]
       @current_music = path
     end
 
     def stop_music
-      sound_queue << ['', SOUND_STOP_MUSIC, 0]
+      @sound_queue << ['', SOUND_STOP_MUSIC, 0]
       @current_music = nil
     end
 
@@ -56,12 +56,12 @@ module Vyr
 
     def migrate_legacy_sounds
       (@args.passes || []).each { |pass| dequeue_sounds(pass) if pass }
-      requests = sound_queue
+      requests = @sound_queue
       @sound_queue = []
       requests.each do |path, kind, repeat|
         case kind
         when SOUND_ONCE
-          @legacy_sound_index = (@legacy_sound_index || 0) + 1
+          @legacy_sound_index += 1
           audio[:"VYR_LEGACY_AUDIO_API_SOUND_#{@legacy_sound_index}"] = { input: path }
         when SOUND_MUSIC
           audio[MUSIC_KEY] = { input: path, looping: repeat != 0 }
@@ -72,10 +72,6 @@ module Vyr
     end
 
     private
-
-    def sound_queue
-      @sound_queue ||= []
-    end
 
     def sound_path(sound)
       case sound

@@ -41,24 +41,29 @@ module Vyr
                 :remote_hotload_client_wrapper, :orientation
 
     # Every part of the runtime makes all of its state in its own *_init, called here, and
-    # nowhere else: what a part makes on first use starts as nil in its *_init.
+    # nowhere else, so a step makes no instance variable. A value that doesn't exist yet (the
+    # engine's clock at its first tick) or that start-up must not wait for (the backup
+    # archive's listing) starts as nil there, and is set where it is first known.
     def initialize(platform, production, vrmode, logical_width, logical_height, argv, binary_path,
                    y_offset, orientation, remote_hotload_enabled)
       $vyr = self if $vyr.nil?
       $runtime = self if $runtime.nil?
       # The runtime's own state first: the objects it makes read the sizes as they are made.
       launch_init(platform, production, vrmode, argv, binary_path, remote_hotload_enabled)
+      # The command line's options next: a message shown once (Log.puts_once) reads them, and
+      # anything made below may show one.
+      cli_init
       ffi_init
       screen_init(orientation, logical_width, logical_height, y_offset)
       objects_init
       step_init
       $vyr.log_warn("WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE.", "Engine") unless @rcb_release_mode
       remote_hotload_init
-      # The files that reopen the class: devserver/api.rb, and runtime/cli.rb, reset.rb,
-      # services.rb and services_window.rb. Those of runtime/ that add methods alone, and keep
-      # no state, are parse.rb, http.rb, services_files.rb and services_process.rb.
+      # The other files that reopen the class: devserver/api.rb, and runtime/reset.rb,
+      # services.rb and services_window.rb (runtime/cli.rb's comes first, above). Those of
+      # runtime/ that add methods alone, and keep no state, are parse.rb, http.rb,
+      # services_files.rb and services_process.rb.
       api_init
-      cli_init
       reset_init
       services_init
       services_window_init
@@ -90,7 +95,8 @@ module Vyr
 
     def __sdl_tick__(sdl_tick)
       GC.start
-      @last_sdl_tick ||= sdl_tick
+      # The first engine tick starts the step clock (step_init leaves it nil) and runs no step.
+      @last_sdl_tick = sdl_tick if @last_sdl_tick.nil?
       @sdl_tick = sdl_tick
       eval_or_create_main_rb
       hotload_if_needed
@@ -128,12 +134,9 @@ module Vyr
     # others keep the last outputs and let input accumulate.
     def calc_wrapper(tick_override_lambda = nil)
       if @slowmo_factor && @slowmo_factor != 1
-        @slowmo_factor_debounce ||= @slowmo_factor
-        if @slowmo_factor_debounce > 0
-          @slowmo_factor_debounce -= 1
-        else
-          @slowmo_factor_debounce = nil
-        end
+        # F steps are skipped, then one runs: the count starts at F whenever none is running.
+        debounce = @slowmo_factor_debounce || @slowmo_factor
+        @slowmo_factor_debounce = debounce > 0 ? debounce - 1 : nil
       end
       tick_cli_eval
       return nil if @no_tick

@@ -118,6 +118,15 @@ assert 'strict entities keep the properties of their first creation and refuse o
   assert_equal [nil, nil, nil], [a.w, a.h, a.entity_id]
 end
 
+# The names a saved entity's keys may become accessors under; saved text is outside input.
+assert 'a plain property name is ASCII: a lower-case letter or _, then letters, digits and _' do
+  [["a", true], ["_x", true], ["snake_case9", true], ["x_Y1", true], ["z", true], ["", false],
+   ["Abc", false], ["Z", false], ["9a", false], ["a-b", false], ["a b", false], ["a?", false],
+   ["@a", false], ["a\0", false], ["é", false], ["aé", false], ["a\xff", false]].each do |text, plain|
+    assert_equal plain, Vyr::Entity.plain_name?(text), text.inspect
+  end
+end
+
 assert 'a strict entity knows the application tick it was made, with or without a Hash, and keeps it when saved' do
   saved_global = Kernel.global_tick_count
   Kernel.global_tick_count = 500

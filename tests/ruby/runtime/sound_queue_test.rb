@@ -25,6 +25,7 @@ class SoundQueueRuntime
 
   def initialize
     @args = SoundQueueArgs.new
+    sound_queue_init
   end
 
   # One step's end: the passes the game filled, then the migration.

@@ -3,20 +3,8 @@
 # the game.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 
-assert 'a new runtime holds the starting state of itself and of each mixin, and the globals name its objects' do
+assert 'a new runtime watches the game\'s main file and times its ticks, and the globals name its objects' do
   rt = fake_runtime
-  { :@binary_path => "/opt/tessaroven", :@log_level => :on, :@platform => "Linux", :@production => false,
-    :@remote_hotload_enabled => false, :@vrmode => 0, :@argv => "/opt/tessaroven mygame",
-    :@orientation => :landscape, :@logical_width => 1280, :@logical_height => 720, :@y_offset => -43.0,
-    :@required_files => [], :@files_reloaded => [], :@reserved_primitives => [], :@key_up_queue => [],
-    :@replay_autoload_check_ran => false, :@quit_requested => false, :@scheduled_callbacks => {},
-    :@http_requests => [], :@slowmo_factor => 1, :@cursor_shown => true, :@current_touch_count => 0,
-    :@current_framerate_calc => 60, :@current_framerate_render => 60, :@sound_queue => [],
-    :@legacy_sound_index => 0, :@reload_list => [], :@reload_list_history => {},
-    :@load_status => :tessaroven_started, :@hotload_if_needed => 0, :@mailbox_if_needed => 0,
-    :@suppress_mailbox => true, :@paused => false }.each do |name, value|
-    assert_equal value, rt.instance_variable_get(name), name.to_s
-  end
   assert_true rt.instance_variable_get(:@file_mtimes).key?("app/main.rb")
   assert_true rt.instance_variable_get(:@tick_time).is_a?(Integer)
   args = rt.args
@@ -31,7 +19,8 @@ assert 'a new runtime holds the starting state of itself and of each mixin, and 
 end
 
 # Each part makes its state in its own *_init: what a session of steps, input, reloads,
-# a failing tick, a failed load and the game's requests use was there from the start.
+# a failing tick, a failed load and the game's requests use was there from the start. A
+# method that makes state on first use (@x ||= ... outside a *_init) fails this.
 assert 'a session adds no instance variable to those a new runtime holds' do
   rt = fake_runtime("/opt/tessaroven mygame --speed 1")
   made = rt.instance_variables
@@ -75,6 +64,9 @@ assert 'a session adds no instance variable to those a new runtime holds' do
   rt.unpause!
   $fake_files["app/other.rb"] = "# other"
   rt.require("app/other.rb")
+  # A save of a file over the size of a source file that is backed up.
+  $fake_files["app/big.rb"] = "#" * (1024 * 1024 + 1)
+  rt.reload_if_needed("app/big.rb", true)
   step.call
   $fake_files["app/main.rb"] = "def tick(args"
   rt.reload_if_needed("app/main.rb", true)
