@@ -1,16 +1,21 @@
 // font_bench.cpp - cost per label of 20 characters: measuring (what calcstringbox does on the
 // simulation thread) and drawing (the render thread's label command, software renderer onto
-// a 1280 x 720 surface), with 1,000 different labels per frame and the glyph atlas warm.
+// a 1280 x 720 surface), with 1,000 different labels per frame and the glyph atlas warm; and
+// the cost of making one glyph whose outline is as costly as the rasteriser's bound of work
+// allows (the time per unit of that bound).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <physfs.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "render/font_draw.h"
+#include "render/glyph.h"
+#include "unit/font_forge.h"
 
 constexpr int LABELS = 1000;
 
@@ -123,3 +128,41 @@ static void BM_DrawLabel(benchmark::State &state)
     state.SetLabel(state.range(0) ? "ns per label, centred (measures too)" : "ns per label, left-aligned");
 }
 BENCHMARK(BM_DrawLabel)->Arg(0)->Arg(1);
+
+struct CostlyGlyph
+{
+    const char *what;
+    std::string (*font)();
+    uint32_t pixel_size;
+};
+
+// Just inside FONT_MAX_RASTER_WORK: the counted units are in the label.
+static const CostlyGlyph COSTLY_GLYPHS[] = {
+    { "comb of 499 teeth at 1000 px (999,998 units, rows)", [] { return make_comb_font(499, 1000, 'A', 'A'); }, 1000 },
+    { "1157 points of far curves at 22 px (1,048,495, whole rows)", [] { return make_huge_curves_font(1157); }, 22 },
+    { "9 points of far curves at 1000 px (1,021,123, whole rows)", [] { return make_huge_curves_font(9); }, 1000 },
+    { "DejaVu Sans '@' at 1000 px (9,741, an ordinary glyph)", nullptr, 1000 },
+};
+
+static void BM_RasteriseCostlyGlyph(benchmark::State &state)
+{
+    BenchFonts &f = fonts();
+    const CostlyGlyph &c = COSTLY_GLYPHS[state.range(0)];
+    const char *path = c.font ? "costly.ttf" : "font.ttf";
+    if (c.font) {
+        std::ofstream(f.game_dir + "/" + path, std::ios::binary) << c.font();
+    }
+    uint32_t cp = c.font ? 'A' : '@';
+    for (auto _ : state) {
+        state.PauseTiming();
+        Font *font = font_load(nullptr, 0, 0, path); // alone: no budget of work
+        state.ResumeTiming();
+        glyph_rasterize(font, c.pixel_size, &cp, 1);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(glyph_cache_find_locked(font->cache, cp, c.pixel_size));
+        font_free(font);
+        state.ResumeTiming();
+    }
+    state.SetLabel(c.what);
+}
+BENCHMARK(BM_RasteriseCostlyGlyph)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

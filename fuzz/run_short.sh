@@ -2,8 +2,10 @@
 # run_short.sh BUILD_DIR [NAME...] - runs every fuzz target (or the named ones: image, font...)
 # for a fixed number of runs from its seed corpus (the corpus is copied: nothing is added to
 # the repository's seeds) and prints the executions each made. Non-zero status when a target
-# finds a crash, a leak or a hang; 77 (CTest's skip) when a named target was never built, as
-# where clang is missing. CTest runs each target as the test fuzz.<name>.
+# finds a crash, a leak or a hang, or one input runs past the 10 s timeout (work that no limit
+# bounds is a finding: the image seeds hold files that once decoded for minutes); 77 (CTest's
+# skip) when a named target was never built, as where clang is missing. CTest runs each target
+# as the test fuzz.<name>.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$1
@@ -33,7 +35,11 @@ for target in image:1000 font:20000 cmdbuf:20000 wav:2000 ogg:3000 mp3:1500 conf
         -artifact_prefix="$WORK/" "$WORK/$name" "$ROOT/fuzz/corpus/$name" >"$WORK/$name.log" 2>&1; then
         echo "fuzz: ${name}_fuzz: $(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$WORK/$name.log" | sed 's/ second/ s/')"
     else
-        echo "fuzz: ${name}_fuzz FAILED:"
+        if grep -q 'libFuzzer: timeout' "$WORK/$name.log"; then
+            echo "fuzz: ${name}_fuzz FAILED: an input ran past the timeout:"
+        else
+            echo "fuzz: ${name}_fuzz FAILED:"
+        fi
         grep -E 'ERROR|SUMMARY|#[0-9]+ .* in ' "$WORK/$name.log" | head -20
         status=1
     fi

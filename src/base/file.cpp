@@ -204,6 +204,21 @@ bool file_exists(const char *path)
     return PHYSFS_isInit() && PHYSFS_getRealDir(path) != nullptr;
 }
 
+FileKind file_kind(const char *path, int64_t *size)
+{
+    PHYSFS_Stat st;
+    if (!PHYSFS_isInit() || !path || !PHYSFS_stat(path, &st)) {
+        return FILE_KIND_MISSING;
+    }
+    if (st.filetype != PHYSFS_FILETYPE_REGULAR) {
+        return FILE_KIND_OTHER;
+    }
+    if (size) {
+        *size = st.filesize;
+    }
+    return FILE_KIND_REGULAR;
+}
+
 static bool push_line(char ***lines, int *count, int *cap, char *line)
 {
     if (*count == *cap) {

@@ -48,6 +48,15 @@ int64_t file_mtime(const char *path);
 bool file_size_mtime(const char *path, int64_t *size, int64_t *mtime);
 // True when a mounted directory or archive holds the path.
 bool file_exists(const char *path);
+// What a path names: nothing, a regular file (its size in *size, optional), or something else
+// (a directory, a FIFO, a device, a link), which no reader opens.
+enum FileKind
+{
+    FILE_KIND_MISSING,
+    FILE_KIND_REGULAR,
+    FILE_KIND_OTHER
+};
+FileKind file_kind(const char *path, int64_t *size);
 
 // The file's lines, split at LF, CRLF and CR: element 0 is the single allocation holding
 // the text, elements up to count - 1 point into it, element count is NULL. NULL on failure.

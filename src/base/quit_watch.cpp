@@ -48,6 +48,11 @@ const char *quit_watch_reason(int signal_number)
     }
 }
 
+bool quit_watch_requested()
+{
+    return SDL_AtomicGet(&quit_requested_ms) != 0;
+}
+
 bool quit_watch_overdue(uint32_t requested_ms, uint32_t now_ms)
 {
     return requested_ms != 0 && now_ms - requested_ms >= QUIT_GRACE_MS;

@@ -16,6 +16,10 @@ void quit_watch_stop();
 // can still be ended; one of them that arrived already ends it here.
 void quit_watch_exit_on_signal();
 
+// Any thread: whether a quit was asked for (a quit event, a signal) since quit_watch_start. Work
+// that need not finish, decoding an image, stops early for it.
+bool quit_watch_requested();
+
 // The line logged when the tick has not returned, or when a second signal_number arrived (0
 // means the timeout). Returns the static text; pure, for tests.
 const char *quit_watch_reason(int signal_number);

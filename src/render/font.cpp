@@ -9,6 +9,7 @@
 
 #include "base/convert.h"
 #include "base/file.h"
+#include "base/log.h"
 #include "render/glyph.h"
 #include "render/texture_cache.h" // for path_hash8
 
@@ -147,6 +148,7 @@ FontRegistry *font_registry_create(SDL_Renderer *renderer, int32_t max_texture_w
         return nullptr;
     }
     registry->default_font->lock = registry->lock;
+    registry->default_font->cache->budget = &registry->glyph_budget;
     return registry;
 }
 
@@ -169,6 +171,19 @@ void font_registry_destroy(FontRegistry *registry)
         SDL_DestroyMutex(registry->lock);
     }
     SDL_free(registry);
+}
+
+// Once per path, as the failure is remembered: why its labels draw in the default font.
+static void warn_unloadable(const char *path)
+{
+    static uint32_t warnings;
+    if (file_exists(path)) {
+        log_ratelimited(&warnings, "Render", LOG_WARN, "%s: labels with this font draw in the default font",
+                        SDL_GetError());
+    } else {
+        log_ratelimited(&warnings, "Render", LOG_WARN,
+                        "Font '%s' not found: labels with this font draw in the default font", path);
+    }
 }
 
 // Caller holds the registry's lock.
@@ -195,6 +210,9 @@ static Font *get_locked(FontRegistry *registry, const char *path)
     entry->font = font_load(registry->renderer, registry->max_texture_w, registry->max_texture_h, path);
     if (entry->font) {
         entry->font->lock = registry->lock;
+        entry->font->cache->budget = &registry->glyph_budget;
+    } else {
+        warn_unloadable(path);
     }
     entry->next = *bucket;
     *bucket = entry;
@@ -207,6 +225,16 @@ Font *font_get(FontRegistry *registry, const char *path)
     Font *font = get_locked(registry, path);
     unlock(registry->lock);
     return font;
+}
+
+void font_registry_frame_begin(FontRegistry *registry)
+{
+    if (!registry) {
+        return;
+    }
+    lock(registry->lock);
+    glyph_budget_frame_begin(&registry->glyph_budget);
+    unlock(registry->lock);
 }
 
 float font_scale_for_pixel_size(const Font *font, float pixel_size)

@@ -11,6 +11,7 @@
 #include <stb/stb_truetype.h>
 
 #include "render/font_check.h"
+#include "render/glyph_budget.h"
 
 struct GlyphCache;
 
@@ -49,6 +50,7 @@ struct FontRegistry
     int32_t max_texture_w, max_texture_h; // read once from the renderer; 0 means no limit
     Font *default_font;
     FontRegistryEntry *buckets[FONT_REGISTRY_BUCKETS]; // guarded by lock
+    GlyphBudget glyph_budget;                          // every font's; guarded by lock
 };
 
 // Main thread, while no other thread uses the renderer. Loads the default font; NULL with
@@ -60,8 +62,13 @@ FontRegistry *font_registry_create(SDL_Renderer *renderer, int32_t max_texture_w
 void font_registry_destroy(FontRegistry *registry);
 
 // The font for a path, loading it on first use; NULL path, a failed load or out of memory
-// answer the default font. Never NULL for a registry. Any thread.
+// answer the default font. Never NULL for a registry. A path that fails to load is named in
+// the log, once. Any thread.
 Font *font_get(FontRegistry *registry, const char *path);
+
+// Render thread, once a frame before anything is drawn: the glyph budget's new frame
+// (glyph_budget_frame_begin). NULL does nothing.
+void font_registry_frame_begin(FontRegistry *registry);
 
 // The 8-bit path hash of the path-keyed caches: the registry's bucket.
 uint8_t font_registry_bucket(const char *path);

@@ -594,20 +594,27 @@ static bool check_tt_glyph(const FontTables *t, uint32_t glyph, int depth, Outli
     }
 }
 
-bool font_check_outline(const FontTables *t, uint32_t glyph, bool *too_costly)
+bool font_check_outline(const FontTables *t, uint32_t glyph, bool *too_costly, int64_t *work)
 {
     bool costly = false;
     bool ok;
+    int64_t spent = 0;
     if (t->cff_end) {
-        ok = font_check_cff_glyph(t, glyph, &costly);
+        uint32_t steps = 0;
+        ok = font_check_cff_glyph(t, glyph, &costly, &steps);
+        spent = steps;
     } else {
         OutlineBudget budget{ FONT_MAX_COMPOSITE_PARTS, FONT_MAX_GLYPH_POINTS, FONT_MAX_GLYPH_COPIES, false };
         uint64_t vertices = 0;
         ok = check_tt_glyph(t, glyph, 0, &budget, &vertices);
         costly = budget.too_costly;
+        spent = (FONT_MAX_GLYPH_POINTS - budget.points) + (FONT_MAX_GLYPH_COPIES - budget.copies);
     }
     if (too_costly) {
         *too_costly = !ok && costly;
+    }
+    if (work) {
+        *work = spent;
     }
     return ok;
 }

@@ -42,12 +42,15 @@ uint32_t font_check_glyph_index(const FontTables *tables, uint32_t codepoint);
 
 // True when the library can read the glyph's outline safely and in bounded time. When it can't
 // because of the work it would take (not because the outline is damaged), *too_costly (optional)
-// is set.
-bool font_check_outline(const FontTables *tables, uint32_t glyph, bool *too_costly = nullptr);
+// is set. *work (optional) is what the check and the library's gathering of the outline cost:
+// the points read and vertices copied of a TrueType glyph, the charstring steps of a CFF one.
+bool font_check_outline(const FontTables *tables, uint32_t glyph, bool *too_costly = nullptr, int64_t *work = nullptr);
 
 // The work one glyph may take to rasterise: pieces of flattened curves, the rows each crosses
-// and the pixels it walks (font_check_raster.cpp). The library takes 6 to 11 ns a unit, so
-// about 10 ms; the busiest glyph of an ordinary font at 1000 pixels takes 17,000.
+// and the pixels it walks (font_check_raster.cpp). The library takes 6 to 10 ns a unit for edges
+// crossing the bitmap's rows, and about 20 for rows it walks whole because pieces leave the
+// bitmap (bench/font_bench's BM_RasteriseCostlyGlyph): from 6 to 25 ms for a glyph at the bound.
+// The busiest glyph of an ordinary font at 1000 pixels takes 17,000.
 constexpr int64_t FONT_MAX_RASTER_WORK = (int64_t)1 << 20;
 
 enum FontRasterCheck
@@ -59,9 +62,10 @@ enum FontRasterCheck
 
 // Whether the library's rasteriser can turn the outline (its vertices, as stbtt_GetGlyphShape
 // gives them) at scale into the w x h bitmap whose top left is (x0, y0) in pixels, y down,
-// safely and within FONT_MAX_RASTER_WORK.
+// safely and within FONT_MAX_RASTER_WORK. *work (optional): the units counted, at most a little
+// past that bound.
 FontRasterCheck font_check_raster(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0,
-                                  int32_t w, int32_t h);
+                                  int32_t w, int32_t h, int64_t *work = nullptr);
 // The work counted, stopping soon after it passes limit; -1 for an outline that is unsafe.
 int64_t font_raster_work(const stbtt_vertex *vertices, int count, float scale, int32_t x0, int32_t y0, int32_t w,
                          int32_t h, int64_t limit);
@@ -69,4 +73,4 @@ int64_t font_raster_work(const stbtt_vertex *vertices, int count, float scale, i
 // The CFF parts of the two checks above (font_check_cff.cpp): the table at [start, end) of
 // the file, and one glyph's charstring.
 int font_check_cff(const uint8_t *data, uint32_t start, uint32_t end, FontTables *out);
-bool font_check_cff_glyph(const FontTables *tables, uint32_t glyph, bool *too_costly);
+bool font_check_cff_glyph(const FontTables *tables, uint32_t glyph, bool *too_costly, uint32_t *steps);

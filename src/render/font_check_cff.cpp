@@ -348,10 +348,12 @@ static uint32_t cff_vertices(uint8_t op, int sp)
 
 // Runs a glyph's charstring the way the library's interpreter walks it, without drawing:
 // the library asserts against a hint mask that runs past the end of its charstring. The
-// steps and the vertices drawn are bounded (*too_costly set when one runs out).
-bool font_check_cff_glyph(const FontTables *t, uint32_t glyph, bool *too_costly)
+// steps and the vertices drawn are bounded (*too_costly set when one runs out); *steps_taken
+// says how many it walked.
+bool font_check_cff_glyph(const FontTables *t, uint32_t glyph, bool *too_costly, uint32_t *steps_taken)
 {
     *too_costly = false;
+    *steps_taken = 0;
     if (glyph >= t->num_glyphs) {
         return true;
     }
@@ -367,7 +369,8 @@ bool font_check_cff_glyph(const FontTables *t, uint32_t glyph, bool *too_costly)
     CffCursor stack[CFF_MAX_SUBR_DEPTH];
     float s[CFF_STACK];
     int sp = 0, depth = 0, in_header = 1, has_subrs = 0;
-    uint32_t maskbits = 0, steps = 0, vertices = 0;
+    uint32_t maskbits = 0, vertices = 0;
+    uint32_t &steps = *steps_taken;
     while (b.pos < b.size) {
         if (++steps > CFF_MAX_CHARSTRING_STEPS) {
             *too_costly = true;

@@ -198,8 +198,11 @@ int64_t font_raster_work(const stbtt_vertex *v, int count, float scale, int32_t 
 }
 
 FontRasterCheck font_check_raster(const stbtt_vertex *v, int count, float scale, int32_t x0, int32_t y0, int32_t w,
-                                  int32_t h)
+                                  int32_t h, int64_t *work)
 {
-    int64_t work = font_raster_work(v, count, scale, x0, y0, w, h, FONT_MAX_RASTER_WORK);
-    return work < 0 ? FONT_RASTER_UNSAFE : work > FONT_MAX_RASTER_WORK ? FONT_RASTER_TOO_COSTLY : FONT_RASTER_OK;
+    int64_t counted = font_raster_work(v, count, scale, x0, y0, w, h, FONT_MAX_RASTER_WORK);
+    if (work) {
+        *work = counted < 0 ? FONT_MAX_RASTER_WORK : counted;
+    }
+    return counted < 0 ? FONT_RASTER_UNSAFE : counted > FONT_MAX_RASTER_WORK ? FONT_RASTER_TOO_COSTLY : FONT_RASTER_OK;
 }

@@ -1,10 +1,13 @@
 // font_draw.cpp - font_draw_label: lays a label's glyphs out from its anchor, alignment and
-// vertical alignment, rasterising missing glyphs in batches, and draws them from the atlas.
+// vertical alignment, rasterising missing glyphs in batches, and draws them from the atlas. A
+// glyph the frame's budget of work has no room for is laid out by its metrics and drawn once a
+// later frame has made it.
 #include "render/font_draw.h"
 
 #include "base/convert.h"
 #include "base/text.h"
 #include "render/glyph.h"
+#include "render/glyph_budget.h"
 
 constexpr int FONT_DRAW_BATCH = 64; // missing glyphs rasterised together, so they pack well
 
@@ -22,18 +25,23 @@ static void rasterize_ahead(Font *font, uint32_t cp, const char *cursor, uint32_
     glyph_rasterize_locked(font, pixel_size, batch, n);
 }
 
-// The glyph for cp (cursor just past it), rasterising on a miss; NULL when there is none.
-static const Glyph *glyph_at(Font *font, uint32_t cp, const char *cursor, uint32_t pixel_size)
+// The glyph for cp (cursor just past it), rasterising on a miss, its page marked as drawn; one
+// not made (yet) stands in from the font's metrics in *stand_in. NULL when the font has none.
+static const Glyph *glyph_at(Font *font, uint32_t cp, const char *cursor, uint32_t pixel_size, Glyph *stand_in)
 {
     if (cp == 0 || pixel_size == 0) {
         return nullptr;
     }
     const Glyph *glyph = glyph_cache_find_locked(font->cache, cp, pixel_size);
-    if (!glyph) {
+    if (!glyph && glyph_budget_has_work(font->cache->budget)) {
         rasterize_ahead(font, cp, cursor, pixel_size);
         glyph = glyph_cache_find_locked(font->cache, cp, pixel_size);
     }
-    return glyph;
+    if (glyph) {
+        glyph_page_mark_drawn(glyph->page); // kept while it is drawn
+        return glyph;
+    }
+    return glyph_stand_in_locked(font, cp, pixel_size, stand_in) ? stand_in : nullptr;
 }
 
 // (int)((int)(p * sy) * s), bounded like every glyph size.
@@ -53,11 +61,14 @@ static void draw_glyphs(Font *font, SDL_Renderer *renderer, const FontLabel *lab
     float scale = font_scale_for_pixel_size(font, (float)size);
     SDL_Texture *current = nullptr;
     const char *cursor = label->text;
+    Glyph stand_ins[2]; // the current glyph's and the next one's, taken in turns
+    int turn = 0;
     uint32_t cp = utf8_next_codepoint(&cursor);
-    const Glyph *glyph = glyph_at(font, cp, cursor, size);
+    const Glyph *glyph = glyph_at(font, cp, cursor, size, &stand_ins[turn]);
     while (cp != 0) {
         uint32_t next = utf8_next_codepoint(&cursor);
-        const Glyph *next_glyph = glyph_at(font, next, cursor, size);
+        turn ^= 1;
+        const Glyph *next_glyph = glyph_at(font, next, cursor, size, &stand_ins[turn]);
         if (glyph) {
             if (glyph->texture && glyph->w > 0 && glyph->h > 0) {
                 if (glyph->texture != current) {

@@ -1,6 +1,7 @@
 // glyph.cpp - glyph rasterising with stb_truetype, the skyline packer that places glyph
-// images on atlas pages, the glyph look-up, kerning and text measuring. Glyphs, entries and
-// pages live until the font is freed; nothing is evicted.
+// images on atlas pages, the glyph look-up, kerning and text measuring. Glyphs live on their
+// page: a font's pages live until the font is freed or its registry's budget drops them
+// (glyph_budget.cpp), and the glyphs are made again when next drawn.
 #include "render/glyph.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "render/glyph_budget.h"
 
 static void lock(const Font *font)
 {
@@ -58,6 +60,21 @@ GlyphCache *glyph_cache_create(SDL_Renderer *renderer, int32_t page_w, int32_t p
     return cache;
 }
 
+static void free_page(GlyphCache *cache, GlyphAtlasPage *page, SDL_Texture **keep)
+{
+    glyph_budget_remove_page(cache->budget, page);
+    if (keep && !*keep) {
+        *keep = page->texture;
+    } else if (page->texture) {
+        SDL_DestroyTexture(page->texture);
+    }
+    while (AtlasSkylineSegment *s = page->skyline) {
+        page->skyline = s->next;
+        SDL_free(s);
+    }
+    SDL_free(page);
+}
+
 void glyph_cache_destroy(GlyphCache *cache)
 {
     if (!cache) {
@@ -65,14 +82,7 @@ void glyph_cache_destroy(GlyphCache *cache)
     }
     while (GlyphAtlasPage *page = cache->pages) {
         cache->pages = page->next;
-        if (page->texture) {
-            SDL_DestroyTexture(page->texture);
-        }
-        while (AtlasSkylineSegment *s = page->skyline) {
-            page->skyline = s->next;
-            SDL_free(s);
-        }
-        SDL_free(page);
+        free_page(cache, page, nullptr);
     }
     for (GlyphCacheEntry *&head : cache->buckets) {
         while (GlyphCacheEntry *e = head) {
@@ -81,6 +91,29 @@ void glyph_cache_destroy(GlyphCache *cache)
         }
     }
     SDL_free(cache);
+}
+
+void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page, SDL_Texture **keep)
+{
+    for (GlyphAtlasPage **p = &cache->pages; *p; p = &(*p)->next) {
+        if (*p == page) {
+            *p = page->next;
+            break;
+        }
+    }
+    for (GlyphCacheEntry *&head : cache->buckets) {
+        for (GlyphCacheEntry **e = &head; *e;) {
+            if ((*e)->glyph.page == page) {
+                GlyphCacheEntry *gone = *e;
+                *e = gone->next;
+                SDL_free(gone);
+            } else {
+                e = &(*e)->next;
+            }
+        }
+    }
+    cache->page_count--;
+    free_page(cache, page, keep);
 }
 
 const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint, uint32_t pixel_size)
@@ -96,15 +129,21 @@ const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint
 
 // --- atlas ---------------------------------------------------------------------------------
 
-static int record_glyph(GlyphCache *cache, const GlyphBitmap *bm, SDL_Texture *texture, int32_t x, int32_t y)
+// Records the glyph on the page, at (x, y) of its texture or, with texture NULL, without image.
+static int record_glyph(GlyphCache *cache, const GlyphBitmap *bm, GlyphAtlasPage *page, SDL_Texture *texture, int32_t x,
+                        int32_t y)
 {
+    if (!glyph_budget_make_room(cache->budget, (int64_t)sizeof(GlyphCacheEntry), nullptr)) {
+        return 0;
+    }
     GlyphCacheEntry *entry = (GlyphCacheEntry *)SDL_malloc(sizeof(GlyphCacheEntry));
     if (!entry) {
         return 0;
     }
+    glyph_budget_grow_page(cache->budget, page, (int64_t)sizeof(GlyphCacheEntry));
     entry->key = bm->key;
-    entry->glyph =
-        Glyph{ texture, x, y, bm->w, bm->h, bm->advance, bm->left_bearing, bm->x0, bm->y0, bm->x1, bm->y1, bm->index };
+    entry->glyph = Glyph{ texture, x,      y,      bm->w,  bm->h,     bm->advance, bm->left_bearing,
+                          bm->x0,  bm->y0, bm->x1, bm->y1, bm->index, page };
     uint32_t bucket = glyph_bucket((uint32_t)(bm->key >> 32), (uint32_t)bm->key);
     entry->next = cache->buckets[bucket];
     cache->buckets[bucket] = entry;
@@ -216,31 +255,74 @@ void glyph_page_clear(SDL_Texture *texture, int32_t w, int32_t h)
     }
 }
 
+// A dropped page's texture for a new page of w x h, or NULL (destroyed when of another size).
+static SDL_Texture *reusable(SDL_Texture *texture, int32_t w, int32_t h)
+{
+    int tw = 0, th = 0;
+    if (texture && (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) < 0 || tw != w || th != h)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+static int64_t page_bytes(const GlyphCache *cache)
+{
+    return (int64_t)cache->page_w * cache->page_h * 4 + (int64_t)sizeof(GlyphAtlasPage);
+}
+
+// NULL when out of memory, or when the budget has no room for another page.
 static GlyphAtlasPage *new_page(GlyphCache *cache)
 {
-    GlyphAtlasPage *page = (GlyphAtlasPage *)SDL_calloc(1, sizeof(GlyphAtlasPage));
-    AtlasSkylineSegment *first = (AtlasSkylineSegment *)SDL_malloc(sizeof(AtlasSkylineSegment));
+    int64_t bytes = page_bytes(cache);
+    SDL_Texture *reused = nullptr;
+    bool room = glyph_budget_make_room(cache->budget, bytes, &reused);
+    reused = reusable(reused, cache->page_w, cache->page_h);
+    GlyphAtlasPage *page = room ? (GlyphAtlasPage *)SDL_calloc(1, sizeof(GlyphAtlasPage)) : nullptr;
+    AtlasSkylineSegment *first = page ? (AtlasSkylineSegment *)SDL_malloc(sizeof(AtlasSkylineSegment)) : nullptr;
     if (!page || !first) {
         SDL_free(page);
-        SDL_free(first);
+        if (reused) {
+            SDL_DestroyTexture(reused);
+        }
         return nullptr;
     }
     *first = AtlasSkylineSegment{ 0, 0, (uint32_t)cache->page_w, nullptr };
     page->skyline = first;
-    if (cache->renderer) {
+    page->texture = reused;
+    if (cache->renderer && !page->texture) {
         page->texture = SDL_CreateTexture(cache->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                           cache->page_w, cache->page_h);
     }
     if (page->texture) {
         SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
-        // A new texture's contents are undefined on some back ends; the empty borders
-        // around each glyph must be transparent for filtered scaling.
+        // A new texture's contents are undefined on some back ends, and a reused one holds its
+        // old glyphs; the empty borders around each glyph must be transparent for filtered scaling.
         glyph_page_clear(page->texture, cache->page_w, cache->page_h);
     }
     page->next = cache->pages;
+    page->cache = cache;
+    page->bytes = bytes;
     cache->pages = page;
     cache->page_count++;
+    glyph_budget_add_page(cache->budget, page);
+    glyph_page_mark_drawn(page);
     return page;
+}
+
+// Whether a cw x ch cell could be placed now: a page has room for it, or one can be made.
+static bool atlas_has_room(GlyphCache *cache, uint32_t cw, uint32_t ch)
+{
+    if (glyph_budget_has_room(cache->budget, page_bytes(cache))) {
+        return true;
+    }
+    AtlasSpot spot;
+    for (GlyphAtlasPage *page = cache->pages; page; page = page->next) {
+        if (find_spot(cache, page, cw, ch, &spot)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool glyph_cache_reserve_page(GlyphCache *cache)
@@ -253,7 +335,13 @@ int glyph_atlas_place(GlyphCache *cache, const GlyphBitmap *bm)
     // Every glyph keeps a 1-pixel empty border so that filtering never picks up a neighbour.
     uint64_t cw = (uint64_t)bm->w + 2, ch = (uint64_t)bm->h + 2;
     if (cw > (uint64_t)cache->page_w || ch > (uint64_t)cache->page_h) {
-        return record_glyph(cache, bm, nullptr, 0, 0);
+        // Kept on the newest page, without image, so that it goes when that page goes.
+        GlyphAtlasPage *page = cache->pages ? cache->pages : new_page(cache);
+        if (!page) {
+            return 0;
+        }
+        glyph_page_mark_drawn(page);
+        return record_glyph(cache, bm, page, nullptr, 0, 0);
     }
     for (int attempt = 0; attempt < 2; attempt++) {
         for (GlyphAtlasPage *page = cache->pages; page; page = page->next) {
@@ -264,8 +352,9 @@ int glyph_atlas_place(GlyphCache *cache, const GlyphBitmap *bm)
             if (!take_spot(page, &spot, (uint32_t)cw, (uint32_t)ch)) {
                 return 0;
             }
+            glyph_page_mark_drawn(page); // the room for its record is not to be made by dropping it
             int32_t x = (int32_t)spot.x + 1, y = (int32_t)spot.y + 1;
-            if (!record_glyph(cache, bm, page->texture, x, y)) {
+            if (!record_glyph(cache, bm, page, page->texture, x, y)) {
                 return 0;
             }
             if (page->texture && bm->pixels && bm->w > 0 && bm->h > 0) {
@@ -308,28 +397,51 @@ static void warn_too_costly(Font *font, uint32_t codepoint, uint32_t pixel_size)
              font->path, codepoint, pixel_size);
 }
 
+enum GlyphCoverage
+{
+    COVERAGE_DRAWN,
+    COVERAGE_EMPTY, // refused: drawing it is unsafe or too costly
+    COVERAGE_WAITS, // the frame's budget of work has no room for it
+    COVERAGE_FAILED // out of memory
+};
+
 // The library's glyph bitmap renderer (stbtt_MakeGlyphBitmap), checked first: the outline is
-// gathered once, and rasterised only when that is safe and stays within the bound of work.
-// Otherwise the coverage is left empty and the check's answer says why.
-static FontRasterCheck render_coverage(Font *font, uint32_t index, float scale, int ix0, int iy0, int w, int h,
-                                       uint8_t *coverage)
+// gathered once, and rasterised into *coverage (w * h bytes, the caller frees it) only when that
+// is safe, stays within the bound of work and the frame's budget has room. The work done is
+// counted in the budget.
+static GlyphCoverage render_coverage(Font *font, uint32_t codepoint, uint32_t pixel_size, uint32_t index, float scale,
+                                     int ix0, int iy0, int w, int h, uint8_t **coverage)
 {
     stbtt_vertex *vertices = nullptr;
     int count = stbtt_GetGlyphShape(&font->info, (int)index, &vertices);
-    FontRasterCheck check = font_check_raster(vertices, count, scale, ix0, iy0, w, h);
+    int64_t work = 0;
+    FontRasterCheck check = font_check_raster(vertices, count, scale, ix0, iy0, w, h, &work);
+    GlyphCoverage result = COVERAGE_EMPTY;
     if (check == FONT_RASTER_OK) {
-        stbtt__bitmap bitmap{ w, h, w, coverage };
-        stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.0f, 0.0f, ix0, iy0, 1, font->info.userdata);
-    } else {
-        SDL_memset(coverage, 0, (size_t)w * (size_t)h);
+        work += (int64_t)w * h / 4; // the pixels summed, converted and uploaded
+        if (!glyph_budget_allows(font->cache->budget, work)) {
+            result = COVERAGE_WAITS;
+        } else if (!(*coverage = (uint8_t *)SDL_malloc((size_t)w * (size_t)h))) {
+            result = COVERAGE_FAILED;
+        } else {
+            stbtt__bitmap bitmap{ w, h, w, *coverage };
+            stbtt_Rasterize(&bitmap, 0.35f, vertices, count, scale, scale, 0.0f, 0.0f, ix0, iy0, 1,
+                            font->info.userdata);
+            result = COVERAGE_DRAWN;
+        }
+    } else if (check == FONT_RASTER_TOO_COSTLY) {
+        warn_too_costly(font, codepoint, pixel_size);
+    }
+    if (result != COVERAGE_WAITS) {
+        glyph_budget_spend(font->cache->budget, work, result == COVERAGE_DRAWN);
     }
     stbtt_FreeShape(&font->info, vertices);
-    return check;
+    return result;
 }
 
-// Renders one glyph into bm; false when it must be skipped (missing from the font, or out of
-// memory). A glyph whose outline fails its check, or would take too much work to draw, keeps
-// its advance and draws nothing.
+// Renders one glyph into bm; false when it must be skipped (missing from the font, out of
+// memory, or waiting for a frame whose budget of work has room). A glyph whose outline fails its
+// check, or would take too much work to draw, keeps its advance and draws nothing.
 static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, float scale, GlyphBitmap *bm)
 {
     uint32_t index = font_check_glyph_index(&font->tables, codepoint);
@@ -344,7 +456,10 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
     bm->advance = (float)advance * scale;
     bm->left_bearing = (float)bearing * scale;
     bool too_costly = false;
-    if (!font_check_outline(&font->tables, index, &too_costly)) {
+    int64_t outline_work = 0;
+    bool outline_ok = font_check_outline(&font->tables, index, &too_costly, &outline_work);
+    glyph_budget_spend(font->cache->budget, GLYPH_WORK_EACH + outline_work, false);
+    if (!outline_ok) {
         if (too_costly) {
             warn_too_costly(font, codepoint, pixel_size);
         }
@@ -365,31 +480,31 @@ static bool rasterize_one(Font *font, uint32_t codepoint, uint32_t pixel_size, f
     if (w + 2 > font->cache->page_w || h + 2 > font->cache->page_h) {
         return true; // recorded without image: no use rendering what no page can hold
     }
-    size_t area = (size_t)w * (size_t)h;
-    uint8_t *coverage = (uint8_t *)SDL_malloc(area);
-    bm->pixels = (uint32_t *)SDL_malloc(area * 4);
-    if (!coverage || !bm->pixels) {
-        SDL_free(coverage);
-        SDL_free(bm->pixels);
-        bm->pixels = nullptr;
+    if (!atlas_has_room(font->cache, (uint32_t)w + 2, (uint32_t)h + 2)) {
+        // The pages drawn lately fill the budget's limit: made once one of them can go.
+        glyph_budget_stop(font->cache->budget);
         return false;
     }
-    FontRasterCheck check = render_coverage(font, index, scale, ix0, iy0, (int)w, (int)h, coverage);
-    if (check != FONT_RASTER_OK) {
-        if (check == FONT_RASTER_TOO_COSTLY) {
-            warn_too_costly(font, codepoint, pixel_size);
-        }
-        SDL_free(coverage);
-        SDL_free(bm->pixels);
-        bm->pixels = nullptr;
+    uint8_t *coverage = nullptr;
+    switch (render_coverage(font, codepoint, pixel_size, index, scale, ix0, iy0, (int)w, (int)h, &coverage)) {
+    case COVERAGE_WAITS:
+    case COVERAGE_FAILED:
+        return false;
+    case COVERAGE_EMPTY:
         bm->w = bm->h = 0;
         return true;
+    case COVERAGE_DRAWN:
+        break;
     }
-    for (size_t i = 0; i < area; i++) {
-        bm->pixels[i] = (uint32_t)coverage[i] << 24 | 0xFFFFFFu;
+    size_t area = (size_t)w * (size_t)h;
+    bm->pixels = (uint32_t *)SDL_malloc(area * 4);
+    if (bm->pixels) {
+        for (size_t i = 0; i < area; i++) {
+            bm->pixels[i] = (uint32_t)coverage[i] << 24 | 0xFFFFFFu;
+        }
     }
     SDL_free(coverage);
-    return true;
+    return bm->pixels != nullptr;
 }
 
 void glyph_rasterize_locked(Font *font, uint32_t pixel_size, const uint32_t *codepoints, int count)
@@ -403,7 +518,7 @@ void glyph_rasterize_locked(Font *font, uint32_t pixel_size, const uint32_t *cod
     }
     float scale = font_scale_for_pixel_size(font, (float)pixel_size);
     int n = 0;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count && glyph_budget_has_work(font->cache->budget); i++) {
         uint32_t cp = codepoints[i];
         if (cp == 0 || glyph_cache_find_locked(font->cache, cp, pixel_size)) {
             continue;
@@ -448,8 +563,27 @@ const Glyph *glyph_cache_get(Font *font, uint32_t codepoint, uint32_t pixel_size
         glyph_rasterize_locked(font, pixel_size, &codepoint, 1);
         glyph = glyph_cache_find_locked(font->cache, codepoint, pixel_size);
     }
+    if (glyph) {
+        glyph_page_mark_drawn(glyph->page);
+    }
     unlock(font);
     return glyph;
+}
+
+bool glyph_stand_in_locked(Font *font, uint32_t codepoint, uint32_t pixel_size, Glyph *out)
+{
+    uint32_t index = codepoint ? font_check_glyph_index(&font->tables, codepoint) : 0;
+    if (index == 0 || !size_in_range(pixel_size)) {
+        return false;
+    }
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&font->info, (int)index, &advance, &bearing);
+    float scale = font_scale_for_pixel_size(font, (float)pixel_size);
+    *out = Glyph{};
+    out->advance = (float)advance * scale;
+    out->left_bearing = (float)bearing * scale;
+    out->index = index;
+    return true;
 }
 
 // --- kerning and measuring -----------------------------------------------------------------

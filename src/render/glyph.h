@@ -1,13 +1,17 @@
 // glyph.h - each font's glyph cache: glyph images rendered once per (code point, pixel size),
 // packed with a skyline packer into atlas pages (textures of at most 1024 x 1024), kerning and
 // text measuring. Functions that take a Font lock its lock (the registry's) themselves; the
-// ones marked "_locked" expect the caller to hold it.
+// ones marked "_locked" expect the caller to hold it. A registry's fonts share a GlyphBudget
+// (glyph_budget.h): the work a frame may spend making glyphs, and the memory of their pages.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
 #include "render/font.h"
+
+struct GlyphAtlasPage;
+struct GlyphBudget;
 
 constexpr int GLYPH_CACHE_BUCKETS = 32;
 constexpr int GLYPH_KERN_SLOT_BITS = 14; // direct-mapped cache of pair kerning, in font units
@@ -24,6 +28,7 @@ struct Glyph
     float left_bearing;   // hmtx left side bearing times the scale
     float x0, y0, x1, y1; // image box from the pen on the baseline, y down (whole pixels)
     uint32_t index;       // the font's glyph index, for kerning
+    GlyphAtlasPage *page; // the page it is recorded on, and goes with; NULL for a stand-in
 };
 
 struct GlyphCacheEntry
@@ -51,16 +56,23 @@ struct AtlasSkylineSegment
     AtlasSkylineSegment *next;
 };
 
+// A page holds the glyphs placed on it and those too large for any page recorded beside them;
+// dropping it forgets them all.
 struct GlyphAtlasPage
 {
     SDL_Texture *texture;         // ARGB8888, static, alpha-blended; NULL when it could not be made
     AtlasSkylineSegment *skyline; // left to right
     GlyphAtlasPage *next;
+    GlyphCache *cache;           // its owner
+    GlyphAtlasPage *budget_next; // every page of the budget's fonts
+    uint64_t drawn_frame;        // the budget's frame when a glyph of it was last drawn or placed
+    int64_t bytes;               // the texture and the glyphs' records
 };
 
 struct GlyphCache
 {
     SDL_Renderer *renderer;
+    GlyphBudget *budget; // shared with the registry's other fonts; NULL: no limit
     int32_t page_w, page_h;
     int32_t page_count;
     GlyphAtlasPage *pages; // newest first
@@ -75,16 +87,28 @@ GlyphCache *glyph_cache_create(SDL_Renderer *renderer, int32_t page_w, int32_t p
 void glyph_cache_destroy(GlyphCache *cache);
 
 // Render thread only: renders every listed code point the cache lacks at the pixel size and
-// places it in the atlas. Code points the font lacks are skipped (and tried again next time).
+// places it in the atlas. Code points the font lacks are skipped (and tried again next time),
+// and so are those the frame's work budget has no room for (made in a later frame).
 void glyph_rasterize(Font *font, uint32_t pixel_size, const uint32_t *codepoints, int count);
 void glyph_rasterize_locked(Font *font, uint32_t pixel_size, const uint32_t *codepoints, int count);
 
-// Render thread only: the glyph, rasterised on a miss; NULL for code point 0, one the font
-// lacks, a size out of range, or when placing failed.
+// Render thread only: the glyph, rasterised on a miss and its page marked as drawn in this
+// frame; NULL for code point 0, one the font lacks, a size out of range, when the frame's work
+// budget is spent or when placing failed.
 const Glyph *glyph_cache_get(Font *font, uint32_t codepoint, uint32_t pixel_size);
 
 // Look-up only, never rasterises. Caller holds the font's lock.
 const Glyph *glyph_cache_find_locked(const GlyphCache *cache, uint32_t codepoint, uint32_t pixel_size);
+
+// Render thread only, caller holds the font's lock: a glyph not made yet as it is measured, its
+// advance and index from the font's metrics, without image or page. False (out untouched) when
+// the font lacks the code point.
+bool glyph_stand_in_locked(Font *font, uint32_t codepoint, uint32_t pixel_size, Glyph *out);
+
+// Drops a page with every glyph recorded on it (they are made again when next drawn). Its
+// texture is destroyed, or handed over in *keep when that is non-NULL and still empty.
+// Render thread only; caller holds the font's lock.
+void glyph_cache_drop_page(GlyphCache *cache, GlyphAtlasPage *page, SDL_Texture **keep);
 
 // Render thread only: sets every pixel of a w x h texture to transparent black.
 void glyph_page_clear(SDL_Texture *texture, int32_t w, int32_t h);

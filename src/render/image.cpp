@@ -10,14 +10,24 @@
 #include <cstdlib> // for free: lodepng allocates with the C library
 
 #include "base/file.h"
+#include "base/quit_watch.h"
 
 // The decoder's view of a file. Its position and size are kept here: the decoders ask whether
 // the data has ended once per run-length packet, and PHYSFS_eof answers that with a system call.
 struct ImageReader
 {
     PHYSFS_File *file;
-    PHYSFS_sint64 at, size; // size -1: unknown, PHYSFS_eof answers
+    PHYSFS_sint64 at, size;   // size -1: unknown, PHYSFS_eof answers
+    const SDL_atomic_t *stop; // the caller's flag to end the decode, or NULL
 };
+
+// The decoder asks this (STBI_WORK_STOP, image_decoder.cpp) at every row of blocks and every
+// megabyte of work it does.
+bool image_reader_stopping(void *handle)
+{
+    const ImageReader *r = (const ImageReader *)handle;
+    return quit_watch_requested() || (r && r->stop && SDL_AtomicGet((SDL_atomic_t *)r->stop) != 0);
+}
 
 static int reader_read(void *handle, char *buffer, int size)
 {
@@ -66,41 +76,54 @@ static bool size_within(int w, int h, int max_side, int64_t max_pixels)
     return w > 0 && h > 0 && w <= max_side && h <= max_side && (int64_t)w * h <= max_pixels;
 }
 
-bool image_size_within(int w, int h, int max_side)
+// Opens path and reads its header: its size, and whether it is a high dynamic range image. The
+// reader is left at the file's start, for the caller to close. -1 with the reason set.
+static int read_header(const char *path, ImageReader *reader, int *w, int *h, bool *hdr)
 {
-    return size_within(w, h, max_side, IMAGE_MAX_PIXELS);
+    if (!path) {
+        return SDL_InvalidParamError("path");
+    }
+    PHYSFS_File *file = file_open_read(path);
+    if (!file) {
+        return SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+    }
+    reader->file = file;
+    reader->at = 0;
+    reader->size = PHYSFS_fileLength(file);
+    int channels = 0;
+    if (!stbi_info_from_callbacks(&image_callbacks, reader, w, h, &channels)) {
+        PHYSFS_close(file);
+        return SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+    }
+    reader_rewind(reader);
+    *hdr = stbi_is_hdr_from_callbacks(&image_callbacks, reader) != 0;
+    reader_rewind(reader);
+    return 0;
 }
 
-uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height, bool *too_large)
+// A high dynamic range image decodes to 4 floats a pixel before it is converted: its budget of
+// pixels is the one whose floats take what the budget's 8-bit pixels would.
+static int64_t pixel_budget(int64_t max_pixels, bool hdr)
+{
+    return hdr ? max_pixels / (IMAGE_HDR_BYTES_PER_PIXEL / 4) : max_pixels;
+}
+
+uint8_t *image_load_stoppable(const char *path, int max_side, int64_t max_pixels, const SDL_atomic_t *stop, int *width,
+                              int *height, bool *too_large)
 {
     if (too_large) {
         *too_large = false;
     }
-    if (!path) {
-        SDL_InvalidParamError("path");
-        return nullptr;
-    }
-    PHYSFS_File *file = file_open_read(path);
-    if (!file) {
-        SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-        return nullptr;
-    }
-    ImageReader reader = { file, 0, PHYSFS_fileLength(file) };
     // The header first: nothing is decoded, nor allocated for it, beyond the budget.
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_callbacks(&image_callbacks, &reader, &w, &h, &channels)) {
-        PHYSFS_close(file);
-        SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+    ImageReader reader = { nullptr, 0, 0, stop };
+    int w = 0, h = 0;
+    bool hdr = false;
+    if (read_header(path, &reader, &w, &h, &hdr) < 0) {
         return nullptr;
     }
-    // A high dynamic range image decodes to 4 floats a pixel before it is converted: its
-    // budget of pixels is the one whose floats take what the budget's 8-bit pixels would.
-    reader_rewind(&reader);
-    if (stbi_is_hdr_from_callbacks(&image_callbacks, &reader)) {
-        max_pixels /= IMAGE_HDR_BYTES_PER_PIXEL / 4;
-    }
+    max_pixels = pixel_budget(max_pixels, hdr);
     if (!size_within(w, h, max_side, max_pixels)) {
-        PHYSFS_close(file);
+        PHYSFS_close(reader.file);
         if (width) {
             *width = w;
         }
@@ -113,10 +136,10 @@ uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, i
         SDL_SetError("%s is %d x %d pixels", path, w, h);
         return nullptr;
     }
-    reader_rewind(&reader);
     // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
+    int channels = 0;
     stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, &reader, &w, &h, &channels, 4);
-    PHYSFS_close(file);
+    PHYSFS_close(reader.file);
     if (!decoded || w <= 0 || h <= 0) {
         SDL_SetError("can't decode %s: %s", path, decoded ? "it has no pixels" : stbi_failure_reason());
         stbi_image_free(decoded);
@@ -138,6 +161,11 @@ uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, i
     return pixels;
 }
 
+uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height, bool *too_large)
+{
+    return image_load_stoppable(path, max_side, max_pixels, nullptr, width, height, too_large);
+}
+
 uint8_t *image_load(const char *path, int *width, int *height)
 {
     return image_load_budget(path, INT32_MAX, IMAGE_MAX_PIXELS, width, height, nullptr);
@@ -148,29 +176,30 @@ uint8_t *image_load_within(const char *path, int max_side, int *width, int *heig
     return image_load_budget(path, max_side, IMAGE_MAX_PIXELS, width, height, too_large);
 }
 
-int image_query_size(const char *path, int *width, int *height)
+int image_query_within(const char *path, int max_side, int *width, int *height, bool *too_large)
 {
-    if (!path) {
-        return SDL_InvalidParamError("path");
+    ImageReader reader = { nullptr, 0, 0, nullptr };
+    int w = 0, h = 0;
+    bool hdr = false;
+    if (read_header(path, &reader, &w, &h, &hdr) < 0) {
+        return -1;
     }
-    PHYSFS_File *file = file_open_read(path);
-    if (!file) {
-        return SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-    }
-    ImageReader reader = { file, 0, PHYSFS_fileLength(file) };
-    int w = 0, h = 0, channels = 0;
-    int ok = stbi_info_from_callbacks(&image_callbacks, &reader, &w, &h, &channels);
-    PHYSFS_close(file);
-    if (!ok) {
-        return SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
-    }
+    PHYSFS_close(reader.file);
     if (width) {
         *width = w;
     }
     if (height) {
         *height = h;
     }
+    if (too_large) {
+        *too_large = !size_within(w, h, max_side, pixel_budget(IMAGE_MAX_PIXELS, hdr));
+    }
     return 0;
+}
+
+int image_query_size(const char *path, int *width, int *height)
+{
+    return image_query_within(path, INT32_MAX, width, height, nullptr);
 }
 
 void image_free(void *block)

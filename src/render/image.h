@@ -1,7 +1,15 @@
 // image.h - pictures in and out: image files decoded through the virtual file system into
 // 8-bit RGBA pixels, and RGBA pixels encoded as PNG files. Blocks are allocated with SDL's
 // allocator and freed with image_free. No shared state: any thread.
+//
+// What a decode may cost is bounded by what it makes: the patched decoder counts its work (the
+// blocks of a JPEG's scans, a GIF's codes and the steps along their chains) against a budget
+// that grows with the image's pixels, a PNG's data inflate to its rows and no more, and a file
+// that asks more is refused. A decode also stops, failing, as soon as a quit is asked for
+// (quit_watch_requested), so no image holds a quit.
 #pragma once
+
+#include <SDL_atomic.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,15 +30,19 @@ constexpr int64_t IMAGE_HDR_BYTES_PER_PIXEL = 16;
 // on success. NULL when the file can't be opened, its header read or it decoded, or memory runs out.
 uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height,
                            bool *too_large);
+// image_load_budget that its caller may end early: it fails as soon as *stop is non-zero.
+uint8_t *image_load_stoppable(const char *path, int max_side, int64_t max_pixels, const SDL_atomic_t *stop, int *width,
+                              int *height, bool *too_large);
 // image_load_budget with no limit per side and IMAGE_MAX_PIXELS.
 uint8_t *image_load(const char *path, int *width, int *height);
 // image_load_budget with IMAGE_MAX_PIXELS, for pictures the renderer is to hold.
 uint8_t *image_load_within(const char *path, int max_side, int *width, int *height, bool *too_large);
-// True when an image of w x h passes image_load_within's limits.
-bool image_size_within(int w, int h, int max_side);
 
 // Reads only the image's header; -1 when the file can't be opened or isn't an image.
 int image_query_size(const char *path, int *width, int *height);
+// image_query_size that also tells (*too_large, optional) whether image_load_within would refuse
+// the image for its size, a .hdr image's smaller budget included.
+int image_query_within(const char *path, int max_side, int *width, int *height, bool *too_large);
 
 // Frees a pixel block or a PNG block; NULL is ignored.
 void image_free(void *block);

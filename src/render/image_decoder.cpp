@@ -1,7 +1,13 @@
 // image_decoder.cpp - stb_image itself, compiled from the patched copy tools/setup.sh
-// prepares from Debian's source (it mends faults in the PNM and HDR readers), so that the
-// sanitizer and fuzz builds instrument the decoder along with the engine.
+// prepares from Debian's source (it mends faults in the readers and bounds each decoder's work
+// by the pixels it makes), so that the sanitizer and fuzz builds instrument the decoder along
+// with the engine.
 #include <SDL.h>
+
+// The patched decoder asks whether to stop at every row of blocks and megabyte of work: the
+// reader (image.cpp) answers, for a quit or for the caller's own flag.
+bool image_reader_stopping(void *handle);
+#define STBI_WORK_STOP(user) image_reader_stopping(user)
 
 // Pixel blocks are SDL allocations, so image_load hands the decoder's own block to its caller
 // (image_free) instead of copying it.

@@ -274,7 +274,7 @@ static void exec_unload_texture(RenderExec *exec)
         return;
     }
     TextureCacheEntry *entry = texture_cache_lookup(exec->ctx, name);
-    if (entry && entry->texture) {
+    if (entry && (entry->texture || entry->decoding)) {
         texture_cache_set(exec->ctx, entry, nullptr, 0);
     }
 }

@@ -10,6 +10,8 @@
 #include "render/font.h"
 #include "render/glyph.h"
 #include "render/image.h"
+#include "render/image_loader.h"
+#include "render/missing_paths.h"
 #include "render/render_commands.h"
 #include "render/texture_cache.h"
 #include "render/window_title.h"
@@ -496,6 +498,9 @@ void render_context_destroy(RenderContext *ctx)
     window_title_discard();
     sprite_batch_free(&ctx->sprite_batch);
     font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
+    // The loader's results name the texture cache's entries: it ends first.
+    image_loader_destroy(ctx->image_loader);
+    missing_paths_destroy(ctx->missing_paths);
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);
     if (ctx->placeholder) {

@@ -7,7 +7,8 @@
 // reads sizes only through render_sizes_get (one locked snapshot with a change counter), the
 // scale percentage through render_scale_percentage_get, the texture cache only through
 // texture_size_get, and writes the focus flag; the texture cache and the font registry share
-// cache_lock.
+// cache_lock. The image loader's thread decodes files into pixels it hands back to the render
+// thread (image_loader.h), and touches nothing else of the context.
 #pragma once
 
 #include <SDL.h>
@@ -16,10 +17,13 @@
 
 #include "base/cmdbuf.h"
 #include "base/fps_counter.h"
+#include "render/frame_budget.h"
 #include "render/sprite_batch.h"
 
 struct TextureCacheEntry;
 struct CursorCacheEntry;
+struct ImageLoader;
+struct MissingPaths;
 struct FontRegistry; // built by the font module, which fills RenderContext::fonts
 
 constexpr int32_t RENDER_LOGICAL_LONG_SIDE = 1280;
@@ -69,6 +73,9 @@ struct RenderContext
     CursorCacheEntry **cursor_cache;   // render thread only; 16 buckets, made on first use
     TextureCacheEntry **texture_cache; // 256 buckets; see texture_cache.h for who may touch what
     TextureCacheEntry *last_loaded;    // the entry texture_load found last (render thread)
+    MissingPaths *missing_paths;       // image paths without a file (render thread); made on first use
+    ImageLoader *image_loader;         // decodes images too costly for a frame; made on first use
+    FrameBudget decode_budget;         // what this frame has decoded on the render thread
     FontRegistry *fonts;               // the font module's registry, under cache_lock
     SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 

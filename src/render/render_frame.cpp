@@ -7,6 +7,7 @@
 
 #include "base/event_batch.h"
 #include "base/frame_sync.h"
+#include "render/font.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
 #include "render/texture_cache.h"
@@ -95,7 +96,9 @@ void render_frame(RenderContext *ctx)
         return;
     }
     ctx->frame_count++;
+    font_registry_frame_begin(ctx->fonts);
     events_collect(ctx);
+    texture_cache_take_decoded(ctx);
     window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);
     SDL_SetRenderTarget(ctx->renderer, nullptr);

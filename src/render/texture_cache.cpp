@@ -5,7 +5,11 @@
 
 #include "base/file.h"
 #include "base/log.h"
+#include "base/quit_watch.h"
+#include "render/frame_budget.h"
 #include "render/image.h"
+#include "render/image_loader.h"
+#include "render/missing_paths.h"
 #include "render/render_context.h"
 
 uint8_t path_hash8(const char *key)
@@ -83,6 +87,10 @@ void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture
     if (entry->from_file) {
         ctx->texture_file_bytes -= (int64_t)entry->width * entry->height * 4;
         entry->from_file = 0;
+    }
+    if (entry->decoding) {
+        entry->decoding = 0; // its result, when it comes, is dropped
+        entry->load_serial++;
     }
     SDL_Texture *old = entry->texture;
     entry->texture = texture;
@@ -177,22 +185,54 @@ void texture_cache_trim(RenderContext *ctx)
     }
 }
 
-// Once per path: why its sprites draw the placeholder. Sprites without a path draw "pixel"
-// on purpose, so that name is not reported.
-static void warn_unloadable(TextureCacheEntry *entry, const char *path)
+// Sprites without a path draw "pixel" on purpose: that name is not reported.
+static void warn_once(int32_t *warned, const char *format, const char *path)
 {
     static uint32_t load_warnings;
-    if (entry->load_warned || SDL_strcmp(path, "pixel") == 0) {
+    if (*warned || SDL_strcmp(path, "pixel") == 0) {
         return;
     }
-    entry->load_warned = 1;
-    log_ratelimited(&load_warnings, "Engine", LOG_WARN,
-                    file_exists(path) ? "Image '%s' can't be decoded: sprites with this path draw the placeholder"
-                                      : "Image '%s' not found: sprites with this path draw the placeholder",
-                    path);
+    *warned = 1;
+    log_ratelimited(&load_warnings, "Engine", LOG_WARN, format, path);
 }
 
-// True when the file is as it was when it last failed to decode.
+// Whether path names a regular file, and its size in *bytes. A path with nothing there, or
+// with something no reader opens (a directory, a FIFO), is remembered, named once in the log,
+// and looked for again only once in TEXTURE_MISSING_RECHECK_FRAMES frames: thousands of sprites
+// of it cost a look-up in memory each, not a search of the virtual file system.
+static bool file_present(RenderContext *ctx, const char *path, int64_t *bytes)
+{
+    if (!ctx->missing_paths) {
+        ctx->missing_paths = missing_paths_create();
+    }
+    MissingPath *known = missing_paths_find(ctx->missing_paths, path);
+    if (known && ctx->frame_count < known->checked_frame + TEXTURE_MISSING_RECHECK_FRAMES) {
+        return false;
+    }
+    FileKind kind = file_kind(path, bytes);
+    if (kind == FILE_KIND_REGULAR) {
+        if (known) {
+            missing_paths_forget(ctx->missing_paths, known);
+        }
+        return true;
+    }
+    int32_t warned = known && known->kind == kind;
+    if (!known) {
+        known = missing_paths_add(ctx->missing_paths, path);
+    }
+    if (known) {
+        known->kind = kind;
+        known->checked_frame = ctx->frame_count;
+    }
+    warn_once(&warned,
+              kind == FILE_KIND_MISSING
+                  ? "Image '%s' not found: sprites with this path draw the placeholder"
+                  : "Image '%s' is not a regular file: sprites with this path draw the placeholder",
+              path);
+    return false;
+}
+
+// True when the file is as it was when it was last refused (its header, its size, its decode).
 static bool still_undecodable(const TextureCacheEntry *entry, const char *path)
 {
     int64_t size = 0, mtime = 0;
@@ -200,88 +240,187 @@ static bool still_undecodable(const TextureCacheEntry *entry, const char *path)
            mtime == entry->failed_mtime;
 }
 
+// A refusal that comes from the file itself is remembered until the file changes (decoding may
+// have taken long before it failed): regular says whether the path held a regular file then, of
+// size and mtime.
+static void refuse_until_changed(TextureCacheEntry *entry, bool regular, int64_t size, int64_t mtime)
+{
+    entry->decode_failed = regular;
+    entry->failed_size = size;
+    entry->failed_mtime = mtime;
+}
+
+static void warn_too_large(RenderContext *ctx, TextureCacheEntry *entry, const char *path, int w, int h)
+{
+    static uint32_t size_warnings;
+    if (!entry->size_refused) {
+        entry->size_refused = 1;
+        log_ratelimited(&size_warnings, "Render", LOG_WARN,
+                        "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
+                        "%lld pixels in all (a .hdr image a quarter of that)",
+                        path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+    }
+}
+
+// The texture for what a decode gave (pixels, which it frees), or NULL when it gave none.
+static SDL_Texture *texture_from_decoded(RenderContext *ctx, TextureCacheEntry *entry, const ImageLoadResult *r,
+                                         uint8_t *pixels)
+{
+    if (r->too_large) {
+        warn_too_large(ctx, entry, r->path, r->width, r->height);
+        refuse_until_changed(entry, r->regular, r->size, r->mtime);
+        return nullptr;
+    }
+    if (!pixels) {
+        if (!r->stopped) {
+            refuse_until_changed(entry, r->regular, r->size, r->mtime);
+            warn_once(&entry->load_warned, "Image '%s' can't be decoded: sprites with this path draw the placeholder",
+                      r->path);
+        }
+        return nullptr;
+    }
+    entry->decode_failed = 0;
+    SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, r->width, r->height);
+    image_free(pixels);
+    return texture;
+}
+
+// Hands a decode to the image loader: its texture's bytes are kept for it meanwhile, and the
+// sprites of its path draw nothing until texture_cache_take_decoded takes it in. False when the
+// loader can't take it now (the next frame asks again).
+static bool decode_later(RenderContext *ctx, TextureCacheEntry *entry, const char *path, int w, int h)
+{
+    if (!ctx->image_loader) {
+        ctx->image_loader = image_loader_create();
+    }
+    if (image_loader_queue(ctx->image_loader, path, ctx->max_texture_size, entry, entry->load_serial + 1) < 0) {
+        return false;
+    }
+    SDL_LockMutex(ctx->cache_lock);
+    entry->decoding = 1;
+    entry->load_serial++;
+    entry->from_file = 1;
+    entry->width = w;
+    entry->height = h;
+    SDL_UnlockMutex(ctx->cache_lock);
+    ctx->texture_file_bytes += (int64_t)w * h * 4;
+    return true;
+}
+
 // The image's size is read from its header before anything is decoded: an image larger than
 // the renderer holds is refused (decoding it could take a gigabyte and seconds, and the
 // software renderer crashes on drawing it scaled), and one the budget can't take is not
-// decoded at all.
-static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *entry, const char *path)
+// decoded at all. What the frame's decoding budget takes is decoded here, the rest on the
+// image loader's thread (entry->decoding set, NULL answered).
+static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *entry, const char *path, int64_t bytes)
 {
-    static uint32_t size_warnings, budget_warnings;
-    int w = 0, h = 0;
-    if (image_query_size(path, &w, &h) < 0) {
-        warn_unloadable(entry, path);
-        return nullptr;
+    static uint32_t budget_warnings;
+    ImageLoadResult r = {}; // what a decode here gives, as the loader would
+    r.path = (char *)path;
+    r.regular = file_size_mtime(path, &r.size, &r.mtime);
+    if (image_query_within(path, ctx->max_texture_size, &r.width, &r.height, &r.too_large) < 0 || r.too_large) {
+        return texture_from_decoded(ctx, entry, &r, nullptr);
     }
-    bool too_large = !image_size_within(w, h, ctx->max_texture_size);
-    if (!too_large && !budget_make_room(ctx, (int64_t)w * h * 4)) {
+    if (!budget_make_room(ctx, (int64_t)r.width * r.height * 4)) {
         entry->refused_frame = ctx->frame_count + 1;
         if (!entry->load_warned) {
             entry->load_warned = 1;
             log_ratelimited(&budget_warnings, "Render", LOG_WARN,
                             "Image '%s' of %d x %d is not drawn in this frame: the images drawn in it already "
                             "take the %lld MB kept for images",
-                            path, w, h, (long long)((budget_bytes(ctx) + overdraft_bytes(ctx)) >> 20));
+                            path, r.width, r.height, (long long)((budget_bytes(ctx) + overdraft_bytes(ctx)) >> 20));
         }
         return nullptr;
     }
-    // Refused from its header here too when it is a .hdr image, whose budget is a quarter.
-    uint8_t *pixels = too_large ? nullptr : image_load_within(path, ctx->max_texture_size, &w, &h, &too_large);
-    if (too_large) {
-        if (!entry->size_refused) {
-            entry->size_refused = 1;
-            log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                            "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
-                            "%lld pixels in all (a .hdr image a quarter of that)",
-                            path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
+    if (!frame_budget_take(&ctx->decode_budget, ctx->frame_count, TEXTURE_DECODE_FRAME_BUDGET,
+                           (int64_t)r.width * r.height + bytes)) {
+        if (!decode_later(ctx, entry, path, r.width, r.height)) {
+            entry->refused_frame = ctx->frame_count + 1;
         }
         return nullptr;
     }
-    if (!pixels) {
-        // Decoding may have taken long before it failed: not again until the file changes.
-        entry->decode_failed = file_size_mtime(path, &entry->failed_size, &entry->failed_mtime);
-        warn_unloadable(entry, path);
-        return nullptr;
-    }
-    entry->decode_failed = 0;
-    SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, w, h);
-    image_free(pixels);
-    return texture;
+    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &r.width, &r.height, &r.too_large);
+    r.stopped = !pixels && quit_watch_requested();
+    return texture_from_decoded(ctx, entry, &r, pixels);
 }
 
 TextureRef texture_load(RenderContext *ctx, const char *path)
 {
     TextureRef placeholder = { 0, ctx ? ctx->placeholder : nullptr, nullptr };
+    if (!ctx || !path) {
+        return placeholder;
+    }
     // Sprites come in runs of one image: the entry found last is checked before the table.
     // Entries live as long as the table, so the pointer can't dangle.
-    TextureCacheEntry *entry = ctx ? ctx->last_loaded : nullptr;
-    if (!entry || !path || SDL_strcmp(entry->name, path) != 0) {
+    TextureCacheEntry *entry = ctx->last_loaded;
+    if (!entry || SDL_strcmp(entry->name, path) != 0) {
+        entry = texture_cache_find(ctx, path);
+        ctx->last_loaded = entry ? entry : ctx->last_loaded;
+    }
+    if (entry) {
+        entry->drawn_frame = ctx->frame_count;
+        if (entry->texture) {
+            return TextureRef{ entry->is_render_target, entry->texture, entry };
+        }
+        if (entry->decoding) {
+            return TextureRef{ 0, nullptr, entry }; // drawn once the loader's decode is taken in
+        }
+        // Refused in this frame (for the budget, or as the file that failed to decode, which is
+        // asked after once a frame rather than once a sprite): not read again until the next.
+        if (entry->refused_frame == ctx->frame_count + 1) {
+            return placeholder;
+        }
+        if (still_undecodable(entry, path)) {
+            entry->refused_frame = ctx->frame_count + 1;
+            return placeholder;
+        }
+    }
+    int64_t bytes = 0;
+    if (!file_present(ctx, path, &bytes)) {
+        return placeholder;
+    }
+    if (!entry) {
         entry = texture_cache_lookup(ctx, path);
         if (!entry) {
             return placeholder;
         }
         ctx->last_loaded = entry;
+        entry->drawn_frame = ctx->frame_count;
     }
-    entry->drawn_frame = ctx->frame_count;
-    if (entry->texture) {
-        return TextureRef{ entry->is_render_target, entry->texture, entry };
+    SDL_Texture *texture = texture_from_file(ctx, entry, path, bytes);
+    if (entry->decoding) {
+        return TextureRef{ 0, nullptr, entry };
     }
-    // Refused in this frame (for the budget, or as the file that failed to decode, which is asked
-    // after once a frame rather than once a sprite): not read again until the next.
-    if (entry->refused_frame == ctx->frame_count + 1) {
-        return placeholder;
-    }
-    if (still_undecodable(entry, path)) {
-        entry->refused_frame = ctx->frame_count + 1;
-        return placeholder;
-    }
-    SDL_Texture *texture = texture_from_file(ctx, entry, path);
     texture_cache_set(ctx, entry, texture, 0);
     if (!texture) {
+        entry->refused_frame = ctx->frame_count + 1;
         return placeholder;
     }
     entry->from_file = 1;
     ctx->texture_file_bytes += (int64_t)entry->width * entry->height * 4;
     return TextureRef{ 0, texture, entry };
+}
+
+void texture_cache_take_decoded(RenderContext *ctx)
+{
+    ImageLoadResult *r = ctx ? image_loader_take(ctx->image_loader) : nullptr;
+    while (r) {
+        ImageLoadResult *next = r->next;
+        TextureCacheEntry *entry = (TextureCacheEntry *)r->owner;
+        // An entry unloaded or drawn as a render target meanwhile has given this decode up.
+        if (entry->decoding && entry->load_serial == r->serial) {
+            entry->decoding = 0;
+            SDL_Texture *texture = texture_from_decoded(ctx, entry, r, r->pixels);
+            r->pixels = nullptr;
+            texture_cache_set(ctx, entry, texture, 0); // gives back the bytes kept for it
+            if (texture) {
+                entry->from_file = 1;
+                ctx->texture_file_bytes += (int64_t)entry->width * entry->height * 4;
+            }
+        }
+        image_loader_free_result(r);
+        r = next;
+    }
 }
 
 int texture_size_get(RenderContext *ctx, const char *path, int *width, int *height)
@@ -301,7 +440,8 @@ int texture_size_get(RenderContext *ctx, const char *path, int *width, int *heig
     SDL_UnlockMutex(ctx->cache_lock);
     // Not loaded yet: the file's header tells the size the render thread will load, unless
     // that is too large to load.
-    if (!known && (image_query_size(path, &w, &h) < 0 || !image_size_within(w, h, ctx->max_texture_size))) {
+    bool too_large = false;
+    if (!known && (image_query_within(path, ctx->max_texture_size, &w, &h, &too_large) < 0 || too_large)) {
         w = h = RENDER_PLACEHOLDER_SIZE;
     }
     if (width) {

@@ -12,6 +12,13 @@
 // images are no longer drawn (texture_cache_trim).
 // Render targets and pixel arrays hold what only the game can draw again: they are not counted.
 //
+// An image is decoded on the render thread while the frame's decoding budget lasts
+// (TEXTURE_DECODE_FRAME_BUDGET), so ordinary sprites are drawn in the frame that first draws
+// them; a larger one, or one past that budget, is decoded on the image loader's thread while the
+// window goes on presenting, its sprites drawing nothing until it is taken in at the start of a
+// later frame (texture_cache_take_decoded). Its bytes count in the budget from when it is asked.
+// A path with no regular file makes no entry: it is remembered apart (missing_paths.h).
+//
 // Textures are made and destroyed on the render thread only. The render thread changes the
 // texture table (new entries, texture pointers, sizes) while holding ctx->cache_lock and may
 // read it without the lock, being its only writer; other threads read it only through
@@ -36,12 +43,15 @@ struct TextureCacheEntry
     int32_t from_file;      // the texture was decoded from the image file: counted in the budget
     uint64_t drawn_frame;   // the render context's frame_count when texture_load last gave it out
     uint64_t refused_frame; // 1 + the frame in which the file was last refused (budget, or failed decode); 0: never
-    int32_t decode_failed;  // the file failed to decode as it was then (size and time below)
+    int32_t decode_failed;  // the file was refused (header, size or decode) as it was then (size and time below)
     int64_t failed_size, failed_mtime;
+    int32_t decoding;     // the image loader is decoding the file for this entry
+    uint32_t load_serial; // names that decode; changed when the entry gives it up
     TextureCacheEntry *next;
 };
 
-// What a sprite draws: never a NULL texture (the placeholder stands in); entry NULL for it.
+// What a sprite draws: the placeholder stands in for what can't be drawn (entry NULL); a NULL
+// texture, drawing nothing, while the image is being decoded.
 struct TextureRef
 {
     int32_t is_render_target;
@@ -53,6 +63,13 @@ constexpr int TEXTURE_CACHE_BUCKETS = 256;
 // 1 GB: four images of the largest size a texture may have (IMAGE_MAX_PIXELS), or sixty-four
 // 4096 x 4096 sprite sheets.
 constexpr int64_t TEXTURE_CACHE_BUDGET_BYTES = (int64_t)1024 * 1024 * 1024;
+// What a frame decodes on the render thread, in pixels and file bytes together: a 2048 x 2048
+// image, or many smaller ones. Each decoder's work is bounded by the pixels it makes, so that
+// holds the frame at most about as long as an ordinary image of that size takes.
+constexpr int64_t TEXTURE_DECODE_FRAME_BUDGET = (int64_t)4 * 1024 * 1024;
+// A path without a regular file is looked for again once in this many frames (a second at the
+// display's usual rate): a file put there later is drawn from then on.
+constexpr uint64_t TEXTURE_MISSING_RECHECK_FRAMES = 60;
 
 // The 8-bit path hash h = h * 33 ^ c from 5381: textures and fonts use it whole, cursors its
 // low 4 bits.
@@ -65,11 +82,17 @@ TextureCacheEntry *texture_cache_lookup(RenderContext *ctx, const char *name);
 TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name);
 
 // Render thread. The texture to draw for an image path or a render target's name; a file
-// that can't be loaded (missing, undecodable, too large, or beyond the budget with everything
-// else drawn this frame) gives the placeholder, with one warning per path, and is tried again
-// next time; one that failed to decode, only once its size or modification time changes
-// (a decode can take a second before it fails).
+// that can't be loaded (missing, not a regular file, undecodable, too large, or beyond the
+// budget with everything else drawn this frame) gives the placeholder, with one warning per
+// path. One beyond the budget is tried again next frame; a missing one once in
+// TEXTURE_MISSING_RECHECK_FRAMES frames; one refused for what it holds, only once its size or
+// modification time changes (a decode can take a second before it fails). A NULL texture while
+// the image loader decodes it.
 TextureRef texture_load(RenderContext *ctx, const char *path);
+
+// Render thread, at the start of each frame: makes the textures of the images the loader has
+// decoded since (warning about those it refused), so their sprites draw from this frame on.
+void texture_cache_take_decoded(RenderContext *ctx);
 
 // Render thread: a static, alpha-blended ABGR8888 texture of w x h made from pixels (bytes
 // R, G, B, A, rows top to bottom, no padding); NULL with SDL_GetError() when it can't be made
@@ -80,7 +103,8 @@ SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int
 // drawn neither in this frame nor the one before, least recently drawn first.
 void texture_cache_trim(RenderContext *ctx);
 
-// Render thread: puts a texture (or NULL) into an entry, destroying the one it held.
+// Render thread: puts a texture (or NULL) into an entry, destroying the one it held and giving
+// up a decode under way for it.
 void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture *texture, int32_t is_render_target);
 
 // Any thread: the pixel size of what texture_load would draw for path, without making a

@@ -268,7 +268,8 @@ static mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value)
 }
 
 // FFI::File#load_image(path) -> [pixels, w, h] or nil. The pixels are a String of w x h x 4
-// bytes, RGBA, rows top to bottom. nil when the file can't be read or decoded, or is too large.
+// bytes, RGBA, rows top to bottom. nil when the file can't be read or decoded, or is too large,
+// or a quit stopped its decode (the decoder's work is bounded by the pixels: image.h).
 static mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value)
 {
     static uint32_t size_warnings;

@@ -52,10 +52,12 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
         { "a PNG taller than any texture", "sprites/tall.png", { { "sprites/tall.png", png_of(24, 32769) } }, {},
           { "Image 'sprites/tall.png' of 24 x 32769 is not drawn", "sprite sprites/tall.png: [256, 256]" } },
         { "a FIFO named like a sprite", "sprites/x.png", {}, { "sprites/x.png" },
-          { "sprite sprites/x.png: [256, 256]" } },
+          { "sprite sprites/x.png: [256, 256]",
+            "Image 'sprites/x.png' is not a regular file: sprites with this path draw the placeholder" } },
         { "a FIFO named like a sound", "sounds/x.ogg", {}, { "sounds/x.ogg" }, { "sound sounds/x.ogg: refused" } },
         { "a directory named like a sprite", "sprites/dir.png", { { "sprites/dir.png/inside.png", png_of(4, 4) } },
-          {}, { "sprite sprites/dir.png: [256, 256]" } },
+          {}, { "sprite sprites/dir.png: [256, 256]",
+                "Image 'sprites/dir.png' is not a regular file: sprites with this path draw the placeholder" } },
         { "a directory named like a sound", "sounds/dir.wav", { { "sounds/dir.wav/inside.wav", "" } }, {},
           { "sound sounds/dir.wav: refused" } },
         // 19 bytes of 16-bit PGM header: the decoder read far past its buffer.
@@ -73,13 +75,22 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
           {}, { "Image 'sprites/no_scan.jpg' can't be decoded: sprites with this path draw the placeholder",
                 "load_image sprites/no_scan.jpg: nil" } },
         // 22 KB of 2,000 progressive scans of an 8192 x 8192 image held the render thread for
-        // minutes, and 11 KB of 1,000 scans of a 4096 x 4096 one held the tick that loaded it.
+        // minutes, and 11 KB of 1,000 scans of a 4096 x 4096 one held the tick that loaded it. As
+        // sprites they decode off the frame, refused after a second or so, which may come after
+        // the quit (costly_images_test.cpp follows such decodes).
         { "JPEGs of thousands of one-byte scans", "sprites/scans8192.jpg\nsprites/scans4096.jpg",
           { { "sprites/scans8192.jpg", forge::jpeg_scans(8192, 8192, true, 2000) },
             { "sprites/scans4096.jpg", forge::jpeg_scans(4096, 4096, true, 1000) } },
-          {}, { "Image 'sprites/scans8192.jpg' can't be decoded: sprites with this path draw the placeholder",
-                "Image 'sprites/scans4096.jpg' can't be decoded: sprites with this path draw the placeholder",
-                "load_image sprites/scans4096.jpg: nil" } },
+          {}, { "load_image sprites/scans4096.jpg: nil" } },
+        // A 1 MB 1 x 1 GIF whose codes name ever longer chains, followed to their ends after the
+        // one pixel was drawn (9 s as a sprite, as long again in load_image), and a 2.6 MB 1 x 1
+        // PNG whose data inflate to 2,600 MB (2.6 GB, and 20 s, each).
+        { "a GIF of long code chains and a PNG of gigabytes of data", "sprites/chains.gif\nsprites/inflates.png",
+          { { "sprites/chains.gif", forge::gif_chains(1000000) },
+            { "sprites/inflates.png", forge::png_inflating(1, 1, (uint64_t)2600 << 20) } },
+          {}, { "load_image sprites/chains.gif: 1 colours",
+                "Image 'sprites/inflates.png' can't be decoded: sprites with this path draw the placeholder",
+                "load_image sprites/inflates.png: nil" } },
         // Indices past the colour table were expanded from the decoder's stack: load_image
         // answered 4,064 of 4,096 pixels of stack bytes, different on each call. They are black.
         { "a PNG and a BMP whose indices pass a one-colour table", "sprites/palette.png\nsprites/palette.bmp",
@@ -97,9 +108,11 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
                 "Font 'fonts/refs.ttf': the glyph of U+0041 at ",
                 "Font 'fonts/lines.otf': the glyph of U+0041 at ",
                 "label fonts/far.ttf: [57020, 1000]" } },
-        { "a missing sprite and sound, named once each", "sprites/none.png\nsounds/none.ogg", {}, {},
+        { "a missing sprite, sound and font, named once each", "sprites/none.png\nsounds/none.ogg\nfonts/none.ttf", {},
+          {},
           { "Image 'sprites/none.png' not found: sprites with this path draw the placeholder",
-            "Sound 'sounds/none.ogg' not found: it is not played" } },
+            "Sound 'sounds/none.ogg' not found: it is not played",
+            "Font 'fonts/none.ttf' not found: labels with this font draw in the default font" } },
     };
     for (const Case &c : cases) {
         E2eOptions o;

@@ -220,6 +220,53 @@ TEST_F(PublishTest, AMissingOrBrokenGameFolderOrMetadataFileStopsWithAMessageTha
     EXPECT_FALSE(fs::exists(root / "out/builds")) << "nothing written";
 }
 
+// The package goes into builds/ of the working folder as the engine's writes go into the game's:
+// a builds link, wherever it leads, is refused with nothing written, and a link left where the
+// partial file goes is replaced rather than written through.
+TEST_F(PublishTest, NothingIsWrittenThroughALinkInTheBuildsFolder)
+{
+    fs::path g = game("catch");
+    fs::path builds = root / "out/builds";
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(root / "out/real");
+    struct Case
+    {
+        const char *what;
+        fs::path target;
+    } cases[] = { { "to a folder outside", root / "elsewhere" },
+                  { "to nowhere", root / "missing" },
+                  { "to a folder beside it", root / "out/real" } };
+    for (const Case &c : cases) {
+        fs::create_symlink(c.target, builds);
+        Shell r = publish("--only-package " + sh_word(g.string()));
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out, "tessaroven-publish: " + builds.string() +
+                             " is a link: the package is written only into a builds folder of its own\n")
+            << c.what;
+        fs::remove(builds);
+    }
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    EXPECT_TRUE(fs::is_empty(root / "out/real"));
+    EXPECT_FALSE(fs::exists(root / "missing"));
+
+    write_file(builds, "a file\n");
+    Shell r = publish("--only-package " + sh_word(g.string()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "tessaroven-publish: " + builds.string() + " is not a folder\n");
+    fs::remove(builds);
+
+    fs::create_directories(builds);
+    write_file(root / "victim.txt", "keep\n");
+    fs::create_symlink(root / "victim.txt", builds / ".catch-1.2-linux-amd64.tar.gz.partial");
+    r = publish("--only-package " + sh_word(g.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(e2e_read_file((root / "victim.txt").string()), "keep\n");
+    fs::path archive = builds / "catch-1.2-linux-amd64.tar.gz";
+    EXPECT_FALSE(fs::is_symlink(archive));
+    EXPECT_TRUE(listing(archive.string()).count("catch-1.2-linux-amd64/mygame/app/main.rb"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(builds), fs::directory_iterator{}), 1) << "no partial file is left";
+}
+
 TEST_F(PublishTest, WithoutAGameFolderItPacksTheGameTheEngineBesideItRunsByDefault)
 {
     // The game in the installation's mygame/, or the installation itself (it holds app/).

@@ -418,6 +418,25 @@ TEST_F(RemoteHotloadTest, NoRequestUnlessAProductionBuildOptsInWithAValidAddress
     EXPECT_NE(refused.find("\"1.2.3.4; rm -rf x\""), std::string::npos);
 }
 
+namespace
+{
+
+// Each line of a change list as its source path and the second its backup was made.
+std::vector<std::pair<std::string, std::string>> change_seconds(const std::string &changes)
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::istringstream in(changes);
+    for (std::string line; std::getline(in, line);) {
+        size_t a = line.find(", "), b = line.find(", ", a + 2);
+        if (a != std::string::npos && b != std::string::npos) {
+            lines.push_back({ line.substr(b + 2), line.substr(a + 2, b - a - 2) });
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 // The development side serves its backups on 9001, the port the client asks.
 TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
 {
@@ -455,26 +474,58 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
     std::thread prod = start(1, production_options("127.0.0.1\n"), &prod_seen);
     bool prod_up = dev_up && wait_until([&] { return result_of(seen(prod_seen), true) == "a1-b1"; }, 60000);
 
-    // Both files saved at once: the development side backs them up within the same second.
-    // The engine notices each file at its own poll, a few steps apart (more on a loaded
-    // machine), so the files are saved just after a second begins.
+    // Both files saved at once: the development side backs them up at its next poll, each line
+    // of its change list stamped with the second its backup was made. A poll that falls between
+    // the two saves, or a second that ends between the two backups (both likelier on a loaded
+    // machine), stamps them a second apart; then the pair is saved again, as new versions in a
+    // later second, until a save's two lines share a second.
     E2eRun d = seen(dev_seen), p = seen(prod_seen);
-    auto into_second = [] {
-        auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000;
+    const std::string changes_path = d.install_dir + "/tmp/src_backup/src_backup_changes.txt";
+    auto now_second = [] {
+        return (long)std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     };
-    while (prod_up && into_second() > 20) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::string text_a = NEW_A, text_b = NEW_B;
+    int saves = 0;
+    bool same_second = false;
+    long stamped = now_second(); // no earlier backup is stamped past it
+    auto saving_until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (prod_up && !same_second && saves < 10 && std::chrono::steady_clock::now() < saving_until) {
+        // Past every earlier stamp, so that this save's lines are the ones stamped from now on.
+        wait_until([&] { return now_second() > stamped; }, 2000);
+        long saved_at = now_second();
+        saves++;
+        text_a = NEW_A + ("# save " + std::to_string(saves) + "\n");
+        text_b = NEW_B + ("# save " + std::to_string(saves) + "\n");
+        std::ofstream(d.game_dir + "/app/a.rb", std::ios::trunc) << text_a;
+        std::ofstream(d.game_dir + "/app/b.rb", std::ios::trunc) << text_b;
+        long second_a = 0, second_b = 0;
+        bool backed_up = wait_until(
+            [&] {
+                second_a = second_b = 0;
+                for (const auto &[path, second] : change_seconds(e2e_read_file(changes_path))) {
+                    if (path == "app/a.rb") {
+                        second_a = std::strtol(second.c_str(), nullptr, 10);
+                    } else if (path == "app/b.rb") {
+                        second_b = std::strtol(second.c_str(), nullptr, 10);
+                    }
+                }
+                return second_a >= saved_at && second_b >= saved_at;
+            },
+            60000);
+        if (!backed_up) {
+            break;
+        }
+        stamped = std::max(second_a, second_b);
+        same_second = second_a == second_b;
     }
-    if (prod_up) {
-        std::ofstream(d.game_dir + "/app/a.rb", std::ios::trunc) << NEW_A;
-        std::ofstream(d.game_dir + "/app/b.rb", std::ios::trunc) << NEW_B;
-    }
+    RecordProperty("saves_of_the_pair", std::to_string(saves));
     bool copied = prod_up && wait_until(
                                  [&] {
                                      std::string dir = production_dir(p) + "/" + DOWNLOADS;
-                                     return e2e_read_file(dir + "/app/a.rb") == NEW_A &&
-                                            e2e_read_file(dir + "/app/b.rb") == NEW_B;
+                                     return e2e_read_file(dir + "/app/a.rb") == text_a &&
+                                            e2e_read_file(dir + "/app/b.rb") == text_b;
                                  },
                                  90000);
     bool ran = copied && wait_until([&] { return result_of(p, true) == "a42-b42"; }, 30000);
@@ -485,6 +536,9 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
 
     ASSERT_TRUE(dev_up) << "the development side never booted";
     ASSERT_TRUE(prod_up) << "the production side never ran its game";
+    // Else the follower asked whatever other program holds the port.
+    ASSERT_EQ(engine_log(runs[0], false).find("Failed to bind() the listen socket"), std::string::npos)
+        << "the development side could not listen on port 9001";
     // Each side polls once a second of its own steps, which comes within seconds even on a loaded
     // machine: the wait only ends a follower that never takes the files.
     EXPECT_TRUE(copied) << "the per-user copies weren't equal to the new files within 90 s";
@@ -494,16 +548,14 @@ TEST_F(RemoteHotloadTest, AProductionBuildFollowsADevelopmentBuildOnLoopback)
     EXPECT_NE(log.find("* REMOTE HOTLOAD INFO: writing file app/a.rb"), std::string::npos);
     EXPECT_NE(log.find("* REMOTE HOTLOAD INFO: writing file app/b.rb"), std::string::npos);
     // Both lines of the development side's change list carry the same second.
-    std::istringstream in(changes);
     std::vector<std::string> times;
-    for (std::string line; std::getline(in, line);) {
-        size_t a = line.find(", "), b = line.find(", ", a + 2);
-        if (a != std::string::npos && b != std::string::npos && line.find("app/main.rb") == std::string::npos) {
-            times.push_back(line.substr(a + 2, b - a - 2));
+    for (const auto &[path, second] : change_seconds(changes)) {
+        if (path != "app/main.rb") {
+            times.push_back(second);
         }
     }
     ASSERT_EQ(times.size(), 2u) << changes;
-    EXPECT_EQ(times[0], times[1]) << changes;
+    EXPECT_EQ(times[0], times[1]) << "after " << saves << " saves of the pair:\n" << changes;
 }
 
 namespace
@@ -713,7 +765,6 @@ TEST_F(RemoteHotloadTest, OneRunWritesAtMost256MiBThenStopsFollowing)
     o.files.push_back({ "app/main.rb", COUNTING_MAIN });
     o.timeout_s = 200;
     bool stopped = false;
-    size_t requests_at_stop = 0, requests_later = 0;
     StepClock at_stop, later;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
         stopped = wait_until(
@@ -722,10 +773,8 @@ TEST_F(RemoteHotloadTest, OneRunWritesAtMost256MiBThenStopsFollowing)
                        downloads() >= (size_t)files;
             },
             150000);
-        requests_at_stop = standin_requests(standin).size();
         at_stop = step_clock(r);
         later = wait_steps(r, at_stop.steps, 300, 60000);
-        requests_later = standin_requests(standin).size();
         kill(pid, SIGTERM);
     };
     runs.push_back(e2e_run(o));
@@ -751,7 +800,23 @@ TEST_F(RemoteHotloadTest, OneRunWritesAtMost256MiBThenStopsFollowing)
     EXPECT_LE(written, 256u * 1024 * 1024) << written_files << " files";
     EXPECT_EQ(written_files, (size_t)(256 * 1024 * 1024 / body)) << "the files that fit";
     EXPECT_GE(later.steps, at_stop.steps + 300) << "the game stopped stepping";
-    EXPECT_EQ(requests_later, requests_at_stop) << "it asked for more after it stopped following";
+    // The engine logs each request as its step starts it, in step order: none may follow the
+    // warning. The download started in the step before the warning may reach the stand-in after
+    // it, however late (or never: the stop cancels it), so the stand-in may have seen only
+    // requests started before the warning.
+    const std::string start_text = "Starting HTTP GET for 'http://127.0.0.1:9001";
+    size_t stop_at = log.find("Remote hot load stops following");
+    std::vector<std::string> started_before, started_after;
+    for (size_t at = log.find(start_text); at != std::string::npos; at = log.find(start_text, at + 1)) {
+        size_t from = at + start_text.size();
+        (at < stop_at ? started_before : started_after).push_back(log.substr(from, log.find('\'', from) - from));
+    }
+    EXPECT_EQ(started_after, std::vector<std::string>{}) << "it asked for more after it stopped following";
+    std::vector<std::string> asked = standin_requests(standin);
+    std::sort(started_before.begin(), started_before.end());
+    std::sort(asked.begin(), asked.end());
+    EXPECT_TRUE(std::includes(started_before.begin(), started_before.end(), asked.begin(), asked.end()))
+        << "the stand-in saw requests not started before the stop";
 }
 
 // A change list of 60,000 lines (3.5 MB, each a file saved before the server's boot), asked

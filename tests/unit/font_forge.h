@@ -1,6 +1,7 @@
 // font_forge.h - tiny font files built byte by byte for the text tests (unit and end-to-end):
-// an sfnt builder, a CFF font whose 'A' a test can rewrite, and TrueType and CFF fonts whose
-// 'A' is inside every outline limit yet costs the rasteriser seconds to minutes.
+// an sfnt builder, a CFF font whose 'A' a test can rewrite, TrueType and CFF fonts whose 'A' is
+// inside every outline limit yet costs the rasteriser seconds to minutes, and one whose every
+// character is a glyph as costly as the limits allow.
 #pragma once
 
 #include <cstdint>
@@ -166,9 +167,24 @@ inline std::string make_cff_font(const std::string &charstring_a = "", const std
     return b.build(0x4F54544F); // "OTTO"
 }
 
-// A TrueType font of three glyphs whose 'A' is glyph 1; glyph 2 follows it in glyf. Units per
-// em 1000, from descender to ascender 1000.
-inline std::string make_tt_font(const std::string &glyph_1, const std::string &glyph_2)
+// A character map (format 13) taking the code points first .. last all to one glyph.
+inline std::string cmap_one_glyph(uint32_t first, uint32_t last, uint32_t glyph)
+{
+    std::string cmap;
+    for (uint32_t v : { 0u, 1u, 3u, 10u }) { // version, one subtable: Windows, Unicode full
+        SfntBuilder::u16(cmap, v);
+    }
+    SfntBuilder::u32(cmap, 12);
+    SfntBuilder::u16(cmap, 13), SfntBuilder::u16(cmap, 0);
+    for (uint32_t v : { 28u, 0u, 1u, first, last, glyph }) { // length, language, one group
+        SfntBuilder::u32(cmap, v);
+    }
+    return cmap;
+}
+
+// A TrueType font of three glyphs whose 'A' is glyph 1 (or what `cmap` maps); glyph 2 follows
+// it in glyf. Units per em 1000, from descender to ascender 1000.
+inline std::string make_tt_font(const std::string &glyph_1, const std::string &glyph_2, const std::string &cmap_table = "")
 {
     using B = SfntBuilder;
     std::string first = glyph_1;
@@ -198,6 +214,9 @@ inline std::string make_tt_font(const std::string &glyph_1, const std::string &g
     // format 6: 'A' alone, to glyph 1
     for (uint32_t v : { 0u, 1u, 3u, 1u, 0u, 12u, 6u, 12u, 0u, (uint32_t)'A', 1u, 1u }) {
         B::u16(cmap, v);
+    }
+    if (!cmap_table.empty()) {
+        cmap = cmap_table;
     }
     SfntBuilder b;
     b.tables = { { "cmap", cmap }, { "glyf", glyf }, { "head", head }, { "hhea", hhea },
@@ -281,4 +300,26 @@ inline std::string make_cff_lines_font(uint32_t lines, int height)
     }
     cs.push_back(0x0E); // endchar
     return make_cff_font(cs);
+}
+
+// Glyph 1 is a comb of `teeth` one-unit teeth `height` units tall, drawn over one another (a
+// contour of 4 x teeth points, a 1 x height box); every code point first .. last maps to it.
+// At `height` pixels each tooth's two edges cross every row: 2 x teeth x height units of the
+// rasteriser's work, the slowest kind per unit, for a glyph each character makes anew.
+inline std::string make_comb_font(uint32_t teeth, uint32_t height, uint32_t first, uint32_t last)
+{
+    std::string glyph, flags, xs, ys;
+    uint32_t points = 4 * teeth;
+    for (uint32_t v : { 1u, 0u, 0u, 1u, height, points - 1, 0u }) { // contours, box, end point, no instructions
+        SfntBuilder::u16(glyph, v);
+    }
+    for (uint32_t i = 0; i < points; i++) {
+        // From (0, 0): right 1, up, left 1, down, and again.
+        int32_t dx = i % 4 == 1 ? 1 : i % 4 == 3 ? -1 : 0;
+        int32_t dy = i % 4 == 2 ? (int32_t)height : i % 4 == 0 && i > 0 ? -(int32_t)height : 0;
+        SfntBuilder::u8(flags, 0x01); // on the curve, two-byte deltas
+        SfntBuilder::u16(xs, (uint32_t)(uint16_t)(int16_t)dx);
+        SfntBuilder::u16(ys, (uint32_t)(uint16_t)(int16_t)dy);
+    }
+    return make_tt_font(glyph + flags + xs + ys, std::string(), cmap_one_glyph(first, last, 1));
 }

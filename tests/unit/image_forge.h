@@ -1,6 +1,6 @@
 // image_forge.h - image files built byte by byte for the decoder tests (unit and end-to-end):
-// JPEG marker segments and scans, PNG chunks with stored (uncompressed) image data, BMP and
-// PSD files, each at the smallest size that shows a fault.
+// JPEG marker segments and scans, PNG chunks with stored or hand-coded image data, GIF codes,
+// BMP and PSD files, each at the smallest size that shows a fault.
 #pragma once
 
 #include <cstdint>
@@ -70,19 +70,31 @@ inline std::string sos_grey(int ss = 0, int se = 63, int ah = 0, int al = 0)
     return segment(0xDA, std::string{ 1, 1, 0 } + std::string{ (char)ss, (char)se, (char)(ah << 4 | al) });
 }
 
-// A grey w x h JPEG of `scans` scans of one data byte each, all of it code 0 of one-code DC and
-// AC tables: no change of DC, end of block. Baseline, every scan decodes the whole image again;
-// progressive, one DC scan and then AC refinement scans. Each scan goes over every block of the
-// image whatever its data holds: 22 KB of 2,000 scans of an 8192 x 8192 image decoded for minutes.
-inline std::string jpeg_scans(unsigned w, unsigned h, bool progressive, int scans)
+// A w x h JPEG of `scans` scans of one data byte each, all of it code 0 of one-code DC and AC
+// tables: no change of DC, end of block. One grey component, or three colour components at full
+// resolution. Baseline, every scan decodes the whole image again; progressive, one DC scan and
+// then AC refinement scans (of one component each, as progressive AC scans must be). Each scan
+// goes over every block of its components whatever its data holds: 22 KB of 2,000 scans of an
+// 8192 x 8192 image decoded for minutes, and 631 bytes of 33 baseline colour scans for seconds.
+inline std::string jpeg_scans(unsigned w, unsigned h, bool progressive, int scans, int components = 1)
 {
     std::vector<int> one_code(16, 0);
     one_code[0] = 1;
-    std::string jpeg = SOI + dqt(1) + sof_grey(w, h, progressive) + dht(0, one_code, std::string(1, '\0')) +
+    std::string frame = std::string("\x08", 1) + be16(h) + be16(w) + (char)components;
+    for (int c = 1; c <= components; c++) {
+        frame += std::string{ (char)c, 0x11, 0 };
+    }
+    std::string jpeg = SOI + dqt(1) + segment(progressive ? 0xC2 : 0xC0, frame) + dht(0, one_code, std::string(1, '\0')) +
                        dht(1, one_code, std::string(1, '\0'));
     for (int i = 0; i < scans; i++) {
-        jpeg += (progressive && i > 0 ? sos_grey(1, 63, 1, 0) : progressive ? sos_grey(0, 0) : sos_grey()) +
-                std::string(1, '\0');
+        bool refinement = progressive && i > 0;
+        int first = refinement ? 1 + (i - 1) % components : 1, count = refinement ? 1 : components;
+        std::string sos(1, (char)count);
+        for (int c = first; c < first + count; c++) {
+            sos += std::string{ (char)c, 0 };
+        }
+        sos += refinement ? std::string{ 1, 63, 0x10 } : progressive ? std::string{ 0, 0, 0 } : std::string{ 0, 63, 0 };
+        jpeg += segment(0xDA, sos) + std::string(1, '\0');
     }
     return jpeg + EOI;
 }
@@ -111,6 +123,83 @@ inline std::string zlib_stored(const std::string &raw)
 
 inline const std::string PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
 
+// Bits written the way DEFLATE and GIF pack them: each byte from its lowest bit up.
+struct BitWriter
+{
+    std::string bytes;
+    int used = 8;
+    void bit(int b)
+    {
+        if (used == 8) {
+            bytes += '\0';
+            used = 0;
+        }
+        bytes.back() = (char)(bytes.back() | (b << used++));
+    }
+    void code(unsigned value, int length) // a Huffman code, its top bit first
+    {
+        for (int i = length - 1; i >= 0; i--) {
+            bit((value >> i) & 1);
+        }
+    }
+    void number(unsigned value, int length) // a header field, extra bits or an LZW code, lowest bit first
+    {
+        for (int i = 0; i < length; i++) {
+            bit((value >> i) & 1);
+        }
+    }
+};
+
+// A w x h 8-bit RGBA PNG whose one IDAT inflates to `inflated` bytes of zeros, about a thousand
+// for each byte of the file: its codes give the longest copy one bit and its distance one more,
+// so every byte of data is four copies of 258 bytes. The image's own rows take h * (w * 4 + 1)
+// bytes; the rest was inflated into a buffer doubled without limit (a 2.6 MB 1 x 1 file took
+// 2.6 GB).
+inline std::string png_inflating(unsigned w, unsigned h, uint64_t inflated)
+{
+    BitWriter b;
+    b.number(1, 1);  // the last block
+    b.number(2, 2);  // dynamic codes
+    b.number(29, 5); // 286 literal/length codes
+    b.number(1, 5);  // 2 distance codes
+    b.number(14, 4); // 18 code length codes, in their order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
+    for (unsigned length : { 0u, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 2u, 0u, 2u }) {
+        b.number(length, 3);
+    }
+    // Code lengths, in the code whose 18 is 0, 1 is 10 and 2 is 11: literal 0 and the end of the
+    // block take 2 bits (10 and 11), length 258 (symbol 285) 1 (0), both distances 1.
+    auto zeros = [&](unsigned n) { // 11 to 138 zeros
+        b.code(0, 1);
+        b.number(n - 11, 7);
+    };
+    b.code(3, 2); // literal 0: 2
+    zeros(138);
+    zeros(117);   // literals 1 to 255
+    b.code(3, 2); // the end of the block: 2
+    zeros(28);    // lengths 257 to 284
+    b.code(2, 2); // length 258: 1
+    b.code(2, 2); // distance 1: 1
+    b.code(2, 2); // distance 2: 1
+    uint64_t copies = inflated > 1 ? (inflated - 1) / 258 : 0, literals = inflated - 258 * copies;
+    b.code(2, 2); // literal 0: the byte the copies repeat
+    for (uint64_t i = 1; i < literals; i++) {
+        b.code(2, 2);
+    }
+    while (copies > 0 && b.used != 8) {
+        b.code(0, 2); // length 258 (code 0), distance 1 (code 0)
+        copies--;
+    }
+    b.bytes += std::string((size_t)(copies / 4), '\0'); // copies left only once a byte is full
+    for (uint64_t i = 0; i < copies % 4; i++) {
+        b.code(0, 2);
+    }
+    b.code(3, 2);                                                        // the end of the block
+    uint32_t adler = (uint32_t)(inflated % 65521) << 16 | 1;             // of that many zeros
+    std::string zlib = std::string("\x78\x01", 2) + b.bytes + be32(adler);
+    std::string ihdr = be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    return PNG_SIGNATURE + png_chunk("IHDR", ihdr) + png_chunk("IDAT", zlib) + png_chunk("IEND", "");
+}
+
 // A palette PNG (colour type 3) of w x h at `depth` bits per index, the given PLTE (3 bytes an
 // entry), pixel i holding index(i).
 inline std::string png_palette(unsigned w, unsigned h, unsigned depth, const std::string &plte, unsigned (*index)(unsigned))
@@ -131,6 +220,77 @@ inline std::string png_palette(unsigned w, unsigned h, unsigned depth, const std
     std::string ihdr = be32(w) + be32(h) + std::string{ (char)depth, 3, 0, 0, 0 };
     return PNG_SIGNATURE + png_chunk("IHDR", ihdr) + png_chunk("PLTE", plte) + png_chunk("IDAT", zlib_stored(raw)) +
            png_chunk("IEND", "");
+}
+
+// --- GIF ----------------------------------------------------------------------------------
+
+// A w x h GIF of four colours (all black, opaque) whose image data are the given LZW bytes, cut
+// into sub-blocks of 255.
+inline std::string gif_data(unsigned w, unsigned h, const std::string &lzw)
+{
+    std::string gif = "GIF89a" + le16(w) + le16(h) + std::string("\x81\x00\x00", 3) + std::string(12, '\0') + "," +
+                      le16(0) + le16(0) + le16(w) + le16(h) + std::string("\x00\x02", 2);
+    for (size_t at = 0; at < lzw.size(); at += 255) {
+        std::string block = lzw.substr(at, 255);
+        gif += (char)block.size() + block;
+    }
+    return gif + std::string("\x00;", 2);
+}
+
+// gif_data of the given LZW codes, each written in as many bits as the decoder reads it in then
+// (3, growing to 12 as the table fills, back to 3 at each clear code, 4).
+inline std::string gif_codes(unsigned w, unsigned h, const std::vector<unsigned> &codes)
+{
+    const unsigned clear = 4, first_free = 6;
+    BitWriter b;
+    int size = 3;
+    unsigned avail = first_free;
+    bool named = false; // a code was read since the last clear: the next one adds to the table
+    for (unsigned code : codes) {
+        b.number(code, size);
+        if (code == clear) {
+            size = 3;
+            avail = first_free;
+            named = false;
+            continue;
+        }
+        if (named) {
+            avail++;
+        }
+        named = true;
+        if ((avail & ((1u << size) - 1)) == 0 && avail <= 0xFFF) {
+            size++;
+        }
+    }
+    return gif_data(w, h, b.bytes);
+}
+
+// LZW codes each naming a chain one longer than the code before, up to 4,091 long, then the
+// longest again until the table is full, then a clear, over and over: `cycles` times. Each cycle
+// is about 12 KB of codes and 25 million steps along their chains, drawing that many pixels.
+inline std::vector<unsigned> lzw_chains(int cycles)
+{
+    std::vector<unsigned> codes;
+    for (int c = 0; c < cycles; c++) {
+        codes.push_back(4); // clear
+        codes.push_back(0);
+        unsigned avail = 6;
+        for (; avail <= 0xFFF; avail++) {
+            codes.push_back(avail); // the code about to be made: its chain is the last one and one more
+        }
+        for (; avail < 8191; avail++) {
+            codes.push_back(0xFFF);
+        }
+    }
+    codes.push_back(5); // the end of the data
+    return codes;
+}
+
+// A 1 x 1 GIF of about `bytes` bytes whose codes are lzw_chains: every code was followed along
+// its whole chain even once the one pixel was drawn, 8.7 s a megabyte.
+inline std::string gif_chains(size_t bytes)
+{
+    return gif_codes(1, 1, lzw_chains((int)(bytes / 11800) + 1));
 }
 
 // --- BMP ----------------------------------------------------------------------------------

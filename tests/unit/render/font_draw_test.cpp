@@ -1,5 +1,7 @@
 // Drawing labels: where the glyphs land for each alignment, at render and renderer scales,
-// and what the drawer leaves set on the renderer.
+// what the drawer leaves set on the renderer, and labels drawn frame after frame under the
+// glyph budget: costly glyphs made over several frames, pages dropped and made again.
+#include <set>
 #include <vector>
 
 #include "render/font_draw.h"
@@ -208,4 +210,145 @@ TEST_F(FontDrawTest, MeasuringOnOneThreadWhileDrawingOnAnother)
         }
     }
     EXPECT_EQ(entries, SHARED_FONTS) << "each font loaded once";
+}
+
+static int glyphs_cached(const GlyphCache *cache)
+{
+    int n = 0;
+    for (const GlyphCacheEntry *head : cache->buckets) {
+        for (const GlyphCacheEntry *e = head; e; e = e->next) {
+            n++;
+        }
+    }
+    return n;
+}
+
+// The columns holding ink: each comb tooth is one.
+static std::set<int> ink_columns(const std::vector<uint32_t> &px, int w)
+{
+    std::set<int> columns;
+    for (size_t i = 0; i < px.size(); i++) {
+        if (px[i] & 0x00FFFFFF) {
+            columns.insert((int)(i % (size_t)w));
+        }
+    }
+    return columns;
+}
+
+// Ten characters of a font whose every glyph is a comb at 200 pixels, the last made by a label
+// drawn before: a frame makes those that fit its budget of work (the first of a frame whatever
+// it costs), the rest wait for the frames after, and every glyph drawn meanwhile, the last one
+// too, stands where the whole label has it.
+TEST_F(FontDrawTest, ALabelOfCostlyGlyphsIsMadeOverFramesEachWithinItsBudget)
+{
+    struct Case { uint32_t teeth; int per_frame; } cases[] = {
+        { 1000, 2 }, // 400,000 units a glyph
+        { 2450, 1 }, // 980,000: one a frame
+    };
+    SurfaceRenderer wide{ 1300, 260 };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.teeth) + " teeth");
+        put("comb.ttf", make_comb_font(c.teeth, 1000, 'A', 'J'));
+        ASSERT_NE(make_registry(wide.renderer), nullptr);
+        Font *font = font_get(registry, "comb.ttf");
+        ASSERT_NE(font, registry->default_font);
+        FontLabel label = white_label("J", 0, 20, 89); // 200 pixels
+        label.font = "comb.ttf";
+        font_registry_frame_begin(registry);
+        font_draw_label(registry, wide.renderer, &label, 1.0f, 0, 0);
+        ASSERT_EQ(glyphs_cached(font->cache), 1);
+
+        label.text = "ABCDEFGHIJ";
+        std::vector<std::set<int>> seen;
+        int made = 1;
+        while (made < 10 && seen.size() < 20) {
+            font_registry_frame_begin(registry);
+            wide.clear();
+            font_draw_label(registry, wide.renderer, &label, 1.0f, 0, 0);
+            int now = glyphs_cached(font->cache);
+            EXPECT_EQ(now - made, std::min(c.per_frame, 10 - made)) << "frame " << seen.size();
+            EXPECT_LE(registry->glyph_budget.work_spent, GLYPH_FRAME_WORK);
+            made = now;
+            seen.push_back(ink_columns(wide.read(), 1300));
+        }
+        EXPECT_EQ((int)seen.size(), (9 + c.per_frame - 1) / c.per_frame);
+        std::vector<int> columns(seen.back().begin(), seen.back().end());
+        ASSERT_EQ(columns.size(), 10u) << "one tooth column a glyph";
+        for (size_t f = 0; f < seen.size(); f++) {
+            // The glyphs made so far, from the left, and the last one, each in its own column.
+            size_t m = std::min<size_t>((f + 1) * (size_t)c.per_frame, 9);
+            std::set<int> expected(columns.begin(), columns.begin() + (long)m);
+            expected.insert(columns.back());
+            EXPECT_EQ(seen[f], expected) << "frame " << f;
+        }
+        font_registry_destroy(registry);
+        registry = nullptr;
+    }
+}
+
+// A screen of ordinary text, the printable ASCII at three sizes and a 300-pixel title, is made
+// whole in its first frame.
+TEST_F(FontDrawTest, AnOrdinaryScreenOfTextIsMadeWithinOneFrame)
+{
+    ASSERT_NE(make_registry(target.renderer), nullptr);
+    std::string ascii;
+    for (char ch = ' '; ch <= '~'; ch++) {
+        ascii += ch;
+    }
+    font_registry_frame_begin(registry);
+    for (float size_enum : { 0.0f, 9.0f, 29.0f }) {
+        FontLabel line = white_label(ascii.c_str(), 0, 0, size_enum);
+        font_draw_label(registry, target.renderer, &line, 1.0f, 0, 0);
+    }
+    FontLabel title = white_label("GAME OVER", 0, 0, 139);
+    font_draw_label(registry, target.renderer, &title, 1.0f, 0, 0);
+    EXPECT_EQ(glyphs_cached(registry->default_font->cache), 3 * 95 + 8);
+    EXPECT_LT(registry->glyph_budget.work_spent, GLYPH_FRAME_WORK);
+}
+
+// "GAME OVER" growing each frame and shrinking back: the pages of the sizes no longer drawn go
+// past the budget, and a size drawn again is made again as it was.
+TEST_F(FontDrawTest, AZoomingLabelKeepsItsPagesWithinTheBudget)
+{
+    ASSERT_NE(make_registry(target.renderer, 256), nullptr);
+    const int64_t page = 256 * 256 * 4;
+    registry->glyph_budget.budget_bytes = 12 * page;
+    FontLabel label = white_label("GAME OVER", 10, 10, 0);
+    std::vector<uint32_t> first;
+    int most_pages = 0;
+    for (int frame = 0; frame < 200; frame++) {
+        int step = frame < 100 ? frame : 199 - frame; // 22 to 220 pixels and back
+        label.size_enum = (float)step;
+        font_registry_frame_begin(registry);
+        EXPECT_LE(registry->glyph_budget.bytes, 12 * page + page / 4) << "frame " << frame;
+        most_pages = std::max(most_pages, registry->default_font->cache->page_count);
+        draw(label);
+        if (frame == 0) {
+            first = target.read();
+        }
+    }
+    EXPECT_EQ(target.read(), first) << "the first size, made again";
+    EXPECT_LE(most_pages, 12);
+    EXPECT_GT(most_pages, 4);
+}
+
+// A label whose glyphs need more pages than the limit, drawn frame after frame: the glyphs that
+// have pages stay, and those that can't have one wait without being made in vain each frame.
+TEST_F(FontDrawTest, GlyphsPastThePageLimitWaitWithoutBeingMadeEachFrame)
+{
+    ASSERT_NE(make_registry(target.renderer, 256), nullptr);
+    const int64_t page = 256 * 256 * 4;
+    registry->glyph_budget.budget_bytes = page + page / 10; // four pages at most, one glyph each
+    FontLabel label = white_label("MWQOGDHN", 0, 0, 114);   // 250 pixels: wider than half a page
+    for (int frame = 0; frame < 6; frame++) {
+        font_registry_frame_begin(registry);
+        draw(label);
+    }
+    EXPECT_EQ(registry->default_font->cache->page_count, 4);
+    EXPECT_EQ(glyphs_cached(registry->default_font->cache), 4);
+    font_registry_frame_begin(registry);
+    Ink ink = draw(label);
+    EXPECT_EQ(registry->glyph_budget.made, 0);
+    EXPECT_LT(registry->glyph_budget.work_spent, 1000);
+    EXPECT_GT(ink.count, 1000) << "the four made are drawn";
 }

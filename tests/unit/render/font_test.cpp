@@ -4,29 +4,43 @@
 #include "render/font.h"
 #include "render/glyph.h"
 #include "unit/font_fixture.h"
+#include "unit/log_capture.h"
 #include "unit/sdl_alloc_fail.h"
 
+// And names the path in the log, once however often it is asked for.
 TEST_F(FontTest, EveryFailureAnswersTheDefaultFontWithItsReason)
 {
     put("notafont.ttf", "just some text, long enough to look at");
     put("empty.ttf", "");
     put("collection.ttc", std::string("ttcf\0\1\0\0\0\0\0\1\0\0\0\20", 16) + dejavu);
     put("truncated.ttf", dejavu.substr(0, dejavu.size() / 3));
+    ASSERT_TRUE(log_init());
+    log_drain();
     ASSERT_NE(make_registry(), nullptr);
     EXPECT_EQ(font_get(registry, nullptr), registry->default_font);
 
-    struct Case { const char *path; const char *error; } cases[] = {
-        { "missing.ttf", "Couldn't load 'missing.ttf': not found" },
-        { "notafont.ttf", "Font 'notafont.ttf' is bogus or corrupt" },
-        { "empty.ttf", "Font 'empty.ttf' is bogus or corrupt" },
-        { "collection.ttc", "Font 'collection.ttc' is bogus or corrupt" },
-        { "truncated.ttf", "Font 'truncated.ttf' is bogus or corrupt" },
+    struct Case { const char *path; const char *error; const char *logged; } cases[] = {
+        { "missing.ttf", "Couldn't load 'missing.ttf': not found",
+          "Font 'missing.ttf' not found: labels with this font draw in the default font" },
+        { "notafont.ttf", "Font 'notafont.ttf' is bogus or corrupt",
+          "Font 'notafont.ttf' is bogus or corrupt: labels with this font draw in the default font" },
+        { "empty.ttf", "Font 'empty.ttf' is bogus or corrupt",
+          "Font 'empty.ttf' is bogus or corrupt: labels with this font draw in the default font" },
+        { "collection.ttc", "Font 'collection.ttc' is bogus or corrupt",
+          "Font 'collection.ttc' is bogus or corrupt: labels with this font draw in the default font" },
+        { "truncated.ttf", "Font 'truncated.ttf' is bogus or corrupt",
+          "Font 'truncated.ttf' is bogus or corrupt: labels with this font draw in the default font" },
     };
+    std::vector<std::string> expected;
     for (const Case &c : cases) {
         SDL_ClearError();
         EXPECT_EQ(font_get(registry, c.path), registry->default_font) << c.path;
         EXPECT_STREQ(SDL_GetError(), c.error);
+        EXPECT_EQ(font_get(registry, c.path), registry->default_font) << c.path;
+        expected.push_back(c.logged);
     }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN), expected);
+    log_shutdown();
 }
 
 TEST_F(FontTest, SamePathIsLoadedOnceAndFailuresAreRemembered)

@@ -1,8 +1,13 @@
-// The glyph cache: skyline placement on atlas pages, rasterising, look-up and kerning.
+// The glyph cache: skyline placement on atlas pages, rasterising, look-up and kerning, and the
+// budget the fonts share: pages dropped past it, glyphs made over frames within its work.
+#include <set>
 #include <vector>
 
+#include "render/font_draw.h"
 #include "render/glyph.h"
+#include "render/glyph_budget.h"
 #include "unit/font_fixture.h"
+#include "unit/log_capture.h"
 
 static GlyphBitmap bitmap(int32_t w, int32_t h, uint32_t codepoint)
 {
@@ -109,6 +114,77 @@ TEST(GlyphAtlas, PrefersTheLowestEndThenTheNarrowestThenTheLeftmost)
         << "the newest page is tried first";
     EXPECT_EQ(skyline(cache->pages->next), old_page);
     glyph_cache_destroy(cache);
+}
+
+// One 60 x 60 glyph fills a 64 x 64 page; three such pages make the budget.
+TEST(GlyphBudget, PagesPastItGoLeastRecentlyDrawnFirstWhicheverFontTheyAreOf)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    GlyphBudget budget{};
+    GlyphCache *a = glyph_cache_create(nullptr, 64, 64), *b = glyph_cache_create(nullptr, 64, 64);
+    ASSERT_TRUE(a && b);
+    a->budget = b->budget = &budget;
+    const int64_t page = 64 * 64 * 4 + (int64_t)sizeof(GlyphAtlasPage) + (int64_t)sizeof(GlyphCacheEntry);
+    budget.budget_bytes = 3 * page;
+    auto place = [](GlyphCache *cache, uint32_t cp) {
+        GlyphBitmap bm = bitmap(60, 60, cp);
+        return glyph_atlas_place(cache, &bm);
+    };
+    auto kept = [&](std::vector<uint32_t> cps_a, std::vector<uint32_t> cps_b) {
+        for (auto [cache, cps] : { std::pair{ a, cps_a }, std::pair{ b, cps_b } }) {
+            std::set<uint32_t> have;
+            for (uint32_t cp : { '1', '2', '3', '4', '5', '6' }) {
+                if (find(cache, cp)) {
+                    have.insert(cp);
+                }
+            }
+            EXPECT_EQ(have, std::set<uint32_t>(cps.begin(), cps.end())) << (cache == a ? "font a" : "font b");
+            EXPECT_EQ(cache->page_count, (int)cps.size());
+        }
+    };
+
+    glyph_budget_frame_begin(&budget); // frame 1
+    ASSERT_EQ(place(a, '1'), 1);
+    ASSERT_EQ(place(b, '2'), 1);
+    glyph_budget_frame_begin(&budget); // 2
+    ASSERT_EQ(place(a, '3'), 1);
+    glyph_budget_frame_begin(&budget); // 3
+    glyph_page_mark_drawn(find(a, '1')->page);
+    glyph_budget_frame_begin(&budget); // 4: '2' was drawn longest ago
+    ASSERT_EQ(place(b, '4'), 1);
+    kept({ '1', '3' }, { '4' });
+    EXPECT_EQ(budget.bytes, 3 * page);
+
+    glyph_budget_frame_begin(&budget); // 5: '3' goes, then '1'; '4', placed in frame 4, stays
+    ASSERT_EQ(place(a, '5'), 1);
+    ASSERT_EQ(place(b, '6'), 1);
+    kept({ '5' }, { '4', '6' });
+    EXPECT_TRUE(log_texts(log_drain(), LOG_WARN).empty());
+
+    // Every page drawn in this frame or the last: the budget is passed, up to four times it.
+    glyph_budget_frame_begin(&budget); // 6
+    glyph_page_mark_drawn(find(b, '4')->page);
+    int placed = 0;
+    for (uint32_t cp = 0x100; cp < 0x120 && place(a, cp); cp++) {
+        placed++;
+    }
+    EXPECT_EQ(placed, 9) << "nine pages more than the three kept";
+    EXPECT_EQ(budget.bytes, 12 * page);
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              std::vector<std::string>{ "The text drawn in each frame takes more than the 0 MB kept for glyphs: up "
+                                        "to 0 MB more is kept for it while it is drawn" });
+    glyph_budget_frame_begin(&budget); // 7: frame 5's two go, frame 6's may still be drawn
+    EXPECT_EQ(budget.bytes, 10 * page);
+    glyph_budget_frame_begin(&budget); // 8: given back
+    EXPECT_EQ(budget.bytes, 3 * page);
+    EXPECT_EQ(a->page_count + b->page_count, 3);
+
+    glyph_cache_destroy(a);
+    EXPECT_EQ(budget.bytes, b->page_count * page) << "a freed font's pages leave the budget";
+    glyph_cache_destroy(b);
+    EXPECT_EQ(budget.pages, nullptr);
+    log_shutdown();
 }
 
 class GlyphTest : public FontTest

@@ -2,8 +2,10 @@
 // ends before the pixels. Each file is built here, byte by byte, at the smallest size that shows
 // the fault; the sanitizer build runs the same cases with the decoder instrumented.
 #include <SDL.h>
+#include <lodepng.h>
 #include <malloc.h> // for malloc_usable_size
 
+#include <cstdlib> // for free: lodepng allocates with the C library
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -69,33 +71,6 @@ private:
     SDL_calloc_func calloc_;
     SDL_realloc_func realloc_;
     SDL_free_func free_;
-};
-
-// Bits written the way DEFLATE packs them: each byte from its lowest bit up.
-struct BitWriter
-{
-    std::string bytes;
-    int used = 8;
-    void bit(int b)
-    {
-        if (used == 8) {
-            bytes += '\0';
-            used = 0;
-        }
-        bytes.back() = (char)(bytes.back() | (b << used++));
-    }
-    void code(unsigned value, int length) // a Huffman code, its top bit first
-    {
-        for (int i = length - 1; i >= 0; i--) {
-            bit((value >> i) & 1);
-        }
-    }
-    void number(unsigned value, int length) // a header field or extra bits, lowest bit first
-    {
-        for (int i = 0; i < length; i++) {
-            bit((value >> i) & 1);
-        }
-    }
 };
 
 // DEFLATE's fixed literal/length code of a symbol.
@@ -259,29 +234,36 @@ static std::string data_file(const char *name)
 
 TEST_F(ImageDecoderTest, ScansPastTheImagesBoundAreRefusedBeforeTheyAreDecoded)
 {
-    // Each scan goes over every block of the image whatever its data holds: a few bytes a scan
-    // made a 22 KB file that decoded for minutes. At most 256 scans, and together at most 32
-    // passes over the image's blocks, or 2^20 blocks when that is more.
+    // Each scan goes over every block of its components whatever its data holds: a few bytes a
+    // scan made a 22 KB file that decoded for minutes, and 631 bytes of 33 colour scans of an
+    // 8192 x 8192 image for seconds before they were refused (32 accepted after the same work).
+    // At most 256 scans, and their blocks count 64 each on the decoder's work counter, which
+    // allows 24 a pixel and 2^24 more: a full pass over a grey image counts one a pixel, over a
+    // colour one three (ordinary encoders ask eight to fourteen for all their scans).
     struct Case
     {
         unsigned w, h;
         bool progressive;
         int scans;
         bool loads;
+        int components;
     } cases[] = {
-        { 64, 64, true, 10, true },      // what ordinary encoders write
-        { 64, 64, true, 256, true },
-        { 64, 64, true, 257, false },
-        { 64, 64, true, 2000, false },   // the shape of the 22 KB file, at 64 blocks
-        { 64, 64, false, 257, false },   // baseline scans decode (and transform) every block again
-        { 1024, 1024, true, 64, true },  // 16,384 blocks: 64 scans are 2^20 blocks
-        { 1024, 1024, true, 65, false },
-        { 2048, 2048, true, 32, true },  // 65,536 blocks: 32 passes
-        { 2048, 2048, true, 33, false },
+        { 64, 64, true, 10, true, 1 },      // what ordinary encoders write
+        { 64, 64, true, 256, true, 1 },
+        { 64, 64, true, 257, false, 1 },
+        { 64, 64, true, 2000, false, 1 },   // the shape of the 22 KB file, at 64 blocks
+        { 64, 64, false, 257, false, 1 },   // baseline scans decode (and transform) every block again
+        { 1024, 1024, true, 40, true, 1 },  // 2^20 pixels: 24 scans, and 16 of the 2^24
+        { 1024, 1024, true, 41, false, 1 },
+        { 2048, 2048, true, 28, true, 1 },  // 2^22 pixels: 24 scans, and 4 of the 2^24
+        { 2048, 2048, true, 29, false, 1 },
+        { 2048, 2048, false, 9, true, 3 },  // colour: three a pixel for a scan
+        { 2048, 2048, false, 10, false, 3 },
     };
     for (const Case &c : cases) {
-        std::string name = std::to_string(c.w) + "_" + std::to_string(c.scans) + (c.progressive ? "_p.jpg" : ".jpg");
-        put(name, jpeg_scans(c.w, c.h, c.progressive, c.scans));
+        std::string name = std::to_string(c.w) + "_" + std::to_string(c.scans) + "_" + std::to_string(c.components) +
+                           (c.progressive ? "_p.jpg" : ".jpg");
+        put(name, jpeg_scans(c.w, c.h, c.progressive, c.scans, c.components));
         int w = 0, h = 0;
         uint8_t *px = image_load(name.c_str(), &w, &h);
         EXPECT_EQ(px != nullptr, c.loads) << name << ": " << SDL_GetError();
@@ -392,4 +374,198 @@ TEST_F(ImageDecoderTest, AnEmptyImageDataChunkReadsNothing)
     ASSERT_NE(px, nullptr) << SDL_GetError();
     EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{ 1, 2, 3, 255 }));
     image_free(px);
+}
+
+// While in scope, records the largest block the decoder (or anyone) asks SDL's allocator for.
+class LargestAllocation
+{
+public:
+    LargestAllocation()
+    {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        self() = this;
+        SDL_SetMemoryFunctions(l_malloc, l_calloc, l_realloc, free_);
+    }
+    ~LargestAllocation()
+    {
+        SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_);
+        self() = nullptr;
+    }
+    LargestAllocation(const LargestAllocation &) = delete;
+    LargestAllocation &operator=(const LargestAllocation &) = delete;
+    size_t largest = 0;
+
+private:
+    static LargestAllocation *&self()
+    {
+        static LargestAllocation *current = nullptr;
+        return current;
+    }
+    static void note(size_t size)
+    {
+        self()->largest = size > self()->largest ? size : self()->largest;
+    }
+    static void *l_malloc(size_t size)
+    {
+        note(size);
+        return self()->malloc_(size);
+    }
+    static void *l_calloc(size_t n, size_t size)
+    {
+        note(n * size);
+        return self()->calloc_(n, size);
+    }
+    static void *l_realloc(void *old, size_t size)
+    {
+        note(size);
+        return self()->realloc_(old, size);
+    }
+    SDL_malloc_func malloc_;
+    SDL_calloc_func calloc_;
+    SDL_realloc_func realloc_;
+    SDL_free_func free_;
+};
+
+// zlib data of `empty` empty stored blocks, then one pixel's row (a filter byte and RGBA) in a
+// last stored block: valid, and as long as one likes.
+static std::string zlib_padded(size_t empty)
+{
+    std::string z("\x78\x01", 2);
+    for (size_t i = 0; i < empty; i++) {
+        z += std::string("\x00\x00\x00\xFF\xFF", 5);
+    }
+    return z + std::string("\x01\x05\x00\xFA\xFF\x00\x01\x02\x03\xFF", 10) + be32(0);
+}
+
+TEST_F(ImageDecoderTest, APngsDataInflateToItsRawSizeAndNoMore)
+{
+    // The inflater doubled its buffer for as long as the data went on, and kept what passed the
+    // image's rows: a 2.6 MB 1 x 1 file took 2.6 GB before it was refused, a 2 MB 8192 x 8192 one
+    // 2.3 GB and was drawn. It writes at most the rows' bytes (a filter byte each), exactly what it
+    // was built to hold, and refuses data past them; the compressed data it keeps are bounded by
+    // them too (an eighth more and a megabyte).
+    std::string ihdr_1x1 = be32(1) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5);
+    struct Case
+    {
+        const char *path;
+        std::string bytes;
+        bool loads;
+        size_t largest; // the largest block allocated, at most
+    } cases[] = {
+        { "exact.png", png_inflating(129, 1, 129 * 4 + 1), true, 64 * 1024 },
+        { "exact_rows.png", png_inflating(5, 3, 3 * 21), true, 64 * 1024 },
+        { "one_more.png", png_inflating(5, 3, 3 * 21 + 1), false, 64 * 1024 },
+        { "64mb.png", png_inflating(1, 1, (uint64_t)64 << 20), false, 256 * 1024 },
+        { "2mb_of_nothing.png",
+          PNG_SIGNATURE + png_chunk("IHDR", ihdr_1x1) + png_chunk("IDAT", zlib_padded(400 * 1024)) + png_chunk("IEND", ""),
+          false, 1024 * 1024 + 256 * 1024 },
+    };
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        LargestAllocation tracked;
+        int w = 0, h = 0;
+        uint8_t *px = image_load(c.path, &w, &h);
+        EXPECT_EQ(px != nullptr, c.loads) << c.path << ": " << SDL_GetError();
+        EXPECT_LE(tracked.largest, c.largest) << c.path;
+        if (px) {
+            EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{ 0, 0, 0, 0 })) << c.path;
+        }
+        image_free(px);
+    }
+}
+
+TEST_F(ImageDecoderTest, InterlacedPngsInflateIntoTheirPassesRows)
+{
+    // Seven passes of rows, each row with its filter byte: more than the plain image's rows, and
+    // every size of image leaves some passes empty. Each decodes as its plain twin.
+    for (unsigned w : { 1u, 3u, 9u, 33u }) {
+        for (unsigned h : { 1u, 2u, 7u, 17u }) {
+            std::vector<unsigned char> pixels(w * h * 4);
+            for (size_t i = 0; i < pixels.size(); i++) {
+                pixels[i] = (unsigned char)(i * 7 + 3);
+            }
+            std::string name = std::to_string(w) + "x" + std::to_string(h);
+            for (unsigned interlace : { 0u, 1u }) {
+                LodePNGState state;
+                lodepng_state_init(&state);
+                state.info_png.interlace_method = interlace;
+                unsigned char *png = nullptr;
+                size_t size = 0;
+                ASSERT_EQ(lodepng_encode(&png, &size, pixels.data(), w, h, &state), 0u);
+                lodepng_state_cleanup(&state);
+                put(name + ".png", std::string((const char *)png, size));
+                free(png);
+                int dw = 0, dh = 0;
+                uint8_t *px = image_load((name + ".png").c_str(), &dw, &dh);
+                ASSERT_NE(px, nullptr) << name << " interlaced " << interlace << ": " << SDL_GetError();
+                EXPECT_EQ(std::vector<uint8_t>(px, px + pixels.size()), pixels) << name << " interlaced " << interlace;
+                image_free(px);
+            }
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, AGifStopsAtItsImagesEndAndItsCodesAreCounted)
+{
+    // Each LZW code names the whole chain before it, and the decoder followed a code's chain
+    // even once the image was full: a 1 x 1 GIF took 8.7 s a megabyte. It stops at the image's
+    // end, so what follows the last pixel (here a code no table holds) is never read as codes.
+    // Codes that draw nothing (clear codes) count on the work counter: 2^24 of them, 6 MB, are
+    // past what a 1 x 1 image may ask.
+    BitWriter clears; // eight clear codes of three bits
+    for (int i = 0; i < 8; i++) {
+        clears.number(4, 3);
+    }
+    std::string flood;
+    for (size_t i = 0; i < ((size_t)1 << 24) / 8 + 64; i++) {
+        flood += clears.bytes;
+    }
+    struct Case
+    {
+        const char *path;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        { "then_garbage.gif", gif_codes(1, 1, { 4, 0, 7, 5 }), true },
+        { "chains.gif", gif_codes(1, 1, lzw_chains(2)), true },
+        { "drawn_by_chains.gif", gif_codes(2048, 2048, lzw_chains(1)), true },
+        { "clears.gif", gif_data(1, 1, flood), false },
+    };
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        int w = 0, h = 0;
+        uint8_t *px = image_load(c.path, &w, &h);
+        EXPECT_EQ(px != nullptr, c.loads) << c.path << ": " << SDL_GetError();
+        if (px) {
+            EXPECT_EQ(std::vector<uint8_t>(px, px + 4), (std::vector<uint8_t>{ 0, 0, 0, 255 })) << c.path;
+        }
+        image_free(px);
+    }
+}
+
+TEST_F(ImageDecoderTest, ADecodeStopsWhenItsCallerAsks)
+{
+    // Each decoder asks at every row of blocks and every megabyte of work whether to stop (a quit,
+    // or its caller giving it up), so no file inside the limits holds a quit for the seconds its
+    // decode may take. Each of these files decodes when not stopped.
+    struct Case
+    {
+        const char *path;
+        std::string bytes;
+    } cases[] = {
+        { "scans.jpg", jpeg_scans(1024, 1024, false, 9, 3) },
+        { "rows.png", png_inflating(1024, 1024, 1024 * (1024 * 4 + 1)) },
+        { "chains.gif", gif_codes(2048, 2048, lzw_chains(1)) },
+    };
+    for (const Case &c : cases) {
+        put(c.path, c.bytes);
+        for (int stop : { 1, 0 }) {
+            SDL_atomic_t flag;
+            SDL_AtomicSet(&flag, stop);
+            int w = 0, h = 0;
+            uint8_t *px = image_load_stoppable(c.path, INT32_MAX, IMAGE_MAX_PIXELS, &flag, &w, &h, nullptr);
+            EXPECT_EQ(px == nullptr, stop == 1) << c.path << (stop ? " stopped" : " not stopped") << ": " << SDL_GetError();
+            image_free(px);
+        }
+    }
 }

@@ -111,7 +111,9 @@ TEST_F(ImageTest, ImagesLargerThanTheLimitsAreRefusedFromTheirHeader)
         bool too_large = !c.too_large;
         EXPECT_EQ(image_load_within(name.c_str(), c.max_side, &w, &h, &too_large), nullptr) << name;
         EXPECT_EQ(too_large, c.too_large) << name;
-        EXPECT_EQ(image_size_within((int)c.w, (int)c.h, c.max_side), !c.too_large) << name;
+        bool header_too_large = !c.too_large;
+        EXPECT_EQ(image_query_within(name.c_str(), c.max_side, nullptr, nullptr, &header_too_large), 0) << name;
+        EXPECT_EQ(header_too_large, c.too_large) << name << ": the header alone tells the same";
         if (c.too_large) {
             EXPECT_EQ(w, (int)c.w) << name << ": the refusal tells the header's size";
             EXPECT_EQ(h, (int)c.h) << name;

@@ -1,15 +1,37 @@
 // The texture and cursor caches: hash buckets, loading once, the placeholder, sizes for the
 // simulation thread, render targets by name.
+#include <dlfcn.h>
+#include <sys/stat.h> // for mkfifo
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "render/cursor_cache.h"
+#include "render/image_loader.h"
+#include "render/missing_paths.h"
 #include "render/texture_cache.h"
+#include "unit/image_forge.h"
 #include "unit/log_capture.h"
 #include "unit/render_fixture.h"
+
+// Every question the engine asks the virtual file system about a path goes through PHYSFS_stat
+// (opening a file asks it first): counted here for the paths that start with counted_prefix.
+static const char *counted_prefix = nullptr;
+static int stat_calls = 0;
+
+extern "C" int PHYSFS_stat(const char *fname, PHYSFS_Stat *stat)
+{
+    using Stat = int (*)(const char *, PHYSFS_Stat *);
+    static Stat real = (Stat)dlsym(RTLD_NEXT, "PHYSFS_stat");
+    if (counted_prefix && fname && strncmp(fname, counted_prefix, strlen(counted_prefix)) == 0) {
+        stat_calls++;
+    }
+    return real(fname, stat);
+}
 
 TEST(PathHash, PicksTheBucketsOfTheEightBitHash)
 {
@@ -54,9 +76,132 @@ TEST_F(TextureCacheTest, MissingFileGivesThePlaceholderUntilItAppears)
     TextureRef null_path = texture_load(ctx, nullptr);
     EXPECT_EQ(null_path.texture, ctx->placeholder);
     put_png("soon.png", 2, 2, std::vector<uint32_t>(4, rgba(9, 9, 9)));
+    ctx->frame_count += TEXTURE_MISSING_RECHECK_FRAMES; // when a missing path is looked for again
     TextureRef found = texture_load(ctx, "soon.png");
     EXPECT_NE(found.texture, ctx->placeholder);
     EXPECT_NE(found.entry, nullptr);
+}
+
+TEST_F(TextureCacheTest, APathWithoutAFileIsLookedForOnceInAWhileNotOncePerSprite)
+{
+    // A sprite of a path with no file searched the file system for it (image_query_size, then the
+    // search path) every time it was drawn: 5,000 sprites of a missing path ran at 5 to 19 frames
+    // a second where the file drawn ran at hundreds. The path is remembered and looked for again
+    // once in TEXTURE_MISSING_RECHECK_FRAMES frames; the file is drawn once it is there.
+    ASSERT_TRUE(log_init());
+    log_drain();
+    counted_prefix = "none.png";
+    stat_calls = 0;
+    for (int frame = 0; frame < 3; frame++) {
+        ctx->frame_count++;
+        for (int i = 0; i < 5000; i++) {
+            ASSERT_EQ(texture_load(ctx, "none.png").texture, ctx->placeholder);
+        }
+    }
+    EXPECT_EQ(stat_calls, 1) << "looked for once in three frames of 5,000 sprites";
+    ctx->frame_count += TEXTURE_MISSING_RECHECK_FRAMES;
+    texture_load(ctx, "none.png");
+    EXPECT_EQ(stat_calls, 2) << "and again once the frames have passed";
+    put_png("none.png", 2, 2, std::vector<uint32_t>(4, rgba(9, 9, 9)));
+    ctx->frame_count += TEXTURE_MISSING_RECHECK_FRAMES;
+    EXPECT_NE(texture_load(ctx, "none.png").texture, ctx->placeholder) << "drawn once it is there";
+    counted_prefix = nullptr;
+
+    // A FIFO, or a directory, is not a file to decode: said so, once, and remembered the same way.
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "dir.png");
+    for (int frame = 0; frame < 2; frame++) {
+        ctx->frame_count += TEXTURE_MISSING_RECHECK_FRAMES;
+        for (const char *path : { "fifo.png", "dir.png", "gone.png" }) {
+            EXPECT_EQ(texture_load(ctx, path).texture, ctx->placeholder) << path;
+        }
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{
+                  "Image 'none.png' not found: sprites with this path draw the placeholder",
+                  "Image 'fifo.png' is not a regular file: sprites with this path draw the placeholder",
+                  "Image 'dir.png' is not a regular file: sprites with this path draw the placeholder",
+                  "Image 'gone.png' not found: sprites with this path draw the placeholder" }));
+
+    // Each distinct missing path kept about 140 bytes for good, as an entry of the texture cache:
+    // none is made for them, and the paths remembered are bounded.
+    for (int i = 0; i < 2 * MISSING_PATHS_MAX; i++) {
+        std::string path = "level/missing" + std::to_string(i) + ".png";
+        EXPECT_EQ(texture_load(ctx, path.c_str()).texture, ctx->placeholder);
+        ASSERT_EQ(texture_cache_find(ctx, path.c_str()), nullptr) << path;
+    }
+    EXPECT_LE(missing_paths_count(ctx->missing_paths), MISSING_PATHS_MAX);
+    // The path remembered last is still known; the first was forgotten to make room, and is
+    // looked for again.
+    counted_prefix = "level/";
+    stat_calls = 0;
+    texture_load(ctx, ("level/missing" + std::to_string(2 * MISSING_PATHS_MAX - 1) + ".png").c_str());
+    EXPECT_EQ(stat_calls, 0);
+    texture_load(ctx, "level/missing0.png");
+    EXPECT_EQ(stat_calls, 1);
+    counted_prefix = nullptr;
+    log_shutdown();
+}
+
+// Frames until the image loader's decode of path is taken in (a guard against a hang, not a
+// measure of time).
+static bool wait_for_decode(RenderContext *ctx, const char *path)
+{
+    for (int i = 0; i < 60000; i++) {
+        ctx->frame_count++;
+        texture_cache_take_decoded(ctx);
+        TextureCacheEntry *entry = texture_cache_find(ctx, path);
+        if (entry && !entry->decoding) {
+            return true;
+        }
+        SDL_Delay(1);
+    }
+    return false;
+}
+
+TEST_F(TextureCacheTest, AnImagePastTheFramesDecodingBudgetDecodesOffTheFrame)
+{
+    // Every new image of a frame was decoded in line on the render thread: ten 631-byte JPEGs
+    // froze the window for over a minute and held the quit. A frame decodes what its budget takes
+    // (TEXTURE_DECODE_FRAME_BUDGET pixels and file bytes) and draws it at once; the rest decode
+    // on the image loader's thread, drawing nothing until they are taken in, with their bytes
+    // kept in the textures' budget meanwhile.
+    using namespace forge;
+    const unsigned side = 1100; // 1.2 million pixels: three fit a frame's budget, four don't
+    for (const char *name : { "a.png", "b.png", "c.png", "d.png", "e.png" }) {
+        put(name, png_inflating(side, side, (uint64_t)side * (side * 4 + 1)));
+    }
+    put_png("small.png", 2, 2, std::vector<uint32_t>(4, rgba(1, 2, 3)));
+    const int64_t bytes = (int64_t)side * side * 4;
+    ctx->frame_count++;
+    for (const char *name : { "a.png", "b.png", "c.png" }) {
+        TextureRef ref = texture_load(ctx, name);
+        EXPECT_NE(ref.texture, nullptr) << name << ": within the frame's budget, drawn at once";
+        EXPECT_NE(ref.texture, ctx->placeholder) << name;
+    }
+    TextureRef later = texture_load(ctx, "d.png");
+    EXPECT_EQ(later.texture, nullptr) << "past the budget: nothing drawn while it decodes";
+    ASSERT_NE(later.entry, nullptr);
+    EXPECT_EQ(later.entry->decoding, 1);
+    EXPECT_EQ(ctx->texture_file_bytes, 4 * bytes) << "its bytes kept for it";
+    TextureRef small = texture_load(ctx, "small.png");
+    EXPECT_NE(small.texture, nullptr) << "a small one fits what is left";
+    EXPECT_NE(small.texture, ctx->placeholder);
+
+    // Given up while it decodes (unloaded, as a render target of its name would): its decode is
+    // dropped when it comes, and the bytes kept for it are given back at once.
+    texture_cache_set(ctx, later.entry, nullptr, 0);
+    EXPECT_EQ(later.entry->decoding, 0);
+    EXPECT_EQ(ctx->texture_file_bytes, 3 * bytes + 16);
+    EXPECT_EQ(texture_load(ctx, "d.png").texture, nullptr) << "asked again: decoded again, off the frame";
+    ctx->frame_count++;
+    EXPECT_NE(texture_load(ctx, "e.png").texture, nullptr) << "the next frame's budget is whole again";
+    ASSERT_TRUE(wait_for_decode(ctx, "d.png"));
+    TextureRef done = texture_load(ctx, "d.png");
+    ASSERT_NE(done.texture, nullptr);
+    EXPECT_NE(done.texture, ctx->placeholder);
+    EXPECT_EQ(done.entry->width, (int)side);
+    EXPECT_EQ(ctx->texture_file_bytes, 5 * bytes + 16);
 }
 
 TEST_F(TextureCacheTest, AFileThatFailedToDecodeIsDecodedAgainOnlyOnceItChanges)
