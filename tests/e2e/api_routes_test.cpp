@@ -27,7 +27,8 @@ static std::string exchange(const std::string &host, int port, const std::string
         return "(refused)";
     }
     client_send(s, request);
-    std::string out = client_read_all(s, 5000);
+    // Answers the game gives wait for its tick: the 30 s only guard against one that never comes.
+    std::string out = client_read_all(s, 30000);
     close(s);
     return out;
 }
@@ -204,8 +205,13 @@ TEST_F(ApiRoutesE2e, RoutesAnswerPagesFilesAndActionsForThisMachineOnly)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             after_plain_reset = e2e_ticks(r);
             json_reset = exchange("127.0.0.1", port, post("/tessar/reset/", JSON, "{}"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            after_reset = e2e_ticks(r);
+            // The reset is the next tick's and the count is written every ten ticks, later than
+            // any fixed wait on a loaded machine: read until it falls, for at most 30 s.
+            auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            do {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                after_reset = e2e_ticks(r);
+            } while (after_reset >= after_plain_reset && std::chrono::steady_clock::now() < guard);
         }
         kill(pid, SIGTERM);
     };

@@ -79,7 +79,10 @@ TEST_F(DevFilesTest, TheLogPageIsTheWriteRootsLogNeverTheGameFoldersFileOrPipe)
         bool stepped_on = false;
         std::string body;
         o.while_running = [&](pid_t pid, const E2eRun &r) {
-            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 10, 30000)) {
+            // A low-priority worker writes the log, which a loaded machine holds back for seconds
+            // after the ticks that logged: the page is asked for once the lines it must show are in.
+            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 10, 30000) &&
+                e2e_wait_for(r.install_dir + "/logs/hello-SDL.log", "Game Dir: " + r.game_dir, 30000)) {
                 status = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + "/tessar/log/", "", &body);
                 before = e2e_ticks(r);
                 stepped_on = e2e_wait_for_ticks(r, before + 30, 30000);
@@ -150,7 +153,9 @@ TEST_F(DevFilesTest, TheServersFilesAreTheEnginesOwnWhateverTheGameFolderHolds)
         bool stepped_on = false;
         o.while_running = [&](pid_t pid, const E2eRun &r) {
             std::ofstream(r.root + "/outside.html") << "<p>outside the game folder</p>";
-            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 10, 30000)) {
+            // The log's start is in its file (written behind the ticks, see above) before it is asked for.
+            if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 10, 30000) &&
+                e2e_wait_for(r.install_dir + "/logs/hello-SDL.log", "Log started at", 30000)) {
                 for (const Route &route : routes) {
                     std::string body;
                     int status = e2e_http("GET", "http://127.0.0.1:" + std::to_string(port) + route.uri, "", &body);

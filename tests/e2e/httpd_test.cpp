@@ -63,7 +63,7 @@ static std::string http_exchange(int port, const std::string &request)
     char buf[4096];
     for (;;) {
         pollfd p = { s, POLLIN, 0 };
-        if (poll(&p, 1, 5000) <= 0) {
+        if (poll(&p, 1, 30000) <= 0) { // the tick answers: a hang guard, not a deadline
             break;
         }
         ssize_t n = recv(s, buf, sizeof buf, 0);

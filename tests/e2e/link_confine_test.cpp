@@ -31,7 +31,7 @@ static std::string update_code(int port, const std::string &file, const std::str
     }
     client_send(s, "POST /tessar/code/update/?file=" + file + " HTTP/1.0\r\nContent-Type: application/json\r\n"
                    "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json);
-    std::string out = client_read_all(s, 5000);
+    std::string out = client_read_all(s, 30000); // the tick answers it: a hang guard
     close(s);
     return out;
 }

@@ -75,13 +75,13 @@ TEST_F(ServicesTest, AMissingStartupFileEndsTheRunWithStatusOne)
         if (std::string(option) == "--eval") {
             o.args.push_back("--no-tick");
         }
-        o.timeout_s = 10;
+        o.timeout_s = 30; // a hang guard: start-up alone takes seconds on a loaded machine
         auto start = std::chrono::steady_clock::now();
         run = e2e_run(o);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(run.timed_out) << option;
         EXPECT_EQ(run.exit_code, 1) << option;
-        EXPECT_LT(seconds, 10.0) << option;
+        EXPECT_LT(seconds, o.timeout_s) << option;
         EXPECT_NE(run.out.find("File does not exist: missing.rb"), std::string::npos) << option << run.out;
         if (!HasFailure()) {
             e2e_cleanup(run);

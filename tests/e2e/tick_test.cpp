@@ -43,11 +43,19 @@ TEST_F(TickTest, AnEmptyAppDirectoryRunsTheDefaultTick)
     E2eOptions o;
     o.fixture = "empty_app";
     o.args = { "{game}" };
-    o.while_running = [](pid_t pid, const E2eRun &) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool up = false;
+    o.while_running = [&up](pid_t pid, const E2eRun &r) {
+        // Start-up's last line reaches the log file when the first tick hands the log over: by
+        // then SIGTERM is the engine's to answer, where one in its first milliseconds ends the
+        // process unlogged. The 30 s only guard against an engine that never gets there.
+        up = e2e_wait_for(r.install_dir + "/logs/hello-SDL.log", "Janitor is using", 30000);
+        if (up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // more ticks, as many as the machine allows
+        }
         kill(pid, SIGTERM);
     };
     run = e2e_run(o);
+    EXPECT_TRUE(up) << "start-up never finished";
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("undefined"), std::string::npos) << run.err;

@@ -2,7 +2,8 @@
 # append, so the runtime library's tests can make a runtime and drive its step without the
 # engine. Test files load it with eval(File.read(...)) from their own folder and then call
 # fake_runtime / fake_boot / fake_engine_tick, or code_runtime / code_engine_tick / ticks_until
-# where a game file's code runs as it loads. Not a test itself (no _test suffix).
+# where a game file's code runs as it loads, and with_test_clock where the code times itself.
+# Not a test itself (no _test suffix).
 module FFI
   # Files over two Hashes: $fake_files is what the game directory holds (reads), $fake_root
   # is what was written to the write area.
@@ -239,6 +240,21 @@ def code_runtime(files, code)
   $fake_code = code
   $loads = []
   rt
+end
+
+# Runs the block with Time.now reading clock[0]: code under test that times itself sees the
+# time a test sets (a callable advances clock[0] to say how long it takes), never what the
+# machine is doing meanwhile.
+def with_test_clock(clock)
+  class << Time
+    alias_method :__real_now__, :now
+  end
+  Time.define_singleton_method(:now) { Time.at(clock[0]) }
+  yield
+ensure
+  class << Time
+    alias_method :now, :__real_now__
+  end
 end
 
 # A file saved anew: its contents and a later time.

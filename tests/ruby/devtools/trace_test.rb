@@ -53,7 +53,8 @@ assert 'a nested call indents by 8 more blanks and the next trace! flushes it wi
   thing = TracedThing.new
   Vyr::Trace.trace!(thing)
   Vyr::Trace.trace!(thing) # wraps once
-  assert_equal 8, thing.outer(3)
+  # A still clock: a loaded machine can stretch any call past the slow mark.
+  assert_equal 8, with_test_clock([1000.0]) { thing.outer(3) }
   Vyr::Trace.trace!(thing)
   text = mask_times(trace_text)
   assert_include text, "\nouter(3)\n          inner(4)\n          Tms success: inner\n  Tms success: outer\n"
@@ -199,13 +200,21 @@ assert 'the trace file stops at 16 MiB with one line saying so' do
   Vyr::Trace.untrace_classes!
 end
 
-assert 'a slow call is marked' do
+assert 'a call over 10 ms is marked, one of 10 ms is not' do
   fresh_trace
-  klass = Class.new { def slow; sleep 0.02; end }
+  clock = [1000.0]
+  klass = Class.new do
+    define_method(:slow) { clock[0] += 0.02 }
+    define_method(:fast) { clock[0] += 0.01 }
+  end
   Vyr::Trace.trace!(klass.new)
-  klass.new.slow
+  with_test_clock(clock) do
+    klass.new.slow
+    klass.new.fast
+  end
   Vyr::Trace.flush_trace
-  assert_include trace_text, "!!! "
+  assert_include trace_text, "\n  slow()\n  !!! 20.0ms success: slow\n"
+  assert_include trace_text, "\n  fast()\n  10.0ms success: fast\n"
   Vyr::Trace.untrace_classes!
 end
 

@@ -2,20 +2,6 @@
 # report and overlay, and the benchmark's ranking and summaries.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 
-# Runs the block with Time.now reading clock[0]: a callable advances it to say how long it
-# takes, so the benchmark's figures don't depend on what the machine is doing.
-def with_test_clock(clock)
-  class << Time
-    alias_method :__real_now__, :now
-  end
-  Time.define_singleton_method(:now) { Time.at(clock[0]) }
-  yield
-ensure
-  class << Time
-    alias_method :now, :__real_now__
-  end
-end
-
 # The second the rate checks below run in: on the machine's clock, a second could begin between
 # setting the counters and checking them, and add one to the seconds counted.
 CHECK_SECOND = 1_700_000_000

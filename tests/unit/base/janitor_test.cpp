@@ -71,7 +71,7 @@ TEST_F(JanitorTest, WorkersFollowTheCpuCountAndSlotMinusOneIsTheLowPriorityOne)
             janitor_run_pending();
             EXPECT_EQ(r.thread, SDL_ThreadID());
         } else {
-            ASSERT_EQ(SDL_SemWaitTimeout(r.done, 5000), 0);
+            ASSERT_EQ(SDL_SemWaitTimeout(r.done, 30000), 0);
             SDL_threadID last;
             ASSERT_TRUE(janitor_slot_thread(c.workers, &last, nullptr, nullptr));
             EXPECT_EQ(r.thread, last) << c.cpus << " CPUs";
@@ -85,7 +85,7 @@ TEST_F(JanitorTest, OutOfRangeSlotGoesToTheSharedSlotAndAWorkerRunsIt)
     start(5);
     Recorder r;
     ASSERT_TRUE(janitor_submit(record_thread, &r, 7, false));
-    ASSERT_EQ(SDL_SemWaitTimeout(r.done, 5000), 0);
+    ASSERT_EQ(SDL_SemWaitTimeout(r.done, 30000), 0);
     SDL_threadID w1, w2;
     ASSERT_TRUE(janitor_slot_thread(1, &w1, nullptr, nullptr));
     ASSERT_TRUE(janitor_slot_thread(2, &w2, nullptr, nullptr));

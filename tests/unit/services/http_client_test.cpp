@@ -405,10 +405,10 @@ TEST_F(HttpClientTest, ShutdownWithAStalledRequestIsQuickAndSilent)
     TestHttpServer server({});
     Outcome o;
     ASSERT_EQ(http_request_get(server.url("/stall").c_str(), nullptr, new_request(&o)), 1);
-    for (int i = 0; i < 500 && server.requests().empty(); i++) {
+    wait_for([&] {
         http_drain_messages();
-        SDL_Delay(2);
-    }
+        return !server.requests().empty();
+    });
     ASSERT_EQ(server.requests().size(), 1u);
     auto start = std::chrono::steady_clock::now();
     http_client_shutdown(); // frees the unfinished request
