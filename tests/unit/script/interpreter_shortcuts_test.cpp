@@ -51,7 +51,8 @@ TEST(InterpreterShortcuts, BuiltinsRunInPlaceOnlyWhereTheCallMeansThem)
     expect_answers(cases, sizeof cases / sizeof cases[0]);
 }
 
-// A call whose method is in the cache takes it from there without the full search.
+// A call whose method is in the cache takes it from there without the full search, so whatever
+// changes what the search finds (a definition, a removal, a module let in) must empty the cache.
 TEST(InterpreterShortcuts, AMethodFromTheCacheIsTheOneTheSearchFinds)
 {
     const ShortcutCase cases[] = {
@@ -70,6 +71,25 @@ TEST(InterpreterShortcuts, AMethodFromTheCacheIsTheOneTheSearchFinds)
           "[1, 1, 5]" },
         { "a singleton method defined after",
           "class S; def v; 1; end; end; s = S.new; a = [s.v, s.v]; def s.v; 3; end; a << s.v << S.new.v", "[1, 1, 3, 1]" },
+        { "a method removed after", "class R; def v; 1; end; end; r = R.new; a = [r.v, r.v]; R.send(:remove_method, :v); "
+          "begin; r.v; rescue NoMethodError; a << :gone; end",
+          "[1, 1, :gone]" },
+        { "a method removed after, leaving the superclass's",
+          "class Up; def v; :up; end; end; class Own < Up; def v; :own; end; end; o = Own.new; a = [o.v, o.v]; "
+          "class Own; remove_method :v; end; a << o.v",
+          "[:own, :own, :up]" },
+        { "a method removed after from an included module",
+          "module Mix; def v; 1; end; end; class M; include Mix; end; m = M.new; a = [m.v, m.v]; "
+          "Mix.send(:remove_method, :v); begin; m.v; rescue NoMethodError; a << :gone; end",
+          "[1, 1, :gone]" },
+        { "a singleton method removed after",
+          "class T; def v; 1; end; end; t = T.new; def t.v; 2; end; a = [t.v, t.v]; "
+          "t.singleton_class.send(:remove_method, :v); a << t.v",
+          "[2, 2, 1]" },
+        { "a method undefined after, hiding the superclass's",
+          "class Up; def v; 1; end; end; class Hid < Up; end; h = Hid.new; a = [h.v, h.v]; class Hid; undef_method :v; end; "
+          "begin; h.v; rescue NoMethodError; a << :gone; end; a << Up.new.v",
+          "[1, 1, :gone, 1]" },
     };
     expect_answers(cases, sizeof cases / sizeof cases[0]);
 }
