@@ -282,12 +282,15 @@ static bool accept_one(int32_t now)
 // Takes every waiting connection while a slot is free: one a poll let a page's connects fill
 // the system's queue faster than a slowed game took them, and a developer's connect among them
 // waited out the system's retries. With every slot taken the rest wait in the queue, in their
-// order, for the slot the next answered peer leaves, instead of being closed unheard.
+// order, for the slot the next answered peer leaves, instead of being closed unheard. At most
+// as many a poll as there are slots, since other machines' connects past theirs are taken
+// only to be closed.
 static void accept_waiting(int32_t now)
 {
     static uint32_t full_logs;
-    for (int taken = 0; taken < HTTPD_BACKLOG && server.connection_count < HTTPD_MAX_CONNECTIONS && accept_one(now);
-         taken++) {
+    uint32_t taken = 0;
+    while (taken < HTTPD_MAX_CONNECTIONS && server.connection_count < HTTPD_MAX_CONNECTIONS && accept_one(now)) {
+        taken++;
     }
     bool waiting = false;
     for (int i = 0; i < server.listener_count; i++) {
