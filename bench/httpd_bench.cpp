@@ -41,7 +41,7 @@ static void BM_PollWithIdleConnections(benchmark::State &state)
     std::vector<int> clients;
     for (int i = 0; i < state.range(0); i++) {
         clients.push_back(connect_loopback(port));
-        httpd_poll(); // one accept per poll
+        httpd_poll();
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(httpd_poll());

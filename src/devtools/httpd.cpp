@@ -1,7 +1,8 @@
 // httpd.cpp - the development HTTP/1.0 server's sockets: listening (loopback by default),
-// one accept per poll, one read or write per connection per poll through states 0 to 6, the
-// stall rule, and shutdown with 503 answers. The server runs on the simulation thread only
-// (shutdown on the main thread after that thread has ended), so it takes no lock.
+// accepting what waits while a slot is free, one read or write per connection per poll
+// through states 0 to 6, the stall rule, and shutdown with 503 answers. The server runs on
+// the simulation thread only (shutdown on the main thread after that thread has ended), so it
+// takes no lock.
 #include "devtools/httpd.h"
 
 #include <SDL.h>
@@ -17,7 +18,10 @@
 #define TESSAROVEN_BUILD_ID "0000000000000000000000000000000000000000"
 #endif
 
-constexpr int HTTPD_BACKLOG = 5;
+// Connects the system completes and holds until a poll takes them: a page's burst as large as
+// the slots, twice over, waits there instead of having its handshakes dropped and retried
+// seconds later.
+constexpr int HTTPD_BACKLOG = 2 * (int)HTTPD_MAX_CONNECTIONS;
 constexpr int HTTPD_MAX_LISTENERS = 2;
 constexpr size_t HTTPD_DISCARD_ON_CLOSE = 65536;
 constexpr uint32_t HTTPD_DRAIN_PER_POLL = 65536; // state 6: bytes read and dropped per poll, at most
@@ -212,9 +216,11 @@ static bool loopback_text(const char *remote)
     return SDL_strcmp(remote, "127.0.0.1") == 0 || SDL_strcmp(remote, "::1") == 0;
 }
 
-static void accept_one(int32_t now)
+// Takes one waiting connection, from the first ready listener starting at the one whose turn
+// it is. False when none is waiting or accept can't go on this poll.
+static bool accept_one(int32_t now)
 {
-    static uint32_t busy_logs, too_many_logs, too_many_remote_logs;
+    static uint32_t busy_logs, too_many_remote_logs;
     for (int k = 0; k < server.listener_count; k++) {
         int index = (server.next_listener + k) % server.listener_count;
         if (!listener_ready[index]) {
@@ -224,41 +230,36 @@ static void accept_one(int32_t now)
         int err = 0;
         long s = platform_socket_accept(server.listeners[index], probe.peer, &probe.peer_len, &err);
         if (s == PLATFORM_SOCKET_WOULD_BLOCK) {
+            listener_ready[index] = false;
             continue;
         }
         server.next_listener = index + 1;
         if (s == PLATFORM_SOCKET_BUSY) {
             log_ratelimited(&busy_logs, "HTTPServer", LOG_ERROR, "Error in accept(), trying again later. (%s)",
                             httpd_error_text(err));
-            return;
+            return false;
         }
         if (s == PLATFORM_SOCKET_ERROR) {
             log_error("HTTPServer", "Error in accept()!! Closing listen socket. No more HTTP requests! (%s)",
                       httpd_error_text(err));
             close_listener(index);
-            return;
+            return true;
         }
         peer_text(&probe);
         log_debug("HTTPServer", "New HTTP connection from %s!", probe.remote);
-        if (server.connection_count >= HTTPD_MAX_CONNECTIONS) {
-            log_ratelimited(&too_many_logs, "HTTPServer", LOG_ERROR, "%s: too many connections, dropping.",
-                            probe.remote);
-            platform_socket_close((PlatformSocket)s, &err);
-            return;
-        }
         // Other machines can't take the slots the developer's own browser and tools need.
         bool loopback = loopback_text(probe.remote);
         if (!loopback && server.remote_count >= HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS) {
             log_ratelimited(&too_many_remote_logs, "HTTPServer", LOG_ERROR,
                             "%s: too many connections from other machines, dropping.", probe.remote);
             platform_socket_close((PlatformSocket)s, &err);
-            return;
+            return true;
         }
         HttpServerConnection *c = (HttpServerConnection *)SDL_calloc(1, sizeof(HttpServerConnection));
         if (!c) {
             log_error("HTTPServer", "out of memory setting up new connection for %s", probe.remote);
             platform_socket_close((PlatformSocket)s, &err);
-            return;
+            return false;
         }
         c->socket = (PlatformSocket)s;
         c->ready = true; // not in this poll's check: its first read is simply tried
@@ -273,7 +274,32 @@ static void accept_one(int32_t now)
         c->next = server.connections;
         server.connections = c;
         server.connection_count++;
-        return;
+        return true;
+    }
+    return false;
+}
+
+// Takes every waiting connection while a slot is free: one a poll let a page's connects fill
+// the system's queue faster than a slowed game took them, and a developer's connect among them
+// waited out the system's retries. With every slot taken the rest wait in the queue, in their
+// order, for the slot the next answered peer leaves, instead of being closed unheard. At most
+// as many a poll as there are slots, since other machines' connects past theirs are taken
+// only to be closed.
+static void accept_waiting(int32_t now)
+{
+    static uint32_t full_logs;
+    uint32_t taken = 0;
+    while (taken < HTTPD_MAX_CONNECTIONS && server.connection_count < HTTPD_MAX_CONNECTIONS && accept_one(now)) {
+        taken++;
+    }
+    bool waiting = false;
+    for (int i = 0; i < server.listener_count; i++) {
+        waiting = waiting || listener_ready[i];
+    }
+    if (waiting && server.connection_count >= HTTPD_MAX_CONNECTIONS) {
+        log_ratelimited(&full_logs, "HTTPServer", LOG_ERROR,
+                        "All %u connections are taken; new ones wait until one closes.",
+                        (unsigned)HTTPD_MAX_CONNECTIONS);
     }
 }
 
@@ -457,7 +483,7 @@ HttpServerRequest *httpd_poll()
     }
     int32_t now = httpd_now();
     check_readiness();
-    accept_one(now);
+    accept_waiting(now);
     HttpServerRequest *result = nullptr;
     HttpServerConnection **link = &server.connections;
     while (HttpServerConnection *c = *link) {

@@ -218,10 +218,12 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsAreRefusedFromTheirLineWhi
 // sends every *.localhost name to loopback and holds each name to six), each a 510 KB POST
 // that no route takes: through a name of its own (a Host that is not this machine), of a type
 // the log route refuses, or to the index, which takes no body. 64 such peers, as many as the
-// server holds, post one after another while the developer asks the server for the boot time
-// 8 times at once, as a page with its pictures does: each of those is answered, since every
-// attacking request is answered from its head and its body dropped fast instead of read at a
-// kibibyte a step. Counts, not times.
+// server holds, each posting again the moment it is answered, while the developer asks the
+// server for the boot time 8 times at once, as a page with its pictures does: each of those is
+// answered, since every attacking request is answered from its head and its body dropped fast
+// instead of read at a kibibyte a step, and the server takes every waiting connect while a
+// slot is free and leaves the rest queued, so the developer's connects are neither dropped by
+// the system nor closed unheard. Counts, not times.
 TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDeveloperServed)
 {
     const int peers = 64, asks = 8;
@@ -270,10 +272,6 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDevel
                     shutdown(s, SHUT_RDWR);
                     sender.join();
                     close(s);
-                    // Once answered, a pause: 64 peers connecting without one would keep the
-                    // listen queue full, and the developer's connects would wait out the
-                    // system's retries (seconds each) even with every slot free.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 }
             });
         }

@@ -1,7 +1,8 @@
 // The development HTTP server on real loopback sockets with an injected clock: reading
 // requests (one table of byte sequences and outcomes), the response bytes, the stall rule,
-// shutdown's 503, the connection cap, peers that hang up, where it listens, and the requests
-// it answers from their head alone (too long, too many lines, refused).
+// shutdown's 503, the connection cap and the connects past it, peers that hang up, where it
+// listens, and the requests it answers from their head alone (too long, too many lines,
+// refused).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -391,23 +392,56 @@ TEST_F(HttpdTest, ShutdownAnswersWaitingRequestsWith503)
     close(silent);
 }
 
-TEST_F(HttpdTest, AtMost64ConnectionsAreOpen)
+// A page opens as many connections at once as it likes, faster than a slowed game polls. The
+// system completes a burst past every slot before any poll (connects the system drops are
+// retried seconds later), one poll takes as many as there are slots, and the one past them
+// waits its turn, unclosed, for the slot the next peer to leave frees.
+TEST_F(HttpdTest, AtMost64ConnectionsAreOpenAndABurstPastThemWaitsItsTurn)
 {
     start();
-    std::vector<int> clients;
-    for (int i = 0; i < 65; i++) {
-        clients.push_back(client_connect("127.0.0.1", port));
-        ASSERT_GE(clients.back(), 0);
-        httpd_poll();
+    const int burst = (int)HTTPD_MAX_CONNECTIONS + 1;
+    std::vector<pollfd> clients;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    for (int i = 0; i < burst; i++) {
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(s, 0);
+        int rc = connect(s, (sockaddr *)&to, sizeof to);
+        ASSERT_TRUE(rc == 0 || errno == EINPROGRESS);
+        clients.push_back({ s, POLLOUT, 0 });
     }
-    EXPECT_EQ(httpd_connection_count(), 64u);
-    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1: too many connections, dropping."));
-    EXPECT_TRUE(client_sees_close(clients.back()));
-    EXPECT_FALSE(client_sees_close(clients.front(), 50));
-    for (int s : clients) {
-        close(s);
+    // A guard only: on loopback the system completes a connect it has room for at once.
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int connected = 0;
+    for (pollfd &p : clients) {
+        while (poll(&p, 1, 100) == 0 && std::chrono::steady_clock::now() < guard) {
+        }
+        connected += (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP));
+    }
+    EXPECT_EQ(connected, burst) << "connects the system dropped, to be retried seconds later";
+
+    httpd_poll();
+    EXPECT_EQ(httpd_connection_count(), HTTPD_MAX_CONNECTIONS) << "one poll takes every waiting connect";
+    httpd_poll();
+    EXPECT_EQ(httpd_connection_count(), HTTPD_MAX_CONNECTIONS);
+    EXPECT_TRUE(logged(LOG_ERROR, "All 64 connections are taken; new ones wait until one closes."));
+    int last = clients.back().fd;
+    EXPECT_FALSE(client_sees_close(last, 50)) << "the connect past the slots waits, unclosed";
+
+    close(clients.front().fd);
+    client_send(last, "GET /last HTTP/1.0\r\n\r\n");
+    HttpServerRequest *req = poll_for_request();
+    ASSERT_NE(req, nullptr) << "the waiting connect is served once a slot is free";
+    EXPECT_STREQ(req->uri, "/last");
+    httpd_request_respond(req, 200, nullptr, 0, "ok", 2);
+    for (size_t i = 1; i + 1 < clients.size(); i++) {
+        close(clients[i].fd);
     }
     EXPECT_TRUE(drain_connections());
+    EXPECT_EQ(client_read_all(last).substr(0, 24), "HTTP/1.0 200 happy face\r");
+    close(last);
 }
 
 TEST_F(HttpdTest, APeerThatLeavesBeforeALargeAnswerCostsOnlyItsConnection)
