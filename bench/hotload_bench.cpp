@@ -44,7 +44,7 @@ static void BM_PollTwoHundredFiles(benchmark::State &state)
     char exe[] = "tessaroven";
     char *argv[] = { exe };
     engine_set_args(&engine, 1, argv);
-    draw_intern_symbols(engine.mrb);
+    draw_intern_symbols(&engine);
     bind_ffi(&engine);
     bind_draw(&engine);
     runtime_create(&engine, 1, argv, 1280, 720, true);

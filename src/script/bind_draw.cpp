@@ -183,7 +183,7 @@ static mrb_value ffi_draw_draw_sprite_hash(mrb_state *mrb, mrb_value)
     EngineContext *ctx = engine_context(mrb);
     CommandBuffer *buf = engine_draw_cmdbuf(ctx);
     if (buf && mrb_hash_p(hash)) {
-        draw_sprite_from_hash(mrb, buf, ctx->frame.scale_percentage, hash);
+        draw_sprite_from_hash(ctx, buf, ctx->frame.scale_percentage, hash);
     }
     return mrb_nil_value();
 }

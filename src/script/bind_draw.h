@@ -11,7 +11,7 @@ struct DrawClasses
     RClass *draw;
 };
 
-// Defines FFI::Draw under ctx->ffi_module and binds its methods; they read the symbols of
-// draw_symbols.h, so draw_intern_symbols must have run for this interpreter. Main thread, at
+// Defines FFI::Draw under ctx->ffi_module and binds its methods; they read ctx->draw_symbols,
+// so draw_intern_symbols(ctx) must have run. Main thread, at
 // start-up, after bind_ffi.
 void bind_draw(EngineContext *ctx);

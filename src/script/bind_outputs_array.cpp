@@ -18,25 +18,41 @@
 // which would otherwise recurse until the stack overflows.
 constexpr int ADD_DWIM_MAX_DEPTH = 128;
 
+// What one append works with: the interpreter and its context's classes and symbols.
+struct Append
+{
+    mrb_state *mrb;
+    const OutputsArrayClasses *classes;
+    const DrawSymbols *symbols;
+};
+
+static Append append_for(mrb_state *mrb)
+{
+    EngineContext *ctx = engine_context(mrb);
+    return Append{ mrb, engine_classes<OutputsArrayClasses>(ctx), &ctx->draw_symbols };
+}
+
 static bool kind_of(mrb_state *mrb, mrb_value o, RClass *c)
 {
     return c && mrb_obj_is_kind_of(mrb, o, c);
 }
 
 // The primitive test; primitive_marker may raise, which propagates to the caller's script.
-static bool is_primitive(mrb_state *mrb, const OutputsArrayClasses *classes, mrb_value o)
+static bool is_primitive(const Append *p, mrb_value o)
 {
-    if (mrb_hash_p(o) || kind_of(mrb, o, classes->open_entity) || kind_of(mrb, o, classes->struct_class) ||
-        mrb_respond_to(mrb, o, draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE])) {
+    mrb_state *mrb = p->mrb;
+    if (mrb_hash_p(o) || kind_of(mrb, o, p->classes->open_entity) || kind_of(mrb, o, p->classes->struct_class) ||
+        mrb_respond_to(mrb, o, p->symbols->attr[DRAW_ATTR_DRAW_OVERRIDE])) {
         return true;
     }
-    mrb_value marker = mrb_funcall_argv(mrb, o, draw_symbols.primitive_marker, 0, nullptr);
-    return mrb_test(marker) && !(mrb_symbol_p(marker) && mrb_symbol(marker) == draw_symbols.pending);
+    mrb_value marker = mrb_funcall_argv(mrb, o, p->symbols->primitive_marker, 0, nullptr);
+    return mrb_test(marker) && !(mrb_symbol_p(marker) && mrb_symbol(marker) == p->symbols->pending);
 }
 
-static void add_dwim_recursive(mrb_state *mrb, const OutputsArrayClasses *classes, mrb_value list, mrb_value o,
-                               int depth)
+static void add_dwim_recursive(const Append *p, mrb_value list, mrb_value o, int depth)
 {
+    mrb_state *mrb = p->mrb;
+    const OutputsArrayClasses *classes = p->classes;
     if (mrb_nil_p(o)) {
         return;
     }
@@ -56,14 +72,14 @@ static void add_dwim_recursive(mrb_state *mrb, const OutputsArrayClasses *classe
                 return;
             }
         } else if (kind_of(mrb, o, classes->enumerable)) {
-            a = mrb_funcall_argv(mrb, o, draw_symbols.to_a, 0, nullptr);
+            a = mrb_funcall_argv(mrb, o, p->symbols->to_a, 0, nullptr);
             if (mrb_nil_p(a) || (mrb_array_p(a) && RARRAY_LEN(a) == 0)) {
                 return;
             }
             mrb_gc_protect(mrb, a);
         }
     }
-    if (!mrb_array_p(a) || is_primitive(mrb, classes, a)) {
+    if (!mrb_array_p(a) || is_primitive(p, a)) {
         mrb_ary_push(mrb, list, o);
         return;
     }
@@ -72,17 +88,17 @@ static void add_dwim_recursive(mrb_state *mrb, const OutputsArrayClasses *classe
     mrb_int n = RARRAY_LEN(a);
     int ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = 0; i < n; i++) {
-        bool primitive = is_primitive(mrb, classes, mrb_ary_ref(mrb, a, i));
+        bool primitive = is_primitive(p, mrb_ary_ref(mrb, a, i));
         mrb_gc_arena_restore(mrb, ai);
         if (primitive) {
             continue;
         }
-        if (mrb_test(mrb_funcall_argv(mrb, list, draw_symbols.array_primitive, 1, &a))) {
-            mrb_funcall_argv(mrb, list, draw_symbols.mark_and_id, 1, &a);
+        if (mrb_test(mrb_funcall_argv(mrb, list, p->symbols->array_primitive, 1, &a))) {
+            mrb_funcall_argv(mrb, list, p->symbols->mark_and_id, 1, &a);
             mrb_ary_push(mrb, list, a);
         } else {
             for (mrb_int j = 0; j < n; j++) {
-                add_dwim_recursive(mrb, classes, list, mrb_ary_ref(mrb, a, j), depth + 1);
+                add_dwim_recursive(p, list, mrb_ary_ref(mrb, a, j), depth + 1);
                 mrb_gc_arena_restore(mrb, ai);
             }
         }
@@ -96,7 +112,8 @@ static mrb_value vyr_outputs_array_add_dwim(mrb_state *mrb, mrb_value self)
 {
     mrb_value o;
     mrb_get_args(mrb, "o", &o);
-    add_dwim_recursive(mrb, engine_classes<OutputsArrayClasses>(engine_context(mrb)), self, o, 0);
+    Append p = append_for(mrb);
+    add_dwim_recursive(&p, self, o, 0);
     return self;
 }
 
@@ -105,7 +122,8 @@ static mrb_value vyr_outputs_array_resolved_p(mrb_state *mrb, mrb_value)
 {
     mrb_value o;
     mrb_get_args(mrb, "o", &o);
-    return mrb_bool_value(is_primitive(mrb, engine_classes<OutputsArrayClasses>(engine_context(mrb)), o));
+    Append p = append_for(mrb);
+    return mrb_bool_value(is_primitive(&p, o));
 }
 
 // Vyr::OutputsArray#__index_ids__(start) -> self: stores every element from index start on
@@ -115,15 +133,16 @@ static mrb_value vyr_outputs_array_index_ids(mrb_state *mrb, mrb_value self)
 {
     mrb_int start;
     mrb_get_args(mrb, "i", &start);
+    const DrawSymbols &symbols = engine_context(mrb)->draw_symbols;
     mrb_value ids = mrb_nil_value();
     int ai = mrb_gc_arena_save(mrb);
     for (mrb_int i = start < 0 ? 0 : start; i < RARRAY_LEN(self); i++) {
         mrb_value o = RARRAY_PTR(self)[i];
-        mrb_value id = mrb_hash_p(o) ? mrb_hash_fetch(mrb, o, mrb_symbol_value(draw_symbols.id), mrb_nil_value())
-                                     : mrb_funcall_argv(mrb, o, draw_symbols.id, 0, nullptr);
+        mrb_value id = mrb_hash_p(o) ? mrb_hash_fetch(mrb, o, mrb_symbol_value(symbols.id), mrb_nil_value())
+                                     : mrb_funcall_argv(mrb, o, symbols.id, 0, nullptr);
         if (mrb_test(id)) {
             if (mrb_nil_p(ids)) {
-                ids = mrb_funcall_argv(mrb, self, draw_symbols.outputs_with_ids, 0, nullptr);
+                ids = mrb_funcall_argv(mrb, self, symbols.outputs_with_ids, 0, nullptr);
                 mrb_gc_protect(mrb, ids);
                 ai = mrb_gc_arena_save(mrb);
             }

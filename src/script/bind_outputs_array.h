@@ -13,6 +13,6 @@ struct OutputsArrayClasses
 };
 
 // Defines Vyr::OutputsArray#resolved?, #add_dwim and #__index_ids__ (the class must exist: the runtime
-// library is loaded first; the methods use draw_symbols, so draw_intern_symbols must have run for
-// this interpreter). Main thread, at start-up, from bind_ffi.
+// library is loaded first; the methods use ctx->draw_symbols, so draw_intern_symbols(ctx) must
+// have run). Main thread, at start-up, from bind_ffi.
 void bind_outputs_array(EngineContext *ctx);

@@ -1,7 +1,7 @@
 // bridge_draw.cpp - reads sprite and line primitives straight out of script values (Hash
 // entries and instance variables, never a method call) and encodes them as DRAW_OP_SPRITE and
 // DRAW_OP_LINE. These run for every sprite of every tick: a Hash is walked once, its keys
-// matched against the interned attribute Symbols through a small table, and the command goes
+// matched against the context's attribute Symbols through a small table, and the command goes
 // straight into the tick's buffer. Every number is narrowed with the checked conversions.
 #include "script/bridge_draw.h"
 
@@ -16,49 +16,6 @@
 #include "render/render_context.h"
 #include "script/bridge_cmdbuf.h"
 #include "script/engine_context.h"
-
-// Symbol -> DrawAttr, open addressing over the interned keys; rebuilt on first use after each
-// interning (a new interpreter has new symbol values).
-constexpr uint32_t SYM_TABLE_SIZE = 256; // a power of two, well above DRAW_ATTR_COUNT
-struct SymSlot
-{
-    mrb_sym sym; // 0: empty
-    int32_t attr;
-};
-static SymSlot sym_table[SYM_TABLE_SIZE];
-static int32_t sym_table_interned; // the draw_symbols.interned count the table was built for
-
-static uint32_t sym_slot_start(mrb_sym sym)
-{
-    return ((uint32_t)sym * 2654435761u) >> 24; // top 8 bits of a multiplicative hash
-}
-
-static void sym_table_build()
-{
-    memset(sym_table, 0, sizeof sym_table);
-    for (int a = 0; a < DRAW_ATTR_COUNT; a++) {
-        mrb_sym sym = draw_symbols.attr[a];
-        uint32_t i = sym_slot_start(sym);
-        while (sym_table[i].sym != 0 && sym_table[i].sym != sym) {
-            i = (i + 1) & (SYM_TABLE_SIZE - 1);
-        }
-        sym_table[i].sym = sym;
-        sym_table[i].attr = a;
-    }
-    sym_table_interned = draw_symbols.interned;
-}
-
-static int sym_to_attr(mrb_sym sym)
-{
-    for (uint32_t i = sym_slot_start(sym);; i = (i + 1) & (SYM_TABLE_SIZE - 1)) {
-        if (sym_table[i].sym == sym) {
-            return sym_table[i].attr;
-        }
-        if (sym_table[i].sym == 0) {
-            return -1;
-        }
-    }
-}
 
 bool draw_alpha_allows(mrb_value a)
 {
@@ -182,10 +139,17 @@ struct HashAttrs
 };
 static_assert(DRAW_ATTR_COUNT <= 64, "present is a 64-bit mask");
 
-static inline void collect_one(HashAttrs *h, mrb_value key, mrb_value val)
+// What the entry callback of a Hash too large to read in place works with.
+struct HashRead
+{
+    const DrawSymbols *symbols;
+    HashAttrs *out;
+};
+
+static inline void collect_one(const DrawSymbols *symbols, HashAttrs *h, mrb_value key, mrb_value val)
 {
     if (mrb_symbol_p(key)) {
-        int a = sym_to_attr(mrb_symbol(key));
+        int a = draw_symbol_attr(symbols, mrb_symbol(key));
         if (a >= 0) {
             h->value[a] = val;
             h->present |= 1ull << a;
@@ -195,25 +159,25 @@ static inline void collect_one(HashAttrs *h, mrb_value key, mrb_value val)
 
 static int collect_attr(mrb_state *, mrb_value key, mrb_value val, void *data)
 {
-    collect_one((HashAttrs *)data, key, val);
+    HashRead *r = (HashRead *)data;
+    collect_one(r->symbols, r->out, key, val);
     return 0;
 }
 
-static void read_hash(mrb_state *mrb, mrb_value hash, HashAttrs *out)
+static void read_hash(EngineContext *ctx, mrb_value hash, HashAttrs *out)
 {
-    if (sym_table_interned != draw_symbols.interned) {
-        sym_table_build();
-    }
+    const DrawSymbols *symbols = &ctx->draw_symbols;
     out->present = 0;
     // A sprite's Hash is small: its slots are read in place, without a call per entry.
     uint32_t n = 0;
     const mrb_value *slot = mrb_hash_small_slots(mrb_hash_ptr(hash), &n);
     if (!slot) {
-        mrb_hash_foreach(mrb, mrb_hash_ptr(hash), collect_attr, out);
+        HashRead r = { symbols, out };
+        mrb_hash_foreach(ctx->mrb, mrb_hash_ptr(hash), collect_attr, &r);
         return;
     }
     for (const mrb_value *end = slot + 2 * (size_t)n; slot < end; slot += 2) {
-        collect_one(out, slot[0], slot[1]);
+        collect_one(symbols, out, slot[0], slot[1]);
     }
 }
 
@@ -315,10 +279,10 @@ static void sprite_field_set(DrawSpriteFields *f, int attr, mrb_value v)
 // The same command draw_encode_sprite writes, built from the Hash's present entries alone: a
 // sprite Hash usually holds a handful of the two dozen attributes, and the rest keep their
 // defaults without being looked at.
-void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash)
+void draw_sprite_from_hash(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash)
 {
     HashAttrs h;
-    read_hash(mrb, hash, &h);
+    read_hash(ctx, hash, &h);
     // A present, non-nil source_x3 marks a triangle, which this engine reads but does not draw.
     if (!mrb_nil_p(attr_or_nil(&h, DRAW_ATTR_SOURCE_X3))) {
         return;
@@ -333,14 +297,14 @@ void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_per
     }
     mrb_value path = attr_or_nil(&h, DRAW_ATTR_PATH);
     uint32_t len = 0;
-    const char *text = sprite_path(mrb, path, atlas_lookup(path), scale_percentage, &len, &f.scale_enum);
+    const char *text = sprite_path(ctx->mrb, path, atlas_lookup(path), scale_percentage, &len, &f.scale_enum);
     draw_write_sprite(buf, text, len, &f);
 }
 
-void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash)
+void draw_line_from_hash(EngineContext *ctx, CommandBuffer *buf, mrb_value hash)
 {
     HashAttrs h;
-    read_hash(mrb, hash, &h);
+    read_hash(ctx, hash, &h);
     DrawLineValues v;
     v.x = attr_or_nil(&h, DRAW_ATTR_X);
     v.y = attr_or_nil(&h, DRAW_ATTR_Y);
@@ -353,12 +317,13 @@ void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash)
     v.b = attr_or_nil(&h, DRAW_ATTR_B);
     v.a = attr_or_nil(&h, DRAW_ATTR_A);
     v.blendmode_enum = attr_or_nil(&h, DRAW_ATTR_BLENDMODE_ENUM);
-    draw_encode_line(buf, mrb, &v);
+    draw_encode_line(buf, ctx->mrb, &v);
 }
 
-void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj)
+void draw_sprite_from_ivars(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj)
 {
-    const mrb_sym *iv = draw_symbols.ivar;
+    mrb_state *mrb = ctx->mrb;
+    const mrb_sym *iv = ctx->draw_symbols.ivar;
     if (!mrb_nil_p(mrb_iv_get(mrb, obj, iv[DRAW_ATTR_SOURCE_X3]))) {
         return;
     }

@@ -1,6 +1,6 @@
 // bridge_draw.h - the engine's readers of sprite and line primitives: the alpha test, the
 // sprite and line encoders that turn script values into DRAW_OP_SPRITE / DRAW_OP_LINE, and the
-// readers of primitive Hashes (by the attribute keys of draw_symbols.h).
+// readers of primitive Hashes (by the context's attribute keys, draw_symbols.h).
 // Simulation thread only, during a tick (or the main thread while start-up draws its frame).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "render/texture_atlas.h"
 #include "script/draw_symbols.h"
 
+struct EngineContext;
 struct RenderContext;
 
 // The alpha test: true for nil, an Integer whose low 32 bits are not 0, or a Float whose
@@ -78,9 +79,10 @@ int draw_encode_sprite(CommandBuffer *buf, const TextureAtlasEntry *entry, int32
 // Writes DRAW_OP_LINE (no alpha test). A nil y2 makes the end point (x + w, y + h).
 int draw_encode_line(CommandBuffer *buf, mrb_state *mrb, const DrawLineValues *v);
 
-// Readers over a Hash (the caller checks mrb_hash_p): values are read in place, no script
-// method runs (a default proc is ignored: an absent key reads as nil).
-void draw_sprite_from_hash(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash);
-void draw_line_from_hash(mrb_state *mrb, CommandBuffer *buf, mrb_value hash);
+// Readers over a Hash of ctx's interpreter (the caller checks mrb_hash_p), by ctx's symbols:
+// values are read in place, no script method runs (a default proc is ignored: an absent key
+// reads as nil).
+void draw_sprite_from_hash(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value hash);
+void draw_line_from_hash(EngineContext *ctx, CommandBuffer *buf, mrb_value hash);
 // A strict entity or any object keeping its attributes in instance variables.
-void draw_sprite_from_ivars(mrb_state *mrb, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj);
+void draw_sprite_from_ivars(EngineContext *ctx, CommandBuffer *buf, int32_t scale_percentage, mrb_value obj);

@@ -1,7 +1,8 @@
 // bridge_events.cpp - event batches from the render thread turned into calls of the runtime
 // object's event methods. Each record is an SDL_Event exactly as SDL_PollEvent filled it, read
 // through SDL's own headers. Mouse and touch positions become canvas coordinates (y down);
-// the first finger down also drives the mouse. Simulation thread only, except events_init and
+// the first finger down also drives the mouse. The fingers and the quit event seen are the
+// context's (EventState). Simulation thread only, except events_init, events_forget and
 // events_shutdown.
 #include "script/bridge_events.h"
 
@@ -23,7 +24,7 @@
 // The one device that presents itself as a joystick but is a known non-controller.
 constexpr unsigned IGNORED_VENDOR = 0x046D, IGNORED_PRODUCT = 0xC626;
 
-// A finger that is down; the list is newest first.
+// A finger that is down; EventState's list is newest first.
 struct TouchFinger
 {
     SDL_TouchID touch_id;
@@ -33,15 +34,11 @@ struct TouchFinger
     TouchFinger *next;     // older
 };
 
-static TouchFinger *fingers;
-static TouchFinger *primary_finger; // drives the mouse emulation
-static int32_t finger_counter;      // the last number handed out
-static bool quit_event_seen;
-
 // What one pass over the queue works with.
 struct Dispatch
 {
     EngineContext *ctx;
+    EventState *state; // ctx's
     RenderContext *render;
     RenderSizes sizes;
 };
@@ -133,9 +130,9 @@ static void handle_wheel(Dispatch *d, const SDL_MouseWheelEvent *w)
 
 // --- touch -----------------------------------------------------------------------------------
 
-static TouchFinger *finger_find(SDL_TouchID touch_id, SDL_FingerID finger_id)
+static TouchFinger *finger_find(EventState *state, SDL_TouchID touch_id, SDL_FingerID finger_id)
 {
-    for (TouchFinger *f = fingers; f; f = f->next) {
+    for (TouchFinger *f = state->fingers; f; f = f->next) {
         if (f->touch_id == touch_id && f->finger_id == finger_id) {
             return f;
         }
@@ -143,12 +140,12 @@ static TouchFinger *finger_find(SDL_TouchID touch_id, SDL_FingerID finger_id)
     return nullptr;
 }
 
-static void finger_unlink(TouchFinger *f)
+static void finger_unlink(EventState *state, TouchFinger *f)
 {
     if (f->previous) {
         f->previous->next = f->next;
     } else {
-        fingers = f->next;
+        state->fingers = f->next;
     }
     if (f->next) {
         f->next->previous = f->previous;
@@ -171,22 +168,23 @@ static void finger_down(Dispatch *d, const SDL_TouchFingerEvent *t)
     if (!f) {
         return;
     }
+    EventState *state = d->state;
     // Numbers only grow; once they have wrapped past the largest they start again at 1.
-    int32_t number = finger_counter < 0 ? 1 : (int32_t)((uint32_t)finger_counter + 1u);
-    finger_counter = number;
+    int32_t number = state->finger_counter < 0 ? 1 : (int32_t)((uint32_t)state->finger_counter + 1u);
+    state->finger_counter = number;
     f->number = number;
     f->touch_id = t->touchId;
     f->finger_id = t->fingerId;
-    f->next = fingers;
-    if (fingers) {
-        fingers->previous = f;
+    f->next = state->fingers;
+    if (state->fingers) {
+        state->fingers->previous = f;
     }
-    fingers = f;
+    state->fingers = f;
     int32_t cx, cy;
     touch_canvas(d, t, &cx, &cy);
     call_ints(d, RUNTIME_FINGER_DOWN, 3, number, cx, cy);
-    if (!primary_finger) {
-        primary_finger = f;
+    if (!state->primary_finger) {
+        state->primary_finger = f;
         call_ints(d, RUNTIME_MOUSE_MOVE, 2, cx, cy);
         call_ints(d, RUNTIME_MOUSE_BUTTON_PRESSED, 1, 1);
     }
@@ -194,13 +192,13 @@ static void finger_down(Dispatch *d, const SDL_TouchFingerEvent *t)
 
 static void finger_motion(Dispatch *d, const SDL_TouchFingerEvent *t)
 {
-    TouchFinger *f = finger_find(t->touchId, t->fingerId);
+    TouchFinger *f = finger_find(d->state, t->touchId, t->fingerId);
     if (!f) {
         return;
     }
     int32_t cx, cy;
     touch_canvas(d, t, &cx, &cy);
-    if (f == primary_finger) {
+    if (f == d->state->primary_finger) {
         call_ints(d, RUNTIME_MOUSE_MOVE, 2, cx, cy);
     }
     call_ints(d, RUNTIME_FINGER_MOVE, 3, f->number, cx, cy);
@@ -208,17 +206,31 @@ static void finger_motion(Dispatch *d, const SDL_TouchFingerEvent *t)
 
 static void finger_up(Dispatch *d, const SDL_TouchFingerEvent *t)
 {
-    TouchFinger *f = finger_find(t->touchId, t->fingerId);
+    TouchFinger *f = finger_find(d->state, t->touchId, t->fingerId);
     if (!f) {
         return;
     }
-    if (f == primary_finger) {
-        primary_finger = nullptr;
+    if (f == d->state->primary_finger) {
+        d->state->primary_finger = nullptr;
         call_ints(d, RUNTIME_MOUSE_BUTTON_UP, 1, 1);
     }
     call_ints(d, RUNTIME_FINGER_UP, 1, f->number);
-    finger_unlink(f);
+    finger_unlink(d->state, f);
     SDL_free(f);
+}
+
+static void handle_touch(Dispatch *d, const SDL_TouchFingerEvent *t)
+{
+    if (t->touchId == SDL_MOUSE_TOUCHID) {
+        return; // a touch SDL made up from the mouse: the mouse events stand for it
+    }
+    if (t->type == SDL_FINGERDOWN) {
+        finger_down(d, t);
+    } else if (t->type == SDL_FINGERUP) {
+        finger_up(d, t);
+    } else {
+        finger_motion(d, t);
+    }
 }
 
 // --- joysticks and controllers ---------------------------------------------------------------
@@ -281,24 +293,20 @@ static void controller_added(Dispatch *d, int index)
 
 // --- one event -------------------------------------------------------------------------------
 
-static void handle_event(Dispatch *d, SDL_Event *event)
+static void handle_keyboard(Dispatch *d, const SDL_Event *event)
+{
+    if (event->type == SDL_TEXTINPUT) {
+        handle_text(d, &event->text);
+        return;
+    }
+    RuntimeMethod method = event->type == SDL_KEYDOWN ? RUNTIME_KEY_DOWN_RAW : RUNTIME_KEY_UP_RAW;
+    call_ints(d, method, 2, event->key.keysym.sym, event->key.keysym.mod);
+}
+
+// Mouse events SDL made up from a touch are left out: the touch events stand for them.
+static void handle_mouse(Dispatch *d, const SDL_Event *event)
 {
     switch (event->type) {
-    case SDL_QUIT:
-        quit_event_seen = true;
-        break;
-    case SDL_WINDOWEVENT:
-        handle_window(d, &event->window);
-        break;
-    case SDL_KEYDOWN:
-        call_ints(d, RUNTIME_KEY_DOWN_RAW, 2, event->key.keysym.sym, event->key.keysym.mod);
-        break;
-    case SDL_KEYUP:
-        call_ints(d, RUNTIME_KEY_UP_RAW, 2, event->key.keysym.sym, event->key.keysym.mod);
-        break;
-    case SDL_TEXTINPUT:
-        handle_text(d, &event->text);
-        break;
     case SDL_MOUSEMOTION:
         if (event->motion.which != SDL_TOUCH_MOUSEID) {
             handle_mouse_motion(d, &event->motion);
@@ -316,6 +324,15 @@ static void handle_event(Dispatch *d, SDL_Event *event)
             handle_wheel(d, &event->wheel);
         }
         break;
+    default:
+        break;
+    }
+}
+
+// A raw joystick's axis, hat and buttons.
+static void handle_joystick(Dispatch *d, const SDL_Event *event)
+{
+    switch (event->type) {
     case SDL_JOYAXISMOTION:
         call_ints(d, RUNTIME_RAWJOYSTICK_AXIS, 3, event->jaxis.which, event->jaxis.axis, event->jaxis.value);
         break;
@@ -329,6 +346,15 @@ static void handle_event(Dispatch *d, SDL_Event *event)
         call(d, RUNTIME_RAWJOYSTICK_BUTTON, 3, argv);
         break;
     }
+    default:
+        break;
+    }
+}
+
+// A joystick or game controller plugged in or out.
+static void handle_device(Dispatch *d, const SDL_Event *event)
+{
+    switch (event->type) {
     case SDL_JOYDEVICEADDED:
         joystick_added(d, event->jdevice.which);
         break;
@@ -342,19 +368,47 @@ static void handle_event(Dispatch *d, SDL_Event *event)
     case SDL_CONTROLLERDEVICEREMOVED:
         controller_remove(d->ctx, event->cdevice.which);
         break;
+    default:
+        break;
+    }
+}
+
+static void handle_event(Dispatch *d, SDL_Event *event)
+{
+    switch (event->type) {
+    case SDL_QUIT:
+        d->state->quit_seen = true;
+        break;
+    case SDL_WINDOWEVENT:
+        handle_window(d, &event->window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+        handle_keyboard(d, event);
+        break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        handle_mouse(d, event);
+        break;
+    case SDL_JOYAXISMOTION:
+    case SDL_JOYHATMOTION:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        handle_joystick(d, event);
+        break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        handle_device(d, event);
+        break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:
-        if (event->tfinger.touchId == SDL_MOUSE_TOUCHID) {
-            break; // a touch SDL made up from the mouse: the mouse events stand for it
-        }
-        if (event->type == SDL_FINGERDOWN) {
-            finger_down(d, &event->tfinger);
-        } else if (event->type == SDL_FINGERUP) {
-            finger_up(d, &event->tfinger);
-        } else {
-            finger_motion(d, &event->tfinger);
-        }
+        handle_touch(d, &event->tfinger);
         break;
     case SDL_DROPFILE:
     case SDL_DROPTEXT:
@@ -376,8 +430,8 @@ void events_init()
 
 void events_dispatch_queued(EngineContext *ctx, RenderContext *render)
 {
-    static uint32_t sizes_seen;
-    Dispatch d = { ctx, render, {} };
+    Dispatch d = { ctx, engine_classes<EventState>(ctx), render, {} };
+    uint32_t sizes_seen = 0; // the sizes are read whether they changed or not
     render_sizes_get(render, &d.sizes, &sizes_seen);
     int ai = mrb_gc_arena_save(ctx->mrb);
     CommandBuffer *batch;
@@ -393,19 +447,28 @@ void events_dispatch_queued(EngineContext *ctx, RenderContext *render)
     }
 }
 
+bool events_quit_seen(EngineContext *ctx)
+{
+    return engine_classes<EventState>(ctx)->quit_seen;
+}
+
+void events_forget(EngineContext *ctx)
+{
+    EventState *state = engine_classes<EventState>(ctx);
+    while (state->fingers) {
+        TouchFinger *f = state->fingers;
+        state->fingers = f->next;
+        SDL_free(f);
+    }
+    *state = EventState{};
+}
+
 bool events_quit_requested()
 {
-    return quit_event_seen;
+    return events_quit_seen(&engine);
 }
 
 void events_shutdown()
 {
-    while (fingers) {
-        TouchFinger *f = fingers;
-        fingers = f->next;
-        SDL_free(f);
-    }
-    primary_finger = nullptr;
-    finger_counter = 0;
-    quit_event_seen = false;
+    events_forget(&engine);
 }

@@ -25,7 +25,7 @@ enum ItemKind
     ITEM_PRIMITIVE,
 };
 
-// One per collection, in the order of draw_symbols.collection (draw_symbols.cpp names them).
+// One per collection, in the order of DrawSymbols::collection (draw_symbols.cpp names them).
 struct Collection
 {
     ItemKind kind;
@@ -72,12 +72,13 @@ static const DrawAttr LINE_ATTRS[] = {
     DRAW_ATTR_BLENDMODE_ENUM,
 };
 
-static_assert(COLLECTION_COUNT == DRAW_WALK_COLLECTIONS, "draw_symbols holds one symbol per collection");
+static_assert(COLLECTION_COUNT == DRAW_WALK_COLLECTIONS, "DrawSymbols holds one symbol per collection");
 
 struct Walk
 {
     EngineContext *ctx;
     const EntityClasses *entities; // ctx's
+    const DrawSymbols *symbols;    // ctx's
     mrb_state *mrb;
     CommandBuffer *buf;
     int32_t scale_percentage;
@@ -91,12 +92,12 @@ static void runtime_draw(Walk *w, mrb_sym method, mrb_value item)
 
 static bool answers_draw_override(Walk *w, mrb_value item)
 {
-    return mrb_respond_to(w->mrb, item, draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE]);
+    return mrb_respond_to(w->mrb, item, w->symbols->attr[DRAW_ATTR_DRAW_OVERRIDE]);
 }
 
 static void draw_override(Walk *w, mrb_value item)
 {
-    bridge_call(w->mrb, item, draw_symbols.attr[DRAW_ATTR_DRAW_OVERRIDE], 1, &w->ctx->ffi_draw);
+    bridge_call(w->mrb, item, w->symbols->attr[DRAW_ATTR_DRAW_OVERRIDE], 1, &w->ctx->ffi_draw);
 }
 
 static bool is_a(Walk *w, mrb_value item, RClass *c)
@@ -109,7 +110,7 @@ static bool is_a(Walk *w, mrb_value item, RClass *c)
 static mrb_value attribute(Walk *w, mrb_value item, DrawAttr a)
 {
     mrb_value exc;
-    mrb_value v = bridge_call_sym_quiet(w->mrb, item, draw_symbols.attr[a], 0, nullptr, &exc);
+    mrb_value v = bridge_call_sym_quiet(w->mrb, item, w->symbols->attr[a], 0, nullptr, &exc);
     if (mrb_nil_p(exc)) {
         return v;
     }
@@ -157,17 +158,17 @@ static void emit_sprite_item(Walk *w, mrb_value item)
         return;
     }
     if (mrb_hash_p(item)) {
-        draw_sprite_from_hash(w->mrb, w->buf, w->scale_percentage, item);
+        draw_sprite_from_hash(w->ctx, w->buf, w->scale_percentage, item);
     } else if (is_a(w, item, w->entities->open_entity)) {
         // A subclass that skipped the initializer may have no attribute Hash: nothing to draw.
-        mrb_value hash = mrb_iv_get(w->mrb, item, draw_symbols.ivar_hash);
+        mrb_value hash = mrb_iv_get(w->mrb, item, w->symbols->ivar_hash);
         if (mrb_hash_p(hash)) {
-            draw_sprite_from_hash(w->mrb, w->buf, w->scale_percentage, hash);
+            draw_sprite_from_hash(w->ctx, w->buf, w->scale_percentage, hash);
         }
     } else if (is_a(w, item, w->entities->strict_entity)) {
-        draw_sprite_from_ivars(w->mrb, w->buf, w->scale_percentage, item);
+        draw_sprite_from_ivars(w->ctx, w->buf, w->scale_percentage, item);
     } else if (mrb_array_p(item)) {
-        runtime_draw(w, draw_symbols.draw_sprite, item);
+        runtime_draw(w, w->symbols->draw_sprite, item);
     } else if (answers_draw_override(w, item)) {
         draw_override(w, item);
     } else {
@@ -181,14 +182,14 @@ static void emit_line_item(Walk *w, mrb_value item)
         return;
     }
     if (mrb_hash_p(item)) {
-        draw_line_from_hash(w->mrb, w->buf, item);
+        draw_line_from_hash(w->ctx, w->buf, item);
     } else if (is_a(w, item, w->entities->open_entity)) {
-        mrb_value hash = bridge_call(w->mrb, item, draw_symbols.as_hash, 0, nullptr);
+        mrb_value hash = bridge_call(w->mrb, item, w->symbols->as_hash, 0, nullptr);
         if (mrb_hash_p(hash)) {
-            draw_line_from_hash(w->mrb, w->buf, hash);
+            draw_line_from_hash(w->ctx, w->buf, hash);
         }
     } else if (mrb_array_p(item)) {
-        runtime_draw(w, draw_symbols.draw_line, item);
+        runtime_draw(w, w->symbols->draw_line, item);
     } else if (answers_draw_override(w, item)) {
         draw_override(w, item);
     } else {
@@ -205,24 +206,24 @@ static void emit_line_item(Walk *w, mrb_value item)
 static void emit_primitive_by_marker(Walk *w, mrb_value item)
 {
     if (mrb_hash_p(item)) {
-        mrb_value marker = bridge_call(w->mrb, item, draw_symbols.primitive_marker, 0, nullptr);
-        if (mrb_symbol_p(marker) && mrb_symbol(marker) == draw_symbols.sprite) {
+        mrb_value marker = bridge_call(w->mrb, item, w->symbols->primitive_marker, 0, nullptr);
+        if (mrb_symbol_p(marker) && mrb_symbol(marker) == w->symbols->sprite) {
             emit_sprite_item(w, item);
             return;
         }
-        if (mrb_symbol_p(marker) && mrb_symbol(marker) == draw_symbols.line) {
+        if (mrb_symbol_p(marker) && mrb_symbol(marker) == w->symbols->line) {
             emit_line_item(w, item);
             return;
         }
     }
-    runtime_draw(w, draw_symbols.draw_primitive, item);
+    runtime_draw(w, w->symbols->draw_primitive, item);
 }
 
 static void emit_item(Walk *w, ItemKind kind, mrb_value item)
 {
     switch (kind) {
     case ITEM_SOLID:
-        runtime_draw(w, draw_symbols.draw_solid, item);
+        runtime_draw(w, w->symbols->draw_solid, item);
         break;
     case ITEM_SPRITE:
         emit_sprite_item(w, item);
@@ -231,16 +232,16 @@ static void emit_item(Walk *w, ItemKind kind, mrb_value item)
         emit_primitive_by_marker(w, item);
         break;
     case ITEM_LABEL:
-        runtime_draw(w, draw_symbols.draw_label, item);
+        runtime_draw(w, w->symbols->draw_label, item);
         break;
     case ITEM_LINE:
         emit_line_item(w, item);
         break;
     case ITEM_BORDER:
-        runtime_draw(w, draw_symbols.draw_border, item);
+        runtime_draw(w, w->symbols->draw_border, item);
         break;
     case ITEM_PRIMITIVE:
-        runtime_draw(w, draw_symbols.draw_primitive, item);
+        runtime_draw(w, w->symbols->draw_primitive, item);
         break;
     }
 }
@@ -249,7 +250,7 @@ static void walk_collection(Walk *w, mrb_value pass, int index)
 {
     mrb_state *mrb = w->mrb;
     int ai = mrb_gc_arena_save(mrb);
-    mrb_value items = bridge_call(mrb, pass, draw_symbols.collection[index], 0, nullptr);
+    mrb_value items = bridge_call(mrb, pass, w->symbols->collection[index], 0, nullptr);
     // Collections are Arrays; any other answer (an exception's nil included) is not read.
     if (mrb_array_p(items)) {
         mrb_gc_protect(mrb, items);
@@ -279,7 +280,9 @@ void output_walk_pass(EngineContext *ctx, CommandBuffer *buf, int32_t scale_perc
     if (mrb_nil_p(pass) || !buf) {
         return;
     }
-    Walk w = { ctx, engine_classes<EntityClasses>(ctx), mrb, buf, scale_percentage, mrb_nil_value() };
+    Walk w = {
+        ctx, engine_classes<EntityClasses>(ctx), &ctx->draw_symbols, mrb, buf, scale_percentage, mrb_nil_value()
+    };
     for (int i = 0; i < COLLECTION_COUNT; i++) {
         if (COLLECTIONS[i].debug && ctx->production) {
             continue;

@@ -53,7 +53,7 @@ const char *script_game_dir()
 void script_set_args(int argc, char **argv)
 {
     engine_set_args(&engine, argc, argv);
-    draw_intern_symbols(engine.mrb);
+    draw_intern_symbols(&engine);
 }
 
 void script_bind(RenderContext *render)

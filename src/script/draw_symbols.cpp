@@ -4,7 +4,9 @@
 
 #include <SDL.h> // for SDL_strlcat
 
-DrawSymbols draw_symbols;
+#include <cstring>
+
+#include "script/engine_context.h"
 
 static const char *const ATTR_NAMES[DRAW_ATTR_COUNT] = {
     "x",
@@ -53,15 +55,31 @@ static const char *const COLLECTION_NAMES[DRAW_WALK_COLLECTIONS] = {
     "debug",  "static_debug",  "reserved", "static_reserved",
 };
 
-void draw_intern_symbols(mrb_state *mrb)
+static void attr_table_fill(DrawSymbols *s)
 {
-    DrawSymbols &s = draw_symbols;
+    memset(s->attr_table, 0, sizeof s->attr_table);
+    for (int a = 0; a < DRAW_ATTR_COUNT; a++) {
+        mrb_sym sym = s->attr[a];
+        uint32_t i = draw_attr_slot_start(sym);
+        while (s->attr_table[i].sym != 0 && s->attr_table[i].sym != sym) {
+            i = (i + 1) & (DRAW_ATTR_TABLE_SIZE - 1);
+        }
+        s->attr_table[i].sym = sym;
+        s->attr_table[i].attr = a;
+    }
+}
+
+void draw_intern_symbols(EngineContext *ctx)
+{
+    mrb_state *mrb = ctx->mrb;
+    DrawSymbols &s = ctx->draw_symbols;
     for (int a = 0; a < DRAW_ATTR_COUNT; a++) {
         s.attr[a] = mrb_intern_cstr(mrb, ATTR_NAMES[a]);
         char ivar[64] = "@";
         SDL_strlcat(ivar, ATTR_NAMES[a], sizeof ivar);
         s.ivar[a] = mrb_intern_cstr(mrb, ivar);
     }
+    attr_table_fill(&s);
     s.sprite = mrb_intern_lit(mrb, "sprite");
     s.line = mrb_intern_lit(mrb, "line");
     s.primitives = mrb_intern_lit(mrb, "primitives");
@@ -84,5 +102,4 @@ void draw_intern_symbols(mrb_state *mrb)
     s.to_a = mrb_intern_lit(mrb, "to_a");
     s.id = mrb_intern_lit(mrb, "id");
     s.outputs_with_ids = mrb_intern_lit(mrb, "outputs_with_ids");
-    s.interned++;
 }

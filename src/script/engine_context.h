@@ -1,18 +1,19 @@
 // engine_context.h - EngineContext, the one engine-wide record that the script bindings and
 // the script half of each frame reach: the interpreter, the runtime object, the two namespaces
 // the bindings define under (FFI, Vyr), each binding component's own record of class handles,
-// the render context, the frame's draw-command buffers and render scale, the controller key
-// states and the game's paths. Filled on the main thread during start-up; afterwards the
-// simulation thread uses it. Script layer only: the program's top never sees it
-// (script/script.h).
+// the render context, the frame's draw-command buffers and render scale, the symbols the
+// drawing side shares, the controller key states and the game's paths. Filled on the main
+// thread during start-up; afterwards the simulation thread uses it. Script layer only: the
+// program's top never sees it (script/script.h).
 //
 // Class handles belong to the component that defines or reads them, not to this header: each
 // component declares a small record in its own header (bind_matrix.h: struct MatrixClasses),
 // fills it itself when it binds, and reaches it as engine_classes<MatrixClasses>(ctx). The
 // symbols a component interns for its methods go into the same record: a Symbol's number,
-// like a class, is its interpreter's. One table is not yet kept so: the symbols the drawing
-// side shares (draw_symbols.h: sprite and label keys the encoders and the output walk read)
-// are the process's, interned for the interpreter bound last, which the engine's one is.
+// like a class, is its interpreter's; so does what a component keeps between calls for its
+// interpreter (bridge_events.h: the touch fingers down). The symbols the drawing side shares
+// (draw_symbols.h: the sprite keys the encoders and the output walk read), too large for a
+// slot, are a field of their own (draw_symbols), which the walk fetches once per pass.
 //
 // The context keeps a fixed row of zero-filled slots; a record type takes the next free slot
 // the first time any context is asked for it, and keeps that slot for every context of the
@@ -38,6 +39,7 @@
 #include "base/cmdbuf.h"
 #include "input/controller.h"
 #include "script/bridge_methods.h"
+#include "script/draw_symbols.h"
 #include "script/script.h"
 
 constexpr int ENGINE_PLAYERS = CONTROLLER_PLAYERS;
@@ -75,6 +77,7 @@ struct EngineContext
     EngineClassSlot class_slots[ENGINE_CLASS_SLOTS];
     RenderContext *render; // what scripts draw for, NULL without one (script_bind)
     EngineFrame frame;
+    DrawSymbols draw_symbols; // zero until draw_intern_symbols(ctx)
 
     mrb_value argv_text; // the command line for the runtime: 255 bytes, zero-filled
     mrb_value argv0;

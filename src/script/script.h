@@ -22,9 +22,11 @@ typedef void (*ScriptFailure)(const char *format, ...);
 // events off, since each carries text that SDL allocates for whoever reads the event.
 void events_init();
 // True once a batch held the media layer's quit event; never cleared while the engine runs.
+// The game has then had every event queued before the quit, which quit_watch_requested (a
+// quit asked for, seen as it is queued) does not wait for: the two answer different questions.
 bool events_quit_requested();
 // Frees the fingers still down and forgets the quit event and the finger numbers. Main
-// thread at shutdown, after the simulation thread has ended (tests call it between cases).
+// thread at shutdown, after the simulation thread has ended.
 void events_shutdown();
 
 // --- start-up: once, in this order; each failure goes to fail. Main thread, except that

@@ -107,7 +107,7 @@ static mrb_value test_hooks_bind_draw(mrb_state *mrb, mrb_value)
     hooks_ctx.vyr_module = constant_class(mrb, mrb->object_class, "Vyr");
     output_walk_init(&hooks_ctx);
     cmdbuf_pool_init();
-    draw_intern_symbols(mrb);
+    draw_intern_symbols(&hooks_ctx);
     bind_draw(&hooks_ctx);
     bind_outputs_array(&hooks_ctx);
     return mrb_nil_value();

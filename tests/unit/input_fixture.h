@@ -46,27 +46,8 @@ protected:
         render = render_context_create_offscreen(renderer, 1, &settings);
         ASSERT_NE(render, nullptr) << SDL_GetError();
         render->window_id = GAME_WINDOW;
-        engine_context_attach(&ctx, mrb_open());
-        ASSERT_NE(ctx.mrb, nullptr);
-        // Explicit methods: mruby 3.1 hands a method_missing called from C the wrong arguments.
-        ruby("class Recorder\n"
-             "  attr_reader :calls\n"
-             "  def initialize; @calls = []; end\n"
-             "  %w[key_down_raw key_up_raw textinput mouse_move_relative mouse_move mouse_button_pressed\n"
-             "     mouse_button_up mouse_wheel window_mouse_focus_changed window_keyboard_focus_changed\n"
-             "     rawjoystick_axis rawjoystick_hat rawjoystick_button rawjoystick_connected\n"
-             "     rawjoystick_disconnected finger_down finger_move finger_up controller_key_down\n"
-             "     controller_key_held controller_key_up].each do |n|\n"
-             "    define_method(n) { |*args| @calls << [n.to_sym, *args]; nil }\n"
-             "  end\n"
-             "  %w[one two three four].each do |w|\n"
-             "    [\"controller_#{w}_connected\", \"controller_#{w}_disconnected\"].each do |n|\n"
-             "      define_method(n) { @calls << [n.to_sym]; nil }\n"
-             "    end\n"
-             "  end\n"
-             "end\n"
-             "$rec = Recorder.new");
-        ctx.runtime = ruby("$rec");
+        open_recorder(&ctx);
+        ASSERT_FALSE(HasFatalFailure());
         controller_config_ui = 0;
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         log_drain();
@@ -75,7 +56,7 @@ protected:
     void TearDown() override
     {
         controller_close_all();
-        events_shutdown();
+        events_forget(&ctx);
         for (SDL_JoystickID id : virtual_ids) {
             int index = controller_device_index_of(id);
             if (index >= 0) {
@@ -88,6 +69,33 @@ protected:
         cmdbuf_pool_shutdown();
         log_shutdown();
         SDL_Quit();
+    }
+
+    // Opens c's interpreter with a recorder ($rec) as its runtime object.
+    static void open_recorder(EngineContext *c)
+    {
+        engine_context_attach(c, mrb_open());
+        ASSERT_NE(c->mrb, nullptr);
+        // Explicit methods: mruby 3.1 hands a method_missing called from C the wrong arguments.
+        c->runtime = mrb_load_string(c->mrb, "class Recorder\n"
+                                             "  attr_reader :calls\n"
+                                             "  def initialize; @calls = []; end\n"
+                                             "  %w[key_down_raw key_up_raw textinput mouse_move_relative mouse_move\n"
+                                             "     mouse_button_pressed mouse_button_up mouse_wheel\n"
+                                             "     window_mouse_focus_changed window_keyboard_focus_changed\n"
+                                             "     rawjoystick_axis rawjoystick_hat rawjoystick_button rawjoystick_connected\n"
+                                             "     rawjoystick_disconnected finger_down finger_move finger_up\n"
+                                             "     controller_key_down controller_key_held controller_key_up].each do |n|\n"
+                                             "    define_method(n) { |*args| @calls << [n.to_sym, *args]; nil }\n"
+                                             "  end\n"
+                                             "  %w[one two three four].each do |w|\n"
+                                             "    [\"controller_#{w}_connected\", \"controller_#{w}_disconnected\"].each do |n|\n"
+                                             "      define_method(n) { @calls << [n.to_sym]; nil }\n"
+                                             "    end\n"
+                                             "  end\n"
+                                             "end\n"
+                                             "$rec = Recorder.new");
+        ASSERT_EQ(c->mrb->exc, nullptr);
     }
 
     mrb_value ruby(const char *code)

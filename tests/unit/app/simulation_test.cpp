@@ -341,7 +341,7 @@ TEST_F(SimulationTest, ReportsSizesWhenTheyChangeWhateverTheScale)
 TEST_F(SimulationTest, APassesDrawingGoesToTheBufferItsHeadersGoTo)
 {
     engine.ffi_module = mrb_define_module(engine.mrb, "FFI");
-    draw_intern_symbols(engine.mrb);
+    draw_intern_symbols(&engine);
     bind_draw(&engine);
     eval("class StubRuntime; def primitives(p); FFI::Draw.new.draw_solid(1, 2, 3, 4, 5, 6, 7, 255); end; end;"
          "$stub.passes_answer = [StubPass.new([0, 0, 0, 0], true)]");

@@ -28,14 +28,16 @@ struct Sprite
 class DrawEncodeTest : public ::testing::Test
 {
 protected:
+    EngineContext ctx{};
     mrb_state *mrb = nullptr;
     CommandBuffer *buf = nullptr;
 
     void SetUp() override
     {
         ASSERT_TRUE(cmdbuf_pool_init());
-        mrb = mrb_open();
-        draw_intern_symbols(mrb);
+        engine_context_attach(&ctx, mrb_open());
+        mrb = ctx.mrb;
+        draw_intern_symbols(&ctx);
         buf = cmdbuf_acquire();
     }
 
@@ -212,7 +214,7 @@ TEST_F(DrawEncodeTest, HashesAreReadWithoutRunningScriptCode)
                        "h = Hash.new { |_, k| raise 'default proc ran' }\n"
                        "h[BadKey.new] = 1; h['x'] = 99; h[:x] = 4; h[:path] = 's.png'; h[:flip_vertically] = 0\n"
                        "$armed = true; h");
-    draw_sprite_from_hash(mrb, buf, 100, h);
+    draw_sprite_from_hash(&ctx, buf, 100, h);
     EXPECT_EQ(mrb->exc, nullptr);
     Sprite s = read_sprite();
     EXPECT_EQ(s.path, "s.png");
@@ -243,7 +245,7 @@ TEST_F(DrawEncodeTest, AHashSpriteEncodesAsTheAttributeEncoderDoes)
     };
     for (const char *code : hashes) {
         mrb_value h = ruby(code);
-        auto get = [&](DrawAttr a) { return mrb_hash_get(mrb, h, mrb_symbol_value(draw_symbols.attr[a])); };
+        auto get = [&](DrawAttr a) { return mrb_hash_get(mrb, h, mrb_symbol_value(ctx.draw_symbols.attr[a])); };
         DrawSpriteValues v = draw_sprite_values_nil();
         v.x = get(DRAW_ATTR_X);
         v.y = get(DRAW_ATTR_Y);
@@ -256,7 +258,7 @@ TEST_F(DrawEncodeTest, AHashSpriteEncodesAsTheAttributeEncoderDoes)
         if (mrb_nil_p(get(DRAW_ATTR_SOURCE_X3))) {
             draw_encode_sprite(expected, atlas_lookup(v.path), 100, mrb, &v);
         }
-        draw_sprite_from_hash(mrb, buf, 100, h);
+        draw_sprite_from_hash(&ctx, buf, 100, h);
         ASSERT_EQ(buf->len, expected->len) << code;
         EXPECT_EQ(memcmp(buf->data, expected->data, buf->len), 0) << code;
         cmdbuf_release(expected);

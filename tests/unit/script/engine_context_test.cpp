@@ -3,7 +3,7 @@
 // top-level commands written during the passes follow that frame's passes, and nothing is
 // written once the frame is handed over. The bindings' class handles and the symbols their
 // records hold are each interpreter's: bound in two interpreters, each one's methods answer with
-// its own (the drawing side's shared symbol table, draw_symbols.h, is still the process's).
+// its own, and each reads sprite Hashes by its own Symbols.
 #include <gtest/gtest.h>
 
 #include <mruby.h>
@@ -87,6 +87,41 @@ TEST_F(EngineFrameTest, EachInterpreterDrawsIntoItsOwnFrame)
     EXPECT_EQ(frame2->len, len2);
     for (CommandBuffer *b : { frame1, frame2, passes1 }) {
         cmdbuf_release(b);
+    }
+}
+
+// The second interpreter interns the drawing symbols last, and the first has interned names of
+// its own before, so the first's keys are other numbers: a table kept once for the process
+// would read the first one's Hashes by the second one's keys and miss them.
+TEST_F(EngineFrameTest, EachInterpreterReadsSpriteHashesByItsOwnSymbols)
+{
+    for (int i = 0; i < 64; i++) {
+        mrb_intern_str(first.mrb, mrb_format(first.mrb, "first_only_%d", i));
+    }
+    draw_intern_symbols(&first);
+    draw_intern_symbols(&second);
+    DrawSpriteFields f = draw_sprite_defaults();
+    f.x = 3;
+    f.y = 4;
+    f.w = 5;
+    f.h = 6;
+    f.r = 7;
+    f.source_w = 8;
+    f.angle_anchor_x = 0.25f;
+    f.flip_horizontally = 1;
+    f.blend = 2;
+    draw_write_sprite(expected, "a.png", 5, &f);
+    for (EngineContext *ctx : { &first, &second }) {
+        CommandBuffer *frame = cmdbuf_acquire();
+        ASSERT_NE(frame, nullptr);
+        engine_frame_draw_into(ctx, frame);
+        mrb_load_string(ctx->mrb, "FFI::Draw.new.draw_sprite_hash({ x: 3, y: 4, w: 5, h: 6, r: 7, source_w: 8,"
+                                  " angle_anchor_x: 0.25, flip_horizontally: true, blendmode_enum: 2,"
+                                  " path: 'a.png' })");
+        EXPECT_EQ(ctx->mrb->exc, nullptr);
+        EXPECT_EQ(bytes(frame), bytes(expected)) << (ctx == &first ? "first" : "second");
+        engine_frame_draw_into(ctx, nullptr);
+        cmdbuf_release(frame);
     }
 }
 

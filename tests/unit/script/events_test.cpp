@@ -57,7 +57,7 @@ TEST_F(EventsTest, DeliversEveryBatchInOrderAndSkipsWhatItDoesNotHandle)
     queue_batch({ key, repeat, event(SDL_USEREVENT), text, event(SDL_QUIT), wheel, press, release, emulated, axis,
                   hat, drop, other_window, button, button_up, key_up });
     queue_batch({ event(SDL_KEYMAPCHANGED), repeat });
-    EXPECT_FALSE(events_quit_requested());
+    EXPECT_FALSE(events_quit_seen(&ctx));
     dispatch();
 
     EXPECT_EQ(calls(), "[[:key_down_raw, 97, 1], [:key_down_raw, 97, 1], [:textinput, \"h\xC3\xA9\"], "
@@ -66,7 +66,7 @@ TEST_F(EventsTest, DeliversEveryBatchInOrderAndSkipsWhatItDoesNotHandle)
                        "[:rawjoystick_button, 3, 5, true], [:rawjoystick_button, 3, 5, false], "
                        "[:key_up_raw, 97, 1], [:key_down_raw, 97, 1]]")
         << "a quit event lets the rest of the batch through";
-    EXPECT_TRUE(events_quit_requested());
+    EXPECT_TRUE(events_quit_seen(&ctx));
     EXPECT_EQ(SDL_AtomicGet(&render->focused), 1) << "another window's focus is not the game's";
     EXPECT_EQ(cmdqueue_count(render->events), 0);
 }
@@ -160,7 +160,41 @@ TEST_F(EventsTest, TheFirstFingerDrivesTheMouseUntilItLifts)
     dispatch();
     EXPECT_EQ(calls(), "[[:finger_down, 3, 0, 720], [:mouse_move, 0, 720], [:mouse_button_pressed, 1]]")
         << "with the first finger gone the next one down drives the mouse";
-    // Fingers 2 and 3 are still down: the fixture's events_shutdown frees them (ASan checks).
+    // Fingers 2 and 3 are still down: the fixture's events_forget frees them (ASan checks).
+}
+
+// Fingers and the quit are the context's: the same finger down for two contexts is number 1
+// and drives the mouse in each, lifting it in one leaves it down in the other, and a quit one
+// context was handed is not the other's.
+TEST_F(EventsTest, EachContextKeepsItsOwnFingersAndQuit)
+{
+    EngineContext other = {};
+    open_recorder(&other);
+    ASSERT_FALSE(HasFatalFailure());
+    set_sizes(1.0f, 0, 0);
+    SDL_Event down = event(SDL_FINGERDOWN);
+    down.tfinger.touchId = 9;
+    down.tfinger.fingerId = 100;
+    SDL_Event up = down, motion = down;
+    up.type = SDL_FINGERUP;
+    motion.type = SDL_FINGERMOTION;
+
+    queue_batch({ down, event(SDL_QUIT) });
+    dispatch();
+    queue_batch({ down, up });
+    events_dispatch_queued(&other, render);
+    queue_batch({ motion });
+    dispatch();
+    EXPECT_EQ(calls(), "[[:finger_down, 1, 0, 0], [:mouse_move, 0, 0], [:mouse_button_pressed, 1], "
+                       "[:mouse_move, 0, 0], [:finger_move, 1, 0, 0]]");
+    mrb_value other_calls = mrb_load_string(other.mrb, "$rec.calls.inspect");
+    EXPECT_EQ(std::string(RSTRING_PTR(other_calls), (size_t)RSTRING_LEN(other_calls)),
+              "[[:finger_down, 1, 0, 0], [:mouse_move, 0, 0], [:mouse_button_pressed, 1], "
+              "[:mouse_button_up, 1], [:finger_up, 1]]");
+    EXPECT_TRUE(events_quit_seen(&ctx));
+    EXPECT_FALSE(events_quit_seen(&other));
+    events_forget(&other);
+    mrb_close(other.mrb);
 }
 
 TEST_F(EventsTest, ABatchIsNeverReadPastItsLength)
