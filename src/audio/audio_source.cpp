@@ -148,37 +148,31 @@ static void start_stream(AudioSource *s)
     }
 }
 
-AudioSource *audio_play_source(const AudioSource *request)
+// Checks the request's input and has a file's sound from the cache (decoded, or loading where it
+// takes long): 0, or -1 with the reason set.
+static int check_input(const AudioSource *request, AudioCachedBuffer **cached)
 {
-    // A sound played while the output start-up began is still opening waits for it rather
-    // than be lost.
-    audio_init_wait();
-    AudioTraceScope scope("audio_play_source");
-    if (!audio_state.context) {
-        SDL_SetError("audio is not running");
-        return nullptr;
-    }
-    AudioCachedBuffer *cached = nullptr;
     switch (request->input_kind) {
     case AUDIO_INPUT_FILE:
-        cached = audio_get_buffer(request->path);
-        if (!cached) {
-            return nullptr;
-        }
-        break;
+        *cached = audio_get_buffer(request->path);
+        return *cached ? 0 : -1;
     case AUDIO_INPUT_STATIC:
     case AUDIO_INPUT_DYNAMIC:
         if (bogus_params(request)) {
             audio_trace("bogus params supplied");
-            SDL_SetError("bogus params supplied");
-            return nullptr;
+            return SDL_SetError("bogus params supplied");
         }
-        break;
+        return 0;
     default:
         audio_trace("unkown audio source input type?!");
-        SDL_SetError("unkown audio source input type?!");
-        return nullptr;
+        return SDL_SetError("unkown audio source input type?!");
     }
+}
+
+// A copy of the request with an OpenAL source of its own and nothing attached yet; NULL with the
+// reason set when memory or OpenAL's sources run out.
+static AudioSource *new_source(const AudioSource *request)
+{
     AudioSource *s = (AudioSource *)SDL_malloc(sizeof(AudioSource));
     if (!s) {
         audio_trace("Out of memory!");
@@ -204,6 +198,13 @@ AudioSource *audio_play_source(const AudioSource *request)
         SDL_SetError("no OpenAL source left for another sound");
         return nullptr;
     }
+    return s;
+}
+
+// Attaches what the source plays and starts it where it was asked to, unless it is paused,
+// finished or its sound still decodes.
+static void start_source(AudioSource *s, AudioCachedBuffer *cached)
+{
     if (s->input_kind == AUDIO_INPUT_DYNAMIC) {
         start_stream(s);
     }
@@ -225,11 +226,38 @@ AudioSource *audio_play_source(const AudioSource *request)
         }
     }
     audio_unlock();
+}
+
+// Puts the source at the head of the list, where the newest stands.
+static void link_source(AudioSource *s)
+{
     s->prev = audio_state.sources;
     if (audio_state.sources) {
         audio_state.sources->next = s;
     }
     audio_state.sources = s;
+}
+
+AudioSource *audio_play_source(const AudioSource *request)
+{
+    // A sound played while the output start-up began is still opening waits for it rather
+    // than be lost.
+    audio_init_wait();
+    AudioTraceScope scope("audio_play_source");
+    if (!audio_state.context) {
+        SDL_SetError("audio is not running");
+        return nullptr;
+    }
+    AudioCachedBuffer *cached = nullptr;
+    if (check_input(request, &cached) < 0) {
+        return nullptr;
+    }
+    AudioSource *s = new_source(request);
+    if (!s) {
+        return nullptr;
+    }
+    start_source(s, cached);
+    link_source(s);
     if (cptr_registry_track(CPTR_AUDIO_SOURCE, s) == 0) {
         audio_stop_source(s);
         SDL_OutOfMemory();

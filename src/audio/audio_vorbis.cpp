@@ -135,6 +135,117 @@ static uint64_t ogg_link_frames(const OggLink *link)
     return frames;
 }
 
+// A link before its first page: no granule seen.
+static OggLink ogg_empty_link(void)
+{
+    OggLink link = {};
+    link.first_granule = link.last_granule = -1;
+    return link;
+}
+
+// Steps to the next capture pattern in the window, as the demultiplexer resyncs, or to the
+// window's last three bytes, which may begin one.
+static void ogg_resync(OggReader *r)
+{
+    size_t next = r->at + 1;
+    while (next + 4 <= r->len && SDL_memcmp(r->window + next, "OggS", 4) != 0) {
+        next++;
+    }
+    r->at = next + 4 <= r->len ? next : r->len - 3;
+}
+
+// A page's header, as the walk reads it.
+struct OggPage
+{
+    size_t segments;
+    uint8_t flags;
+    int64_t granule;
+    uint32_t serial;
+    uint64_t body, packets; // the body's bytes; the packets ending on the page
+    bool id_header;         // a beginning page whose body opens with a Vorbis identification header...
+    const uint8_t *data;    // ...in these bytes of the window
+};
+
+// Reads the header of the page at the read position, which holds its capture pattern: false when
+// the file ends inside its segment table.
+static bool ogg_read_page(OggReader *r, OggPage *page)
+{
+    size_t segments = r->window[r->at + 26];
+    if (!ogg_have(r, OGG_PAGE_HEADER + segments + OGG_ID_HEADER) && !ogg_have(r, OGG_PAGE_HEADER + segments)) {
+        return false;
+    }
+    const uint8_t *p = r->window + r->at;
+    *page = OggPage{};
+    page->segments = segments;
+    page->flags = p[5];
+    page->granule = (int64_t)((uint64_t)le32(p + 6) | (uint64_t)le32(p + 10) << 32);
+    page->serial = le32(p + 14);
+    for (size_t i = 0; i < segments; i++) {
+        page->body += p[OGG_PAGE_HEADER + i];
+        page->packets += p[OGG_PAGE_HEADER + i] < 255;
+    }
+    page->data = p + OGG_PAGE_HEADER + segments;
+    page->id_header = (page->flags & 0x02) && page->body >= OGG_ID_HEADER &&
+                      r->len - r->at >= OGG_PAGE_HEADER + segments + OGG_ID_HEADER &&
+                      SDL_memcmp(page->data, "\x01vorbis", 7) == 0;
+    return true;
+}
+
+// The page walk's count: the first link's format, the link the walk is in, and the frames of the
+// links before it.
+struct OggEstimate
+{
+    OggLink first, link;
+    uint64_t frames;
+    bool have_first, past_beginning, stopped;
+};
+
+// Adds the link's frames, unless it has no Vorbis stream or another format than the first link's:
+// false then, and decoding ends before it.
+static bool ogg_finish_link(OggEstimate *e)
+{
+    const OggLink *link = &e->link;
+    if (!link->vorbis || (e->have_first && (link->channels != e->first.channels || link->rate != e->first.rate))) {
+        return false;
+    }
+    if (!e->have_first) {
+        e->first = *link;
+        e->have_first = true;
+    }
+    uint64_t add = ogg_link_frames(link);
+    e->frames = add > UINT64_MAX / 8 - e->frames ? UINT64_MAX / 8 : e->frames + add;
+    return true;
+}
+
+// Counts a page into the link it belongs to.
+static void ogg_count_page(OggEstimate *e, const OggPage *page)
+{
+    OggLink *link = &e->link;
+    if (page->flags & 0x02) {
+        if (e->past_beginning) {
+            // A beginning page after the link's other pages: the next link of a chain.
+            e->stopped = !ogg_finish_link(e);
+            *link = ogg_empty_link();
+            e->past_beginning = false;
+        }
+        if (!link->vorbis && page->id_header) {
+            link->vorbis = true;
+            link->serial = page->serial;
+            link->channels = page->data[11];
+            link->rate = le32(page->data + 12);
+        }
+    } else {
+        e->past_beginning = true;
+    }
+    if (link->vorbis && page->serial == link->serial && page->granule > 0) {
+        if (link->first_granule < 0) {
+            link->first_granule = page->granule;
+            link->first_packets = page->packets;
+        }
+        link->last_granule = SDL_max(link->last_granule, page->granule);
+    }
+}
+
 // The sample frames the stream decodes to by its pages' granule positions: each link of the
 // first link's channel count and rate, up to the first link of another format or without a
 // Vorbis stream, where decoding ends too. One pass over the page headers; nothing is decoded.
@@ -146,81 +257,26 @@ static uint64_t ogg_estimate_frames(PHYSFS_File *file, const SDL_atomic_t *cance
     if (!r.window) {
         return 0;
     }
-    OggLink first = {}, link = {};
-    link.first_granule = link.last_granule = -1;
-    uint64_t frames = 0;
-    bool have_first = false, past_beginning = false, stopped = false;
-    auto finish_link = [&]() {
-        if (!link.vorbis || (have_first && (link.channels != first.channels || link.rate != first.rate))) {
-            return false;
-        }
-        if (!have_first) {
-            first = link;
-            have_first = true;
-        }
-        uint64_t add = ogg_link_frames(&link);
-        frames = add > UINT64_MAX / 8 - frames ? UINT64_MAX / 8 : frames + add;
-        return true;
-    };
-    while (!stopped && ogg_have(&r, OGG_PAGE_HEADER)) {
-        const uint8_t *p = r.window + r.at;
-        if (SDL_memcmp(p, "OggS", 4) != 0) {
-            // Resync at the next capture pattern, as the demultiplexer does.
-            size_t next = r.at + 1;
-            while (next + 4 <= r.len && SDL_memcmp(r.window + next, "OggS", 4) != 0) {
-                next++;
-            }
-            r.at = next + 4 <= r.len ? next : r.len - 3;
+    OggEstimate e = {};
+    e.link = ogg_empty_link();
+    while (!e.stopped && ogg_have(&r, OGG_PAGE_HEADER)) {
+        if (SDL_memcmp(r.window + r.at, "OggS", 4) != 0) {
+            ogg_resync(&r);
             continue;
         }
-        size_t segments = p[26];
-        if (!ogg_have(&r, OGG_PAGE_HEADER + segments + OGG_ID_HEADER) && !ogg_have(&r, OGG_PAGE_HEADER + segments)) {
+        OggPage page;
+        if (!ogg_read_page(&r, &page)) {
             break;
         }
-        p = r.window + r.at;
-        uint8_t flags = p[5];
-        int64_t granule = (int64_t)((uint64_t)le32(p + 6) | (uint64_t)le32(p + 10) << 32);
-        uint32_t serial = le32(p + 14);
-        uint64_t body = 0, packets = 0;
-        for (size_t i = 0; i < segments; i++) {
-            body += p[OGG_PAGE_HEADER + i];
-            packets += p[OGG_PAGE_HEADER + i] < 255;
-        }
-        const uint8_t *data = p + OGG_PAGE_HEADER + segments;
-        if (flags & 0x02) {
-            if (past_beginning) {
-                // A beginning page after the link's other pages: the next link of a chain.
-                stopped = !finish_link();
-                link = OggLink{};
-                link.first_granule = link.last_granule = -1;
-                past_beginning = false;
-            }
-            bool id_header = body >= OGG_ID_HEADER && r.len - r.at >= OGG_PAGE_HEADER + segments + OGG_ID_HEADER &&
-                             SDL_memcmp(data, "\x01vorbis", 7) == 0;
-            if (!link.vorbis && id_header) {
-                link.vorbis = true;
-                link.serial = serial;
-                link.channels = data[11];
-                link.rate = le32(data + 12);
-            }
-        } else {
-            past_beginning = true;
-        }
-        if (link.vorbis && serial == link.serial && granule > 0) {
-            if (link.first_granule < 0) {
-                link.first_granule = granule;
-                link.first_packets = packets;
-            }
-            link.last_granule = SDL_max(link.last_granule, granule);
-        }
-        r.at += OGG_PAGE_HEADER + segments;
-        ogg_skip(&r, body);
+        ogg_count_page(&e, &page);
+        r.at += OGG_PAGE_HEADER + page.segments;
+        ogg_skip(&r, page.body);
     }
-    if (!stopped) {
-        finish_link();
+    if (!e.stopped) {
+        ogg_finish_link(&e);
     }
     SDL_free(r.window);
-    return frames;
+    return e.frames;
 }
 
 static bool vorbis_same_format(const vorbis_info *a, const vorbis_info *b)

@@ -138,33 +138,35 @@ static bool loader_hints_default(void)
            !SDL_GetHint(SDL_HINT_WAVE_FACT_CHUNK);
 }
 
-SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t *cancel, AudioDecodeNotes *notes,
-                          uint64_t *estimate_bytes, AudioWavLayout *layout)
+// Where the chunks start (see the top of the file), or 0 for a file that is no WAV file.
+static Sint64 chunks_start(SDL_RWops *rw, Sint64 size)
 {
-    *estimate_bytes = 0;
-    *layout = AudioWavLayout{ false, 0, -1, 0, -1, 0 };
-    SDL_RWops *rw = physfs_rwops_open_read_buffered(path, WAV_READ_AHEAD);
-    if (!rw) {
-        return nullptr;
-    }
-    Sint64 size = SDL_RWsize(rw);
     uint8_t head[12];
-    Sint64 pos = 0;
     if (size >= 12 && SDL_RWread(rw, head, 1, 12) == 12) {
         if (SDL_memcmp(head, "RIFF", 4) == 0 && SDL_memcmp(head + 8, "WAVE", 4) == 0) {
-            pos = 12;
+            return 12;
         } else if (SDL_memcmp(head, "WAVE", 4) == 0) {
-            pos = 4; // no RIFF header: SDL's loader takes the chunks that follow all the same
+            return 4; // no RIFF header: SDL's loader takes the chunks that follow all the same
         }
     }
-    if (pos == 0) {
-        SDL_RWseek(rw, 0, RW_SEEK_SET);
-        return rw; // not a WAV file: SDL's loader says so
-    }
-    Sint64 patch_at = -1, data_size_at = -1;
-    uint32_t patch_value = 0;
-    uint16_t encoding = 0, channels = 0, bits = 0;
-    bool have_fmt = false;
+    return 0;
+}
+
+// What the walk over the chunk headers found.
+struct WavChunks
+{
+    Sint64 patch_at;      // the size field of the chunk that runs past the end of the file, or -1
+    uint32_t patch_value; // what the file holds of that chunk
+    Sint64 data_size_at;  // the first data chunk's size field, or -1 for none
+    uint16_t encoding, channels, bits;
+    bool have_fmt;
+};
+
+// Walks the chunk headers from pos as SDL's loader does, up to the first data chunk or the first
+// chunk that runs past the end of the file, noting in layout where the fmt and data chunks are.
+static WavChunks walk_chunks(SDL_RWops *rw, Sint64 size, Sint64 pos, AudioWavLayout *layout)
+{
+    WavChunks found = { -1, 0, -1, 0, 0, 0, false };
     for (int i = 0; i < WAV_MAX_CHUNKS && pos + 8 <= size; i++) {
         uint8_t chunk[8 + WAV_FMT_BYTES];
         size_t got = SDL_RWseek(rw, pos, RW_SEEK_SET) < 0 ? 0 : SDL_RWread(rw, chunk, 1, sizeof chunk);
@@ -172,55 +174,42 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
             break;
         }
         uint64_t length = le32(chunk + 4), left = (uint64_t)(size - pos - 8);
-        if (SDL_memcmp(chunk, "fmt ", 4) == 0 && !have_fmt) {
+        if (SDL_memcmp(chunk, "fmt ", 4) == 0 && !found.have_fmt) {
             // SDL's loader reads the first fmt chunk and passes over any later one.
-            have_fmt = true;
+            found.have_fmt = true;
             size_t fields = (size_t)SDL_min((uint64_t)got - 8, length);
             if (fields >= 16) {
-                encoding = wav_encoding(chunk + 8, fields);
-                channels = (uint16_t)(chunk[10] | chunk[11] << 8);
+                found.encoding = wav_encoding(chunk + 8, fields);
+                found.channels = (uint16_t)(chunk[10] | chunk[11] << 8);
                 layout->block_align = (uint16_t)(chunk[20] | chunk[21] << 8);
-                bits = (uint16_t)(chunk[22] | chunk[23] << 8);
+                found.bits = (uint16_t)(chunk[22] | chunk[23] << 8);
             }
             layout->fmt_at = pos + 8;
             layout->fmt_length = (uint32_t)SDL_min(length, left);
         }
         if (length > left) {
-            patch_at = pos + 4;
-            patch_value = (uint32_t)left;
+            found.patch_at = pos + 4;
+            found.patch_value = (uint32_t)left;
             length = left;
         }
         if (SDL_memcmp(chunk, "data", 4) == 0) {
-            data_size_at = pos + 4;
+            found.data_size_at = pos + 4;
             layout->data_at = pos + 8;
             layout->data_length = (uint32_t)length;
-            *estimate_bytes = length * expansion(encoding, bits);
-            if (channels > 2) {
-                notes->refusal = AUDIO_REFUSED_CHANNELS;
-                notes->channels = channels;
-            } else if (*estimate_bytes > max_bytes) {
-                notes->refusal = AUDIO_REFUSED_TOO_LARGE;
-            }
             break;
         }
-        if (patch_at >= 0) {
+        if (found.patch_at >= 0) {
             break; // that chunk runs to the end of the file
         }
         pos += 8 + (Sint64)length + (Sint64)(length & 1);
     }
-    if (notes->refusal != AUDIO_REFUSED_UNDECODABLE) {
-        SDL_RWclose(rw);
-        return nullptr;
-    }
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    layout->sliced = have_fmt && data_size_at >= 0 && decoded_in_memory(encoding, bits) && loader_hints_default();
-    if (layout->sliced) {
-        patch_at = data_size_at; // the loader reads the header alone; the slices come from data_at
-        patch_value = 0;
-    }
-    if (patch_at < 0 && !cancel) {
-        return rw;
-    }
+    return found;
+}
+
+// rw as a stream whose size field at patch_at (-1 for none) reads as value and whose reads end
+// once cancel (NULL for none) is set; NULL, with rw closed, when memory runs out.
+static SDL_RWops *patched_stream(SDL_RWops *rw, Sint64 patch_at, uint32_t value, const SDL_atomic_t *cancel)
+{
     WavPatch *patch = (WavPatch *)SDL_calloc(1, sizeof(WavPatch));
     SDL_RWops *outer = SDL_AllocRW();
     if (!patch || !outer) {
@@ -232,11 +221,9 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
         SDL_OutOfMemory();
         return nullptr;
     }
-    *patch = WavPatch{ rw,
-                       patch_at,
-                       { (uint8_t)patch_value, (uint8_t)(patch_value >> 8), (uint8_t)(patch_value >> 16),
-                         (uint8_t)(patch_value >> 24) },
-                       cancel };
+    *patch = WavPatch{
+        rw, patch_at, { (uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24) }, cancel
+    };
     outer->size = patch_size;
     outer->seek = patch_seek;
     outer->read = patch_read;
@@ -245,4 +232,46 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
     outer->type = SDL_RWOPS_UNKNOWN;
     outer->hidden.unknown.data1 = patch;
     return outer;
+}
+
+SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t *cancel, AudioDecodeNotes *notes,
+                          uint64_t *estimate_bytes, AudioWavLayout *layout)
+{
+    *estimate_bytes = 0;
+    *layout = AudioWavLayout{ false, 0, -1, 0, -1, 0 };
+    SDL_RWops *rw = physfs_rwops_open_read_buffered(path, WAV_READ_AHEAD);
+    if (!rw) {
+        return nullptr;
+    }
+    Sint64 size = SDL_RWsize(rw);
+    Sint64 pos = chunks_start(rw, size);
+    if (pos == 0) {
+        SDL_RWseek(rw, 0, RW_SEEK_SET);
+        return rw; // not a WAV file: SDL's loader says so
+    }
+    WavChunks found = walk_chunks(rw, size, pos, layout);
+    if (found.data_size_at >= 0) {
+        *estimate_bytes = (uint64_t)layout->data_length * expansion(found.encoding, found.bits);
+        if (found.channels > 2) {
+            notes->refusal = AUDIO_REFUSED_CHANNELS;
+            notes->channels = found.channels;
+        } else if (*estimate_bytes > max_bytes) {
+            notes->refusal = AUDIO_REFUSED_TOO_LARGE;
+        }
+    }
+    if (notes->refusal != AUDIO_REFUSED_UNDECODABLE) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
+    layout->sliced = found.have_fmt && found.data_size_at >= 0 && decoded_in_memory(found.encoding, found.bits) &&
+                     loader_hints_default();
+    if (layout->sliced) {
+        found.patch_at = found.data_size_at; // the loader reads the header alone; the slices come from data_at
+        found.patch_value = 0;
+    }
+    if (found.patch_at < 0 && !cancel) {
+        return rw;
+    }
+    return patched_stream(rw, found.patch_at, found.patch_value, cancel);
 }
