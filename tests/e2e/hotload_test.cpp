@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <thread>
 #include <tuple>
 
@@ -275,16 +276,19 @@ namespace
 {
 
 // Each file counts its own loads; at its 120th tick the game writes what it counted, how many
-// steps its tick was skipped in, and the longest reload history of a file, and quits.
+// steps its tick was skipped in by its 60th tick and by its 120th, and the longest reload
+// history of a file, and quits.
 const char *const COUNTING_MAIN = "$loads ||= Hash.new(0)\n"
                                   "$loads[:main] += 1\n";
 const char *const COUNTING_TICK =
     "def tick args\n"
     "  TICK_BODY\n"
+    "  skipped = Kernel.global_tick_count - args.state.tick_count\n"
+    "  args.state.skipped_by_60 = skipped if args.state.tick_count == 60\n"
     "  return unless args.state.tick_count == 120\n"
     "  longest = $vyr.reload_list_history.values.map { |e| e[:history].length }.max\n"
     "  $vyr.ffi_file.write('result.txt', \"main=#{$loads[:main]} a=#{$loads[:a]} b=#{$loads[:b]} \" \\\n"
-    "                     \"skipped=#{Kernel.global_tick_count - args.state.tick_count} history=#{longest}\")\n"
+    "                     \"skipped=#{args.state.skipped_by_60}/#{skipped} history=#{longest}\")\n"
     "  $vyr.request_quit\n"
     "end\n";
 
@@ -299,7 +303,7 @@ struct RequireCase
 {
     const char *name;
     std::vector<std::pair<std::string, std::string>> files;
-    const char *result;
+    const char *result; // a regular expression
 };
 
 void PrintTo(const RequireCase &c, std::ostream *os)
@@ -331,7 +335,8 @@ TEST_P(RequireOnceTest, EachFileLoadsOnceAndTheGameTicks)
     o.timeout_s = 60;
     run = e2e_run(o);
     std::string dir = production ? production_write_dir(run, "result.txt") : run.game_dir;
-    EXPECT_EQ(e2e_read_file(dir + "/result.txt"), c.result) << "timed out: " << run.timed_out;
+    std::string result = e2e_read_file(dir + "/result.txt");
+    EXPECT_TRUE(std::regex_match(result, std::regex(c.result))) << result << "\ntimed out: " << run.timed_out;
     EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -343,16 +348,18 @@ INSTANTIATE_TEST_SUITE_P(
                          { { "app/main.rb", counting_main("require 'app/a.rb'\n", "") },
                            { "app/a.rb", "$loads[:a] += 1\nrequire 'app/b.rb'\n" },
                            { "app/b.rb", "$loads[:b] += 1\nrequire 'app/a.rb'\n" } },
-                         "main=1 a=1 b=1 skipped=0 history=4" },
+                         "main=1 a=1 b=1 skipped=0/0 history=4" },
             RequireCase{ "AFileRequiresTheMainFile",
                          { { "app/main.rb", counting_main("require 'app/a.rb'\n", "") },
                            { "app/a.rb", "$loads[:a] += 1\nrequire 'app/main.rb'\n" } },
-                         "main=1 a=1 b=0 skipped=0 history=4" },
-            // The first require queues the file, whose load skips one step's tick.
+                         "main=1 a=1 b=0 skipped=0/0 history=4" },
+            // The first require queues the file, whose load skips the tick of the step it falls
+            // in: one step, or none when it falls in an engine tick that runs no step (a quick one
+            // after a late one, on a loaded machine). Never one after.
             RequireCase{ "ARequireInTick",
                          { { "app/main.rb", counting_main("", "require 'app/a.rb'") },
                            { "app/a.rb", "$loads[:a] += 1\n" } },
-                         "main=1 a=1 b=0 skipped=1 history=4" }),
+                         "main=1 a=1 b=0 skipped=([01])/\\1 history=4" }),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<RequireCase, bool>> &info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "InProduction" : "");

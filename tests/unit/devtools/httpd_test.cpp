@@ -678,7 +678,9 @@ static std::string exchange_polling(uint16_t port, const char *from, const std::
     std::atomic<bool> done{ false };
     std::thread client([&] {
         client_send(s, bytes);
-        got = client_read_all(s, 10000);
+        // Only a hang guard: on a loaded machine the polls below may take more than 10 s to
+        // read a 400 KB body, with no byte for the client meanwhile.
+        got = client_read_all(s, 60000);
         done = true;
     });
     for (int i = 0; i < 200000 && !done; i++) {

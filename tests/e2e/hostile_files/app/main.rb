@@ -1,5 +1,6 @@
 # Plays the sounds, draws the sprites and writes labels in the fonts named in inputs.txt (one
-# path a line), logs what became of each at tick 5, and quits at tick 30.
+# path a line), logs what became of each at tick 5, and quits at tick 30 or once four
+# frames after tick 5 are drawn, whichever is later.
 # tests/e2e/hostile_files_test.cpp gives it files an engine must refuse without crashing or
 # hanging.
 def tick args
@@ -28,7 +29,16 @@ def tick args
       end
     end
   end
-  if t == 30
+  # Costly glyphs are made over several frames, at least one a frame: the quit waits until
+  # four frames drawn after tick 5 are on disk (each screenshot asked once the one before is
+  # written), however few frames a loaded machine draws in 30 ticks.
+  n = args.state.shots_asked ||= 0
+  if t >= 6 && n < 4 && (n == 0 || $vyr.stat_file("shot#{n}.png"))
+    n = args.state.shots_asked = n + 1
+    args.outputs.screenshots << { x: 0, y: 0, w: 10, h: 10, path: "shot#{n}.png" }
+  end
+  if t >= 30 && n == 4 && !args.state.quit && $vyr.stat_file('shot4.png')
+    args.state.quit = true
     puts "quit tick"
     $vyr.request_quit
   end
