@@ -21,7 +21,6 @@ struct JanitorSlot
 {
     SDL_atomic_t quit; // refuses jobs (slot 0) or ends the worker (slots 1-4)
     SDL_Thread *thread;
-    int32_t priority; // SDL_ThreadPriority
     JanitorJob *head; // head and tail guarded by mutex
     JanitorJob *tail;
     SDL_atomic_t count; // queued or running jobs from this slot
@@ -70,9 +69,6 @@ static int worker(void *data)
 {
     int slot = (int)(intptr_t)data;
     JanitorSlot *self = &slots[slot];
-    if (self->priority != SDL_THREAD_PRIORITY_NORMAL) {
-        SDL_SetThreadPriority((SDL_ThreadPriority)self->priority);
-    }
     for (;;) {
         JanitorSlot *from = nullptr;
         JanitorJob *job = dequeue(slot, &from);
@@ -139,9 +135,12 @@ bool janitor_init()
     if (!slots[0].mutex) {
         return true;
     }
+    // Every worker keeps the normal priority. At the lowest one (nice 19 on Linux) a worker got
+    // almost no processor beside ordinary busy processes: the log batches fell behind without
+    // bound, and the shutdown, which waits for them and for the worker to end, took seconds.
+    // Writing a batch is short, and the simulation thread runs above normal.
     for (int i = 1; i <= last; i++) {
         JanitorSlot *s = &slots[i];
-        s->priority = i == last ? SDL_THREAD_PRIORITY_LOW : SDL_THREAD_PRIORITY_NORMAL;
         s->mutex = SDL_CreateMutex();
         s->semaphore = s->mutex ? SDL_CreateSemaphore(0) : nullptr;
         if (s->semaphore) {
@@ -254,7 +253,7 @@ void janitor_set_cpu_count(int count)
     cpu_count_override = count;
 }
 
-bool janitor_slot_thread(int slot, SDL_threadID *out_id, const char **out_name, int *out_priority)
+bool janitor_slot_thread(int slot, SDL_threadID *out_id, const char **out_name)
 {
     if (slot < 0 || slot >= JANITOR_MAX_SLOTS || !slots[slot].thread) {
         return false;
@@ -264,9 +263,6 @@ bool janitor_slot_thread(int slot, SDL_threadID *out_id, const char **out_name, 
     }
     if (out_name) {
         *out_name = SDL_GetThreadName(slots[slot].thread);
-    }
-    if (out_priority) {
-        *out_priority = slots[slot].priority;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // janitor.h - a small pool of background worker threads ("janitor1".."janitor4") running queued
 // jobs, so slow housekeeping (writing log batches) never runs on the simulation thread. Slot 0
-// is shared; slots 1 to 4 belong to one worker each; the last worker runs at low priority.
+// is shared; slots 1 to 4 belong to one worker each, all at normal priority.
 // With no workers the render loop runs slot 0's jobs itself (janitor_run_pending).
 #pragma once
 
@@ -16,7 +16,7 @@ constexpr int JANITOR_MAX_SLOTS = 5;
 bool janitor_init();
 int janitor_thread_count(); // any thread
 
-// Queues a job: slot -1 is the last (low-priority) worker, or slot 0 with no workers; other
+// Queues a job: slot -1 is the last worker, or slot 0 with no workers; other
 // slots out of range mean slot 0. False when the slot is quitting, has no lock or the job can't
 // be allocated. Simulation thread; the main thread at shutdown.
 bool janitor_submit(JanitorFunction function, void *argument, int slot, bool at_front);
@@ -32,7 +32,7 @@ void janitor_shutdown();
 void janitor_quit_job(void *slot);
 
 // Test seams. A CPU count above 0 replaces SDL_GetCPUCount at the next janitor_init; 0 restores
-// it. janitor_slot_thread tells the worker thread's id, name and priority (SDL_ThreadPriority),
-// false for a slot without a thread.
+// it. janitor_slot_thread tells the worker thread's id and name, false for a slot without a
+// thread.
 void janitor_set_cpu_count(int count);
-bool janitor_slot_thread(int slot, SDL_threadID *out_id, const char **out_name, int *out_priority);
+bool janitor_slot_thread(int slot, SDL_threadID *out_id, const char **out_name);

@@ -1,5 +1,5 @@
 // log.cpp - the logger: entries from any thread are appended to a pending list under log_mutex;
-// the simulation thread detaches the list once per tick and the low-priority janitor worker
+// the simulation thread detaches the list once per tick and the last janitor worker
 // writes it to the log file, stdout and the debugger output. Until log_configure has read the
 // log.* cvars entries are kept unfiltered (only the level functions' threshold applies).
 // log_mutex (recursive, like every SDL mutex) guards the pending list; output_mutex serialises

@@ -1,5 +1,5 @@
 // log.h - printf-style logging with a level and a subsystem, from any thread. Entries are
-// queued under a mutex; once per tick the simulation thread takes them and the low-priority
+// queued under a mutex; once per tick the simulation thread takes them and the last
 // janitor worker writes them to the log file, stdout and the debugger output.
 #pragma once
 
@@ -75,7 +75,7 @@ void log_write_entries(const LogEntry *list);
 void log_free_entries(LogEntry *list);
 void log_publish_job(void *list); // janitor job: write, then free
 // Simulation thread, once per tick after the script side has seen the entries: hands the list
-// to the low-priority janitor worker; when that is refused, logs the refusal (rate-limited) and
+// to the last janitor worker; when that is refused, logs the refusal (rate-limited) and
 // writes and frees the list itself. Takes ownership of the list; NULL does nothing.
 void log_publish(LogEntry *list);
 

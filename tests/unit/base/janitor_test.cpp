@@ -1,7 +1,8 @@
-// The janitor: workers by CPU count, where slot -1 and out-of-range slots go, job order, the
-// render loop's run of the shared slot, and shutdown.
+// The janitor: workers by CPU count and the priority they run at, where slot -1 and
+// out-of-range slots go, job order, the render loop's run of the shared slot, and shutdown.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 struct Recorder
 {
     SDL_threadID thread = 0;
+    int nice = -100; // the running thread's scheduling niceness (per thread on Linux)
     SDL_sem *done = SDL_CreateSemaphore(0);
     ~Recorder() { SDL_DestroySemaphore(done); }
 };
@@ -21,6 +23,7 @@ static void record_thread(void *arg)
 {
     Recorder *r = (Recorder *)arg;
     r->thread = SDL_ThreadID();
+    r->nice = getpriority(PRIO_PROCESS, 0);
     SDL_SemPost(r->done);
 }
 
@@ -44,8 +47,11 @@ protected:
     void TearDown() override { janitor_shutdown(); }
 };
 
-TEST_F(JanitorTest, WorkersFollowTheCpuCountAndSlotMinusOneIsTheLowPriorityOne)
+// The worker that writes the log batches runs at the priority of the thread that started it: at
+// the lowest one it got almost no processor beside busy processes, and the quit waited for it.
+TEST_F(JanitorTest, WorkersFollowTheCpuCountAndSlotMinusOneIsTheLastAtNormalPriority)
 {
+    int own_nice = getpriority(PRIO_PROCESS, 0);
     struct Case { int cpus; int workers; } cases[] = {
         { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 1 }, { 5, 2 }, { 6, 3 }, { 7, 4 }, { 8, 4 }, { 64, 4 },
     };
@@ -54,13 +60,10 @@ TEST_F(JanitorTest, WorkersFollowTheCpuCountAndSlotMinusOneIsTheLowPriorityOne)
         ASSERT_EQ(janitor_thread_count(), c.workers) << c.cpus << " CPUs";
         for (int slot = 1; slot <= c.workers; slot++) {
             const char *name;
-            int priority;
-            ASSERT_TRUE(janitor_slot_thread(slot, nullptr, &name, &priority));
+            ASSERT_TRUE(janitor_slot_thread(slot, nullptr, &name));
             EXPECT_EQ(std::string(name), "janitor" + std::to_string(slot));
-            EXPECT_EQ(priority, slot == c.workers ? SDL_THREAD_PRIORITY_LOW : SDL_THREAD_PRIORITY_NORMAL)
-                << c.cpus << " CPUs, slot " << slot;
         }
-        EXPECT_FALSE(janitor_slot_thread(c.workers + 1, nullptr, nullptr, nullptr));
+        EXPECT_FALSE(janitor_slot_thread(c.workers + 1, nullptr, nullptr));
 
         Recorder r;
         ASSERT_TRUE(janitor_submit(record_thread, &r, -1, false));
@@ -73,8 +76,9 @@ TEST_F(JanitorTest, WorkersFollowTheCpuCountAndSlotMinusOneIsTheLowPriorityOne)
         } else {
             ASSERT_EQ(SDL_SemWaitTimeout(r.done, 30000), 0);
             SDL_threadID last;
-            ASSERT_TRUE(janitor_slot_thread(c.workers, &last, nullptr, nullptr));
+            ASSERT_TRUE(janitor_slot_thread(c.workers, &last, nullptr));
             EXPECT_EQ(r.thread, last) << c.cpus << " CPUs";
+            EXPECT_EQ(r.nice, own_nice) << c.cpus << " CPUs";
         }
         janitor_shutdown();
     }
@@ -87,8 +91,8 @@ TEST_F(JanitorTest, OutOfRangeSlotGoesToTheSharedSlotAndAWorkerRunsIt)
     ASSERT_TRUE(janitor_submit(record_thread, &r, 7, false));
     ASSERT_EQ(SDL_SemWaitTimeout(r.done, 30000), 0);
     SDL_threadID w1, w2;
-    ASSERT_TRUE(janitor_slot_thread(1, &w1, nullptr, nullptr));
-    ASSERT_TRUE(janitor_slot_thread(2, &w2, nullptr, nullptr));
+    ASSERT_TRUE(janitor_slot_thread(1, &w1, nullptr));
+    ASSERT_TRUE(janitor_slot_thread(2, &w2, nullptr));
     EXPECT_TRUE(r.thread == w1 || r.thread == w2);
 }
 
@@ -118,7 +122,7 @@ static void wait_for_gate(void *gate)
     SDL_SemWait((SDL_sem *)gate);
 }
 
-TEST_F(JanitorTest, ShutdownRefusesSharedJobsAndDrainsTheLowPriorityWorker)
+TEST_F(JanitorTest, ShutdownRefusesSharedJobsAndDrainsTheLastWorker)
 {
     start(5);
     SDL_sem *gate = SDL_CreateSemaphore(0);
