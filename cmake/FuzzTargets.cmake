@@ -2,17 +2,14 @@
 # ("name:runs" a line, which fuzz/run_short.sh reads too), in its order. The configuration stops
 # on a line of another shape or a list with no target: either would drop fuzz tests without a
 # word. An edit of the list configures again.
+include(${CMAKE_CURRENT_LIST_DIR}/DataLines.cmake)
+
 function(fuzz_targets out)
     set(list_file ${CMAKE_SOURCE_DIR}/fuzz/targets.txt)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
-    file(STRINGS ${list_file} lines)
+    data_lines(${list_file} lines)
     set(names "")
     foreach(line IN LISTS lines)
-        string(REGEX REPLACE "#.*" "" line "${line}")
-        string(STRIP "${line}" line)
-        if(line STREQUAL "")
-            continue()
-        endif()
         if(NOT line MATCHES "^([a-z0-9]+):[0-9]+$")
             message(FATAL_ERROR "fuzz/targets.txt: \"${line}\" is not \"name:runs\"")
         endif()
