@@ -10,7 +10,7 @@
 #include "base/quit_watch.h"
 
 static const int64_t kind_caps[GAME_FILE_KIND_COUNT] = {
-    GAME_FILE_IMAGE_MAX_BYTES, GAME_FILE_FONT_MAX_BYTES, GAME_FILE_SOUND_MAX_BYTES,
+    GAME_FILE_IMAGE_MAX_BYTES,  GAME_FILE_FONT_MAX_BYTES, GAME_FILE_SOUND_MAX_BYTES,
     GAME_FILE_SCRIPT_MAX_BYTES, GAME_FILE_DATA_MAX_BYTES, INT64_MAX,
 };
 
@@ -275,8 +275,7 @@ char *game_file_read_all(const char *path, GameFileKind kind, size_t *len, GameF
     size_t local_len;
     GameFileStatus local_status;
     int64_t cap = kind == GAME_FILE_CONFIG ? -1 : game_file_max_bytes(kind);
-    return read_head(path, kind, cap, SIZE_MAX, len ? len : &local_len, nullptr, status ? status : &local_status,
-                     info);
+    return read_head(path, kind, cap, SIZE_MAX, len ? len : &local_len, nullptr, status ? status : &local_status, info);
 }
 
 char *game_file_read_head(const char *path, GameFileKind kind, size_t max_bytes, size_t *len, bool *cut,

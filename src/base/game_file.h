@@ -109,8 +109,7 @@ void game_file_close(GameFileReader *reader); // a closed or zeroed reader is ig
 // The whole file (plus a NUL after it, not counted in *len), read in pieces: NULL with the
 // status set (and SDL_GetError() naming the path) when the gate refuses it, it can't be read
 // or a quit came first. Caller frees with SDL_free. info is optional.
-char *game_file_read_all(const char *path, GameFileKind kind, size_t *len, GameFileStatus *status,
-                         GameFileInfo *info);
+char *game_file_read_all(const char *path, GameFileKind kind, size_t *len, GameFileStatus *status, GameFileInfo *info);
 // The first max_bytes of the file (all of a smaller one) plus a NUL; *cut (optional) tells
 // whether more followed. As game_file_read_all otherwise; the kind's cap does not apply.
 char *game_file_read_head(const char *path, GameFileKind kind, size_t max_bytes, size_t *len, bool *cut,

@@ -26,3 +26,22 @@ void inline_budget_spend(InlineBudget *budget, uint64_t epoch, int64_t cost)
         budget->spent += cost;
     }
 }
+
+// The simulation thread's: one thread runs every tick, whichever engine it serves.
+static InlineBudget tick_budget;
+static uint64_t tick_epoch;
+
+void inline_budget_tick_begin()
+{
+    tick_epoch++;
+}
+
+bool inline_budget_tick_take(int64_t cost)
+{
+    return inline_budget_take(&tick_budget, tick_epoch, INLINE_BUDGET_UNITS, cost);
+}
+
+void inline_budget_tick_spend(int64_t cost)
+{
+    inline_budget_spend(&tick_budget, tick_epoch, cost);
+}

@@ -25,3 +25,10 @@ bool inline_budget_take(InlineBudget *budget, uint64_t epoch, int64_t per_epoch,
 // Counts work done in line that could not wait (an answer a script needs now), so that later
 // work of the same epoch goes to the queue.
 void inline_budget_spend(InlineBudget *budget, uint64_t epoch, int64_t cost);
+
+// The simulation thread's budget, which every kind it loads in line (sounds, image headers and
+// pictures for scripts, fonts it measures with) shares: the per-frame function begins a tick's
+// with inline_budget_tick_begin, and the loaders take from it and spend it. Simulation thread only.
+void inline_budget_tick_begin();
+bool inline_budget_tick_take(int64_t cost);
+void inline_budget_tick_spend(int64_t cost);

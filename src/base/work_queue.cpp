@@ -7,12 +7,12 @@
 struct WorkQueue
 {
     SDL_Thread *threads[WORK_QUEUE_THREADS];
-    SDL_mutex *lock;      // guards queue, the inboxes' lists and counts, and stopped
-    SDL_cond *wake;       // a job was queued, or the threads are to end
-    SDL_cond *ran;        // a job was handed to its inbox
-    WorkJob *queue;       // cheapest first
-    bool stopped;         // work_queue_stop has run: nothing is taken
-    SDL_atomic_t ending;  // the threads are to end, stopping their jobs
+    SDL_mutex *lock;     // guards queue, the inboxes' lists and counts, and stopped
+    SDL_cond *wake;      // a job was queued, or the threads are to end
+    SDL_cond *ran;       // a job was handed to its inbox
+    WorkJob *queue;      // cheapest first
+    bool stopped;        // work_queue_stop has run: nothing is taken
+    SDL_atomic_t ending; // the threads are to end, stopping their jobs
 };
 
 static WorkQueue work;
