@@ -10,6 +10,7 @@
 #include "base/cmdbuf.h"
 #include "base/fps_counter.h"
 #include "base/frame_sync.h"
+#include "base/inline_budget.h"
 #include "base/log.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
@@ -70,6 +71,7 @@ int simulation_tick()
     script_draw_into(frame);
     FrameRates rates = measure_frame_rates();
     int arena = script_frame_begin();
+    inline_budget_tick_begin();
 
     int64_t reloads = script_hot_reload();
     script_send_frame_rates(rates.simulation, rates.render);

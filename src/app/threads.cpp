@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "base/quit_watch.h"
 #include "base/sim_clock.h"
+#include "base/work_queue.h"
 #include "devtools/httpd.h"
 #include "input/controller.h"
 #include "platform/platform_display.h"
@@ -90,6 +91,8 @@ static int engine_shutdown(SDL_Thread *simulation)
         SDL_WaitThread(simulation, nullptr);
         simulation = nullptr;
     }
+    // No loading job starts once a quit is asked for; those under way stop at their next check.
+    work_queue_stop();
     http_client_shutdown();
     render_context_destroy(engine_render_context);
     engine_render_context = nullptr;
