@@ -55,7 +55,10 @@ static int simulation_thread_main(void *)
         if (SDL_AtomicGet(&frame_sync.pause_request) == 1) {
             frame_sync_pause_handshake();
         }
-        if (!simulation_tick()) {
+        quit_watch_tick_begins();
+        int go_on = simulation_tick();
+        quit_watch_tick_returned();
+        if (!go_on) {
             break;
         }
         bool reset = SDL_AtomicGet(&frame_sync.timing_reset) != 0;

@@ -1,6 +1,7 @@
 // quit_watch.cpp - the quit watchdog (see quit_watch.h). The signal handler only counts; the
 // watching thread turns the first signal into SDL_QUIT and ends the process when the quit is
-// overdue, since nothing else runs while the simulation thread is stuck in a script.
+// overdue, since nothing else runs while the simulation thread is stuck in a script or the
+// render thread in the window system.
 #include "base/quit_watch.h"
 
 #include <SDL.h>
@@ -11,10 +12,13 @@
 #include "base/log.h"
 
 static const uint32_t QUIT_GRACE_MS = 5000;
+// A tick this long is stuck, whenever it began: a game's tick takes milliseconds.
+static const uint32_t QUIT_TICK_STUCK_MS = 1000;
 
 static volatile sig_atomic_t signals_seen = 0;
 static volatile sig_atomic_t last_signal = 0;
-static SDL_atomic_t quit_requested_ms; // SDL_GetTicks() of the first quit, 0 while none
+static SDL_atomic_t quit_requested_ms;     // SDL_GetTicks() of the first quit, 0 while none
+static SDL_atomic_t current_tick_began_ms; // SDL_GetTicks() as the tick in progress began, 0 between ticks
 static SDL_atomic_t stopping;
 static SDL_sem *wake = nullptr; // posted by quit_watch_stop, so the quit never waits out a poll
 static SDL_Thread *watcher = nullptr;
@@ -25,26 +29,59 @@ static void on_signal(int sig)
     signals_seen = signals_seen + 1;
 }
 
+// SDL_GetTicks(), with 0 kept to mean "none".
+static uint32_t nonzero_ticks()
+{
+    uint32_t now = SDL_GetTicks();
+    return now ? now : 1;
+}
+
 static int SDLCALL on_event(void *, SDL_Event *event)
 {
     if (event->type == SDL_QUIT) {
-        uint32_t now = SDL_GetTicks();
-        SDL_AtomicCAS(&quit_requested_ms, 0, (int)(now ? now : 1));
+        SDL_AtomicCAS(&quit_requested_ms, 0, (int)nonzero_ticks());
     }
     return 1;
 }
 
-const char *quit_watch_reason(int signal_number)
+void quit_watch_tick_begins()
 {
+    SDL_AtomicSet(&current_tick_began_ms, (int)nonzero_ticks());
+}
+
+void quit_watch_tick_returned()
+{
+    SDL_AtomicSet(&current_tick_began_ms, 0);
+}
+
+QuitHolder quit_watch_holder(uint32_t tick_began_ms, uint32_t requested_ms, uint32_t now_ms)
+{
+    if (tick_began_ms == 0) {
+        return QUIT_HELD_BY_RENDER;
+    }
+    uint32_t asked = requested_ms ? requested_ms : now_ms;
+    // Differences, not comparisons, so the 32-bit clock's wrap changes nothing.
+    bool began_before_the_quit = (int32_t)(asked - tick_began_ms) >= 0;
+    bool stuck = now_ms - tick_began_ms >= QUIT_TICK_STUCK_MS;
+    return began_before_the_quit || stuck ? QUIT_HELD_BY_TICK : QUIT_HELD_BY_RENDER;
+}
+
+const char *quit_watch_reason(int signal_number, QuitHolder holder)
+{
+    bool tick = holder == QUIT_HELD_BY_TICK;
     switch (signal_number) {
     case 0:
-        return "Quitting: the game's tick did not return within 5 seconds.";
+        return tick ? "Quitting: the game's tick did not return within 5 seconds."
+                    : "Quitting: the render thread did not end its loop within 5 seconds.";
     case SIGINT:
-        return "Quitting: a second SIGINT arrived before the game's tick returned.";
+        return tick ? "Quitting: a second SIGINT arrived before the game's tick returned."
+                    : "Quitting: a second SIGINT arrived before the render thread ended its loop.";
     case SIGTERM:
-        return "Quitting: a second SIGTERM arrived before the game's tick returned.";
+        return tick ? "Quitting: a second SIGTERM arrived before the game's tick returned."
+                    : "Quitting: a second SIGTERM arrived before the render thread ended its loop.";
     default:
-        return "Quitting: a second signal arrived before the game's tick returned.";
+        return tick ? "Quitting: a second signal arrived before the game's tick returned."
+                    : "Quitting: a second signal arrived before the render thread ended its loop.";
     }
 }
 
@@ -60,7 +97,9 @@ bool quit_watch_overdue(uint32_t requested_ms, uint32_t now_ms)
 
 [[noreturn]] static void quit_now(int signal_number)
 {
-    log_unfiltered("Engine", "%s", quit_watch_reason(signal_number));
+    QuitHolder holder = quit_watch_holder((uint32_t)SDL_AtomicGet(&current_tick_began_ms),
+                                          (uint32_t)SDL_AtomicGet(&quit_requested_ms), SDL_GetTicks());
+    log_unfiltered("Engine", "%s", quit_watch_reason(signal_number, holder));
     log_shutdown_for_exit();
     fflush(stdout);
     _exit(1);
@@ -93,6 +132,7 @@ static int SDLCALL watch_main(void *)
 bool quit_watch_start()
 {
     SDL_AtomicSet(&quit_requested_ms, 0);
+    SDL_AtomicSet(&current_tick_began_ms, 0);
     SDL_AtomicSet(&stopping, 0);
     // A closed standard output must not end the process: writes to it fail instead.
     signal(SIGPIPE, SIG_IGN);

@@ -4,6 +4,11 @@
 # notes as a replay file. A replay resets and reseeds the same way and feeds the noted events
 # back into the runtime's event methods, step by step, instead of the live ones.
 #
+# A recording and a replay draw their random numbers from a generator of their own: when one
+# ends, the game gets back its own generator as it was, and its seed, so its rand goes on
+# where it stopped instead of drawing the recorded numbers again (the seeds may well be the
+# same). Kernel#rand, Array#shuffle and #sample use whichever generator is Random::DEFAULT.
+#
 # Steps are counted only when the game's tick runs, so a reload after a reset or a pause
 # can't move an event to another step between recording and replay. A replay file is
 # shared between people: its lines may name only the input methods the event bridge
@@ -74,7 +79,8 @@ module Vyr
       @seed_number = nil
       @input_history = nil
       @replay_file_name = nil
-      @seed_before_replay = nil
+      @game_generator = nil
+      @game_seed = nil
     end
 
     def is_recording?
@@ -119,6 +125,7 @@ module Vyr
                "To stop recording use stop_recording(filename).\n" \
                "The recording will stop without saving a file if a filename is nil.\n"
       $console.set_command "$recording.stop 'replay.txt'"
+      lend_generator(seed)
       @runtime.__reset__
       drop_pending_input
       @seed_number = seed
@@ -197,7 +204,7 @@ module Vyr
       @input_history = nil
       @last_history = nil
       @tick_count = 0
-      @runtime.__reset__
+      give_back_generator
     end
 
     # Answers nil after a refusal or a start, false when the file can't be read or is larger
@@ -268,7 +275,7 @@ module Vyr
       end
       @replay_file_name = loading[:file]
       $replay_data = data
-      @seed_before_replay = @runtime.seed
+      lend_generator(data[:seed])
       @runtime.__reset__
       drop_pending_input
       @runtime.set_rng(data[:seed])
@@ -439,10 +446,33 @@ module Vyr
       @tick_count = 0
       @global_input_order = 1
       $console.set_command_silent "$replay.start '#{@replay_file_name}'"
-      # The game goes on with its own seed: with the replay's, it would draw the replay's numbers again.
-      @runtime.__reset__(seed: @seed_before_replay || @runtime.seed)
+      give_back_generator
       @runtime.notify!(message)
       nil
+    end
+
+    private
+
+    # Puts a generator of the recording's or replay's own in the game's place, keeping the
+    # game's and its seed for give_back_generator.
+    def lend_generator(seed)
+      @game_generator = Random::DEFAULT
+      @game_seed = @runtime.seed
+      Random.const_set(:DEFAULT, Random.new(seed))
+    end
+
+    # Resets the game with its own seed, then gives it back its own generator, in the state it
+    # had when it was lent: the reset's reseeding is the lent one's.
+    def give_back_generator
+      game = @game_generator
+      seed = @game_seed || @runtime.seed
+      @game_generator = nil
+      @game_seed = nil
+      begin
+        @runtime.__reset__(seed: seed)
+      ensure
+        Random.const_set(:DEFAULT, game) if game
+      end
     end
   end
 

@@ -9,7 +9,9 @@ module Vyr
       "* DOCS: ~args.recording~ (~$recording~)\n" \
       "Records a session's input, with a random seed, to a replay file, and replays such a file:\n" \
       "the game is reset, reseeded and fed the recorded input step by step. A replay reproduces the\n" \
-      "input and the random numbers, not the timing of HTTP answers. From the console:\n" \
+      "input and the random numbers, not the timing of HTTP answers. When a recording or a replay\n" \
+      "ends, the game is reset with its own seed and its random numbers go on where they stopped.\n" \
+      "From the console:\n" \
       "#+begin_src\n" \
       "  $recording.start 100\n" \
       "  # ... play ...\n" \

@@ -293,13 +293,14 @@ TEST_F(PublishTest, WithoutAGameFolderItPacksTheGameTheEngineBesideItRunsByDefau
 }
 
 // A game that saved files while it ran in development: the engine lists them
-// (tmp/game_writes.txt), and the package leaves them out, each named, while the developer's own
-// data file stays and the game's code goes along even when the game wrote it. The tool prints
-// every file it packs.
+// (tmp/game_writes.txt), and the package leaves them out, each named, with a folder that held
+// nothing else, while the developer's own data file and empty folder stay and the game's code
+// goes along even when the game wrote it. The tool prints every file it packs.
 TEST_F(PublishTest, FilesTheGameWroteInDevelopmentAreLeftOutAndNamed)
 {
     fs::path g = game("saver");
     write_file(g / "data/levels.txt", "1 2 3\n");
+    fs::create_directories(g / "fonts"); // the developer's own empty folder stays
     write_file(g / "writes.rb", "$vyr.write_file('data/best.txt', '9000')\n"
                                 "$vyr.ffi_file.write('./data/deep/save.txt', 'x')\n"
                                 "$vyr.append_file('data/best.txt', '1')\n"
@@ -327,23 +328,28 @@ TEST_F(PublishTest, FilesTheGameWroteInDevelopmentAreLeftOutAndNamed)
     }
     EXPECT_EQ(listing((root / "out/builds/catch-1.2-linux-amd64.tar.gz").string()),
               under("catch-1.2-linux-amd64",
-                    { "app", "app/generated.rb", "app/main.rb", "data", "data/deep", "data/levels.txt", "metadata",
+                    { "app", "app/generated.rb", "app/main.rb", "data", "data/levels.txt", "fonts", "metadata",
                       "metadata/TESSAROVEN_PRODUCTION_BUILD", "metadata/game_metadata.txt", "sprites",
                       "sprites/block.png", "writes.rb" }));
 }
 
 // A game that saved a file and took a screenshot into its own folder while it ran in
-// development: the engine lists both, and the package holds neither.
-TEST_F(PublishTest, ASaveAndAScreenshotTakenInDevelopmentAreNotPacked)
+// development: the engine lists both, and the package holds neither, nor the folders that held
+// only them. Run as a production build, unpacked or as a clean copy of the game folder, it
+// writes both into the user's folder and adds nothing to the game's.
+TEST_F(PublishTest, ASaveAndAScreenshotTakenInDevelopmentAreNotPackedNorTheirFolders)
 {
+    const std::string main_rb = "def tick args\n"
+                                "  args.outputs.solids << { x: 0, y: 0, w: 1280, h: 720, r: 200, g: 30, b: 30 }\n"
+                                "  $vyr.write_file('data/best.txt', '42') if Kernel.tick_count == 5\n"
+                                "  args.outputs.screenshots << { x: 0, y: 0, w: 64, h: 64, path: 'shots/title.png', "
+                                "a: 255 } if Kernel.tick_count == 10\n"
+                                "  $vyr.request_quit if Kernel.tick_count == 40\n"
+                                "end\n";
+    fs::path clean = game("clean");
+    write_file(clean / "app/main.rb", main_rb);
     fs::path g = game("shooter");
-    write_file(g / "app/main.rb", "def tick args\n"
-                                  "  args.outputs.solids << { x: 0, y: 0, w: 1280, h: 720, r: 200, g: 30, b: 30 }\n"
-                                  "  $vyr.write_file('data/best.txt', '42') if Kernel.tick_count == 5\n"
-                                  "  args.outputs.screenshots << { x: 0, y: 0, w: 64, h: 64, path: 'shots/title.png', "
-                                  "a: 255 } if Kernel.tick_count == 10\n"
-                                  "  $vyr.request_quit if Kernel.tick_count == 40\n"
-                                  "end\n");
+    write_file(g / "app/main.rb", main_rb);
     fs::path inst = root / "inst";
     fs::create_directories(inst);
     fs::copy_file(TESSAROVEN_EXE, inst / "tessaroven");
@@ -360,8 +366,37 @@ TEST_F(PublishTest, ASaveAndAScreenshotTakenInDevelopmentAreNotPacked)
         std::string line = "Left out "s + left_out + ": the game wrote it while it ran in development (tmp/game_writes.txt).";
         EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << " in\n" << r.out;
     }
-    EXPECT_EQ(listing((root / "out/builds/catch-1.2-linux-amd64.tar.gz").string()),
-              under("catch-1.2-linux-amd64", { "app", "app/main.rb", "data", "metadata",
-                                               "metadata/TESSAROVEN_PRODUCTION_BUILD", "metadata/game_metadata.txt",
-                                               "shots", "sprites", "sprites/block.png" }));
+    std::string archive = (root / "out/builds/catch-1.2-linux-amd64.tar.gz").string();
+    EXPECT_EQ(listing(archive),
+              under("catch-1.2-linux-amd64", { "app", "app/main.rb", "metadata", "metadata/TESSAROVEN_PRODUCTION_BUILD",
+                                               "metadata/game_metadata.txt", "sprites", "sprites/block.png" }));
+
+    fs::path fresh = root / "fresh";
+    fs::create_directories(fresh);
+    ASSERT_EQ(shell("tar -xzf " + sh_word(archive) + " -C " + sh_word(fresh.string())).status, 0);
+    struct Case
+    {
+        const char *name;
+        fs::path folder; // listed before and after the run
+        fs::path run_in;
+        std::string args;
+    } cases[] = {
+        { "unpacked", fresh, fresh / "catch-1.2-linux-amd64", "" },
+        { "--production", clean, inst, sh_word(clean.string()) + " --production" },
+    };
+    for (const Case &c : cases) {
+        fs::path home = root / ("home" + std::to_string(&c - cases));
+        fs::create_directories(home / ".local/share");
+        std::string find = "cd " + sh_word(c.folder.string()) + " && find . | LC_ALL=C sort";
+        std::string before = shell(find).out;
+        Shell played = shell("cd " + sh_word(c.run_in.string()) + " && env -i PATH=/usr/bin:/bin HOME=" +
+                             sh_word(home.string()) + " XDG_DATA_HOME=" + sh_word((home / ".local/share").string()) +
+                             " SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout 120 "
+                             "./tessaroven " + c.args);
+        ASSERT_EQ(played.status, 0) << c.name << "\n" << played.out;
+        fs::path user = home / ".local/share/Catch Test";
+        EXPECT_EQ(e2e_read_file((user / "data/best.txt").string()), "42") << c.name;
+        EXPECT_EQ(e2e_load_png((user / "shots/title.png").string()).width, 64u) << c.name;
+        EXPECT_EQ(shell(find).out, before) << c.name << ": the game's folder stays as it was";
+    }
 }

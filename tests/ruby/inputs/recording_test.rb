@@ -111,11 +111,12 @@ assert 'a replay says how long it runs as it starts, then counts down only its l
   assert_equal [3600, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1], counted
 end
 
-assert 'a replay that completes or is stopped with the console key gives the game back its own seed' do
+assert 'a replay that completes or is stopped with the console key gives the game back its own seed and numbers' do
   [[:completed, ->(rt) { nil }], [:stopped, ->(rt) { rt.key_down_raw(96, 0) }]].each do |name, stop|
     rt, ms = recording_runtime
     ms = fake_engine_tick(rt, ms + 16)
     own = $seen.dup
+    seed = rt.seed
     $fake_files["r.txt"] = "replay_version 2.0\nstopped_at 3\nseed 3\nrecorded_at x\n"
     $seen = []
     $replay.start "r.txt"
@@ -125,8 +126,44 @@ assert 'a replay that completes or is stopped with the console key gives the gam
     4.times { ms = fake_engine_tick(rt, ms + 16) }
     assert_false $recording.is_replaying?, name.to_s
     assert_true own[0] != replayed[0], "#{name}: the seeds differ"
-    assert_equal own[0], $seen.last, name.to_s
+    assert_equal seed, rt.seed, name.to_s
+    # The game's generator goes on from its first number, drawn before the replay.
+    game = Random.new(seed)
+    assert_equal own[0], "0 rand #{game.rand(1_000_000)}", name.to_s
+    assert_equal "0 rand #{game.rand(1_000_000)}", $seen.last, name.to_s
   end
+end
+
+# The game's own seed and the recording's are the same, so only the generator's state tells the
+# game's numbers from the recorded ones.
+assert 'after a recording and its replay with the game\'s own seed, rand goes on with the game\'s numbers' do
+  rt, ms = recording_runtime
+  Kernel.tick_count = 1
+  rt.reset(seed: 100)
+  $draws = []
+  $game_tick = ->(args) { $draws << rand(1_000_000) }
+  game = Random.new(100)
+  recorded = Random.new(100)
+  steps = ->(n) do
+    $draws = []
+    n.times { ms = fake_engine_tick(rt, ms + 16) }
+    $draws
+  end
+  assert_equal Array.new(3) { game.rand(1_000_000) }, steps.call(3), "the game's own numbers"
+  $recording.start 100
+  first = Array.new(4) { recorded.rand(1_000_000) }
+  assert_equal first, steps.call(4), "the recording's numbers"
+  $recording.stop "rec.txt"
+  assert_equal 100, rt.seed
+  assert_equal Array.new(2) { game.rand(1_000_000) }, steps.call(2), "after the recording"
+  $replay.start "rec.txt"
+  replayed = steps.call(4)
+  assert_equal first, replayed, "the replay draws what the recording drew"
+  # The step that ends the replay resets the game and runs its tick 0.
+  after = steps.call(3)
+  assert_false $recording.is_replaying?
+  assert_equal Array.new(3) { game.rand(1_000_000) }, after, "after the replay"
+  assert_equal 100, rt.seed
 end
 
 assert 'replayed values arrive as Floats with :replay in the sender position' do
