@@ -221,14 +221,19 @@ module Docs
     words
   end
 
-  # The headings of a topic's lower-case text, each as [name, words]: a title ("* DOCS: ~...~")
-  # names what the reference names, without the path before it ("~vyr::layout#font_size~" is
-  # font_size, as the topic's name is; "~fonts and text~" is fonts_and_text), a section heading
-  # is its words ("** Font Size" is font_size).
-  def __docs_headings__(lower)
-    pieces = lower.split("\n*", -1)
+  # The heading lines of a topic's text: its title and section headings.
+  def __docs_heading_lines__(text)
+    pieces = text.split("\n*", -1)
     lines = [pieces[0].split("\n", 2)[0].to_s] + pieces[1..-1].map { |piece| "*#{piece.split("\n", 2)[0]}" }
-    lines.select { |line| line.start_with?("*") }.map do |line|
+    lines.select { |line| line.start_with?("*") }
+  end
+
+  # Lower-case heading lines, each as [name, words]: a title ("* DOCS: ~...~") names what the
+  # reference names, without the path before it ("~vyr::layout#font_size~" is font_size, as the
+  # topic's name is; "~fonts and text~" is fonts_and_text), a section heading is its words
+  # ("** Font Size" is font_size).
+  def __docs_headings__(lines)
+    lines.map do |line|
       heading = line.split(" ", 2)[1].to_s
       if heading.start_with?("docs:")
         heading = heading.byteslice(5, heading.bytesize).to_s
@@ -277,7 +282,8 @@ module Docs
         name = m.to_s.downcase
         name = name[5..-1] if name.start_with?("docs_")
         lower = text.downcase
-        headings = __docs_headings__(lower)
+        heading_lines = __docs_heading_lines__(lower)
+        headings = __docs_headings__(heading_lines)
         title_words = headings.flat_map { |_, words| words }
         parts = name.split("_") + title_words
         title_text = title_words.join(" ")
@@ -301,8 +307,8 @@ module Docs
                end
         # A word where a word of a heading line starts weighs more, a reference title's path
         # too ("layout" in "~vyr::layout#font_size~").
-        heading_lines = lower.split("\n").select { |line| line.start_with?("*") }.join("\n")
-        found.each_with_index { |f, i| f << __docs_word_hits__(heading_lines, search_words[i], 1)[0] }
+        heading_text = heading_lines.join("\n")
+        found.each_with_index { |f, i| f << __docs_word_hits__(heading_text, search_words[i], 1)[0] }
         whole = name == exact || headings.any? { |heading, _| heading == exact }
         topics << [tier, whole, found, topics.length, klass, m, text]
       end
