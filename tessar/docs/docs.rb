@@ -228,22 +228,18 @@ module Docs
     lines.select { |line| line.start_with?("*") }
   end
 
-  # Lower-case heading lines, each as [name, words]: a title ("* DOCS: ~...~") names what the
-  # reference names, without the path before it ("~vyr::layout#font_size~" is font_size, as the
-  # topic's name is; "~fonts and text~" is fonts_and_text), a section heading is its words
-  # ("** Font Size" is font_size).
+  # The words of each lower-case heading line: a title ("* DOCS: ~...~") gives what it names
+  # without the path before it ("~vyr::layout#font_size~" gives font and size, as the topic's
+  # name does; "~fonts and text~" fonts, and, text), a section heading its own words.
   def __docs_headings__(lines)
     lines.map do |line|
       heading = line.split(" ", 2)[1].to_s
       if heading.start_with?("docs:")
         heading = heading.byteslice(5, heading.bytesize).to_s
         heading = heading.split("~")[1].to_s if heading.include?("~")
-        heading = heading.split("#").last.to_s.split("::").last.to_s.split(".").last.to_s.strip
-        [heading.split(" ").join("_"), __docs_words__(heading)]
-      else
-        words = __docs_words__(heading)
-        [words.join("_"), words]
+        heading = heading.split("#").last.to_s.split("::").last.to_s.split(".").last.to_s
       end
+      __docs_words__(heading)
     end
   end
 
@@ -261,7 +257,8 @@ module Docs
   # a high score). Topics of words come in three tiers: those with a word at the start of a
   # part of their name, then those that hold every word as a word (where a word starts: "layer"
   # in "layers"), then those that hold one only inside a longer word ("layer" in "player"). In
-  # a tier they come by how well they answer: a name (or heading) that is all the words, then
+  # a tier they come by how well they answer: a name or section heading that is all the words
+  # (not a title: a class's names the class, and "TICK" the shorthands, not the tick), then
   # each word a name holds, a heading of the topic holds, and how often the text holds it where
   # a word starts (up to ten times; a tenth for each hit inside a word), each weighed by how
   # rare the word is in the manual, so "how to quit" ranks on "quit". The manual's order breaks
@@ -284,7 +281,7 @@ module Docs
         lower = text.downcase
         heading_lines = __docs_heading_lines__(lower)
         headings = __docs_headings__(heading_lines)
-        title_words = headings.flat_map { |_, words| words }
+        title_words = headings.flatten
         parts = name.split("_") + title_words
         title_text = title_words.join(" ")
         # Per word: whether a part of the name or a word of a heading starts with it ("quit" in
@@ -309,7 +306,7 @@ module Docs
         # too ("layout" in "~vyr::layout#font_size~").
         heading_text = heading_lines.join("\n")
         found.each_with_index { |f, i| f << __docs_word_hits__(heading_text, search_words[i], 1)[0] }
-        whole = name == exact || headings.any? { |heading, _| heading == exact }
+        whole = name == exact || headings.drop(1).any? { |words| words.join("_") == exact }
         topics << [tier, whole, found, topics.length, klass, m, text]
       end
     end
