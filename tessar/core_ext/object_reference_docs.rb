@@ -77,8 +77,9 @@ ReferenceDocs.add(Kernel, "Object#", [
    "class Wall\n  attr_accessor :x, :y, :w, :h\n  attr_rect\nend"],
   ["attr_line", "Makes a game's class drawable as a line: ~x~, ~y~, ~x2~, ~y2~, the colours.",
    "class Laser\n  attr_line\nend\nargs.outputs.lines << Laser.new.tap { |l| l.x, l.y, l.x2, l.y2 = 0, 0, 100, 100 }"],
-  ["attr_vyr", "Gives a game's class an ~args~ accessor and shortcuts to its parts (~state~, ~inputs~, ~outputs~, ~grid~ ...).",
-   "class Game\n  attr_vyr\n  def tick\n    outputs.labels << { x: 10, y: 700, text: state.tick_count.to_s }\n  end\nend"]
+  ["attr_vyr", "Gives a game's class an ~args~ accessor and shortcuts to its parts (~state~, ~inputs~, ~outputs~, ~grid~ ...); the game's own ~tick~ hands an object its ~args~ and calls it.",
+   "class Game\n  attr_vyr\n  def tick\n    outputs.labels << { x: 10, y: 700, text: state.tick_count.to_s }\n  end\nend\n\n" \
+   "def tick args\n  $game ||= Game.new\n  $game.args = args\n  $game.tick\nend"]
 ])
 
 ReferenceDocs.add_key_names(

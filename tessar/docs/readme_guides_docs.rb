@@ -63,10 +63,11 @@ that can't be read falls back to the default font, named once in the log.
                              size_enum: 20, alignment_enum: 1, r: 200, g: 30, b: 30 }
   end
 #+end_src
+** Font Size
 The height of a label's text is 22 + 2 x ~size_enum~ pixels: 0 is 22 pixels, 1 is 24, -2 is 18,
 and fractions work (0.5 is 23). Labels have no ~size_px~ key (it is not read): for a height of
 P pixels give ~size_enum: (P - 22) / 2.0~.
-
+** Measuring And Aligning Text
 ~$vyr.calcstringbox(text, size_enum = 0, font = "font.ttf")~ answers the width and height the
 text takes, so a label can be centred, boxed or wrapped; give the label's font to measure it
 in that font.
