@@ -207,10 +207,11 @@ assert 'a call over 10 ms is marked, one of 10 ms is not' do
     define_method(:slow) { clock[0] += 0.02 }
     define_method(:fast) { clock[0] += 0.01 }
   end
-  Vyr::Trace.trace!(klass.new)
+  timed = klass.new
+  Vyr::Trace.trace!(timed)
   with_test_clock(clock) do
-    klass.new.slow
-    klass.new.fast
+    timed.slow
+    timed.fast
   end
   Vyr::Trace.flush_trace
   assert_include trace_text, "\n  slow()\n  !!! 20.0ms success: slow\n"
