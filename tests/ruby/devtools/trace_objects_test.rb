@@ -114,14 +114,22 @@ assert 'an object that can\'t be traced is refused in one log line however often
   assert_equal 6, 5 + 1
 end
 
+def top_level_helper(n)
+  n
+end
+
 assert 'without an argument the receiver is traced, inside Object the top level' do
   traced_runtime
   walker = Walker.new
   walker.instance_eval { trace! }
-  assert_equal [walker], Vyr::Trace.__traced__.values.map(&:object)
   Object.trace!
-  assert_true Vyr::Trace.__traced__.values.map(&:object).include?($top_level)
+  walker.step(7)
+  Walker.new.step(8)
+  top_level_helper(9)
+  Vyr::Trace.flush_trace
+  text = trace_text
   Vyr::Trace.untrace_classes!
+  assert_equal [true, false, true], ["step(7)", "step(8)", "top_level_helper(9)"].map { |c| text.include?(c) }
 end
 
 assert 'the tracer\'s own state and a clone of a traced object can be traced without recursing' do
