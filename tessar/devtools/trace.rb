@@ -205,19 +205,21 @@ module Vyr
       def __call__(object, record, m, original, a, kw, b)
         return __send_original__(object, original, a, kw, b) if @busy || !record.live
         @busy = true
-        depth = record.depth
-        indent = " " * (8 * depth)
-        record.depth = depth + 1
-        $trace_call_depth = depth + 1
-        shown = kw.empty? ? a : a + [kw]
-        args_text = shown.inspect[1..-2]
-        __pend__("\n  #{indent}#{m}(#{args_text})")
-        # Names the traced call running now: the caller's once this one returns.
-        outer = $last_method_traced
-        $last_method_traced = original
-        __remember__(m, args_text)
-        started = Time.now
-        @busy = false
+        begin
+          depth = record.depth
+          indent = " " * (8 * depth)
+          args_text = __arguments_text__(kw.empty? ? a : a + [kw])
+          record.depth = depth + 1
+          $trace_call_depth = depth + 1
+          __pend__("\n  #{indent}#{m}(#{args_text})")
+          # Names the traced call running now: the caller's once this one returns.
+          outer = $last_method_traced
+          $last_method_traced = original
+          __remember__(m, args_text)
+          started = Time.now
+        ensure
+          @busy = false
+        end
         failed = false
         begin
           return __send_original__(object, original, a, kw, b)
@@ -229,6 +231,13 @@ module Vyr
           # Also when a block given to the call left it by break or return.
           __returned__(record, m, indent, outer, started) unless failed
         end
+      end
+
+      # An argument whose inspect fails must not fail the game's call.
+      def __arguments_text__(shown)
+        shown.inspect[1..-2]
+      rescue StandardError => e
+        "(arguments not shown: their inspect raised #{e.class})"
       end
 
       def __send_original__(object, original, a, kw, b)

@@ -149,6 +149,25 @@ assert 'the tracer\'s own state and a clone of a traced object can be traced wit
   assert_equal [[], []], [Array, Walker].map { |k| trace_originals(k) }
 end
 
+class BadInspect
+  def inspect
+    raise "no inspect"
+  end
+end
+
+assert 'an argument whose inspect raises is traced and reaches the call' do
+  traced_runtime
+  walker = Walker.new
+  trace!(walker)
+  bad = BadInspect.new
+  assert_true walker.step(bad).equal?(bad)
+  assert_equal 5, walker.step(5)
+  Vyr::Trace.flush_trace
+  assert_include trace_text, "step((arguments not shown: their inspect raised RuntimeError))\n"
+  assert_include trace_text, "\n  step(5)\n"
+  Vyr::Trace.untrace_classes!
+end
+
 assert 'a block leaving a traced call by break or return leaves the depth as it was' do
   traced_runtime
   walker = Walker.new
