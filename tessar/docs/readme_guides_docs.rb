@@ -132,9 +132,10 @@ plays of the file start at once.
     args.outputs.labels << { x: 40, y: 680, text: "music at \#{args.audio[:music].playtime.to_i} s" }
   end
 #+end_src
-The formats decoded: WAV with 8-bit or 16-bit integer or 32-bit float samples, Ogg Vorbis and
-MP3, mono or stereo. 24-bit and 32-bit integer WAVs, files with more than two channels and
-MP3 in free format are refused with a warning in the log.
+The formats decoded: WAV with 8-bit, 16-bit, 24-bit or 32-bit integer or 32-bit float
+samples (24-bit and 32-bit ones play as 32-bit floats, four bytes a sample), Ogg Vorbis and
+MP3, mono or stereo. Files with more than two channels and MP3 in free format are refused
+with a warning in the log.
 
 The older ~args.outputs.sounds << "sounds/x.wav"~ plays a WAV file once; an Ogg or MP3 file
 pushed there becomes the music and loops until another replaces it. To play an Ogg or MP3
