@@ -346,7 +346,9 @@ module Docs
     html = __docs_to_html__(text)
     unwritten = []
     if $vyr
-      [["docs/docs.txt", text], ["docs/docs.html", html[:html]], ["docs/parse_log.txt", html[:parse_log].join("\n")]].each do |path, data|
+      files = [["docs/docs.txt", text], ["docs/docs.html", html[:html]],
+               ["docs/parse_log.txt", html[:parse_log].join("\n")]]
+      files.each do |path, data|
         next if $vyr.write_file_root(path, data)
         why = $vyr.ffi_file.respond_to?(:last_write_error) ? ($vyr.ffi_file.last_write_error || [])[1] : nil
         unwritten << "#{path} (#{why || "the write failed"})"

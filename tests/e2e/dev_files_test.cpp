@@ -222,17 +222,21 @@ TEST_P(DevFilesLayoutTest, TheServersFilesAreTheEnginesOwnWhateverTheGameFolderH
         SCOPED_TRACE(decoy);
         int port = e2e_free_port();
         E2eOptions o = layout_options(layout, port);
+        // The packed files are decoyed where the engine mounts its own a second time as well.
         std::set<std::string> decoyed;
         for (const Route &r : routes) {
-            if (!decoyed.insert(r.path).second) {
-                continue; // two routes serve the change list
+            decoyed.insert(r.path); // two routes serve the change list
+            if (r.packed) {
+                decoyed.insert(std::string(".tessaroven/engine/") + r.path);
             }
+        }
+        for (const std::string &path : decoyed) {
             if (decoy == decoys[0]) {
-                o.files.push_back({ r.path, std::string("<p>the game folder's ") + r.path + "</p>" });
+                o.files.push_back({ path, "<p>the game folder's " + path + "</p>" });
             } else if (decoy == decoys[1]) {
-                o.links.push_back({ r.path, "{root}/outside.html" });
+                o.links.push_back({ path, "{root}/outside.html" });
             } else {
-                o.fifos.push_back(r.path);
+                o.fifos.push_back(path);
             }
         }
         // Where the game folder is the write root, the engine's log is the decoy itself: a link or
