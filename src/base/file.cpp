@@ -49,6 +49,31 @@ char *file_read_all(const char *path, size_t *out_len)
     return data;
 }
 
+// The name the second mount of the executable's archive goes by in the search path.
+static const char ENGINE_FILES_NAME[] = "(the executable's own files)";
+static bool engine_files_mounted;
+
+bool file_mount_engine_files(PHYSFS_File *executable)
+{
+    engine_files_mounted = executable && PHYSFS_mountHandle(executable, ENGINE_FILES_NAME, FILE_ENGINE_MOUNT, 0) != 0;
+    if (executable && !engine_files_mounted) {
+        PHYSFS_close(executable);
+    }
+    return engine_files_mounted;
+}
+
+char *file_read_engine(const char *path, size_t *out_len)
+{
+    if (!engine_files_mounted || !file_path_confined(path)) {
+        return nullptr;
+    }
+    char *full = alloc_printf("%s/%s", FILE_ENGINE_MOUNT, path);
+    const char *real = full ? PHYSFS_getRealDir(full) : nullptr;
+    char *data = real && SDL_strcmp(real, ENGINE_FILES_NAME) == 0 ? file_read_all(full, out_len) : nullptr;
+    SDL_free(full);
+    return data;
+}
+
 int file_save_below(bool append, const char *directory, const char *name, const void *data, size_t size)
 {
     int result = platform_save_below(directory, name, append, data, size);

@@ -21,6 +21,17 @@ PHYSFS_File *file_open_read(const char *path);
 // bytes arrive.
 char *file_read_all(const char *path, size_t *out_len);
 
+// The engine's own files (the archive appended to the executable) are mounted a second time at
+// FILE_ENGINE_MOUNT, first in the search path, once every folder is mounted: file_read_engine
+// reads them from there alone, so what the engine serves as its own is never a game folder's
+// file of the same name, which the search path finds before the executable's. The mount takes
+// the executable opened for reading (and closes it when it can't be mounted); false without it.
+constexpr const char *FILE_ENGINE_MOUNT = ".tessaroven/engine";
+bool file_mount_engine_files(PHYSFS_File *executable);
+// file_read_all of the engine's own file path (relative, as packed); NULL when the executable
+// carries none, or the path fails file_path_confined.
+char *file_read_engine(const char *path, size_t *out_len);
+
 // Writes (append false) or appends size bytes to the native file "<directory>/<name>",
 // creating every missing directory on the way. Nothing is written outside directory: a
 // symbolic link on the way is followed only when it stays inside, and name's last component

@@ -376,6 +376,11 @@ module Docs
     nil
   end
 
+  # Every topic's text, then the game's docs/source.txt, and the page made of them; writes the
+  # text, the page and the conversion's log into docs/ of the write area, and keeps the page as
+  # this run's manual (Docs.manual), which the development server serves: a file in docs/ may be
+  # an earlier engine's export, or the game's own where the game folder is the write area. A file
+  # that can't be written is said so, not reported as exported.
   def __export_all_docs__
     DocsOrganizer.sort_docs_classes!
     text = ""
@@ -391,14 +396,32 @@ module Docs
     end
     text << source.to_s
     html = __docs_to_html__(text)
+    unwritten = []
     if $vyr
-      $vyr.write_file_root("docs/docs.txt", text)
-      $vyr.write_file_root("docs/docs.html", html[:html])
-      $vyr.write_file_root("docs/parse_log.txt", html[:parse_log].join("\n"))
+      files = [["docs/docs.txt", text], ["docs/docs.html", html[:html]],
+               ["docs/parse_log.txt", html[:parse_log].join("\n")]]
+      files.each do |path, data|
+        next if $vyr.write_file_root(path, data)
+        why = $vyr.ffi_file.respond_to?(:last_write_error) ? ($vyr.ffi_file.last_write_error || [])[1] : nil
+        unwritten << "#{path} (#{why || "the write failed"})"
+      end
     end
-    log "* INFO: All docs have been exported to docs/docs.txt."
-    log "* INFO: All docs have been exported to docs/docs.html."
+    Docs.manual = { page: html[:html], unwritten: unwritten }
+    ["docs/docs.txt", "docs/docs.html"].each do |path|
+      log "* INFO: All docs have been exported to #{path}." unless unwritten.any? { |u| u.start_with?("#{path} ") }
+    end
+    log_error "The docs could not be written to #{unwritten.join(", ")}." unless unwritten.empty?
     nil
+  end
+
+  # This run's last whole export: { page:, unwritten: } (the files it could not write, each with
+  # why), or nil before the first.
+  def self.manual
+    @manual
+  end
+
+  def self.manual=(export)
+    @manual = export
   end
 
   def __docs_append_true_line__(lines, line, parse_log)

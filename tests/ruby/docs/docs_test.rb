@@ -366,7 +366,30 @@ assert "the whole export writes text, page and log with the game's own source es
   assert_false $fake_root["docs/parse_log.txt"].include?("* ERROR")
   assert_include log_texts, "* INFO: Retrieving docs for Vyr::ReadMe."
   assert_include log_texts, "* INFO: All docs have been exported to docs/docs.html."
+  assert_equal({ page: html, unwritten: [] }, Docs.manual, "this run's manual")
   $fake_files.delete("docs/source.txt")
+end
+
+# The page is still this run's manual (the server shows it from memory), and the log says
+# which file was not written and why instead of reporting it exported.
+assert "an export that can't write its page says why and keeps the page" do
+  $fake_root.clear
+  $fake_log.clear
+  file = $vyr.ffi_file
+  file.define_singleton_method(:write_root) { |path, data| path == "docs/docs.html" ? false : ($fake_root[path] = data; true) }
+  file.define_singleton_method(:last_write_error) { [:refused, "docs leads out of the game directory"] }
+  begin
+    assert_nil Kernel.export_docs!
+  ensure
+    file.singleton_class.send(:remove_method, :write_root)
+    file.singleton_class.send(:remove_method, :last_write_error)
+  end
+  assert_nil $fake_root["docs/docs.html"]
+  assert_true Docs.manual[:page].include?("<h1>Table Of Contents</h1>")
+  assert_equal ["docs/docs.html (docs leads out of the game directory)"], Docs.manual[:unwritten]
+  assert_include log_texts, "* INFO: All docs have been exported to docs/docs.txt."
+  assert_false log_texts.include?("* INFO: All docs have been exported to docs/docs.html.")
+  assert_include log_texts, "* ERROR: The docs could not be written to docs/docs.html (docs leads out of the game directory)."
 end
 
 assert "the per-class export writes the class's topics to its own file" do
