@@ -164,8 +164,10 @@ static bool take_packets(AudioVorbisWatch *w)
             w->packets = VORBIS_HEADER_PACKETS; // a lost page: the decoder gives up on the link
             break;
         }
+        const long passed = w->units;
         if (++w->packets == VORBIS_HEADER_PACKETS && !setup_within_bound(&packet, &w->units)) {
             w->refused = true;
+            w->units = passed; // the decoder never has it
         }
     }
     if (w->packets == VORBIS_HEADER_PACKETS) {
@@ -234,6 +236,11 @@ void audio_vorbis_watch_destroy(AudioVorbisWatch *w)
 bool audio_vorbis_watch_refused(const AudioVorbisWatch *w)
 {
     return w->refused;
+}
+
+long audio_vorbis_watch_units(const AudioVorbisWatch *w)
+{
+    return w->units;
 }
 
 size_t audio_vorbis_watch_bytes(AudioVorbisWatch *w, const void *bytes, size_t n)

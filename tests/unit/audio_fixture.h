@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "base/inline_budget.h"
+#include "base/load_memory.h"
 #include "vfs_fixture.h"
 
 #ifndef TESSAROVEN_TEST_DATA
@@ -85,17 +87,30 @@ class AudioTest : public VfsTest
 protected:
     std::vector<float> mixed;
 
+    // The load memory's clock: it looks at a file it remembers only once memory_ms has moved on
+    // LOAD_MEMORY_RECHECK_MS (let_memory_look).
+    static inline uint64_t memory_ms = 1;
+    static uint64_t memory_clock() { return memory_ms; }
+
     void SetUp() override
     {
         VfsTest::SetUp();
+        load_memory_set_clock(memory_clock); // and forgets what earlier tests' files did
+        next_tick();
         ASSERT_EQ(audio_init_headless(TEST_MIX_RATE), 1) << SDL_GetError();
     }
 
     void TearDown() override
     {
         audio_quit();
+        load_memory_set_clock(nullptr);
         VfsTest::TearDown();
     }
+
+    // A new tick: the in-line budget, which every first play of the tick shares, starts afresh.
+    static void next_tick() { inline_budget_tick_begin(); }
+    // Long enough for the load memory to look again at the files it remembers.
+    static void let_memory_look() { memory_ms += LOAD_MEMORY_RECHECK_MS; }
 
     // tone.wav: 0.5 s (22050 frames) of mono 16-bit at 44.1 kHz.
     void put_tone_wav(const std::string &name = "tone.wav", int frames = TEST_MIX_RATE / 2)

@@ -413,7 +413,7 @@ TEST_F(AudioDecodeTest, ADecodeCancelledAsItBeginsReadsNextToNothingOfItsFile)
         put(c.name, c.bytes);
         SDL_atomic_t cancel;
         SDL_AtomicSet(&cancel, c.cancel_at_block == 0);
-        const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, &cancel };
+        const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, &cancel, nullptr, nullptr };
         AudioDecoded decoded;
         AudioDecodeNotes notes;
         uint64_t before = bytes_read_by_process();
@@ -436,7 +436,7 @@ TEST_F(AudioDecodeTest, CodebooksLargerThanAnyEncoderWritesAreKeptFromTheDecoder
     const std::string tone = fixture("tone.ogg");
     const std::string many_books = setup_link(9, books_setup(32, (1 << 23) - 1, 23, false));
     const std::string deep_book = setup_link(9, books_setup(1, 1 << 20, 20, true));
-    AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr, nullptr, nullptr };
     AudioDecoded decoded;
     AudioDecodeNotes notes;
     put("tone.ogg", tone);

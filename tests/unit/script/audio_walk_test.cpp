@@ -61,6 +61,7 @@ protected:
         if (seconds > 0) {
             render(seconds);
         }
+        next_tick();
         audio_walk(mrb, mrb_gv_get(mrb, mrb_intern_lit(mrb, "$audio")));
         EXPECT_EQ(mrb->exc, nullptr);
     }
