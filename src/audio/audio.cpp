@@ -428,9 +428,8 @@ void audio_refuse(const GameFileInfo *info, const AudioDecodeNotes *notes)
                         path, notes->channels);
         break;
     case AUDIO_REFUSED_UNDECODABLE:
-        load_memory_log("Engine",
-                        "Sound '%s' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
-                        path);
+        load_memory_log(
+            "Engine", "Sound '%s' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode", path);
         break;
     }
 }
@@ -565,9 +564,11 @@ static bool load_entry(AudioCachedBuffer *entry, const GameFileInfo *info)
     // Reading its headers is the tick's too: with no room left even for that, the queue reckons it.
     if (inline_budget_tick_take(load_cost_header(info->size))) {
         AudioTraceScope scope("cachenew_buffer");
-        AudioDecodeLimits limits = { audio_state.max_sound_bytes, AUDIO_TICK_DECODE_BYTES, AUDIO_TICK_FILE_BYTES,
-                                     nullptr, inline_budget_tick_take, nullptr };
+        AudioDecodeLimits limits = { audio_state.max_sound_bytes, AUDIO_TICK_DECODE_BYTES,
+                                     AUDIO_TICK_FILE_BYTES,       nullptr,
+                                     inline_budget_tick_take,     nullptr };
         result = audio_decode_file(entry->path, &limits, &decoded, &notes);
+        inline_budget_tick_spend(notes.reckon_cost); // done, whatever came of it
     }
     if (result < 0) {
         audio_trace("Unsupported or corrupted audio file.");
@@ -583,7 +584,8 @@ static bool load_entry(AudioCachedBuffer *entry, const GameFileInfo *info)
         entry->reserved_bytes = notes.estimate_bytes;
         entry->loading = 1;
         // Unreckoned, the queue reads the file to reckon it.
-        if (audio_loader_queue(entry, audio_state.max_sound_bytes, notes.estimate_bytes ? notes.cost : info->size) < 0) {
+        if (audio_loader_queue(entry, audio_state.max_sound_bytes, notes.estimate_bytes ? notes.cost : info->size) <
+            0) {
             release_reservation(entry);
             return false;
         }

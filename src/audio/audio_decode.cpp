@@ -166,8 +166,9 @@ static bool mp3_same_kind(const Mp3Header *a, const Mp3Header *b)
 
 // A lone frame is taken only when it is the whole stream (stream_start is where the data
 // begins after any ID3v2 tag) and nothing but an ID3v1 tag follows it: PCM data can hold a
-// byte pattern that passes for one frame, but not one that fills the file exactly.
-static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t stream_start)
+// byte pattern that passes for one frame, but not one that fills the file exactly. Counts the
+// headers it reads past the first into *read.
+static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t stream_start, uint64_t *read)
 {
     Mp3Header first, next;
     if (!mp3_parse_header(data + pos, &first)) {
@@ -182,6 +183,7 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t s
             // the whole stream.
             return matched > 0 || (pos == stream_start && (at == len || id3v1_follows));
         }
+        ++*read;
         if (!mp3_parse_header(data + at, &next) || !mp3_same_kind(&next, &first)) {
             return false;
         }
@@ -191,8 +193,9 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t s
 }
 
 // The offset of the first frame of an MP3 stream (after an ID3v2 tag), or -1 (also once the
-// decode is cancelled).
-static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLimits *limits)
+// decode is cancelled). *chained counts the headers the chains it tried read past their first:
+// up to ten a byte of the data, where a byte of it costs one look otherwise.
+static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLimits *limits, uint64_t *chained)
 {
     size_t start = 0;
     if (len >= 10 && SDL_memcmp(data, "ID3", 3) == 0 && !((data[6] | data[7] | data[8] | data[9]) & 0x80)) {
@@ -200,7 +203,7 @@ static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLi
         start = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
     }
     for (size_t pos = start; pos + 4 <= len && pos <= (size_t)LONG_MAX && !cancelled_at((uint32_t)pos, limits); pos++) {
-        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos, start)) {
+        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos, start, chained)) {
             return (long)pos;
         }
     }
@@ -335,7 +338,8 @@ static bool mp3_head_has_stream(GameFileReader *reader, const AudioDecodeLimits 
 {
     uint8_t *head = (uint8_t *)SDL_malloc(MP3_HEAD_BYTES);
     int64_t got = head ? game_file_read(reader, head, MP3_HEAD_BYTES) : -1;
-    bool found = got > 0 && mp3_find_stream(head, (size_t)got, limits) >= 0;
+    uint64_t chained = 0;
+    bool found = got > 0 && mp3_find_stream(head, (size_t)got, limits, &chained) >= 0;
     SDL_free(head);
     return found;
 }
@@ -360,7 +364,9 @@ static int decode_mp3_file(GameFileReader *reader, const AudioDecodeLimits *limi
     if (!data) {
         return -1;
     }
-    long start = mp3_find_stream(data, len, limits);
+    uint64_t chained = 0;
+    long start = mp3_find_stream(data, len, limits, &chained);
+    notes->reckon_cost += (int64_t)chained * LOAD_COST_MP3_CHAIN_STEP;
     uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes(data + start, len - (size_t)start, limits);
     notes->estimate_bytes = estimate;
     notes->cost = load_cost_sound((int64_t)len, (int64_t)estimate, LOAD_COST_SOUND_MP3, 0);
@@ -399,7 +405,7 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
 
 int audio_decode_file(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0, 0, 0, false };
+    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0, 0, 0, 0, false };
     int result = decode_wav(path, limits, out, notes);
     // A WAV file refused for what its header says is no other decoder's either; a decoder that
     // doesn't know the file leaves no reckoning for the next.

@@ -44,8 +44,8 @@ struct AudioState
     ALenum mono_float, stereo_float; // 0 without float support
     AudioTraceHooks trace;
     AudioBufferStorage storage;
-    AudioCachedBuffer *cache;   // newest first
-    uint64_t cache_bytes;       // every cached entry's samples, and what is reserved for those loading
+    AudioCachedBuffer *cache; // newest first
+    uint64_t cache_bytes;     // every cached entry's samples, and what is reserved for those loading
     AudioSource *sources;     // newest source (the head); prev links to older ones
     size_t max_sound_bytes;   // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
     uint64_t max_cache_bytes; // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
@@ -116,7 +116,11 @@ struct AudioDecodeNotes
     int channels;            // with AUDIO_REFUSED_CHANNELS
     uint64_t estimate_bytes; // what the headers say it decodes to; 0 until a decoder reckoned it
     int64_t cost;            // what decoding it costs (load_cost_sound); 0 until a decoder reckoned it
-    bool stopped;            // the decode was stopped (a quit, its job's end): no refusal of the file
+    // What reading its headers took beyond reading the file (the walks over a Vorbis setup
+    // header's codebooks, over MP3 frame headers), whatever came of the decode: in line, the tick
+    // counts it as spent.
+    int64_t reckon_cost;
+    bool stopped; // the decode was stopped (a quit, its job's end): no refusal of the file
 };
 
 // What one decode may cost.
@@ -165,6 +169,8 @@ bool audio_vorbis_watch_refused(const AudioVorbisWatch *watch);
 // The codebook entries and lookup values of the setup headers the watch has handed to the
 // decoder: what libvorbis builds tables for.
 long audio_vorbis_watch_units(const AudioVorbisWatch *watch);
+// The steps the watch's walks over codebooks took (an entry, or a run of entries of one length).
+long audio_vorbis_watch_steps(const AudioVorbisWatch *watch);
 size_t audio_vorbis_watch_bytes(AudioVorbisWatch *watch, const void *bytes, size_t n);
 
 // Where a WAV file's samples are, for a decode that hands them to SDL's loader a slice at a time:

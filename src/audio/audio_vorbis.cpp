@@ -376,8 +376,8 @@ static int64_t vorbis_cost(int64_t file_bytes, uint64_t estimate, long units)
 }
 
 // The codebook entries and lookup values of the setup headers of the file that the watch hands
-// to the decoder, up to one it keeps from it.
-static long vorbis_setup_units(GameFileReader *file, const AudioDecodeLimits *limits)
+// to the decoder, up to one it keeps from it; *steps, what walking them took.
+static long vorbis_setup_units(GameFileReader *file, const AudioDecodeLimits *limits, long *steps)
 {
     AudioVorbisWatch *watch = audio_vorbis_watch_create();
     uint8_t *window = (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES);
@@ -387,6 +387,7 @@ static long vorbis_setup_units(GameFileReader *file, const AudioDecodeLimits *li
         more = got > 0 && audio_vorbis_watch_bytes(watch, window, (size_t)got) == (size_t)got;
     }
     long units = watch ? audio_vorbis_watch_units(watch) : 0;
+    *steps = watch ? audio_vorbis_watch_steps(watch) : 0;
     SDL_free(window);
     audio_vorbis_watch_destroy(watch);
     return units;
@@ -398,7 +399,9 @@ static long vorbis_setup_units(GameFileReader *file, const AudioDecodeLimits *li
 // start; AUDIO_DECODE_DEFERRED when the budget has no room for it; -1 when the walk was stopped.
 static int vorbis_reckon_in_line(GameFileReader *file, const AudioDecodeLimits *limits, AudioDecodeNotes *notes)
 {
-    long units = vorbis_setup_units(file, limits);
+    long steps = 0;
+    long units = vorbis_setup_units(file, limits, &steps);
+    notes->reckon_cost += steps * LOAD_COST_CODEBOOK_STEP;
     int channels = 0;
     uint64_t frames = game_file_seek(file, 0) ? ogg_estimate_frames(file, limits, &channels) : 0;
     uint64_t estimate = channels == 1 || channels == 2 ? frames_to_bytes(frames, channels) : 0;
@@ -436,7 +439,11 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
     }
     VorbisSource source = { file, limits, audio_vorbis_watch_create() };
     OggVorbis_File vf;
-    if (!source.watch || ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) != 0) {
+    const bool opened = source.watch && ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) == 0;
+    if (limits->take && source.watch) {
+        notes->reckon_cost += audio_vorbis_watch_steps(source.watch) * LOAD_COST_CODEBOOK_STEP; // walked again
+    }
+    if (!opened) {
         if (source.watch && audio_vorbis_watch_refused(source.watch)) {
             notes->refusal = AUDIO_REFUSED_CODEBOOKS;
         }

@@ -41,6 +41,13 @@ constexpr int64_t LOAD_COST_SOUND_VORBIS = 12;
 // sixteen of them (the most a file may have), whose tables outgrow the processor's caches.
 constexpr int64_t LOAD_COST_CODEBOOK_UNIT = 128;
 
+// A step of a walk over a sound's headers that can take many steps a byte, counted whatever comes
+// of the decode: a codebook entry (or a run of entries of one length) a Vorbis setup header lists,
+// 3 to 6 ns, and an MP3 frame header read past the first of a chain while looking for the stream,
+// 14 to 20 ns. Over the costliest files of 256 KB these walks take 3 to 7 ms.
+constexpr int64_t LOAD_COST_CODEBOOK_STEP = 4;
+constexpr int64_t LOAD_COST_MP3_CHAIN_STEP = 16;
+
 // Decoding a sound from a file of file_bytes to decoded_bytes of samples, per_decoded_byte each
 // (one of LOAD_COST_SOUND_*), after building the tables of codebook_units codebook entries and
 // lookup values (Vorbis; 0 for the others).

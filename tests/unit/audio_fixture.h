@@ -295,6 +295,79 @@ inline std::string make_ogg_bomb(const std::string &ogg, int packets, uint64_t g
     return out;
 }
 
+// Bits in the order Vorbis packs them, the lowest first.
+struct BitWriter
+{
+    std::string bytes;
+    size_t bits = 0;
+    void put(uint32_t v, int n)
+    {
+        for (int i = 0; i < n; i++, bits++) {
+            if (bits % 8 == 0) {
+                bytes.push_back('\0');
+            }
+            bytes.back() = (char)(bytes.back() | ((v >> i) & 1) << (bits % 8));
+        }
+    }
+};
+
+inline int bit_length(uint32_t v)
+{
+    int bits = 0;
+    for (; v; v >>= 1) {
+        bits++;
+    }
+    return bits;
+}
+
+// A setup header of `books` ordered codebooks, each of `entries` entries of `length` bits in a
+// dozen bytes. Then, when `playable`, the least a decoder takes (one floor, residue, mapping and
+// mode), so that it builds the codebooks' tables as it first reads; else zeros it refuses.
+inline std::string books_setup(int books, uint32_t entries, int length, bool playable)
+{
+    BitWriter w;
+    for (char c : std::string("\x05vorbis")) {
+        w.put((uint8_t)c, 8);
+    }
+    w.put((uint32_t)books - 1, 8);
+    for (int i = 0; i < books; i++) {
+        w.put(0x564342, 24); // the codebook's sync pattern
+        w.put(1, 16);        // dimensions
+        w.put(entries, 24);
+        w.put(1, 1);          // ordered
+        w.put(length - 1, 5); // the first length
+        w.put(entries, bit_length(entries)); // that many entries of it
+        w.put(0, 4);                         // no lookup
+    }
+    if (!playable) {
+        return w.bytes + std::string(16, '\0');
+    }
+    const std::pair<uint32_t, int> rest[] = {
+        { 0, 6 }, { 0, 16 },                                  // one time slot
+        { 0, 6 }, { 1, 16 }, { 0, 5 }, { 0, 2 }, { 4, 4 },    // one floor of type 1, no partitions
+        { 0, 6 }, { 0, 16 }, { 0, 24 }, { 0, 24 }, { 0, 24 }, // one residue of type 0...
+        { 0, 6 }, { 0, 8 },  { 0, 3 },  { 0, 1 },             // ...its one partition from book 0
+        { 0, 6 }, { 0, 16 }, { 0, 1 },  { 0, 1 }, { 0, 2 },   // one mapping...
+        { 0, 8 }, { 0, 8 },  { 0, 8 },                        // ...of that floor and residue
+        { 0, 6 }, { 0, 1 },  { 0, 16 }, { 0, 16 }, { 0, 8 },  // one mode
+        { 1, 1 },                                             // the framing bit
+    };
+    for (const auto &[value, bits] : rest) {
+        w.put(value, bits);
+    }
+    return w.bytes;
+}
+
+// A link of logical stream `serial`: tone.ogg's identification header, an empty comment header
+// and `setup`, and no audio.
+inline std::string setup_link(uint32_t serial, const std::string &setup)
+{
+    const std::string first_page = ogg_pages(fixture("tone.ogg"))[0];
+    const std::string id_header = first_page.substr(27 + (uint8_t)first_page[26]);
+    const std::string comment = std::string("\x03vorbis") + std::string(8, '\0') + "\x01";
+    return ogg_page_of(serial, 0, 0x02, 0, { id_header }) + ogg_page_of(serial, 1, 0, 0, { comment, setup });
+}
+
 // The MP3 bomb: `frames` frames of 24 bytes, the smallest there are (MPEG-2 layer III, 8 kbit/s,
 // 24 kHz, stereo), with empty side information: each decodes to 576 stereo frames of silence,
 // 4,608 bytes of floats from 24 bytes. 2.76 MB of them decoded to 530 MB.

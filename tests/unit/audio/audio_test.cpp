@@ -508,6 +508,97 @@ TEST_F(AudioTest, SoundsOfCostlySetupHeadersInOneTickTakeNoMoreThanItsBudgetAndA
     }
 }
 
+// An Ogg file whose setup header lists seven codebooks of 65,536 unused entries, a bit each, which
+// a reader of the header walks one by one, then a codebook past the engine's limit: refused once
+// the walk reaches it.
+static std::string walked_codebooks_ogg()
+{
+    BitWriter w;
+    for (char c : std::string("\x05vorbis")) {
+        w.put((uint8_t)c, 8);
+    }
+    w.put(8 - 1, 8);
+    for (int book = 0; book < 8; book++) {
+        const uint32_t entries = book < 7 ? 65536 : 65537;
+        w.put(0x564342, 24);
+        w.put(1, 16);
+        w.put(entries, 24);
+        if (book < 7) {
+            w.put(0, 1); // not ordered...
+            w.put(1, 1); // ...and sparse: a bit an entry, 0 for an unused one
+            w.put(0, 65536);
+        } else {
+            w.put(1, 1); // ordered: one run of its entries
+            w.put(16, 5);
+            w.put(entries, bit_length(entries));
+        }
+        w.put(0, 4);
+    }
+    return setup_link(5, w.bytes + std::string(16, '\0'));
+}
+
+// Files inside every limit whose headers take long to walk, many first played in one tick: a
+// setup header of half a million codebook entries, read to count them before the decoder has it,
+// and MP3 frame headers that chain nine frames long from every fourth byte of 256 KB. What the
+// tick reads in line stays within its budget, the rest is read on the loading queue, and every
+// one is refused and named once. The tick read all of them, 3 to 7 ms each.
+TEST_F(AudioTest, SoundsWhoseHeadersTakeLongToWalkInOneTickTakeNoMoreThanItsBudget)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    std::string near_chains;
+    while (near_chains.size() < 256 * 1024 - 240) {
+        // Nine frames of 24 bytes from every fourth byte, then six headers that end each chain.
+        for (int i = 0; i < 54; i++) {
+            near_chains += std::string("\xFF\xF3\x14\x00", 4);
+        }
+        for (int i = 0; i < 6; i++) {
+            near_chains += std::string("\xFF\xF3\xF4\x00", 4);
+        }
+    }
+    struct Case { const char *ext; std::string bytes; const char *refusal; };
+    const Case cases[] = {
+        { "ogg", walked_codebooks_ogg(), "its codebooks are larger than any Vorbis encoder writes" },
+        { "mp3", near_chains, "it is not a WAV, Ogg Vorbis or MP3 file this engine can decode" },
+    };
+    const int copies = 32;
+    for (const Case &c : cases) {
+        std::vector<std::string> names, expected;
+        for (int i = 0; i < copies; i++) {
+            names.push_back("walk" + std::to_string(i) + "." + c.ext);
+            put(names.back(), c.bytes);
+            expected.push_back("Sound '" + names.back() + "' is not played: " + c.refusal);
+        }
+        next_tick();
+        int in_line = 0;
+        std::vector<AudioSource *> queued;
+        for (const std::string &name : names) {
+            AudioSource r = file_request(name.c_str());
+            AudioSource *s = audio_play_source(&r);
+            in_line += s == nullptr; // refused in the tick
+            if (s) {
+                EXPECT_TRUE(s->loading) << name;
+                queued.push_back(s);
+            }
+        }
+        EXPECT_GE(in_line, 1) << c.ext << ": what fits is read in line";
+        EXPECT_LE(in_line, copies / 4) << c.ext << ": read in line past the tick's budget";
+        for (const std::string &name : names) {
+            ASSERT_TRUE(finish_loading(name.c_str())) << name;
+            EXPECT_EQ(audio_cache_find(name.c_str()), nullptr) << name;
+        }
+        for (AudioSource *s : queued) {
+            EXPECT_TRUE(s->finished);
+            audio_stop_source(s);
+        }
+        std::vector<std::string> logged = log_texts(log_drain(), LOG_WARN);
+        std::sort(logged.begin(), logged.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(logged, expected) << c.ext;
+    }
+    log_shutdown();
+}
+
 // The tick's budget is one for every kind of file: once other work of the tick has spent it, a
 // first play goes to the loading queue, even of a small sound, and starts when it is decoded;
 // the next tick decodes one in line again.
