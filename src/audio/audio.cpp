@@ -513,7 +513,7 @@ static void release_reservation(AudioCachedBuffer *entry)
 void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *format)
 {
     // A reserved decode never makes more than its headers said, so its room is there; a sound
-    // a decoder thread reckoned small and decoded at once is admitted as the tick admits one.
+    // the queue reckoned small and decoded at once is admitted as the tick admits one.
     release_reservation(entry);
     if (!audio_cache_admit(entry->path, format->size_bytes)) {
         if (al_buffer) {

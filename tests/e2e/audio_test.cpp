@@ -206,7 +206,7 @@ TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
     EXPECT_LT(playtime, 2640.0) << report;
     e2e_cleanup(run);
 
-    // Quitting while it decodes: the decoder thread is stopped, and the run ends as any does.
+    // Quitting while it decodes: the loading queue's work is stopped, and the run ends as any does.
     o.files.push_back({ "quit_early.txt", "3" });
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0) << run.err;

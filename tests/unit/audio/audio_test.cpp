@@ -349,7 +349,7 @@ TEST_F(AudioTest, ARefusedFileIsNotReadAgainUntilItChanges)
     audio_set_limits(0, 0);
 }
 
-// A sound that takes more than a tick to decode is decoded on the decoder thread: its sources
+// A sound that takes more than a tick to decode is decoded on the loading queue: its sources
 // come back at once, loading (silent, length 0, standing where they were asked to start), and
 // start when the sound is in; a second source of the path shares the one decode.
 TEST_F(AudioTest, ASoundThatTakesLongToDecodeStartsOnceDecodedWhileTheTicksGoOn)
@@ -397,14 +397,14 @@ TEST_F(AudioTest, ASoundThatTakesLongToDecodeStartsOnceDecodedWhileTheTicksGoOn)
     EXPECT_NEAR(a->applied_offset_s, 2.1, 0.01) << "it started where it was asked to";
 }
 
-// What the decoder thread refuses is named once, its sources finish, and it is refused at once
+// What the loading queue refuses is named once, its sources finish, and it is refused at once
 // when played again.
 TEST_F(AudioTest, ASoundTheDecoderThreadRefusesFinishesItsSources)
 {
     ASSERT_TRUE(log_init());
     log_drain();
     audio_set_limits(16 * 1024 * 1024, 0);
-    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB: left to the decoder thread unread
+    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB: left to the loading queue unread
     AudioSource r = file_request("huge.mp3");
     AudioSource *s = audio_play_source(&r);
     ASSERT_NE(s, nullptr) << SDL_GetError();
@@ -423,9 +423,9 @@ TEST_F(AudioTest, ASoundTheDecoderThreadRefusesFinishesItsSources)
     log_shutdown();
 }
 
-// Of the two decoder threads one takes only short work, so sound effects asked while a long sound
-// decodes start long before it is done, whatever their kind: here a WAV file, whose headers the
-// tick reads, and an MP3 file the tick reckons. The steps until they play are counted.
+// Of the loading queue's threads one takes only short work, so sound effects asked while a long
+// sound decodes start long before it is done, whatever their kind: here a WAV file, whose headers
+// the tick reads, and an MP3 file the tick reckons. The steps until they play are counted.
 TEST_F(AudioTest, SoundEffectsStartWhileALongerSoundStillDecodes)
 {
     put("long.mp3", make_mp3_bomb(40000)); // 960 KB, 184 MB decoded: seconds of work
@@ -724,7 +724,7 @@ TEST_F(AudioTest, ALargeSoundPlaysEachPartOfTheFileWhereItStands)
 
 // Every decode is counted against the cache before it begins: where the cache holds two of four
 // long sounds asked in one step, two are decoded and the others refused before a sample of them
-// is made, whether their headers were read in the tick (WAV files) or on a decoder thread (MP3
+// is made, whether their headers were read in the tick (WAV files) or on the loading queue (MP3
 // files too large for the tick to read).
 TEST_F(AudioTest, DecodesAreCountedAgainstTheCacheBeforeTheyBegin)
 {
