@@ -564,9 +564,11 @@ static bool load_entry(AudioCachedBuffer *entry, const GameFileInfo *info)
     // Reading its headers is the tick's too: with no room left even for that, the queue reckons it.
     if (inline_budget_tick_take(load_cost_header(info->size))) {
         AudioTraceScope scope("cachenew_buffer");
-        AudioDecodeLimits limits = { audio_state.max_sound_bytes, AUDIO_TICK_DECODE_BYTES,
-                                     AUDIO_TICK_FILE_BYTES,       nullptr,
-                                     inline_budget_tick_take,     nullptr };
+        AudioDecodeLimits limits = {};
+        limits.max_bytes = audio_state.max_sound_bytes;
+        limits.defer_above = AUDIO_TICK_DECODE_BYTES;
+        limits.defer_files_above = AUDIO_TICK_FILE_BYTES;
+        limits.take = inline_budget_tick_take;
         result = audio_decode_file(entry->path, &limits, &decoded, &notes);
         inline_budget_tick_spend(notes.reckon_cost); // done, whatever came of it
     }
@@ -609,14 +611,14 @@ static bool load_entry(AudioCachedBuffer *entry, const GameFileInfo *info)
 // Whether the file at key may be decoded now: the load memory knows no failure of it (without
 // looking at the disk but once a second), and the gate takes it, its version in info. A failure is
 // named in the log the first time.
-static bool file_may_load(const char *path, const char *key, GameFileInfo *info)
+static bool file_may_load(const char *key, GameFileInfo *info)
 {
     if (load_memory_recall(GAME_FILE_SOUND, key).fact != LOAD_FACT_NONE) {
         return false;
     }
     GameFileStatus status = game_file_check(key, GAME_FILE_SOUND, info);
     if (status != GAME_FILE_OK) {
-        audio_refuse_status(path, info, status);
+        audio_refuse_status(key, info, status);
         return false;
     }
     return true;
@@ -636,7 +638,7 @@ AudioCachedBuffer *audio_get_buffer(const char *path)
     GameFileInfo info;
     if (path && !keyed) {
         audio_refuse_status(path, nullptr, GAME_FILE_BAD_PATH);
-    } else if (path && !cached && file_may_load(path, key, &info)) {
+    } else if (path && !cached && file_may_load(key, &info)) {
         audio_trace("Load new audio file:");
         audio_trace(path);
         entry = (AudioCachedBuffer *)SDL_calloc(1, sizeof(AudioCachedBuffer));

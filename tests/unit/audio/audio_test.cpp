@@ -526,7 +526,9 @@ static std::string walked_codebooks_ogg()
         if (book < 7) {
             w.put(0, 1); // not ordered...
             w.put(1, 1); // ...and sparse: a bit an entry, 0 for an unused one
-            w.put(0, 65536);
+            for (int e = 0; e < 65536; e++) {
+                w.put(0, 1);
+            }
         } else {
             w.put(1, 1); // ordered: one run of its entries
             w.put(16, 5);
@@ -637,7 +639,8 @@ TEST_F(AudioTest, EveryRefusedFileIsNamedOnceHoweverManyCameBefore)
     }
     for (int round = 0; round < 2; round++) {
         for (int i = 0; i < 40; i++) {
-            AudioSource r = file_request(("bad" + std::to_string(i) + ".wav").c_str());
+            const std::string name = "bad" + std::to_string(i) + ".wav";
+            AudioSource r = file_request(name.c_str());
             EXPECT_EQ(audio_play_source(&r), nullptr);
         }
     }
