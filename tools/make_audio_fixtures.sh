@@ -85,5 +85,6 @@ open(fuzz + '/ogg/deep_codebook.ogg', 'wb').write(setup_link(1, 1 << 20, 20, Tru
 # silence; a hundred of the latter started in one tick held it 16.5 s when the tick decoded them.
 out = sys.argv[2]
 open(out + '/codebooks_1.ogg', 'wb').write(setup_link(1, 1 << 16, 16, True, 100))
+open(fuzz + '/ogg/codebooks_1.ogg', 'wb').write(setup_link(1, 1 << 16, 16, True, 100))
 open(out + '/codebooks_16.ogg', 'wb').write(setup_link(16, 1 << 16, 16, True, 100))
 PY
