@@ -80,7 +80,7 @@ BENCHMARK(BM_WholeFile)->Unit(benchmark::kMillisecond);
 
 static void BM_Slices(benchmark::State &state)
 {
-    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr, nullptr, nullptr };
     int64_t decoded = 0;
     for (auto _ : state) {
         AudioDecoded out;

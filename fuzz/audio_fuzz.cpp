@@ -1,14 +1,21 @@
 // audio_fuzz - libFuzzer target for sound files, built as wav_fuzz, ogg_fuzz and mp3_fuzz with
 // a seed corpus of that format each: the audio layer's decode entry picks the decoder by
-// content, so each corpus steers the fuzzer into one decoder. Whatever decodes must be whole
-// sample frames of a channel count and rate the sound path accepts. No device is opened: the
-// float formats a device with float support names are set by hand, or the MP3 decoder (and
-// float WAV files) would never be reached.
+// content, so each corpus steers the fuzzer into one decoder, which reads the file through the
+// gate. Whatever decodes must be whole sample frames of a channel count and rate the sound path
+// accepts. No device is opened: the float formats a device with float support names are set by
+// hand, or the MP3 decoder (and float WAV files) would never be reached.
 #include <AL/alext.h>
 #include <cstdlib>
 
 #include "audio/audio_internal.h"
 #include "fuzz_vfs.h"
+
+// Decoded as the tick decodes a sound whose cost fits its budget: the file's setup headers and
+// pages are walked before the decoder has it.
+static bool take_all(int64_t)
+{
+    return true;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -18,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *path = fuzz_vfs_put(data, size);
     AudioDecoded decoded{};
     AudioDecodeNotes notes;
-    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr, take_all, nullptr };
     if (audio_decode_file(path, &limits, &decoded, &notes) != 0) {
         return 0;
     }

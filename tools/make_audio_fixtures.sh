@@ -27,7 +27,7 @@ FUZZ=$(cd "$(dirname "$0")/../fuzz/corpus" && pwd)
 # A chain whose second link ends after its first page (stereo.ogg's first 58 bytes, its
 # identification header): opening it as a seekable stream lost 8 bytes in libvorbisfile.
 { cat "$OUT/tone.ogg"; head -c 58 "$OUT/stereo.ogg"; } >"$FUZZ/ogg/chained_bad_link.ogg"
-python3 - "$FUZZ" <<'PY'
+python3 - "$FUZZ" "$OUT" <<'PY'
 import struct, sys
 fuzz = sys.argv[1]
 # IMA ADPCM named by an EXTENSIBLE format's subformat GUID: two silent 256-byte blocks.
@@ -71,19 +71,29 @@ def crc(page):
         for _ in range(8):
             c = ((c << 1) ^ 0x04C11DB7 if c & 0x80000000 else c << 1) & 0xFFFFFFFF
     return c
-def page(sequence, flags, packets):
+def page(sequence, flags, packets, granule=0):
     lacing = b''.join(bytes([255] * (len(p) // 255) + [len(p) % 255]) for p in packets)
-    head = b'OggS\0' + bytes([flags]) + bytes(8) + struct.pack('<III', 9, sequence, 0) + bytes([len(lacing)])
+    head = b'OggS\0' + bytes([flags]) + struct.pack('<q', granule) + struct.pack('<III', 9, sequence, 0) + bytes([len(lacing)])
     body = head + lacing + b''.join(packets)
     return body[:22] + struct.pack('<I', crc(body)) + body[26:]
-def setup_link(books, entries, length, playable):
+# audio: that many one-byte audio packets after the headers, each a short block whose floor is
+# unused (silence): 128 samples each but the first, and the page's granule says so.
+def setup_link(books, entries, length, playable, audio=0):
     book = [(0x564342, 24), (1, 16), (entries, 24), (1, 1), (length - 1, 5), (entries, entries.bit_length()), (0, 4)]
     rest = [(0, 6), (0, 16), (0, 6), (1, 16), (0, 5), (0, 2), (4, 4), (0, 6), (0, 16), (0, 24), (0, 24), (0, 24),
             (0, 6), (0, 8), (0, 3), (0, 1), (0, 6), (0, 16), (0, 1), (0, 1), (0, 2), (0, 8), (0, 8), (0, 8),
             (0, 6), (0, 1), (0, 16), (0, 16), (0, 8), (1, 1)]
     setup = bits([(c, 8) for c in b'\x05vorbis'] + [(books - 1, 8)] + book * books + (rest if playable else [(0, 128)]))
     ident = b'\x01vorbis' + struct.pack('<IBIiiiBB', 0, 1, 44100, 0, 0, 0, 0xB8, 1)
-    return page(0, 2, [ident]) + page(1, 0, [b'\x03vorbis' + bytes(8) + b'\x01', setup])
+    link = page(0, 2, [ident]) + page(1, 0, [b'\x03vorbis' + bytes(8) + b'\x01', setup])
+    return link + (page(2, 4, [b'\0'] * audio, (audio - 1) * 128) if audio else b'')
 open(fuzz + '/ogg/many_codebooks.ogg', 'wb').write(setup_link(256, (1 << 23) - 1, 23, False))
 open(fuzz + '/ogg/deep_codebook.ogg', 'wb').write(setup_link(1, 1 << 20, 20, True))
+# Sounds whose setup header is as costly as the engine takes: one codebook of 65,536 entries, and
+# sixteen (1,048,576 entries in all, each codebook and the file at their limits), then 0.29 s of
+# silence; a hundred of the latter started in one tick held it 16.5 s when the tick decoded them.
+out = sys.argv[2]
+open(out + '/codebooks_1.ogg', 'wb').write(setup_link(1, 1 << 16, 16, True, 100))
+open(fuzz + '/ogg/codebooks_1.ogg', 'wb').write(setup_link(1, 1 << 16, 16, True, 100))
+open(out + '/codebooks_16.ogg', 'wb').write(setup_link(16, 1 << 16, 16, True, 100))
 PY

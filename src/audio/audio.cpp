@@ -1,15 +1,21 @@
 // audio.cpp - the audio layer's device, context, float detection and trace hooks, and the
-// cache of decoded sound files: a path is decoded once into one OpenAL buffer that every
+// cache of decoded sound files: a file is decoded once into one OpenAL buffer that every
 // source playing it shares, and stays resident until audio_quit or until the cache needs its
-// room for a newer sound while nothing plays it.
+// room for a newer sound while nothing plays it. What a file's first play may decode in the tick
+// comes out of the tick's one in-line budget, shared with every other kind of file; the rest is
+// decoded on the loading queue. Refusals live in the load memory, which names each file once.
 #include "audio/audio.h"
 
 #include <AL/alext.h>
 #include <SDL.h>
-#include <physfs.h>
+
+#include <cstring> // for strnlen
 
 #include "audio/audio_internal.h"
-#include "base/file.h"
+#include "base/game_file.h"
+#include "base/inline_budget.h"
+#include "base/load_cost.h"
+#include "base/load_memory.h"
 #include "base/log.h"
 
 static void trace_noop_device_label(ALCdevice *, const char *)
@@ -43,41 +49,16 @@ AudioState audio_state = {
     nullptr,
     AUDIO_MAX_SOUND_BYTES,
     AUDIO_MAX_CACHE_BYTES,
-    nullptr,
-    0,
     0,
     false,
-    nullptr,
-    0,
-};
-
-// A path named in a warning once already.
-struct AudioWarned
-{
-    char *path;
-    AudioWarned *next;
 };
 
 // A sound larger than this is moved into its buffer this much at a time where the implementation
 // lets the buffer be written in place.
 constexpr size_t AUDIO_MOVE_PIECE_BYTES = 8 * 1024 * 1024;
 
-// Past this many paths no more are remembered: the warnings are rate-limited well before.
-constexpr int AUDIO_WARNED_PATHS = 64;
-
-// A file refused for what it held, as its size and modification time were then: it is refused
-// again without being decoded while they stay so.
-struct AudioRefused
-{
-    char *path;
-    int64_t size, mtime;
-    AudioRefused *next;
-};
-
-// Past this many the oldest refusal is forgotten (and that file decoded again when next played).
-constexpr int AUDIO_REFUSALS_KEPT = 256;
-
-static void forget_refusals(void);
+// A path no file can have is named in the log at most this long.
+constexpr int AUDIO_LOGGED_PATH_BYTES = 256;
 
 static void set_noop_hooks_where_missing(AudioTraceHooks *t)
 {
@@ -292,16 +273,8 @@ void audio_quit(void)
         SDL_free(entry);
     }
     audio_state.cache_bytes = 0;
-    while (audio_state.warned) {
-        AudioWarned *w = audio_state.warned;
-        audio_state.warned = w->next;
-        SDL_free(w->path);
-        SDL_free(w);
-    }
-    audio_state.warned_count = 0;
     audio_state.warnings = 0;
     audio_state.eviction_warned = false;
-    forget_refusals();
     if (audio_state.context) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(audio_state.context);
@@ -327,10 +300,17 @@ bool audio_has_float(void)
     return audio_state.float_support;
 }
 
-static AudioCachedBuffer *find_entry(const char *path)
+// The gate's key of a path (the cache's key): false for a path no file can have.
+static bool sound_key(const char *path, char *key, size_t key_size)
 {
-    for (AudioCachedBuffer *e = audio_state.cache; e && path; e = e->next) {
-        if (SDL_strcmp(e->path, path) == 0) {
+    return path && strnlen(path, GAME_FILE_MAX_PATH_BYTES * 2 + 1) <= GAME_FILE_MAX_PATH_BYTES * 2 &&
+           game_file_key(path, key, key_size);
+}
+
+static AudioCachedBuffer *find_entry(const char *key)
+{
+    for (AudioCachedBuffer *e = audio_state.cache; e; e = e->next) {
+        if (SDL_strcmp(e->path, key) == 0) {
             return e;
         }
     }
@@ -339,7 +319,8 @@ static AudioCachedBuffer *find_entry(const char *path)
 
 const AudioCachedBuffer *audio_cache_find(const char *path)
 {
-    return find_entry(path);
+    char key[GAME_FILE_MAX_PATH_BYTES + 1];
+    return sound_key(path, key, sizeof key) ? find_entry(key) : nullptr;
 }
 
 // The buffer's storage, of the samples' size and format, mapped for writing; NULL when it can't
@@ -416,114 +397,59 @@ ALuint audio_upload(const char *path, AudioDecoded *decoded, const SDL_atomic_t 
     return buffer;
 }
 
-static void forget_refusals(void)
-{
-    while (audio_state.refused) {
-        AudioRefused *r = audio_state.refused;
-        audio_state.refused = r->next;
-        SDL_free(r->path);
-        SDL_free(r);
-    }
-    audio_state.refused_count = 0;
-}
-
 void audio_set_limits(size_t max_sound_bytes, uint64_t max_cache_bytes)
 {
     audio_state.max_sound_bytes = max_sound_bytes ? max_sound_bytes : AUDIO_MAX_SOUND_BYTES;
     audio_state.max_cache_bytes = max_cache_bytes ? max_cache_bytes : AUDIO_MAX_CACHE_BYTES;
-    forget_refusals(); // a file refused under other limits may pass these
+    load_memory_clear(); // a file refused under other limits may pass these
 }
 
-void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full)
+void audio_refuse(const GameFileInfo *info, const AudioDecodeNotes *notes)
 {
-    uint32_t *warnings = &audio_state.warnings;
-    int64_t size, mtime;
-    for (AudioWarned *w = audio_state.warned; w; w = w->next) {
-        if (SDL_strcmp(w->path, path) == 0) {
-            return;
-        }
+    LoadFact fact = notes->refusal == AUDIO_REFUSED_TOO_LARGE ? LOAD_FACT_TOO_LARGE : LOAD_FACT_REFUSED;
+    if (notes->stopped || !load_memory_remember(GAME_FILE_SOUND, info, fact)) {
+        return; // not the file's fault, or named already
     }
-    AudioWarned *w = audio_state.warned_count < AUDIO_WARNED_PATHS ? (AudioWarned *)SDL_calloc(1, sizeof *w) : nullptr;
-    if (w && (w->path = SDL_strdup(path)) != nullptr) {
-        w->next = audio_state.warned;
-        audio_state.warned = w;
-        audio_state.warned_count++;
-    } else {
-        SDL_free(w);
-    }
-    if (cache_full) {
-        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' is not played: %s", path, cache_full);
-    } else if (notes->refusal == AUDIO_REFUSED_TOO_LARGE) {
-        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it decodes to more than %zu MB", path,
+    const char *path = info->key;
+    switch (notes->refusal) {
+    case AUDIO_REFUSED_TOO_LARGE:
+        load_memory_log("Engine", "Sound '%s' is not played: it decodes to more than %zu MB", path,
                         audio_state.max_sound_bytes >> 20);
-    } else if (notes->refusal == AUDIO_REFUSED_UNDERSTATED) {
-        log_ratelimited(warnings, "Engine", LOG_WARN,
-                        "Sound '%s' is not played: it decodes to more than its headers say", path);
-    } else if (notes->refusal == AUDIO_REFUSED_CODEBOOKS) {
-        log_ratelimited(warnings, "Engine", LOG_WARN,
-                        "Sound '%s' is not played: its codebooks are larger than any Vorbis encoder writes", path);
-    } else if (notes->refusal == AUDIO_REFUSED_CHANNELS) {
-        log_ratelimited(warnings, "Engine", LOG_WARN,
-                        "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play", path,
-                        notes->channels);
-    } else if (!file_exists(path)) {
-        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' not found: it is not played", path);
-    } else if (!file_size_mtime(path, &size, &mtime)) {
-        // A FIFO, a device or a folder: no decoder opens one.
-        log_ratelimited(warnings, "Engine", LOG_WARN, "Sound '%s' is not played: it is not a regular file", path);
-    } else {
-        log_ratelimited(warnings, "Engine", LOG_WARN,
-                        "Sound '%s' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode",
+        break;
+    case AUDIO_REFUSED_UNDERSTATED:
+        load_memory_log("Engine", "Sound '%s' is not played: it decodes to more than its headers say", path);
+        break;
+    case AUDIO_REFUSED_CODEBOOKS:
+        load_memory_log("Engine", "Sound '%s' is not played: its codebooks are larger than any Vorbis encoder writes",
                         path);
+        break;
+    case AUDIO_REFUSED_CHANNELS:
+        load_memory_log("Engine", "Sound '%s' is not played: it has %d channels, and only mono and stereo sounds play",
+                        path, notes->channels);
+        break;
+    case AUDIO_REFUSED_UNDECODABLE:
+        load_memory_log(
+            "Engine", "Sound '%s' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode", path);
+        break;
     }
 }
 
-// Unlinks and frees the refusal remembered for path, if any.
-static void forget_refusal(const char *path)
+void audio_refuse_status(const char *path, const GameFileInfo *info, GameFileStatus status)
 {
-    for (AudioRefused **at = &audio_state.refused; *at; at = &(*at)->next) {
-        if (SDL_strcmp((*at)->path, path) == 0) {
-            AudioRefused *r = *at;
-            *at = r->next;
-            SDL_free(r->path);
-            SDL_free(r);
-            audio_state.refused_count--;
-            return;
-        }
+    if (status == GAME_FILE_BAD_PATH) {
+        // No file has it, so the memory, which knows files by their key, can't hold it.
+        log_ratelimited(&audio_state.warnings, "Engine", LOG_WARN, "Sound '%.*s' is not played: it is %s",
+                        AUDIO_LOGGED_PATH_BYTES, path ? path : "", game_file_status_text(status, GAME_FILE_SOUND));
+        return;
     }
-}
-
-// True when the file at path was refused as it stands now (its size and modification time).
-static bool refusal_remembered(const char *path, int64_t size, int64_t mtime)
-{
-    for (AudioRefused *r = audio_state.refused; r; r = r->next) {
-        if (SDL_strcmp(r->path, path) == 0) {
-            if (r->size == size && r->mtime == mtime) {
-                return true;
-            }
-            forget_refusal(path); // changed since: decode it again
-            return false;
-        }
+    if (!load_memory_remember_status(GAME_FILE_SOUND, info, status)) {
+        return; // named already, or not the file's lasting state (a read that failed)
     }
-    return false;
-}
-
-void audio_remember_refusal(const char *path, int64_t size, int64_t mtime)
-{
-    forget_refusal(path);
-    AudioRefused *r = (AudioRefused *)SDL_calloc(1, sizeof *r);
-    if (!r || !(r->path = SDL_strdup(path))) {
-        SDL_free(r);
-        return; // not remembered: it is decoded again next time
-    }
-    *r = AudioRefused{ r->path, size, mtime, audio_state.refused };
-    audio_state.refused = r;
-    if (++audio_state.refused_count > AUDIO_REFUSALS_KEPT) {
-        AudioRefused **oldest = &audio_state.refused;
-        while ((*oldest)->next) {
-            oldest = &(*oldest)->next;
-        }
-        forget_refusal((*oldest)->path);
+    if (status == GAME_FILE_MISSING) {
+        load_memory_log("Engine", "Sound '%s' not found: it is not played", info->key);
+    } else {
+        load_memory_log("Engine", "Sound '%s' is not played: it is %s", info->key,
+                        game_file_status_text(status, GAME_FILE_SOUND));
     }
 }
 
@@ -567,11 +493,10 @@ static bool make_room(uint64_t need)
 bool audio_cache_admit(const char *path, uint64_t need)
 {
     if (!make_room(need)) {
-        char why[128];
-        SDL_snprintf(why, sizeof why, "the sounds playing already take the %llu MB kept for sounds",
-                     (unsigned long long)(audio_state.max_cache_bytes >> 20));
-        AudioDecodeNotes notes = { AUDIO_REFUSED_UNDECODABLE, 0, 0 };
-        audio_warn_refused(path, &notes, why);
+        // The game's state, not the file's: it may play once sounds end.
+        log_ratelimited(&audio_state.warnings, "Engine", LOG_WARN,
+                        "Sound '%s' is not played: the sounds playing already take the %llu MB kept for sounds", path,
+                        (unsigned long long)(audio_state.max_cache_bytes >> 20));
         return false;
     }
     audio_state.cache_bytes += need;
@@ -588,7 +513,7 @@ static void release_reservation(AudioCachedBuffer *entry)
 void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const AudioDecoded *format)
 {
     // A reserved decode never makes more than its headers said, so its room is there; a sound
-    // a decoder thread reckoned small and decoded at once is admitted as the tick admits one.
+    // the queue reckoned small and decoded at once is admitted as the tick admits one.
     release_reservation(entry);
     if (!audio_cache_admit(entry->path, format->size_bytes)) {
         if (al_buffer) {
@@ -628,26 +553,28 @@ void audio_cache_drop_loading(AudioCachedBuffer *entry)
     SDL_free(entry);
 }
 
-// A new entry's sound, decoded in the tick and uploaded, or left loading for a decoder thread
-// with its room reserved when its headers told its size. False, with the refusal named in the
-// log and remembered, when it can't be had.
-static bool load_entry(AudioCachedBuffer *entry, bool regular, int64_t file_size, int64_t file_mtime)
+// A new entry's sound, decoded in the tick and uploaded while the tick's in-line budget has room
+// for it, or left loading for the loading queue, with its room reserved when its headers told its
+// size. False, with the refusal named in the log and remembered, when it can't be had.
+static bool load_entry(AudioCachedBuffer *entry, const GameFileInfo *info)
 {
     AudioDecoded decoded;
-    AudioDecodeNotes notes;
-    int result;
-    {
+    AudioDecodeNotes notes = {};
+    int result = AUDIO_DECODE_DEFERRED;
+    // Reading its headers is the tick's too: with no room left even for that, the queue reckons it.
+    if (inline_budget_tick_take(load_cost_header(info->size))) {
         AudioTraceScope scope("cachenew_buffer");
-        AudioDecodeLimits limits = { audio_state.max_sound_bytes, AUDIO_TICK_DECODE_BYTES, AUDIO_TICK_FILE_BYTES,
-                                     nullptr };
+        AudioDecodeLimits limits = {};
+        limits.max_bytes = audio_state.max_sound_bytes;
+        limits.defer_above = AUDIO_TICK_DECODE_BYTES;
+        limits.defer_files_above = AUDIO_TICK_FILE_BYTES;
+        limits.take = inline_budget_tick_take;
         result = audio_decode_file(entry->path, &limits, &decoded, &notes);
+        inline_budget_tick_spend(notes.reckon_cost); // done, whatever came of it
     }
     if (result < 0) {
         audio_trace("Unsupported or corrupted audio file.");
-        audio_warn_refused(entry->path, &notes, nullptr);
-        if (regular) {
-            audio_remember_refusal(entry->path, file_size, file_mtime);
-        }
+        audio_refuse(info, &notes);
         return false;
     }
     if (result == AUDIO_DECODE_DEFERRED) {
@@ -658,7 +585,9 @@ static bool load_entry(AudioCachedBuffer *entry, bool regular, int64_t file_size
         }
         entry->reserved_bytes = notes.estimate_bytes;
         entry->loading = 1;
-        if (audio_loader_queue(entry, audio_state.max_sound_bytes, file_size) < 0) {
+        // Unreckoned, the queue reads the file to reckon it.
+        if (audio_loader_queue(entry, audio_state.max_sound_bytes, notes.estimate_bytes ? notes.cost : info->size) <
+            0) {
             release_reservation(entry);
             return false;
         }
@@ -679,24 +608,43 @@ static bool load_entry(AudioCachedBuffer *entry, bool regular, int64_t file_size
     return true;
 }
 
+// Whether the file at key may be decoded now: the load memory knows no failure of it (without
+// looking at the disk but once a second), and the gate takes it, its version in info. A failure is
+// named in the log the first time.
+static bool file_may_load(const char *key, GameFileInfo *info)
+{
+    if (load_memory_recall(GAME_FILE_SOUND, key).fact != LOAD_FACT_NONE) {
+        return false;
+    }
+    GameFileStatus status = game_file_check(key, GAME_FILE_SOUND, info);
+    if (status != GAME_FILE_OK) {
+        audio_refuse_status(key, info, status);
+        return false;
+    }
+    return true;
+}
+
 AudioCachedBuffer *audio_get_buffer(const char *path)
 {
-    AudioCachedBuffer *cached = find_entry(path);
+    char key[GAME_FILE_MAX_PATH_BYTES + 1];
+    bool keyed = sound_key(path, key, sizeof key);
+    AudioCachedBuffer *cached = keyed ? find_entry(key) : nullptr;
     if (cached && (cached->al_buffer || cached->loading)) {
         return cached;
     }
     // Past here: a path not in the cache, or one cached without a buffer, which fails for good.
-    int64_t file_size = 0, file_mtime = 0;
-    bool regular = path && !cached && file_size_mtime(path, &file_size, &file_mtime);
     AudioCachedBuffer *entry = nullptr;
     bool out_of_memory = false;
-    if (path && !cached && !(regular && refusal_remembered(path, file_size, file_mtime))) {
+    GameFileInfo info;
+    if (path && !keyed) {
+        audio_refuse_status(path, nullptr, GAME_FILE_BAD_PATH);
+    } else if (path && !cached && file_may_load(key, &info)) {
         audio_trace("Load new audio file:");
         audio_trace(path);
         entry = (AudioCachedBuffer *)SDL_calloc(1, sizeof(AudioCachedBuffer));
-        out_of_memory = !entry || !(entry->path = SDL_strdup(path));
+        out_of_memory = !entry || !(entry->path = SDL_strdup(key));
     }
-    if (entry && !out_of_memory && load_entry(entry, regular, file_size, file_mtime)) {
+    if (entry && !out_of_memory && load_entry(entry, &info)) {
         entry->next = audio_state.cache;
         audio_state.cache = entry;
         return entry;

@@ -3,10 +3,12 @@
 // that play a cached file, a block of float samples or a procedural stream.
 // audio_init and audio_quit run on the main thread; everything else on the simulation
 // thread (the main thread before it starts and after it ends), except the opening start-up
-// begins on a thread of its own (audio_init_begin) and a sound that takes long to decode is
-// decoded on one of two decoder threads of its own. Functions report failure
-// with 0/-1/NULL and the reason in SDL_GetError(); the cache alone logs, naming a refused sound
-// once and saying once that it frees sounds to stay under its cap.
+// begins on a thread of its own (audio_init_begin) and a sound that costs more than the tick's
+// in-line budget has left is decoded on the loading queue (base/work_queue.h). Sound files are
+// read through the gate (base/game_file.h, GAME_FILE_SOUND). Functions report failure
+// with 0/-1/NULL and the reason in SDL_GetError(); the cache alone logs, naming a refused file
+// once (through the load memory, base/load_memory.h) and saying once that it frees sounds to stay
+// under its cap.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +17,14 @@
 // One decoded sound file. The cache owns it until audio_quit, also once nothing plays it.
 struct AudioCachedBuffer
 {
-    char *path;              // the cache key, compared byte for byte (case matters)
+    char *path;              // the cache key: the path as the gate keys it (case matters)
     uint32_t al_buffer;      // 0 when no OpenAL buffer could be generated
     int32_t ref_count;       // file sources created on this entry, less those stopped
     uint32_t size_bytes;     // sample data uploaded
     uint32_t bits;           // 8, 16 or 32 (float)
     uint32_t channels;       // 1 or 2
     uint32_t rate;           // Hz
-    uint32_t loading;        // 1 while a decoder thread decodes it: no buffer, size or format yet
+    uint32_t loading;        // 1 while the loading queue decodes it: no buffer, size or format yet
     uint64_t reserved_bytes; // while loading: what the cache counts for it until it is decoded
     AudioCachedBuffer *next;
 };
@@ -107,8 +109,8 @@ bool audio_has_float(void);
 // Starts a source from a zeroed request (copied). NULL when the file can't be decoded, the
 // parameters are bogus or resources run out. The new source is tracked for FFI::CPtr. A sound
 // that doesn't loop asked to start at or past its end stands there unheard and is finished by
-// its first update that isn't paused. A file source whose sound is decoding on a decoder
-// thread is loading: silent, with length 0 and its play position where it was asked to start,
+// its first update that isn't paused. A file source whose sound is decoding on the loading
+// queue is loading: silent, with length 0 and its play position where it was asked to start,
 // until an update after audio_finish_loads has taken the sound in starts it (or finishes it,
 // when the sound was refused).
 AudioSource *audio_play_source(const AudioSource *request);
@@ -116,7 +118,7 @@ AudioSource *audio_play_source(const AudioSource *request);
 // refills a stream and reads the play position back; marks the source finished once played
 // out. Once per tick.
 void audio_update_source(AudioSource *source);
-// Takes in the sounds the decoder threads have finished since the last call: each joins the cache
+// Takes in the sounds the loading queue has finished since the last call: each joins the cache
 // (or is refused, named once in the log) and its loading sources start or finish at their next
 // update; a sound only reckoned so far has its room reserved (or is refused) and is queued to be
 // decoded. Once per tick, before the updates.
@@ -129,15 +131,18 @@ int audio_fill_procedural_buffer(AudioSource *source, uint32_t al_buffer);
 
 // The newest live source (follow prev for older ones), or NULL.
 AudioSource *audio_source_list(void);
-// The cache entry for a path, or NULL when the path was never decoded (does not decode); an entry
-// still decoding on a decoder thread has size, format and buffer 0.
+// The cache entry for a path (keyed as the gate keys it), or NULL when the file was never decoded
+// (does not decode); an entry still decoding on the loading queue has size, format and buffer 0.
 const AudioCachedBuffer *audio_cache_find(const char *path);
 
 // One decoded sound may take 512 MB (about 45 minutes of 48 kHz stereo); a larger one is
 // refused with a warning naming it, from what its headers say before it is decoded (WAV: the
 // data chunk's size and encoding; Ogg: its pages' granule positions; MP3: its frames). Decoding
 // stops the moment the output passes what the headers said, and the sound is refused then. A
-// refused file is not decoded again while its size and modification time stay the same. The
+// refused file is not decoded again while its size and modification time stay the same (the load
+// memory looks at them once a second at most). A sound file larger than the gate's
+// GAME_FILE_SOUND_MAX_BYTES (640 MB: a WAV file of the 512 MB a sound may decode to) is refused
+// unread. The
 // decoded-buffer cache as a whole may take 1 GB, counting each sound still decoding at what its
 // headers say: a new sound past it first frees cached sounds no source plays, oldest first
 // (saying so once), and is refused, before it is decoded, when that isn't enough.
@@ -145,9 +150,11 @@ constexpr size_t AUDIO_MAX_SOUND_BYTES = (size_t)512 * 1024 * 1024;
 constexpr uint64_t AUDIO_MAX_CACHE_BYTES = (uint64_t)1024 * 1024 * 1024;
 // What the first play of a sound may cost the tick: a sound that decodes to at most
 // AUDIO_TICK_DECODE_BYTES (a few seconds) is decoded in the tick and plays from it, when it is a
-// WAV file or an Ogg or MP3 file of at most AUDIO_TICK_FILE_BYTES; any other goes to a decoder
-// thread and starts when it is decoded. A refusal from the headers of a WAV file or of a small
-// file comes at once; any other from a decoder thread.
+// WAV file or an Ogg or MP3 file of at most AUDIO_TICK_FILE_BYTES, and while what it costs
+// (load_cost_sound: its samples, its file and the codebooks of its Vorbis setup headers) fits in
+// what the tick's in-line budget has left, summed over every sound and every other file the tick
+// loads in line; any other goes to the loading queue and starts when it is decoded. A refusal
+// from the headers of a WAV file or of a small file comes at once; any other from the queue.
 constexpr int64_t AUDIO_TICK_FILE_BYTES = 256 * 1024;
 constexpr size_t AUDIO_TICK_DECODE_BYTES = 512 * 1024;
 // Tests lower the caps (0 restores each); simulation thread.

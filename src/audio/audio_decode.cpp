@@ -1,18 +1,21 @@
 // audio_decode.cpp - whole-file decoding of sound files into OpenAL-ready sample blocks. The
-// decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file system;
-// 24-bit and 32-bit integer samples become floats), then Ogg Vorbis (libvorbisfile, 16-bit),
-// then MP3 (libmpg123, 32-bit float). A decoder that refuses the bytes hands over to the next.
-// Each first reckons what the stream decodes to from its headers, so a sound past the cap is
-// refused before any sample is decoded, and one reckoned past what a tick may spend is left for
-// a decoder thread; decoding stops the moment the output passes the reckoning, so headers that
-// understate it cost no more than they say. No OpenAL calls and no locks here: any thread.
+// decoder is chosen by content, never by name: WAV (SDL's loader over the gate's reader; 24-bit
+// and 32-bit integer samples become floats), then Ogg Vorbis (libvorbisfile, 16-bit), then MP3
+// (libmpg123, 32-bit float). A decoder that refuses the bytes hands over to the next. Each first
+// reckons what the stream decodes to from its headers, so a sound past the cap is refused before
+// any sample is decoded, and one reckoned past what a tick may spend is left for the loading
+// queue; decoding stops the moment the output passes the reckoning, so headers that understate
+// it cost no more than they say. Every read of the file goes through the gate (game_file.h) and
+// ends at a quit. No OpenAL calls and no locks here: any thread.
 #include <SDL.h>
 #include <climits>
 #include <mpg123.h>
-#include <physfs.h>
 
 #include "audio/audio_internal.h"
-#include "base/file.h"
+#include "base/game_file.h"
+#include "base/load_cost.h"
+#include "base/quit_watch.h"
+#include "base/work_queue.h"
 
 // An MP3 stream is taken as one only when its first frame header is followed by this many
 // consistent ones (or by the end of the data): libmpg123 alone finds "frames" in PCM data.
@@ -43,7 +46,8 @@ static ALenum float_format(uint32_t channels)
 
 static bool cancelled(const AudioDecodeLimits *limits)
 {
-    return limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel);
+    return (limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel)) || quit_watch_requested() ||
+           (limits->job && work_job_stopping(limits->job));
 }
 
 // For a walk's step count: true once in MP3_STEPS_PER_CHECK steps when the decode was cancelled.
@@ -82,7 +86,11 @@ static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDe
         return -1;
     }
     notes->estimate_bytes = estimate;
-    if (estimate > limits->defer_above) {
+    notes->cost = load_cost_sound(SDL_RWsize(rw), (int64_t)estimate,
+                                  layout.sliced ? LOAD_COST_SOUND_ADPCM : LOAD_COST_SOUND_COPIED, 0);
+    // A file that is no WAV file (no data chunk was found) is refused by the loader at once.
+    const bool has_data = layout.data_at >= 0;
+    if (estimate > limits->defer_above || (has_data && limits->take && !limits->take(notes->cost))) {
         SDL_RWclose(rw);
         return AUDIO_DECODE_DEFERRED;
     }
@@ -186,8 +194,9 @@ static bool mp3_same_kind(const Mp3Header *a, const Mp3Header *b)
 
 // A lone frame is taken only when it is the whole stream (stream_start is where the data
 // begins after any ID3v2 tag) and nothing but an ID3v1 tag follows it: PCM data can hold a
-// byte pattern that passes for one frame, but not one that fills the file exactly.
-static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t stream_start)
+// byte pattern that passes for one frame, but not one that fills the file exactly. Counts the
+// headers it reads past the first into *read.
+static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t stream_start, uint64_t *read)
 {
     Mp3Header first, next;
     if (!mp3_parse_header(data + pos, &first)) {
@@ -202,6 +211,7 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t s
             // the whole stream.
             return matched > 0 || (pos == stream_start && (at == len || id3v1_follows));
         }
+        ++*read;
         if (!mp3_parse_header(data + at, &next) || !mp3_same_kind(&next, &first)) {
             return false;
         }
@@ -211,8 +221,9 @@ static bool mp3_chain_from(const uint8_t *data, size_t len, size_t pos, size_t s
 }
 
 // The offset of the first frame of an MP3 stream (after an ID3v2 tag), or -1 (also once the
-// decode is cancelled).
-static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLimits *limits)
+// decode is cancelled). *chained counts the headers the chains it tried read past their first:
+// up to ten a byte of the data, where a byte of it costs one look otherwise.
+static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLimits *limits, uint64_t *chained)
 {
     size_t start = 0;
     if (len >= 10 && SDL_memcmp(data, "ID3", 3) == 0 && !((data[6] | data[7] | data[8] | data[9]) & 0x80)) {
@@ -220,7 +231,7 @@ static long mp3_find_stream(const uint8_t *data, size_t len, const AudioDecodeLi
         start = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
     }
     for (size_t pos = start; pos + 4 <= len && pos <= (size_t)LONG_MAX && !cancelled_at((uint32_t)pos, limits); pos++) {
-        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos, start)) {
+        if (data[pos] == 0xFF && mp3_chain_from(data, len, pos, start, chained)) {
             return (long)pos;
         }
     }
@@ -330,22 +341,17 @@ static int mp3_decode(mpg123_handle *mh, const uint8_t *data, size_t len, uint64
 
 // The whole file, read a piece at a time so that a cancelled decode stops soon (a large file into
 // fresh memory takes seconds); NULL when it can't be read whole or the decode was cancelled.
-static uint8_t *read_file(const char *path, const AudioDecodeLimits *limits, size_t *out_len)
+static uint8_t *read_file(GameFileReader *reader, const AudioDecodeLimits *limits, size_t *out_len)
 {
-    PHYSFS_File *file = file_open_read(path);
-    PHYSFS_sint64 length = file ? PHYSFS_fileLength(file) : -1;
-    size_t len = length > 0 ? (size_t)length : 0;
-    uint8_t *data = length >= 0 ? (uint8_t *)SDL_malloc(len + 1) : nullptr;
+    size_t len = (size_t)reader->size;
+    uint8_t *data = (uint8_t *)SDL_malloc(len + 1);
     size_t got = 0;
     while (data && got < len && !cancelled(limits)) {
-        PHYSFS_sint64 n = PHYSFS_readBytes(file, data + got, SDL_min(len - got, MP3_READ_BYTES));
+        int64_t n = game_file_read(reader, data + got, (int64_t)SDL_min(len - got, MP3_READ_BYTES));
         if (n <= 0) {
             break;
         }
         got += (size_t)n;
-    }
-    if (file) {
-        PHYSFS_close(file);
     }
     if (data && got < len) {
         SDL_free(data);
@@ -356,52 +362,47 @@ static uint8_t *read_file(const char *path, const AudioDecodeLimits *limits, siz
 }
 
 // True when the file's first bytes hold an MP3 stream, as far as they go.
-static bool mp3_head_has_stream(const char *path, const AudioDecodeLimits *limits)
+static bool mp3_head_has_stream(GameFileReader *reader, const AudioDecodeLimits *limits)
 {
-    PHYSFS_File *file = file_open_read(path);
     uint8_t *head = (uint8_t *)SDL_malloc(MP3_HEAD_BYTES);
-    PHYSFS_sint64 got = file && head ? PHYSFS_readBytes(file, head, MP3_HEAD_BYTES) : -1;
-    bool found = got > 0 && mp3_find_stream(head, (size_t)got, limits) >= 0;
+    int64_t got = head ? game_file_read(reader, head, MP3_HEAD_BYTES) : -1;
+    uint64_t chained = 0;
+    bool found = got > 0 && mp3_find_stream(head, (size_t)got, limits, &chained) >= 0;
     SDL_free(head);
-    if (file) {
-        PHYSFS_close(file);
-    }
     return found;
 }
 
-static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
+// decode_mp3 once its file is open.
+static int decode_mp3_file(GameFileReader *reader, const AudioDecodeLimits *limits, AudioDecoded *out,
+                           AudioDecodeNotes *notes)
 {
-    if (!audio_state.float_support) {
-        return -1;
-    }
     // Every MP3 frame decodes to more bytes than it takes, so a file larger than the cap is
     // either more than the cap or mostly not MP3: it isn't read into memory.
-    PHYSFS_Stat st;
-    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st) || st.filesize < 0) {
-        return -1;
-    }
-    if (st.filesize > limits->defer_files_above) {
+    if (reader->size > limits->defer_files_above) {
         return AUDIO_DECODE_DEFERRED;
     }
-    if ((uint64_t)st.filesize > limits->max_bytes) {
-        if (mp3_head_has_stream(path, limits)) {
+    if ((uint64_t)reader->size > limits->max_bytes) {
+        if (mp3_head_has_stream(reader, limits)) {
             notes->refusal = AUDIO_REFUSED_TOO_LARGE;
         }
         return -1;
     }
     size_t len = 0;
-    uint8_t *data = read_file(path, limits, &len);
+    uint8_t *data = read_file(reader, limits, &len);
     if (!data) {
         return -1;
     }
-    long start = mp3_find_stream(data, len, limits);
+    uint64_t chained = 0;
+    long start = mp3_find_stream(data, len, limits, &chained);
+    notes->reckon_cost += (int64_t)chained * LOAD_COST_MP3_CHAIN_STEP;
     uint64_t estimate = start < 0 ? 0 : mp3_estimate_bytes(data + start, len - (size_t)start, limits);
     notes->estimate_bytes = estimate;
+    notes->cost = load_cost_sound((int64_t)len, (int64_t)estimate, LOAD_COST_SOUND_MP3, 0);
     const bool reckoned = start >= 0 && !cancelled(limits); // a cancelled walk stopped part way
     int result = -1;
     if (reckoned && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
-    } else if (reckoned && estimate > limits->defer_above) {
+    } else if (reckoned && (estimate > limits->defer_above || (limits->take && !limits->take(notes->cost)))) {
         result = AUDIO_DECODE_DEFERRED;
     } else if (reckoned) {
         mpg123_init(); // a no-op on current libmpg123, needed by old ones
@@ -418,19 +419,37 @@ static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDe
     return result;
 }
 
+static int decode_mp3(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
+{
+    GameFileReader reader;
+    if (!audio_state.float_support ||
+        game_file_open(path, GAME_FILE_SOUND, 0, 0, limits->cancel, &reader, nullptr) != GAME_FILE_OK) {
+        return -1;
+    }
+    int result = decode_mp3_file(&reader, limits, out, notes);
+    game_file_close(&reader);
+    return result;
+}
+
 int audio_decode_file(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0, 0 };
+    *notes = AudioDecodeNotes{ AUDIO_REFUSED_UNDECODABLE, 0, 0, 0, 0, false };
     int result = decode_wav(path, limits, out, notes);
     // A WAV file refused for what its header says is no other decoder's either; a decoder that
     // doesn't know the file leaves no reckoning for the next.
     if (result < 0 && notes->refusal == AUDIO_REFUSED_UNDECODABLE) {
         notes->estimate_bytes = 0;
+        notes->cost = 0;
         result = audio_decode_ogg(path, limits, out, notes);
     }
     if (result < 0 && notes->refusal == AUDIO_REFUSED_UNDECODABLE) {
         notes->estimate_bytes = 0;
+        notes->cost = 0;
         result = decode_mp3(path, limits, out, notes);
+    }
+    if (result < 0 && cancelled(limits)) {
+        notes->stopped = true; // what was read before the stop says nothing of the file
+        return SDL_SetError("The decode was stopped.");
     }
     if (result < 0) {
         return SDL_SetError("Unsupported or corrupted audio file.");

@@ -9,7 +9,10 @@
 #include <cstdint>
 
 #include "audio/audio.h"
+#include "base/game_file.h"
 #include "platform/platform_audio.h"
+
+struct WorkJob;
 
 // Diagnostic hooks of OpenAL's trace extensions; each is the implementation's entry point or
 // a function that does nothing (openal-soft has none of them).
@@ -41,17 +44,15 @@ struct AudioState
     ALenum mono_float, stereo_float; // 0 without float support
     AudioTraceHooks trace;
     AudioBufferStorage storage;
-    AudioCachedBuffer *cache;   // newest first
-    uint64_t cache_bytes;       // every cached entry's samples, and what is reserved for those loading
-    AudioSource *sources;       // newest source (the head); prev links to older ones
-    size_t max_sound_bytes;     // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
-    uint64_t max_cache_bytes;   // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
-    struct AudioWarned *warned; // paths already named in a warning
-    int warned_count;
-    uint32_t warnings;            // refusals logged (log_ratelimited's counter)
-    bool eviction_warned;         // the cache has said once that it frees sounds to stay under its cap
-    struct AudioRefused *refused; // files refused for what they hold, newest first
-    int refused_count;
+    AudioCachedBuffer *cache; // newest first
+    uint64_t cache_bytes;     // every cached entry's samples, and what is reserved for those loading
+    AudioSource *sources;     // newest source (the head); prev links to older ones
+    size_t max_sound_bytes;   // one decoded sound's cap (AUDIO_MAX_SOUND_BYTES unless a test lowers it)
+    uint64_t max_cache_bytes; // the cache's cap (AUDIO_MAX_CACHE_BYTES unless a test lowers it)
+    // Sounds refused for want of room and paths no file can have, logged (log_ratelimited's
+    // counter): neither is the file's lasting state, which the load memory names once.
+    uint32_t warnings;
+    bool eviction_warned; // the cache has said once that it frees sounds to stay under its cap
 };
 
 extern AudioState audio_state;
@@ -114,29 +115,42 @@ struct AudioDecodeNotes
     AudioRefusal refusal;
     int channels;            // with AUDIO_REFUSED_CHANNELS
     uint64_t estimate_bytes; // what the headers say it decodes to; 0 until a decoder reckoned it
+    int64_t cost;            // what decoding it costs (load_cost_sound); 0 until a decoder reckoned it
+    // What reading its headers took beyond reading the file (the walks over a Vorbis setup
+    // header's codebooks, over MP3 frame headers), whatever came of the decode: in line, the tick
+    // counts it as spent.
+    int64_t reckon_cost;
+    bool stopped; // the decode was stopped (a quit, its job's end): no refusal of the file
 };
 
 // What one decode may cost.
 struct AudioDecodeLimits
 {
     size_t max_bytes;           // the decoded sound's cap
-    size_t defer_above;         // decoded bytes past which the decode is left for a decoder thread
+    size_t defer_above;         // decoded bytes past which the decode is left for the loading queue
     int64_t defer_files_above;  // an Ogg or MP3 file larger than this is left for it unread
     const SDL_atomic_t *cancel; // NULL, or set when the decode is to stop (it is refused then)
+    // In line: asked, once the headers are read and before a sample is decoded or a codebook
+    // built, to take the decode's cost (load_cost_sound) from the tick's budget; false leaves the
+    // decode for the loading queue. NULL on the queue, which decodes whatever it costs.
+    bool (*take)(int64_t cost);
+    const WorkJob *job; // the loading queue's job the decode runs in (it stops when the job must), or NULL
 };
 
-// audio_decode_file's answer for a sound left for a decoder thread: its headers say it decodes
-// to more than limits->defer_above (notes->estimate_bytes says how much), or reading them means
-// reading a compressed file larger than limits->defer_files_above (estimate_bytes 0; a WAV file's
-// chunk headers are few and always read). Nothing was decoded.
+// audio_decode_file's answer for a sound left for the loading queue: its headers say it decodes
+// to more than limits->defer_above (notes->estimate_bytes says how much), or its cost doesn't fit
+// what limits->take has left (notes->cost), or reading them means reading a compressed file larger
+// than limits->defer_files_above (estimate_bytes 0; a WAV file's chunk headers are few and always
+// read). Nothing was decoded.
 constexpr int AUDIO_DECODE_DEFERRED = 1;
 
-// Decodes a file of the virtual file system, choosing the decoder by content: WAV, then Ogg
-// Vorbis, then (with float support) MP3. Each decoder first reckons from the file's headers what
-// it decodes to, and refuses a sound past limits->max_bytes before decoding; decoding then stops
-// the moment its output passes that reckoning (AUDIO_REFUSED_UNDERSTATED). No OpenAL call and no
-// lock, so any thread. 0, AUDIO_DECODE_DEFERRED, or -1 when no decoder accepts the file, with the
-// reason in notes when one knew it.
+// Decodes a game's sound file, read through the gate (GAME_FILE_SOUND), choosing the decoder by
+// content: WAV, then Ogg Vorbis, then (with float support) MP3. Each decoder first reckons from the
+// file's headers what it decodes to, and refuses a sound past limits->max_bytes before decoding;
+// decoding then stops the moment its output passes that reckoning (AUDIO_REFUSED_UNDERSTATED). No
+// OpenAL call and no lock, so any thread. 0, AUDIO_DECODE_DEFERRED, or -1 when no decoder accepts
+// the file, with the reason in notes when one knew it (notes->stopped when a quit or the job's end
+// stopped it).
 int audio_decode_file(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes);
 void audio_decoded_free(AudioDecoded *decoded);
 // The Ogg Vorbis decoder alone (audio_vorbis.cpp): as audio_decode_file, -1 also when the file
@@ -152,6 +166,11 @@ struct AudioVorbisWatch;
 AudioVorbisWatch *audio_vorbis_watch_create(void);
 void audio_vorbis_watch_destroy(AudioVorbisWatch *watch);
 bool audio_vorbis_watch_refused(const AudioVorbisWatch *watch);
+// The codebook entries and lookup values of the setup headers the watch has handed to the
+// decoder: what libvorbis builds tables for.
+long audio_vorbis_watch_units(const AudioVorbisWatch *watch);
+// The steps the watch's walks over codebooks took (an entry, or a run of entries of one length).
+long audio_vorbis_watch_steps(const AudioVorbisWatch *watch);
 size_t audio_vorbis_watch_bytes(AudioVorbisWatch *watch, const void *bytes, size_t n);
 
 // Where a WAV file's samples are, for a decode that hands them to SDL's loader a slice at a time:
@@ -198,20 +217,22 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
 int audio_wav_load(SDL_RWops *rw, const AudioWavLayout *layout, uint64_t capacity, const SDL_atomic_t *cancel,
                    AudioWavLoaded *out, AudioDecodeNotes *notes);
 
-// The cache step for file sources: the entry for path, decoding and uploading it on first use,
-// or, for a sound that takes long to decode, an entry that is loading (audio_loader.cpp decodes
-// it). NULL with "get_buffer failed!" (or "Out of memory!") when it can't be had.
+// The cache step for file sources: the entry for path (keyed as the gate keys it), decoding and
+// uploading it on first use while the tick's in-line budget lasts, or, for a sound that costs
+// more, an entry that is loading (audio_loader.cpp has it decoded on the loading queue). NULL with
+// "get_buffer failed!" (or "Out of memory!") when it can't be had.
 AudioCachedBuffer *audio_get_buffer(const char *path);
 // Uploads decoded samples into a new OpenAL buffer labelled with path, and frees them; 0 when
 // none could be made or filled, or cancel (NULL for none) was set meanwhile. A large sound is
 // moved into the buffer a piece at a time, each piece freed once moved, so it never takes its
 // size twice. Takes the lock, but not while it moves the samples; any thread.
 ALuint audio_upload(const char *path, AudioDecoded *decoded, const SDL_atomic_t *cancel);
-// Names a refused sound once in the log (cache_full: the reason when the cache has no room).
-void audio_warn_refused(const char *path, const AudioDecodeNotes *notes, const char *cache_full);
-// Remembers a refusal of what the file at path held when it was size bytes and modified at
-// mtime, so it isn't decoded again while the file stays so.
-void audio_remember_refusal(const char *path, int64_t size, int64_t mtime);
+// Remembers in the load memory that the file info names (its key and version) was refused for
+// what it holds, so it isn't decoded again while the file stays so, and names it in the log the
+// first time (a stopped decode is neither).
+void audio_refuse(const GameFileInfo *info, const AudioDecodeNotes *notes);
+// The same for a file the gate refused (missing, no regular file, too large, no path a file has).
+void audio_refuse_status(const char *path, const GameFileInfo *info, GameFileStatus status);
 // The cache's one admission: counts need more bytes of the sound at path against the cache,
 // first freeing cached sounds no source plays, oldest first. False, naming the sound once in the
 // log, when the sounds playing and decoding leave no room; nothing is counted then.
@@ -225,12 +246,14 @@ void audio_cache_take_in(AudioCachedBuffer *entry, uint32_t al_buffer, const Aud
 // it; its sources finish.
 void audio_cache_drop_loading(AudioCachedBuffer *entry);
 
-// The decoder threads (audio_loader.cpp). Queues the work on entry's file of file_size bytes,
-// with its cap at the time: its decoding when entry->reserved_bytes holds what its headers say it
-// decodes to (room the cache has counted already), else first the reckoning of that, after which
-// audio_finish_loads reserves the room and queues the decoding. -1 when no thread or memory can be
-// had. Simulation thread.
-int audio_loader_queue(AudioCachedBuffer *entry, size_t max_bytes, int64_t file_size);
-// Stops the threads (a decode under way stops at its next check) and frees every job and what it
-// made. The thread that owns the audio layer, before the context goes.
+// The audio layer's jobs on the loading queue (audio_loader.cpp). Queues the work on entry's file,
+// with its cap at the time and its cost (the queue's order): its decoding when
+// entry->reserved_bytes holds what its headers say it decodes to (room the cache has counted
+// already), else first the reckoning of that, after which audio_finish_loads reserves the room and
+// queues the decoding. -1 when the queue takes no more (the reason in SDL_GetError). Simulation
+// thread.
+int audio_loader_queue(AudioCachedBuffer *entry, size_t max_bytes, int64_t cost);
+// Closes the audio layer's inbox: its queued jobs are dropped, a decode under way stops at its
+// next check, and every job and what it made is freed. The thread that owns the audio layer,
+// before the context goes.
 void audio_loader_quit(void);

@@ -6,18 +6,23 @@
 // libvorbisfile refuses damaged setup data with an error code where a hand-written decoder may
 // read past its buffers: game files are hostile input. The stream is opened as one that can't
 // seek: the seeking open walks every link of a chained stream, and where a later link's headers
-// are damaged it loses what it allocated for them. Every read of the file, the decoder's and the
-// page walk's, ends the file once the decode is cancelled: either can go through gigabytes of
-// bytes that are no page in a call of its own. The decoder's reads pass a watch over the setup
-// headers first (audio_vorbis_setup.cpp), which keeps from it one whose codebooks are too large.
+// are damaged it loses what it allocated for them. The file is read through the gate, and every
+// read, the decoder's and the page walk's, ends the file once the decode is cancelled: either can
+// go through gigabytes of bytes that are no page in a call of its own. The decoder's reads pass a
+// watch over the setup headers first (audio_vorbis_setup.cpp), which keeps from it one whose
+// codebooks are too large. Decoded in line, the file's setup headers are walked, and what building
+// their codebooks and decoding will cost is taken from the tick's budget, before libvorbis builds
+// anything: a file of a few hundred bytes can name a million codebook entries.
 #include <SDL.h>
 #include <climits>
 #include <cstdint>
-#include <physfs.h>
 #include <vorbis/vorbisfile.h>
 
 #include "audio/audio_internal.h"
-#include "base/file.h"
+#include "base/game_file.h"
+#include "base/load_cost.h"
+#include "base/quit_watch.h"
+#include "base/work_queue.h"
 
 constexpr size_t VORBIS_FIRST_CAPACITY = 64 * 1024;
 constexpr int VORBIS_READ_BYTES = 4096;
@@ -28,26 +33,27 @@ constexpr size_t OGG_WINDOW_BYTES = 64 * 1024;
 constexpr size_t OGG_PAGE_HEADER = 27;
 constexpr size_t OGG_ID_HEADER = 16; // "\x01vorbis", the version, the channel count and the rate
 
-// The decoder's source: the file, the flag that ends it, and the watch over its setup headers.
+// The decoder's source: the file, what ends the decode, and the watch over its setup headers.
 struct VorbisSource
 {
-    PHYSFS_File *file;
-    const SDL_atomic_t *cancel;
+    GameFileReader *file;
+    const AudioDecodeLimits *limits;
     AudioVorbisWatch *watch;
 };
 
-static bool cancelled(const SDL_atomic_t *cancel)
+static bool cancelled(const AudioDecodeLimits *limits)
 {
-    return cancel && SDL_AtomicGet((SDL_atomic_t *)cancel);
+    return (limits->cancel && SDL_AtomicGet((SDL_atomic_t *)limits->cancel)) || quit_watch_requested() ||
+           (limits->job && work_job_stopping(limits->job));
 }
 
 static size_t vorbis_io_read(void *buffer, size_t size, size_t count, void *handle)
 {
     const VorbisSource *source = (const VorbisSource *)handle;
-    if (size == 0 || count == 0 || cancelled(source->cancel)) {
+    if (size == 0 || count == 0 || count > INT64_MAX / size || cancelled(source->limits)) {
         return 0;
     }
-    PHYSFS_sint64 got = PHYSFS_readBytes(source->file, buffer, (PHYSFS_uint64)size * count);
+    int64_t got = game_file_read(source->file, buffer, (int64_t)(size * count));
     return got <= 0 ? 0 : audio_vorbis_watch_bytes(source->watch, buffer, (size_t)got) / size;
 }
 
@@ -58,8 +64,8 @@ static const ov_callbacks vorbis_callbacks = { vorbis_io_read, nullptr, nullptr,
 // page bodies stepped over.
 struct OggReader
 {
-    PHYSFS_File *file;
-    const SDL_atomic_t *cancel;
+    GameFileReader *file;
+    const AudioDecodeLimits *limits;
     uint8_t *window; // OGG_WINDOW_BYTES
     size_t len, at;  // bytes in the window; the read position in it
     bool ended;
@@ -75,8 +81,9 @@ static bool ogg_have(OggReader *r, size_t n)
     r->len -= r->at;
     r->at = 0;
     while (r->len < n && !r->ended) {
-        PHYSFS_sint64 got =
-            cancelled(r->cancel) ? 0 : PHYSFS_readBytes(r->file, r->window + r->len, OGG_WINDOW_BYTES - r->len);
+        int64_t got = cancelled(r->limits)
+                          ? 0
+                          : game_file_read(r->file, r->window + r->len, (int64_t)(OGG_WINDOW_BYTES - r->len));
         if (got <= 0) {
             r->ended = true;
         } else {
@@ -94,8 +101,7 @@ static void ogg_skip(OggReader *r, uint64_t n)
     }
     n -= r->len - r->at;
     r->len = r->at = 0;
-    PHYSFS_sint64 here = PHYSFS_tell(r->file);
-    if (here < 0 || !PHYSFS_seek(r->file, (PHYSFS_uint64)here + n)) {
+    if (n > (uint64_t)(INT64_MAX - r->file->at) || !game_file_seek(r->file, r->file->at + (int64_t)n)) {
         r->ended = true;
     }
 }
@@ -250,10 +256,14 @@ static void ogg_count_page(OggEstimate *e, const OggPage *page)
 // first link's channel count and rate, up to the first link of another format or without a
 // Vorbis stream, where decoding ends too. One pass over the page headers; nothing is decoded.
 // Pages are not checked against their CRC: a damaged page counted here only raises the estimate.
-// A cancel ends the walk where it is.
-static uint64_t ogg_estimate_frames(PHYSFS_File *file, const SDL_atomic_t *cancel)
+// A cancel ends the walk where it is. *channels (optional): the first link's channel count, 0
+// without a Vorbis stream.
+static uint64_t ogg_estimate_frames(GameFileReader *file, const AudioDecodeLimits *limits, int *channels)
 {
-    OggReader r = { file, cancel, (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES), 0, 0, false };
+    OggReader r = { file, limits, (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES), 0, 0, false };
+    if (channels) {
+        *channels = 0;
+    }
     if (!r.window) {
         return 0;
     }
@@ -276,6 +286,9 @@ static uint64_t ogg_estimate_frames(PHYSFS_File *file, const SDL_atomic_t *cance
         ogg_finish_link(&e);
     }
     SDL_free(r.window);
+    if (channels && e.have_first) {
+        *channels = e.first.channels;
+    }
     return e.frames;
 }
 
@@ -298,7 +311,7 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
     const size_t frame_bytes = (size_t)format->channels * 2;
     bool stopped = false;
     while (samples && used <= allowed) {
-        if (cancelled(limits->cancel)) {
+        if (cancelled(limits)) {
             stopped = true;
             break;
         }
@@ -336,40 +349,106 @@ static uint8_t *vorbis_read_all(OggVorbis_File *vf, const vorbis_info *format, s
     return samples;
 }
 
+static uint64_t frames_to_bytes(uint64_t frames, int channels)
+{
+    const uint64_t frame_bytes = (uint64_t)channels * 2;
+    return frames > UINT64_MAX / frame_bytes ? UINT64_MAX : frames * frame_bytes;
+}
+
 // The estimate's walk from the start of the file, leaving the read position where it was for
 // the decoder, which reads on from there.
-static uint64_t vorbis_estimate_bytes(PHYSFS_File *file, const vorbis_info *info, const SDL_atomic_t *cancel)
+static uint64_t vorbis_estimate_bytes(GameFileReader *file, const vorbis_info *info, const AudioDecodeLimits *limits)
 {
-    PHYSFS_sint64 at = PHYSFS_tell(file);
-    if (at < 0 || !PHYSFS_seek(file, 0)) {
+    int64_t at = file->at;
+    if (!game_file_seek(file, 0)) {
         return 0;
     }
-    uint64_t frames = ogg_estimate_frames(file, cancel);
-    if (!PHYSFS_seek(file, (PHYSFS_uint64)at)) {
+    uint64_t frames = ogg_estimate_frames(file, limits, nullptr);
+    if (!game_file_seek(file, at)) {
         return 0;
     }
-    const uint64_t frame_bytes = (uint64_t)info->channels * 2;
-    return frames > UINT64_MAX / frame_bytes ? UINT64_MAX : frames * frame_bytes;
+    return frames_to_bytes(frames, info->channels);
+}
+
+static int64_t vorbis_cost(int64_t file_bytes, uint64_t estimate, long units)
+{
+    return load_cost_sound(file_bytes, (int64_t)SDL_min(estimate, (uint64_t)1 << 40), LOAD_COST_SOUND_VORBIS, units);
+}
+
+// The codebook entries and lookup values of the setup headers of the file that the watch hands
+// to the decoder, up to one it keeps from it; *steps, what walking them took.
+static long vorbis_setup_units(GameFileReader *file, const AudioDecodeLimits *limits, long *steps)
+{
+    AudioVorbisWatch *watch = audio_vorbis_watch_create();
+    uint8_t *window = (uint8_t *)SDL_malloc(OGG_WINDOW_BYTES);
+    bool more = watch && window && game_file_seek(file, 0);
+    while (more && !cancelled(limits)) {
+        int64_t got = game_file_read(file, window, OGG_WINDOW_BYTES);
+        more = got > 0 && audio_vorbis_watch_bytes(watch, window, (size_t)got) == (size_t)got;
+    }
+    long units = watch ? audio_vorbis_watch_units(watch) : 0;
+    *steps = watch ? audio_vorbis_watch_steps(watch) : 0;
+    SDL_free(window);
+    audio_vorbis_watch_destroy(watch);
+    return units;
+}
+
+// In line, before the decoder builds anything: the whole file's setup headers and its pages are
+// walked (it is a small one), and building its codebooks (and, for a sound the tick decodes,
+// decoding it) is taken from the tick's budget. 0 to go on, with the read position back at the
+// start; AUDIO_DECODE_DEFERRED when the budget has no room for it; -1 when the walk was stopped.
+static int vorbis_reckon_in_line(GameFileReader *file, const AudioDecodeLimits *limits, AudioDecodeNotes *notes)
+{
+    long steps = 0;
+    long units = vorbis_setup_units(file, limits, &steps);
+    notes->reckon_cost += steps * LOAD_COST_CODEBOOK_STEP;
+    int channels = 0;
+    uint64_t frames = game_file_seek(file, 0) ? ogg_estimate_frames(file, limits, &channels) : 0;
+    uint64_t estimate = channels == 1 || channels == 2 ? frames_to_bytes(frames, channels) : 0;
+    notes->cost = vorbis_cost(file->size, estimate, units);
+    if (!game_file_seek(file, 0) || cancelled(limits)) {
+        return -1;
+    }
+    if (units == 0 && channels == 0) {
+        return 0; // no Vorbis stream: the decoder refuses it having built nothing
+    }
+    // A sound the tick won't decode costs it the building alone, before it is refused or left
+    // for the queue.
+    if (!limits->take(estimate <= limits->defer_above ? notes->cost : vorbis_cost(file->size, 0, units))) {
+        notes->estimate_bytes = estimate;
+        return AUDIO_DECODE_DEFERRED;
+    }
+    return 0;
 }
 
 int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
-    PHYSFS_File *file = file_open_read(path);
-    if (!file) {
+    GameFileReader reader;
+    GameFileReader *file = &reader;
+    if (game_file_open(path, GAME_FILE_SOUND, 0, 0, limits->cancel, file, nullptr) != GAME_FILE_OK) {
         return -1;
     }
-    if (PHYSFS_fileLength(file) > limits->defer_files_above) {
-        PHYSFS_close(file);
+    if (file->size > limits->defer_files_above) {
+        game_file_close(file);
         return AUDIO_DECODE_DEFERRED;
     }
-    VorbisSource source = { file, limits->cancel, audio_vorbis_watch_create() };
+    int reckoned = limits->take ? vorbis_reckon_in_line(file, limits, notes) : 0;
+    if (reckoned != 0) {
+        game_file_close(file);
+        return reckoned;
+    }
+    VorbisSource source = { file, limits, audio_vorbis_watch_create() };
     OggVorbis_File vf;
-    if (!source.watch || ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) != 0) {
+    const bool opened = source.watch && ov_open_callbacks(&source, &vf, nullptr, 0, vorbis_callbacks) == 0;
+    if (limits->take && source.watch) {
+        notes->reckon_cost += audio_vorbis_watch_steps(source.watch) * LOAD_COST_CODEBOOK_STEP; // walked again
+    }
+    if (!opened) {
         if (source.watch && audio_vorbis_watch_refused(source.watch)) {
             notes->refusal = AUDIO_REFUSED_CODEBOOKS;
         }
         audio_vorbis_watch_destroy(source.watch);
-        PHYSFS_close(file); // ov_open_callbacks leaves the source open when it fails
+        game_file_close(file); // ov_open_callbacks leaves the source open when it fails
         return -1;
     }
     int result = -1;
@@ -379,9 +458,12 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
         notes->channels = info->channels;
     }
     bool takes = info && (info->channels == 1 || info->channels == 2) && info->rate > 0 && info->rate <= INT_MAX;
-    uint64_t estimate = takes ? vorbis_estimate_bytes(file, info, limits->cancel) : 0;
+    uint64_t estimate = takes ? vorbis_estimate_bytes(file, info, limits) : 0;
     notes->estimate_bytes = estimate;
-    takes = takes && !cancelled(limits->cancel); // a cancelled walk stopped part way
+    if (!limits->take) {
+        notes->cost = vorbis_cost(file->size, estimate, audio_vorbis_watch_units(source.watch));
+    }
+    takes = takes && !cancelled(limits); // a cancelled walk stopped part way
     if (takes && estimate > limits->max_bytes) {
         notes->refusal = AUDIO_REFUSED_TOO_LARGE;
     } else if (takes && estimate > limits->defer_above) {
@@ -407,7 +489,7 @@ int audio_decode_ogg(const char *path, const AudioDecodeLimits *limits, AudioDec
     }
     ov_clear(&vf);
     audio_vorbis_watch_destroy(source.watch);
-    PHYSFS_close(file);
+    game_file_close(file);
     if (result == 0) {
         audio_trace("Loaded an .ogg file");
     }

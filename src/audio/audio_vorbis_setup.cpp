@@ -32,6 +32,7 @@ struct AudioVorbisWatch
     int serial;
     int packets;  // ...and this many of its header packets came (3: all, or a page was lost)
     long units;   // the codebook entries and lookup values of the setup headers passed so far
+    long steps;   // what walking them took: an entry, or a run of entries of one length, a step
     bool refused; // a setup header was, and nothing from its page on is handed over
     bool ended;   // refused, or out of memory: no more bytes are
 };
@@ -76,8 +77,9 @@ static long maptype1_quantvals(long entries, long dim)
 // False when the setup header has a codebook of more than VORBIS_MAX_BOOK_ENTRIES or takes
 // *units past VORBIS_MAX_FILE_UNITS; true when it stays within them, adding its own to *units, or
 // is one libvorbis refuses before the codebook past them (it reads what it unpacks in the same
-// order and with the same reader, so it has built no more than was counted here).
-static bool setup_within_bound(ogg_packet *packet, long *units)
+// order and with the same reader, so it has built no more than was counted here). Counts the
+// steps of its walk into *steps.
+static bool setup_within_bound(ogg_packet *packet, long *units, long *steps)
 {
     oggpack_buffer b;
     oggpack_readinit(&b, packet->packet, packet->bytes);
@@ -109,6 +111,7 @@ static bool setup_within_bound(ogg_packet *packet, long *units)
             if ((entries * (unused ? 1 : 5) + 7) >> 3 > b.storage - oggpack_bytes(&b)) {
                 return true;
             }
+            *steps += entries;
             for (long e = 0; e < entries; e++) {
                 if ((unused ? oggpack_read(&b, 1) : 1) && oggpack_read(&b, 5) == -1) {
                     return true;
@@ -119,7 +122,7 @@ static bool setup_within_bound(ogg_packet *packet, long *units)
             if (length == 0) {
                 return true;
             }
-            for (long e = 0; e < entries;) {
+            for (long e = 0; e < entries; ++*steps) {
                 long num = oggpack_read(&b, ilog(entries - e));
                 if (num == -1 || length > 32 || num > entries - e || (num > 0 && (num - 1) >> (length - 1) > 1)) {
                     return true;
@@ -164,8 +167,10 @@ static bool take_packets(AudioVorbisWatch *w)
             w->packets = VORBIS_HEADER_PACKETS; // a lost page: the decoder gives up on the link
             break;
         }
-        if (++w->packets == VORBIS_HEADER_PACKETS && !setup_within_bound(&packet, &w->units)) {
+        const long passed = w->units;
+        if (++w->packets == VORBIS_HEADER_PACKETS && !setup_within_bound(&packet, &w->units, &w->steps)) {
             w->refused = true;
+            w->units = passed; // the decoder never has it
         }
     }
     if (w->packets == VORBIS_HEADER_PACKETS) {
@@ -234,6 +239,16 @@ void audio_vorbis_watch_destroy(AudioVorbisWatch *w)
 bool audio_vorbis_watch_refused(const AudioVorbisWatch *w)
 {
     return w->refused;
+}
+
+long audio_vorbis_watch_units(const AudioVorbisWatch *w)
+{
+    return w->units;
+}
+
+long audio_vorbis_watch_steps(const AudioVorbisWatch *w)
+{
+    return w->steps;
 }
 
 size_t audio_vorbis_watch_bytes(AudioVorbisWatch *w, const void *bytes, size_t n)

@@ -247,7 +247,7 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
 {
     *estimate_bytes = 0;
     *layout = AudioWavLayout{ false, 0, -1, 0, -1, 0 };
-    SDL_RWops *rw = physfs_rwops_open_read_buffered(path, WAV_READ_AHEAD);
+    SDL_RWops *rw = physfs_rwops_open_game(path, GAME_FILE_SOUND, WAV_READ_AHEAD, cancel, nullptr);
     if (!rw) {
         return nullptr;
     }

@@ -1,7 +1,7 @@
 // bridge_audio.cpp - reads args.audio entries into sound sources once per tick and writes the
 // sources' state back. A source is claimed by at most one entry per walk; the sources the walk
 // created that no entry claimed, or that finished, are stopped at its end. An entry whose sound
-// is still decoding on the decoder thread has its cptr, length 0.0 and the playtime it will
+// is still decoding on the loading queue has its cptr, length 0.0 and the playtime it will
 // start from; its length is written in the tick it starts.
 // The list is never relinked during the walk, so an exception that cuts it short leaves
 // every source where it was.

@@ -2,12 +2,16 @@
 // and leave the Hash; malformed ones go at once; the disk driver captures what was mixed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 
@@ -202,7 +206,7 @@ TEST_F(AudioTest, TheGameStepsOnWhileALongSoundDecodesAndItStartsWhereAsked)
     EXPECT_LT(playtime, 2640.0) << report;
     e2e_cleanup(run);
 
-    // Quitting while it decodes: the decoder thread is stopped, and the run ends as any does.
+    // Quitting while it decodes: the loading queue's work is stopped, and the run ends as any does.
     o.files.push_back({ "quit_early.txt", "3" });
     run = e2e_run(o);
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -249,4 +253,88 @@ TEST_F(AudioTest, QuittingWhileALargeAdpcmWavDecodesEndsTheRun)
     std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
     EXPECT_NE(log.find("Logging shutting down"), std::string::npos) << log;
     e2e_cleanup(run);
+}
+
+// The costly_sounds game on `copies` copies of an Ogg file whose setup header names 1,048,576
+// codebook entries (each codebook and the file at the engine's limits), all started in one tick.
+// quit_after_ms > 0: SIGTERM that long after they start (or once three ticks have followed them),
+// answering in *quit_to_exit_ms how long the run took to end from the signal.
+static E2eRun run_costly_sounds(int copies, int quit_after_ms, double *quit_to_exit_ms)
+{
+    E2eOptions o;
+    o.fixture = "costly_sounds";
+    o.args = { "{game}" };
+    o.env = { "SDL_AUDIODRIVER=dummy" };
+    o.timeout_s = 300;
+    std::string ogg = e2e_read_file(std::string(TESSAROVEN_E2E_FIXTURES) + "/../data/audio/codebooks_16.ogg");
+    std::string inputs;
+    for (int i = 0; i < copies; i++) {
+        std::string path = "sounds/copy" + std::to_string(i) + ".ogg";
+        o.files.push_back({ path, ogg });
+        inputs += path + "\n";
+    }
+    o.files.push_back({ "inputs.txt", inputs });
+    std::chrono::steady_clock::time_point signalled;
+    if (quit_after_ms > 0) {
+        o.while_running = [&](pid_t pid, const E2eRun &r) {
+            if (e2e_wait_for(r.game_dir + "/burst.txt", "yes", 60000)) {
+                auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(quit_after_ms);
+                while (e2e_ticks(r) < 3 && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+            signalled = std::chrono::steady_clock::now();
+            kill(pid, SIGTERM);
+        };
+    }
+    E2eRun run = e2e_run(o);
+    if (quit_to_exit_ms) {
+        *quit_to_exit_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled).count();
+    }
+    return run;
+}
+
+// "ticks since, still loading, started, ticks with some loading, longest tick ms" from ticks.txt.
+static std::vector<long> costly_sounds_report(const E2eRun &run)
+{
+    std::istringstream line(e2e_ticks_line(run));
+    std::vector<long> fields;
+    for (long v; line >> v;) {
+        fields.push_back(v);
+    }
+    return fields;
+}
+
+// A hundred copies of a 554-byte Ogg file inside both codebook limits, started in one tick: the
+// tick decoded them all in line, holding it 16.5 s. Their setup headers now cost more than the
+// tick's in-line budget, so they are decoded on the loading queue while the game ticks on, and
+// every one starts; a quit while they are queued ends the run at once (it waited 3.9 s for the
+// tick, or the quit watch's 5 s).
+TEST_F(AudioTest, ManyCostlySoundsInOneTickLeaveItTickingAndAQuitEndsThemAtOnce)
+{
+    run = run_costly_sounds(100, 0, nullptr);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<long> report = costly_sounds_report(run);
+    ASSERT_EQ(report.size(), 5u) << e2e_ticks_line(run);
+    EXPECT_EQ(report[2], 100) << "every sound started: " << e2e_ticks_line(run);
+    EXPECT_GE(report[3], 10) << "ticks the game took while they were decoded: " << e2e_ticks_line(run);
+    std::string log = e2e_read_file(run.install_dir + "/logs/costlysounds.log");
+    EXPECT_EQ(log.find("is not played"), std::string::npos) << log;
+    if (!HasFailure()) {
+        e2e_cleanup(run);
+    }
+
+    double quit_ms = 0;
+    run = run_costly_sounds(100, 3000, &quit_ms);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    report = costly_sounds_report(run);
+    ASSERT_EQ(report.size(), 5u) << "the game ticked after starting them: " << e2e_ticks_line(run);
+    EXPECT_GT(report[1], 0) << "the quit came while sounds were queued: " << e2e_ticks_line(run);
+    // A job under way stops once the codebooks it builds are built: a fraction of a second.
+    EXPECT_LT(quit_ms, 2500.0) << "from SIGTERM to the end of the run";
+    log = e2e_read_file(run.install_dir + "/logs/costlysounds.log");
+    EXPECT_NE(log.find("Logging shutting down"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is not played"), std::string::npos) << "a stopped decode refuses no file: " << log;
 }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "base/inline_budget.h"
+#include "base/load_memory.h"
 #include "vfs_fixture.h"
 
 #ifndef TESSAROVEN_TEST_DATA
@@ -90,17 +92,30 @@ class AudioTest : public VfsTest
 protected:
     std::vector<float> mixed;
 
+    // The load memory's clock: it looks at a file it remembers only once memory_ms has moved on
+    // LOAD_MEMORY_RECHECK_MS (let_memory_look).
+    static inline uint64_t memory_ms = 1;
+    static uint64_t memory_clock() { return memory_ms; }
+
     void SetUp() override
     {
         VfsTest::SetUp();
+        load_memory_set_clock(memory_clock); // and forgets what earlier tests' files did
+        next_tick();
         ASSERT_EQ(audio_init_headless(TEST_MIX_RATE), 1) << SDL_GetError();
     }
 
     void TearDown() override
     {
         audio_quit();
+        load_memory_set_clock(nullptr);
         VfsTest::TearDown();
     }
+
+    // A new tick: the in-line budget, which every first play of the tick shares, starts afresh.
+    static void next_tick() { inline_budget_tick_begin(); }
+    // Long enough for the load memory to look again at the files it remembers.
+    static void let_memory_look() { memory_ms += LOAD_MEMORY_RECHECK_MS; }
 
     // tone.wav: 0.5 s (22050 frames) of mono 16-bit at 44.1 kHz.
     void put_tone_wav(const std::string &name = "tone.wav", int frames = TEST_MIX_RATE / 2)
@@ -283,6 +298,79 @@ inline std::string make_ogg_bomb(const std::string &ogg, int packets, uint64_t g
              (uint64_t)done * granule_per_packet);
     }
     return out;
+}
+
+// Bits in the order Vorbis packs them, the lowest first.
+struct BitWriter
+{
+    std::string bytes;
+    size_t bits = 0;
+    void put(uint32_t v, int n)
+    {
+        for (int i = 0; i < n; i++, bits++) {
+            if (bits % 8 == 0) {
+                bytes.push_back('\0');
+            }
+            bytes.back() = (char)(bytes.back() | ((v >> i) & 1) << (bits % 8));
+        }
+    }
+};
+
+inline int bit_length(uint32_t v)
+{
+    int bits = 0;
+    for (; v; v >>= 1) {
+        bits++;
+    }
+    return bits;
+}
+
+// A setup header of `books` ordered codebooks, each of `entries` entries of `length` bits in a
+// dozen bytes. Then, when `playable`, the least a decoder takes (one floor, residue, mapping and
+// mode), so that it builds the codebooks' tables as it first reads; else zeros it refuses.
+inline std::string books_setup(int books, uint32_t entries, int length, bool playable)
+{
+    BitWriter w;
+    for (char c : std::string("\x05vorbis")) {
+        w.put((uint8_t)c, 8);
+    }
+    w.put((uint32_t)books - 1, 8);
+    for (int i = 0; i < books; i++) {
+        w.put(0x564342, 24); // the codebook's sync pattern
+        w.put(1, 16);        // dimensions
+        w.put(entries, 24);
+        w.put(1, 1);          // ordered
+        w.put(length - 1, 5); // the first length
+        w.put(entries, bit_length(entries)); // that many entries of it
+        w.put(0, 4);                         // no lookup
+    }
+    if (!playable) {
+        return w.bytes + std::string(16, '\0');
+    }
+    const std::pair<uint32_t, int> rest[] = {
+        { 0, 6 }, { 0, 16 },                                  // one time slot
+        { 0, 6 }, { 1, 16 }, { 0, 5 }, { 0, 2 }, { 4, 4 },    // one floor of type 1, no partitions
+        { 0, 6 }, { 0, 16 }, { 0, 24 }, { 0, 24 }, { 0, 24 }, // one residue of type 0...
+        { 0, 6 }, { 0, 8 },  { 0, 3 },  { 0, 1 },             // ...its one partition from book 0
+        { 0, 6 }, { 0, 16 }, { 0, 1 },  { 0, 1 }, { 0, 2 },   // one mapping...
+        { 0, 8 }, { 0, 8 },  { 0, 8 },                        // ...of that floor and residue
+        { 0, 6 }, { 0, 1 },  { 0, 16 }, { 0, 16 }, { 0, 8 },  // one mode
+        { 1, 1 },                                             // the framing bit
+    };
+    for (const auto &[value, bits] : rest) {
+        w.put(value, bits);
+    }
+    return w.bytes;
+}
+
+// A link of logical stream `serial`: tone.ogg's identification header, an empty comment header
+// and `setup`, and no audio.
+inline std::string setup_link(uint32_t serial, const std::string &setup)
+{
+    const std::string first_page = ogg_pages(fixture("tone.ogg"))[0];
+    const std::string id_header = first_page.substr(27 + (uint8_t)first_page[26]);
+    const std::string comment = std::string("\x03vorbis") + std::string(8, '\0') + "\x01";
+    return ogg_page_of(serial, 0, 0x02, 0, { id_header }) + ogg_page_of(serial, 1, 0, 0, { comment, setup });
 }
 
 // The MP3 bomb: `frames` frames of 24 bytes, the smallest there are (MPEG-2 layer III, 8 kbit/s,

@@ -253,79 +253,6 @@ void reset_peak_memory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Bits in the order Vorbis packs them, the lowest first.
-struct BitWriter
-{
-    std::string bytes;
-    size_t bits = 0;
-    void put(uint32_t v, int n)
-    {
-        for (int i = 0; i < n; i++, bits++) {
-            if (bits % 8 == 0) {
-                bytes.push_back('\0');
-            }
-            bytes.back() = (char)(bytes.back() | ((v >> i) & 1) << (bits % 8));
-        }
-    }
-};
-
-int bit_length(uint32_t v)
-{
-    int bits = 0;
-    for (; v; v >>= 1) {
-        bits++;
-    }
-    return bits;
-}
-
-// A setup header of `books` ordered codebooks, each of `entries` entries of `length` bits in a
-// dozen bytes. Then, when `playable`, the least a decoder takes (one floor, residue, mapping and
-// mode), so that it builds the codebooks' tables as it first reads; else zeros it refuses.
-std::string books_setup(int books, uint32_t entries, int length, bool playable)
-{
-    BitWriter w;
-    for (char c : std::string("\x05vorbis")) {
-        w.put((uint8_t)c, 8);
-    }
-    w.put((uint32_t)books - 1, 8);
-    for (int i = 0; i < books; i++) {
-        w.put(0x564342, 24); // the codebook's sync pattern
-        w.put(1, 16);        // dimensions
-        w.put(entries, 24);
-        w.put(1, 1);          // ordered
-        w.put(length - 1, 5); // the first length
-        w.put(entries, bit_length(entries)); // that many entries of it
-        w.put(0, 4);                         // no lookup
-    }
-    if (!playable) {
-        return w.bytes + std::string(16, '\0');
-    }
-    const std::pair<uint32_t, int> rest[] = {
-        { 0, 6 }, { 0, 16 },                                  // one time slot
-        { 0, 6 }, { 1, 16 }, { 0, 5 }, { 0, 2 }, { 4, 4 },    // one floor of type 1, no partitions
-        { 0, 6 }, { 0, 16 }, { 0, 24 }, { 0, 24 }, { 0, 24 }, // one residue of type 0...
-        { 0, 6 }, { 0, 8 },  { 0, 3 },  { 0, 1 },             // ...its one partition from book 0
-        { 0, 6 }, { 0, 16 }, { 0, 1 },  { 0, 1 }, { 0, 2 },   // one mapping...
-        { 0, 8 }, { 0, 8 },  { 0, 8 },                        // ...of that floor and residue
-        { 0, 6 }, { 0, 1 },  { 0, 16 }, { 0, 16 }, { 0, 8 },  // one mode
-        { 1, 1 },                                             // the framing bit
-    };
-    for (const auto &[value, bits] : rest) {
-        w.put(value, bits);
-    }
-    return w.bytes;
-}
-
-// A link of logical stream `serial`: tone.ogg's identification header, an empty comment header
-// and `setup`, and no audio.
-std::string setup_link(uint32_t serial, const std::string &setup)
-{
-    const std::string first_page = ogg_pages(fixture("tone.ogg"))[0];
-    const std::string id_header = first_page.substr(27 + (uint8_t)first_page[26]);
-    const std::string comment = std::string("\x03vorbis") + std::string(8, '\0') + "\x01";
-    return ogg_page_of(serial, 0, 0x02, 0, { id_header }) + ogg_page_of(serial, 1, 0, 0, { comment, setup });
-}
-
 using AudioDecodeTest = AudioTest;
 
 // PCM named by an EXTENSIBLE format's subformat GUID, with `valid` bits of each sample used.
@@ -491,7 +418,7 @@ TEST_F(AudioDecodeTest, ADecodeCancelledAsItBeginsReadsNextToNothingOfItsFile)
         put(c.name, c.bytes);
         SDL_atomic_t cancel;
         SDL_AtomicSet(&cancel, c.cancel_at_block == 0);
-        const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, &cancel };
+        const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, &cancel, nullptr, nullptr };
         AudioDecoded decoded;
         AudioDecodeNotes notes;
         uint64_t before = bytes_read_by_process();
@@ -514,7 +441,7 @@ TEST_F(AudioDecodeTest, CodebooksLargerThanAnyEncoderWritesAreKeptFromTheDecoder
     const std::string tone = fixture("tone.ogg");
     const std::string many_books = setup_link(9, books_setup(32, (1 << 23) - 1, 23, false));
     const std::string deep_book = setup_link(9, books_setup(1, 1 << 20, 20, true));
-    AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr, nullptr, nullptr };
     AudioDecoded decoded;
     AudioDecodeNotes notes;
     put("tone.ogg", tone);

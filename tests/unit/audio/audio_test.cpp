@@ -3,6 +3,8 @@
 #include "unit/audio_fixture.h"
 #include "unit/log_capture.h"
 
+#include "base/load_cost.h"
+
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -90,6 +92,7 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
         { "missing.wav", false, 0, 0, 0, 0 },
     };
     for (const Case &c : cases) {
+        next_tick(); // each first play in a tick of its own, which decodes it
         AudioSource r = file_request(c.path);
         AudioSource *s = audio_play_source(&r);
         const AudioCachedBuffer *e = audio_cache_find(c.path);
@@ -245,13 +248,20 @@ TEST_F(AudioTest, OneCachedBufferServesEverySourceOfAPathAndOutlivesThem)
     EXPECT_EQ(audio_cache_find("tone.wav")->ref_count, 1);
 }
 
+// Once the load memory looks at the file again (at most a second later), a file that is now a
+// sound plays; so does one that was missing.
 TEST_F(AudioTest, ARefusedFileIsTriedAgainOnTheNextRequest)
 {
     put("late.wav", "not yet a sound");
     AudioSource r = file_request("late.wav");
+    AudioSource missing = file_request("missing.wav");
     EXPECT_EQ(audio_play_source(&r), nullptr);
+    EXPECT_EQ(audio_play_source(&missing), nullptr);
     put_tone_wav("late.wav");
+    put_tone_wav("missing.wav");
+    let_memory_look();
     EXPECT_NE(audio_play_source(&r), nullptr) << SDL_GetError();
+    EXPECT_NE(audio_play_source(&missing), nullptr) << SDL_GetError();
 }
 
 // A sound past the cap of one decoded sound is refused, whichever decoder meets it, and every
@@ -386,7 +396,8 @@ TEST_F(AudioTest, ASoundIsReckonedAsItsDecoderDecodesItWhateverItsHeadersSay)
 }
 
 // A file refused for what it holds is refused again without being read while its size and
-// modification time stay as they were; changed, it is decoded afresh.
+// modification time stay as they were; changed, it is decoded afresh once the load memory looks
+// at it again, which it does at most once a second.
 TEST_F(AudioTest, ARefusedFileIsNotReadAgainUntilItChanges)
 {
     audio_set_limits(1024 * 1024, 0);
@@ -402,16 +413,21 @@ TEST_F(AudioTest, ARefusedFileIsNotReadAgainUntilItChanges)
     for (int i = 0; i < 3; i++) {
         EXPECT_LT(play_and_watch(), (size_t)4096) << "play " << i + 2 << ": not read again";
     }
+    let_memory_look();
+    EXPECT_LT(play_and_watch(), (size_t)4096) << "looked at, and as it was";
     auto at = std::filesystem::last_write_time(dir / "bomb.mp3");
     std::filesystem::last_write_time(dir / "bomb.mp3", at + std::chrono::seconds(10));
+    EXPECT_LT(play_and_watch(), (size_t)4096) << "not looked at again yet";
+    let_memory_look();
     EXPECT_GE(play_and_watch(), bomb.size()) << "the same size, but modified since";
     EXPECT_LT(play_and_watch(), (size_t)4096);
     put_tone_wav("bomb.mp3");
+    let_memory_look();
     EXPECT_NE(audio_play_source(&r), nullptr) << "another file now: " << SDL_GetError();
     audio_set_limits(0, 0);
 }
 
-// A sound that takes more than a tick to decode is decoded on the decoder thread: its sources
+// A sound that takes more than a tick to decode is decoded on the loading queue: its sources
 // come back at once, loading (silent, length 0, standing where they were asked to start), and
 // start when the sound is in; a second source of the path shares the one decode.
 TEST_F(AudioTest, ASoundThatTakesLongToDecodeStartsOnceDecodedWhileTheTicksGoOn)
@@ -459,14 +475,14 @@ TEST_F(AudioTest, ASoundThatTakesLongToDecodeStartsOnceDecodedWhileTheTicksGoOn)
     EXPECT_NEAR(a->applied_offset_s, 2.1, 0.01) << "it started where it was asked to";
 }
 
-// What the decoder thread refuses is named once, its sources finish, and it is refused at once
+// What the loading queue refuses is named once, its sources finish, and it is refused at once
 // when played again.
 TEST_F(AudioTest, ASoundTheDecoderThreadRefusesFinishesItsSources)
 {
     ASSERT_TRUE(log_init());
     log_drain();
     audio_set_limits(16 * 1024 * 1024, 0);
-    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB: left to the decoder thread unread
+    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB: left to the loading queue unread
     AudioSource r = file_request("huge.mp3");
     AudioSource *s = audio_play_source(&r);
     ASSERT_NE(s, nullptr) << SDL_GetError();
@@ -485,9 +501,9 @@ TEST_F(AudioTest, ASoundTheDecoderThreadRefusesFinishesItsSources)
     log_shutdown();
 }
 
-// Of the two decoder threads one takes only short work, so sound effects asked while a long sound
-// decodes start long before it is done, whatever their kind: here a WAV file, whose headers the
-// tick reads, and an MP3 file the tick reckons. The steps until they play are counted.
+// Of the loading queue's threads one takes only short work, so sound effects asked while a long
+// sound decodes start long before it is done, whatever their kind: here a WAV file, whose headers
+// the tick reads, and an MP3 file the tick reckons. The steps until they play are counted.
 TEST_F(AudioTest, SoundEffectsStartWhileALongerSoundStillDecodes)
 {
     put("long.mp3", make_mp3_bomb(40000)); // 960 KB, 184 MB decoded: seconds of work
@@ -527,6 +543,241 @@ TEST_F(AudioTest, SoundEffectsStartWhileALongerSoundStillDecodes)
     EXPECT_EQ(source_state(long_sound), AL_PLAYING) << "and the long sound follows";
 }
 
+// Copies of an Ogg file whose setup header names as many codebook entries as the engine takes,
+// all first played in one tick: what the tick decodes in line stays within its one budget (each
+// costs about its entries' tables, LOAD_COST_CODEBOOK_UNIT an entry), the rest go to the loading
+// queue, and every one of them plays. A hundred of the sixteen-codebook file held a tick 16.5 s
+// when the tick decoded every sound under a size.
+TEST_F(AudioTest, SoundsOfCostlySetupHeadersInOneTickTakeNoMoreThanItsBudgetAndAllPlay)
+{
+    struct Case { const char *fixture; int64_t entries; };
+    const Case cases[] = { { "codebooks_1.ogg", 65536 }, { "codebooks_16.ogg", 16 * 65536 } };
+    const int copies = 8;
+    for (const Case &c : cases) {
+        std::vector<std::string> names;
+        for (int i = 0; i < copies; i++) {
+            names.push_back(std::string(c.fixture) + "." + std::to_string(i) + ".ogg");
+            put(names.back(), fixture(c.fixture));
+        }
+        next_tick();
+        std::vector<AudioSource *> sources;
+        for (const std::string &name : names) {
+            AudioSource r = file_request(name.c_str());
+            sources.push_back(audio_play_source(&r));
+            ASSERT_NE(sources.back(), nullptr) << name << ": " << SDL_GetError();
+        }
+        int in_line = 0;
+        for (AudioSource *s : sources) {
+            in_line += !s->loading;
+        }
+        const int fit = (int)(INLINE_BUDGET_UNITS / (c.entries * LOAD_COST_CODEBOOK_UNIT));
+        EXPECT_LE(in_line, fit) << c.fixture << ": decoded in line past the tick's budget";
+        EXPECT_GE(in_line, std::min(fit, 1)) << c.fixture << ": what fits is decoded in line";
+        EXPECT_LT(in_line, copies) << c.fixture << ": every one was decoded in the tick";
+        for (size_t i = 0; i < sources.size(); i++) {
+            ASSERT_TRUE(finish_loading(names[i].c_str())) << names[i];
+            audio_update_source(sources[i]);
+            const AudioCachedBuffer *e = audio_cache_find(names[i].c_str());
+            ASSERT_NE(e, nullptr) << names[i] << ": decoded, not refused";
+            EXPECT_EQ(e->size_bytes, 99u * 128 * 2) << names[i];
+            EXPECT_EQ(source_state(sources[i]), AL_PLAYING) << names[i];
+            audio_stop_source(sources[i]);
+        }
+    }
+}
+
+// An Ogg file whose setup header lists seven codebooks of 65,536 unused entries, a bit each, which
+// a reader of the header walks one by one, then a codebook past the engine's limit: refused once
+// the walk reaches it.
+static std::string walked_codebooks_ogg()
+{
+    BitWriter w;
+    for (char c : std::string("\x05vorbis")) {
+        w.put((uint8_t)c, 8);
+    }
+    w.put(8 - 1, 8);
+    for (int book = 0; book < 8; book++) {
+        const uint32_t entries = book < 7 ? 65536 : 65537;
+        w.put(0x564342, 24);
+        w.put(1, 16);
+        w.put(entries, 24);
+        if (book < 7) {
+            w.put(0, 1); // not ordered...
+            w.put(1, 1); // ...and sparse: a bit an entry, 0 for an unused one
+            for (int e = 0; e < 65536; e++) {
+                w.put(0, 1);
+            }
+        } else {
+            w.put(1, 1); // ordered: one run of its entries
+            w.put(16, 5);
+            w.put(entries, bit_length(entries));
+        }
+        w.put(0, 4);
+    }
+    return setup_link(5, w.bytes + std::string(16, '\0'));
+}
+
+// Files inside every limit whose headers take long to walk, many first played in one tick: a
+// setup header of half a million codebook entries, read to count them before the decoder has it,
+// and MP3 frame headers that chain nine frames long from every fourth byte of 256 KB. What the
+// tick reads in line stays within its budget, the rest is read on the loading queue, and every
+// one is refused and named once. The tick read all of them, 3 to 7 ms each.
+TEST_F(AudioTest, SoundsWhoseHeadersTakeLongToWalkInOneTickTakeNoMoreThanItsBudget)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    std::string near_chains;
+    while (near_chains.size() < 256 * 1024 - 240) {
+        // Nine frames of 24 bytes from every fourth byte, then six headers that end each chain.
+        for (int i = 0; i < 54; i++) {
+            near_chains += std::string("\xFF\xF3\x14\x00", 4);
+        }
+        for (int i = 0; i < 6; i++) {
+            near_chains += std::string("\xFF\xF3\xF4\x00", 4);
+        }
+    }
+    struct Case { const char *ext; std::string bytes; const char *refusal; };
+    const Case cases[] = {
+        { "ogg", walked_codebooks_ogg(), "its codebooks are larger than any Vorbis encoder writes" },
+        { "mp3", near_chains, "it is not a WAV, Ogg Vorbis or MP3 file this engine can decode" },
+    };
+    const int copies = 32;
+    for (const Case &c : cases) {
+        std::vector<std::string> names, expected;
+        for (int i = 0; i < copies; i++) {
+            names.push_back("walk" + std::to_string(i) + "." + c.ext);
+            put(names.back(), c.bytes);
+            expected.push_back("Sound '" + names.back() + "' is not played: " + c.refusal);
+        }
+        next_tick();
+        int in_line = 0;
+        std::vector<AudioSource *> queued;
+        for (const std::string &name : names) {
+            AudioSource r = file_request(name.c_str());
+            AudioSource *s = audio_play_source(&r);
+            in_line += s == nullptr; // refused in the tick
+            if (s) {
+                EXPECT_TRUE(s->loading) << name;
+                queued.push_back(s);
+            }
+        }
+        EXPECT_GE(in_line, 1) << c.ext << ": what fits is read in line";
+        EXPECT_LE(in_line, copies / 4) << c.ext << ": read in line past the tick's budget";
+        for (const std::string &name : names) {
+            ASSERT_TRUE(finish_loading(name.c_str())) << name;
+            EXPECT_EQ(audio_cache_find(name.c_str()), nullptr) << name;
+        }
+        for (AudioSource *s : queued) {
+            EXPECT_TRUE(s->finished);
+            audio_stop_source(s);
+        }
+        std::vector<std::string> logged = log_texts(log_drain(), LOG_WARN);
+        std::sort(logged.begin(), logged.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(logged, expected) << c.ext;
+    }
+    log_shutdown();
+}
+
+// The tick's budget is one for every kind of file: once other work of the tick has spent it, a
+// first play goes to the loading queue, even of a small sound, and starts when it is decoded;
+// the next tick decodes one in line again.
+TEST_F(AudioTest, ASoundGoesToTheQueueOnceOtherWorkHasSpentTheTicksBudget)
+{
+    put_tone_wav("a.wav");
+    put_tone_wav("b.wav");
+    inline_budget_tick_spend(INLINE_BUDGET_UNITS);
+    AudioSource r = file_request("a.wav");
+    AudioSource *a = audio_play_source(&r);
+    ASSERT_NE(a, nullptr) << SDL_GetError();
+    EXPECT_TRUE(a->loading);
+    ASSERT_TRUE(finish_loading("a.wav"));
+    audio_update_source(a);
+    EXPECT_FALSE(a->loading);
+    EXPECT_EQ(source_state(a), AL_PLAYING);
+    next_tick();
+    r = file_request("b.wav");
+    AudioSource *b = audio_play_source(&r);
+    ASSERT_NE(b, nullptr) << SDL_GetError();
+    EXPECT_FALSE(b->loading) << "decoded in the tick that asked for it";
+}
+
+// Refusals are named once each, however many came before them: they were named through a limit
+// of 30 lines, past which a refused sound went unnamed.
+TEST_F(AudioTest, EveryRefusedFileIsNamedOnceHoweverManyCameBefore)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; i++) {
+        std::string name = "bad" + std::to_string(i) + ".wav";
+        put(name, "not a sound");
+        expected.push_back("Sound '" + name +
+                           "' is not played: it is not a WAV, Ogg Vorbis or MP3 file this engine can decode");
+    }
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 40; i++) {
+            const std::string name = "bad" + std::to_string(i) + ".wav";
+            AudioSource r = file_request(name.c_str());
+            EXPECT_EQ(audio_play_source(&r), nullptr);
+        }
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN), expected);
+    log_shutdown();
+}
+
+// A file is known by the path the file system resolves: every spelling of one file plays its one
+// decoded sound, and a path no file can have is refused before the file system is asked.
+TEST_F(AudioTest, TheSpellingsOfAPathAreOneSound)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    put_tone_wav("sounds/tone.wav");
+    std::vector<AudioSource *> sources;
+    for (const char *path : { "sounds/tone.wav", "sounds//tone.wav", "/sounds/tone.wav", "sounds/tone.wav/" }) {
+        AudioSource r = file_request(path);
+        sources.push_back(audio_play_source(&r));
+        ASSERT_NE(sources.back(), nullptr) << path << ": " << SDL_GetError();
+    }
+    const AudioCachedBuffer *e = audio_cache_find("sounds/tone.wav");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ref_count, 4) << "one entry, one decode";
+    EXPECT_EQ(audio_cache_find("sounds//tone.wav"), e);
+    for (AudioSource *s : sources) {
+        EXPECT_EQ(s->cached, e);
+    }
+    AudioSource r = file_request("sounds/../sounds/tone.wav");
+    EXPECT_EQ(audio_play_source(&r), nullptr);
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{ "Sound 'sounds/../sounds/tone.wav' is not played: it is not a path a game's "
+                                         "file may have (at most 1024 bytes and 64 parts, no '.' or '..' part, "
+                                         "backslash or colon)" }));
+    log_shutdown();
+}
+
+// A sound file larger than a sound file may be (a WAV file of the 512 MB a sound may decode to) is
+// refused unread, in the tick that asks for it, named once: here files of zeros that take no room
+// on the disk. One went to the decoder thread, whose walks read it whole.
+TEST_F(AudioTest, ASoundFileLargerThanItsCapIsRefusedUnread)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    std::vector<std::string> expected;
+    for (uintmax_t mb : { 641u, 4096u }) {
+        std::string name = "hole" + std::to_string(mb) + ".ogg";
+        std::ofstream(dir / name).close();
+        std::filesystem::resize_file(dir / name, mb << 20);
+        for (int play = 0; play < 2; play++) {
+            AudioSource r = file_request(name.c_str());
+            EXPECT_EQ(audio_play_source(&r), nullptr) << name;
+            EXPECT_EQ(audio_cache_find(name.c_str()), nullptr) << name;
+        }
+        expected.push_back("Sound '" + name + "' is not played: it is larger than the 640 MB a sound file may be");
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN), expected);
+    log_shutdown();
+}
+
 // A large sound is moved into its buffer a piece at a time from its end: every part of it plays
 // what the file holds there. Each second of this one is a tone of its own loudness.
 TEST_F(AudioTest, ALargeSoundPlaysEachPartOfTheFileWhereItStands)
@@ -554,7 +805,7 @@ TEST_F(AudioTest, ALargeSoundPlaysEachPartOfTheFileWhereItStands)
 
 // Every decode is counted against the cache before it begins: where the cache holds two of four
 // long sounds asked in one step, two are decoded and the others refused before a sample of them
-// is made, whether their headers were read in the tick (WAV files) or on a decoder thread (MP3
+// is made, whether their headers were read in the tick (WAV files) or on the loading queue (MP3
 // files too large for the tick to read).
 TEST_F(AudioTest, DecodesAreCountedAgainstTheCacheBeforeTheyBegin)
 {

@@ -61,6 +61,7 @@ protected:
         if (seconds > 0) {
             render(seconds);
         }
+        next_tick();
         audio_walk(mrb, mrb_gv_get(mrb, mrb_intern_lit(mrb, "$audio")));
         EXPECT_EQ(mrb->exc, nullptr);
     }
@@ -329,7 +330,7 @@ TEST_F(AudioWalkTest, AnExceptionInsideTheWalkLeavesEverySourceInPlace)
 
 // A sound that takes more than a tick to decode: its entry has its cptr at once, length 0.0 and
 // the playtime it will start from while the ticks go on; it starts, and gains its length, in the
-// tick after the decoder thread is done. One the decoder thread refuses leaves the Hash.
+// tick after the loading queue is done. One the queue refuses leaves the Hash.
 TEST_F(AudioWalkTest, AnEntryWhoseSoundIsDecodingShowsItAndStartsWhenDecoded)
 {
     put("long.mp3", make_mp3_bomb(20000)); // 92 MB decoded
@@ -352,7 +353,7 @@ TEST_F(AudioWalkTest, AnEntryWhoseSoundIsDecodingShowsItAndStartsWhenDecoded)
     EXPECT_NEAR(ruby_float("$m[:playtime]"), 2.1, 0.001);
 
     audio_set_limits(16 * 1024 * 1024, 0);
-    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB, 230 MB decoded: refused on the decoder thread
+    put("huge.mp3", make_mp3_bomb(50000)); // 1.2 MB, 230 MB decoded: refused on the loading queue
     ruby("$audio[:h] = { input: 'huge.mp3' }");
     tick();
     EXPECT_TRUE(ruby_true("$audio.key?(:h)"));
