@@ -69,15 +69,18 @@ struct SfntBuilder
     }
 };
 
-// Writes `font` (an sfnt file) to native_path with its tables and one more, `tag`, of pad_bytes
-// zeros (below 4 GB) after them all. The zeros are a hole (ftruncate): a font of gigabytes, as
-// valid as the one it came from, takes a few hundred kilobytes of disk. False when the file
-// can't be made.
-inline bool write_padded_font(const std::string &native_path, const std::string &font, const std::string &tag,
-                              uint64_t pad_bytes)
+// `font` (an sfnt file) with a table `tag` (in place of its own, if it has one) of pad_bytes
+// zeros (below 4 GB) after all the others: the bytes before those zeros, which a file then
+// extends by pad_bytes with a hole (ftruncate), so a font of gigabytes, as valid as the one it
+// came from, takes a few hundred kilobytes of disk.
+inline std::string padded_font_head(const std::string &font, const std::string &tag, uint64_t pad_bytes)
 {
     SfntBuilder b;
-    b.tables = SfntBuilder::read(font);
+    for (const auto &table : SfntBuilder::read(font)) {
+        if (table.first != tag) {
+            b.tables.push_back(table);
+        }
+    }
     b.tables.push_back({ tag, "" });
     std::string out = b.build((uint32_t)(uint8_t)font[0] << 24 | (uint32_t)(uint8_t)font[1] << 16 |
                               (uint32_t)(uint8_t)font[2] << 8 | (uint8_t)font[3]);
@@ -85,9 +88,17 @@ inline bool write_padded_font(const std::string &native_path, const std::string 
     for (int i = 0; i < 4; i++) {
         out[length_at + i] = (char)(uint8_t)(pad_bytes >> (24 - 8 * i));
     }
+    return out;
+}
+
+// Writes padded_font_head and its hole to native_path; false when the file can't be made.
+inline bool write_padded_font(const std::string &native_path, const std::string &font, const std::string &tag,
+                              uint64_t pad_bytes)
+{
+    std::string head = padded_font_head(font, tag, pad_bytes);
     int fd = open(native_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0 && write(fd, out.data(), out.size()) == (ssize_t)out.size() &&
-              ftruncate(fd, (off_t)(out.size() + pad_bytes)) == 0;
+    bool ok = fd >= 0 && write(fd, head.data(), head.size()) == (ssize_t)head.size() &&
+              ftruncate(fd, (off_t)(head.size() + pad_bytes)) == 0;
     if (fd >= 0) {
         close(fd);
     }
