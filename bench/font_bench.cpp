@@ -1,8 +1,10 @@
 // font_bench.cpp - cost per label of 20 characters: measuring (what calcstringbox does on the
 // simulation thread) and drawing (the render thread's label command, software renderer onto
-// a 1280 x 720 surface), with 1,000 different labels per frame and the glyph atlas warm; and
-// the cost of making one glyph whose outline is as costly as the rasteriser's bound of work
-// allows (the time per unit of that bound).
+// a 1280 x 720 surface), with 1,000 different labels per frame and the glyph atlas warm; the
+// registry's look-up of a label's font by path (a font it holds, a file the memory holds as
+// missing); loading a font (read and checked, the time per unit of load_cost_font); and the
+// cost of making one glyph whose outline is as costly as the rasteriser's bound of work allows
+// (the time per unit of that bound).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <physfs.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/load_cost.h"
 #include "render/font_draw.h"
 #include "render/glyph.h"
 #include "unit/font_forge.h"
@@ -128,6 +131,39 @@ static void BM_DrawLabel(benchmark::State &state)
     state.SetLabel(state.range(0) ? "ns per label, centred (measures too)" : "ns per label, left-aligned");
 }
 BENCHMARK(BM_DrawLabel)->Arg(0)->Arg(1);
+
+// Every label names its font: the path's key, the bucket, and for a file that failed, the memory.
+static void BM_FontGetByPath(benchmark::State &state)
+{
+    BenchFonts &f = fonts();
+    if (!f.registry) {
+        state.SkipWithError("no font");
+        return;
+    }
+    const char *path = state.range(0) ? "fonts//missing.ttf" : "//font.ttf";
+    font_get(f.registry, path);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(font_get(f.registry, path));
+    }
+    state.SetLabel(state.range(0) ? "ns per look-up of a missing font" : "ns per look-up of a loaded font");
+}
+BENCHMARK(BM_FontGetByPath)->Arg(0)->Arg(1);
+
+// What the in-line budget counts a font as (load_cost_font of its file) against the time it takes.
+static void BM_LoadFont(benchmark::State &state)
+{
+    BenchFonts &f = fonts();
+    int64_t units = load_cost_font((int64_t)std::filesystem::file_size(f.game_dir + "/font.ttf"));
+    for (auto _ : state) {
+        Font *font = font_load(nullptr, 0, 0, "font.ttf");
+        benchmark::DoNotOptimize(font);
+        font_free(font);
+    }
+    state.counters["ns_per_unit"] = benchmark::Counter((double)units * (double)state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("DejaVu Sans read and checked");
+}
+BENCHMARK(BM_LoadFont)->Unit(benchmark::kMillisecond);
 
 struct CostlyGlyph
 {

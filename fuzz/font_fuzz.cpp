@@ -1,22 +1,26 @@
-// font_fuzz - libFuzzer target for font files: the engine's table check, then what glyph
-// rendering does with a checked font (metrics, the outline check, the count of the drawing's
-// work, rasterising) for a few characters, at a label's size and at a large one.
+// font_fuzz - libFuzzer target for font files: the read of the tables the engine keeps (through
+// the gate, from a file), the engine's table check of what it kept, then what glyph rendering
+// does with a checked font (metrics, the outline check, the count of the drawing's work,
+// rasterising) for a few characters, at a label's size and at a large one.
 #include <SDL.h>
 
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fuzz_vfs.h"
 #include "render/font_check.h"
+#include "render/font_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// What glyph rendering does with the kept bytes of a font.
+static void use_font(const uint8_t *data, size_t size)
 {
     FontTables tables;
     if (font_check_file(data, size, &tables) < 0) {
-        return 0;
+        return;
     }
     stbtt_fontinfo info;
     if (!stbtt_InitFont(&info, data, 0)) {
-        return 0;
+        return;
     }
     font_check_adopt(&tables, &info);
     // The engine's scale, and its refusal of a font whose ascender is not above its descender
@@ -24,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int ascent = 0, descent = 0, line_gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &line_gap);
     if (ascent - descent <= 0) {
-        return 0;
+        return;
     }
     for (float pixels : { 24.0f, 300.0f }) {
         for (uint32_t codepoint : { 0x41u, 0x67u, 0x20u, 0x263Au, 0x1F600u }) {
@@ -55,6 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             stbtt_FreeShape(&info, vertices);
         }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const char *path = fuzz_vfs_put(data, size);
+    size_t kept_size = 0;
+    GameFileStatus status;
+    uint8_t *kept = font_file_read(path, nullptr, &kept_size, &status, nullptr);
+    if (kept) {
+        use_font(kept, kept_size);
+        SDL_free(kept);
     }
     return 0;
 }

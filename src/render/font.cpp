@@ -1,31 +1,13 @@
-// font.cpp - loading fonts through the virtual file system into Font records and the
-// path-keyed registry that hands every caller a usable font. Entries are never removed while
-// the registry lives; a failed load is remembered so the file system isn't asked again.
+// font.cpp - loading fonts into Font records: the tables the engine reads, read through the gate
+// (font_file.cpp), checked (font_check.cpp) and handed to stb_truetype; and the sizes and
+// scales labels are laid out by. The registry that keeps them is font_registry.cpp.
 #include "render/font.h"
-
-#include <physfs.h>
 
 #include <cmath>
 
 #include "base/convert.h"
-#include "base/file.h"
-#include "base/log.h"
+#include "render/font_file.h"
 #include "render/glyph.h"
-#include "render/texture_cache.h" // for path_hash8
-
-static void lock(SDL_mutex *m)
-{
-    if (m) {
-        SDL_LockMutex(m);
-    }
-}
-
-static void unlock(SDL_mutex *m)
-{
-    if (m) {
-        SDL_UnlockMutex(m);
-    }
-}
 
 static int32_t page_side(int32_t max_texture)
 {
@@ -46,43 +28,36 @@ static void read_vertical_metrics(Font *font)
     font->line_gap = read_s16(hhea + 8);
 }
 
-// Reads the whole file; NULL with "Couldn't load" and the file system's reason.
-static uint8_t *read_font_file(const char *path, size_t *len)
+// No fault of the file: a later load may succeed, so nothing is to remember it as refused.
+static Font *out_of_memory(Font *font, GameFileStatus *status)
 {
-    PHYSFS_Stat st;
-    if (!PHYSFS_stat(path, &st)) {
-        SDL_SetError("Couldn't load '%s': %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-        return nullptr;
-    }
-    char *bytes = file_read_all(path, len);
-    if (!bytes) {
-        char reason[256];
-        SDL_strlcpy(reason, SDL_GetError(), sizeof reason);
-        SDL_SetError("Couldn't load '%s': %s", path, reason);
-        return nullptr;
-    }
-    return (uint8_t *)bytes;
+    font_free(font);
+    *status = GAME_FILE_UNREADABLE;
+    SDL_OutOfMemory();
+    return nullptr;
 }
 
-Font *font_load(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_texture_h, const char *path)
+Font *font_load_file(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_texture_h, const char *path,
+                     const SDL_atomic_t *stop, GameFileStatus *status, GameFileInfo *info)
 {
     size_t len = 0;
-    uint8_t *bytes = read_font_file(path, &len);
+    uint8_t *bytes = font_file_read(path, stop, &len, status, info);
     if (!bytes) {
+        if (*status == GAME_FILE_OK) {
+            SDL_SetError("Font '%s' is bogus or corrupt", path);
+        }
         return nullptr;
     }
     Font *font = (Font *)SDL_calloc(1, sizeof(Font));
     if (!font) {
         SDL_free(bytes);
-        SDL_OutOfMemory();
-        return nullptr;
+        return out_of_memory(nullptr, status);
     }
     font->bytes = bytes;
+    font->size = len;
     font->path = SDL_strdup(path);
     if (!font->path) {
-        font_free(font);
-        SDL_OutOfMemory();
-        return nullptr;
+        return out_of_memory(font, status);
     }
     // stb_truetype trusts every offset in the file: the checks keep its reads inside it.
     if (font_check_file(bytes, len, &font->tables) < 0 || !stbtt_InitFont(&font->info, bytes, 0)) {
@@ -99,11 +74,15 @@ Font *font_load(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_textu
     }
     font->cache = glyph_cache_create(renderer, page_side(max_texture_w), page_side(max_texture_h));
     if (!font->cache) {
-        font_free(font);
-        SDL_OutOfMemory();
-        return nullptr;
+        return out_of_memory(font, status);
     }
     return font;
+}
+
+Font *font_load(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_texture_h, const char *path)
+{
+    GameFileStatus status;
+    return font_load_file(renderer, max_texture_w, max_texture_h, path, nullptr, &status, nullptr);
 }
 
 void font_free(Font *font)
@@ -117,124 +96,9 @@ void font_free(Font *font)
     SDL_free(font);
 }
 
-uint8_t font_registry_bucket(const char *path)
+int64_t font_kept_bytes(const Font *font)
 {
-    return path_hash8(path);
-}
-
-FontRegistry *font_registry_create(SDL_Renderer *renderer, int32_t max_texture_w, int32_t max_texture_h,
-                                   SDL_mutex *lock)
-{
-    FontRegistry *registry = (FontRegistry *)SDL_calloc(1, sizeof(FontRegistry));
-    if (!registry) {
-        SDL_OutOfMemory();
-        return nullptr;
-    }
-    registry->renderer = renderer;
-    registry->max_texture_w = max_texture_w;
-    registry->max_texture_h = max_texture_h;
-    registry->lock = lock;
-    if (!lock) {
-        registry->lock = SDL_CreateMutex();
-        registry->owns_lock = true;
-        if (!registry->lock) {
-            SDL_free(registry);
-            return nullptr;
-        }
-    }
-    registry->default_font = font_load(renderer, max_texture_w, max_texture_h, FONT_DEFAULT_PATH);
-    if (!registry->default_font) {
-        font_registry_destroy(registry);
-        return nullptr;
-    }
-    registry->default_font->lock = registry->lock;
-    registry->default_font->cache->budget = &registry->glyph_budget;
-    return registry;
-}
-
-void font_registry_destroy(FontRegistry *registry)
-{
-    if (!registry) {
-        return;
-    }
-    for (FontRegistryEntry *&head : registry->buckets) {
-        while (head) {
-            FontRegistryEntry *entry = head;
-            head = entry->next;
-            font_free(entry->font);
-            SDL_free(entry->path);
-            SDL_free(entry);
-        }
-    }
-    font_free(registry->default_font);
-    if (registry->owns_lock) {
-        SDL_DestroyMutex(registry->lock);
-    }
-    SDL_free(registry);
-}
-
-// Once per path, as the failure is remembered: why its labels draw in the default font.
-static void warn_unloadable(const char *path)
-{
-    static uint32_t warnings;
-    if (file_exists(path)) {
-        log_ratelimited(&warnings, "Render", LOG_WARN, "%s: labels with this font draw in the default font",
-                        SDL_GetError());
-    } else {
-        log_ratelimited(&warnings, "Render", LOG_WARN,
-                        "Font '%s' not found: labels with this font draw in the default font", path);
-    }
-}
-
-// Caller holds the registry's lock.
-static Font *get_locked(FontRegistry *registry, const char *path)
-{
-    if (!path) {
-        return registry->default_font;
-    }
-    FontRegistryEntry **bucket = &registry->buckets[font_registry_bucket(path)];
-    for (FontRegistryEntry *e = *bucket; e; e = e->next) {
-        if (SDL_strcmp(e->path, path) == 0) {
-            return e->font ? e->font : registry->default_font;
-        }
-    }
-    FontRegistryEntry *entry = (FontRegistryEntry *)SDL_calloc(1, sizeof(FontRegistryEntry));
-    char *copy = SDL_strdup(path);
-    if (!entry || !copy) {
-        // Nothing is remembered: a later call tries again.
-        SDL_free(entry);
-        SDL_free(copy);
-        return registry->default_font;
-    }
-    entry->path = copy;
-    entry->font = font_load(registry->renderer, registry->max_texture_w, registry->max_texture_h, path);
-    if (entry->font) {
-        entry->font->lock = registry->lock;
-        entry->font->cache->budget = &registry->glyph_budget;
-    } else {
-        warn_unloadable(path);
-    }
-    entry->next = *bucket;
-    *bucket = entry;
-    return entry->font ? entry->font : registry->default_font;
-}
-
-Font *font_get(FontRegistry *registry, const char *path)
-{
-    lock(registry->lock);
-    Font *font = get_locked(registry, path);
-    unlock(registry->lock);
-    return font;
-}
-
-void font_registry_frame_begin(FontRegistry *registry)
-{
-    if (!registry) {
-        return;
-    }
-    lock(registry->lock);
-    glyph_budget_frame_begin(&registry->glyph_budget);
-    unlock(registry->lock);
+    return (int64_t)font->size + (int64_t)sizeof(Font) + (int64_t)sizeof(GlyphCache);
 }
 
 float font_scale_for_pixel_size(const Font *font, float pixel_size)
@@ -255,20 +119,4 @@ int32_t font_label_pixel_size(double size_enum)
         return 0;
     }
     return px > FONT_MAX_PIXEL_SIZE ? FONT_MAX_PIXEL_SIZE : (int32_t)px;
-}
-
-int font_calc_string_box(FontRegistry *registry, const char *text, int64_t size_enum, const char *font_path,
-                         float *width, float *height)
-{
-    *width = 0.0f;
-    *height = 0.0f;
-    if (!registry) {
-        return SDL_SetError("no font registry");
-    }
-    lock(registry->lock);
-    Font *font = get_locked(registry, font_path);
-    int32_t px = font_label_pixel_size((double)size_enum);
-    font_measure_text(font, text ? text : "", (uint32_t)px, width, height);
-    unlock(registry->lock);
-    return 0;
 }

@@ -103,7 +103,7 @@ void font_draw_label(FontRegistry *registry, SDL_Renderer *renderer, const FontL
         return;
     }
     SDL_LockMutex(registry->lock);
-    Font *font = font_get(registry, label->font);
+    Font *font = font_get_for_frame(registry, label->font);
     float s = render_scale;
     float x = label->x;
     if (label->alignment == 1 || label->alignment == 2) {

@@ -20,8 +20,9 @@ struct FontLabel
     SDL_BlendMode blend;
 };
 
-// Render thread only. Holds the registry's lock throughout. Leaves the renderer without a
-// logical size and clipped to its viewport; with screen_w and screen_h above 0 (a pass drawing
-// to the screen) it then removes the clip and sets the logical size back to that size.
+// Render thread only. Holds the registry's lock throughout. A font too costly to read in this
+// frame is read on the loading queue, and the label draws in the default font until it is in. Leaves the renderer
+// without a logical size and clipped to its viewport; with screen_w and screen_h above 0 (a pass drawing to the screen)
+// it then removes the clip and sets the logical size back to that size.
 void font_draw_label(FontRegistry *registry, SDL_Renderer *renderer, const FontLabel *label, float render_scale,
                      int32_t screen_w, int32_t screen_h);

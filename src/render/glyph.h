@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <cstdint>
 
+#include "base/lru.h"
 #include "render/font.h"
 
 struct GlyphAtlasPage;
@@ -63,10 +64,9 @@ struct GlyphAtlasPage
     SDL_Texture *texture;         // ARGB8888, static, alpha-blended; NULL when it could not be made
     AtlasSkylineSegment *skyline; // left to right
     GlyphAtlasPage *next;
-    GlyphCache *cache;           // its owner
-    GlyphAtlasPage *budget_next; // every page of the budget's fonts
-    uint64_t drawn_frame;        // the budget's frame when a glyph of it was last drawn or placed
-    int64_t bytes;               // the texture and the glyphs' records
+    GlyphCache *cache; // its owner
+    LruLink lru;       // on the budget's pages, stamped with the frame a glyph of it was last drawn or placed
+    int64_t bytes;     // the texture and the glyphs' records
 };
 
 struct GlyphCache

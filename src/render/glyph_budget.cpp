@@ -19,13 +19,8 @@ static int64_t limit_bytes(const GlyphBudget *budget)
 // (their draws may still wait in a batch, and a page dropped there would be made again at once).
 static GlyphAtlasPage *oldest_droppable(const GlyphBudget *budget)
 {
-    GlyphAtlasPage *oldest = nullptr;
-    for (GlyphAtlasPage *p = budget->pages; p; p = p->budget_next) {
-        if (p->drawn_frame + 1 < budget->frame && (!oldest || p->drawn_frame < oldest->drawn_frame)) {
-            oldest = p;
-        }
-    }
-    return oldest;
+    LruLink *oldest = lru_oldest_before(&budget->pages, budget->frame > 0 ? budget->frame - 1 : 0);
+    return oldest ? LRU_RECORD(oldest, GlyphAtlasPage, lru) : nullptr;
 }
 
 // Drops pages until `need` more bytes fit in the budget; false when none is left to drop first.
@@ -109,23 +104,16 @@ bool glyph_budget_has_room(const GlyphBudget *budget, int64_t need)
 void glyph_budget_add_page(GlyphBudget *budget, GlyphAtlasPage *page)
 {
     if (budget) {
-        page->budget_next = budget->pages;
-        budget->pages = page;
+        lru_touch(&budget->pages, &page->lru, budget->frame);
         budget->bytes += page->bytes;
     }
 }
 
 void glyph_budget_remove_page(GlyphBudget *budget, GlyphAtlasPage *page)
 {
-    if (!budget) {
-        return;
-    }
-    for (GlyphAtlasPage **p = &budget->pages; *p; p = &(*p)->budget_next) {
-        if (*p == page) {
-            *p = page->budget_next;
-            budget->bytes -= page->bytes;
-            return;
-        }
+    if (budget && lru_linked(&budget->pages, &page->lru)) {
+        lru_remove(&budget->pages, &page->lru);
+        budget->bytes -= page->bytes;
     }
 }
 
@@ -139,7 +127,8 @@ void glyph_budget_grow_page(GlyphBudget *budget, GlyphAtlasPage *page, int64_t b
 
 void glyph_page_mark_drawn(GlyphAtlasPage *page)
 {
-    if (page && page->cache->budget) {
-        page->drawn_frame = page->cache->budget->frame;
+    GlyphBudget *budget = page ? page->cache->budget : nullptr;
+    if (budget && lru_linked(&budget->pages, &page->lru)) {
+        lru_touch(&budget->pages, &page->lru, budget->frame);
     }
 }

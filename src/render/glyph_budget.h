@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/lru.h"
+
 struct GlyphAtlasPage;
 struct SDL_Texture;
 
@@ -32,7 +34,7 @@ struct GlyphBudget
     bool waiting;          // a glyph waits for a later frame: no more are tried in this one
     int64_t bytes;         // every page's bytes
     int64_t budget_bytes;  // 0: GLYPH_PAGE_BUDGET_BYTES; the limit is four times the budget
-    GlyphAtlasPage *pages; // every font's pages, linked by budget_next
+    LruList pages;         // every font's pages, the one drawn least recently last
     bool overdraft_warned; // the pages of two frames passed the budget, and that was logged
 };
 

@@ -464,6 +464,7 @@ RenderContext *render_context_create()
         render_context_destroy(ctx);
         return nullptr;
     }
+    font_registry_set_frame_budget(ctx->fonts, &ctx->load_budget, &ctx->frame_count);
     warm_up(ctx);
     return ctx;
 }

@@ -17,6 +17,7 @@
 
 #include "base/cmdbuf.h"
 #include "base/fps_counter.h"
+#include "base/inline_budget.h"
 #include "render/frame_budget.h"
 #include "render/sprite_batch.h"
 
@@ -76,6 +77,7 @@ struct RenderContext
     MissingPaths *missing_paths;       // image paths without a file (render thread); made on first use
     ImageLoader *image_loader;         // decodes images too costly for a frame; made on first use
     FrameBudget decode_budget;         // what this frame has decoded on the render thread
+    InlineBudget load_budget;          // the frame's in-line loading work (epoch frame_count): fonts
     FontRegistry *fonts;               // the font module's registry, under cache_lock
     SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 

@@ -126,6 +126,12 @@ E2eRun e2e_run(const E2eOptions &options)
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
     }
+    for (const E2eOptions::Hole &hole : options.holes) {
+        fs::path p = fs::path(run.game_dir) / hole.path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << hole.content;
+        fs::resize_file(p, hole.size);
+    }
     for (const auto &[path, content] : options.install_written) {
         fs::path p = fs::path(run.install_dir) / path;
         fs::create_directories(p.parent_path());

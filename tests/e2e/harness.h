@@ -44,6 +44,14 @@ struct E2eOptions
     std::vector<std::pair<std::string, std::string>> files;
     // The same for the installation directory (what a development build wrote in earlier runs).
     std::vector<std::pair<std::string, std::string>> install_written;
+    // Files written into the game directory whose content is followed by a hole up to a size
+    // (ftruncate): gigabytes of zeros that take no room on disk. Path, content, size.
+    struct Hole
+    {
+        std::string path, content;
+        uint64_t size;
+    };
+    std::vector<Hole> holes;
     // Named pipes made in the game directory before the run; nothing ever writes to them.
     std::vector<std::string> fifos;
     // Symbolic links made in the game directory before the run: path, target ("{root}" in the

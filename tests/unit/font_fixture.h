@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/inline_budget.h"
+#include "base/load_memory.h"
 #include "render/font.h"
 #include "unit/font_forge.h"
 #include "unit/vfs_fixture.h"
@@ -33,6 +35,10 @@ protected:
     void SetUp() override
     {
         VfsTest::SetUp();
+        // The memory of failed files and the tick's in-line budget are the process's: each test
+        // starts with neither.
+        load_memory_clear();
+        inline_budget_tick_begin();
         dejavu = read_native_file(DEJAVU_SANS);
         ASSERT_GT(dejavu.size(), 100000u) << "fonts-dejavu-core provides " << DEJAVU_SANS;
         put("font.ttf", dejavu);

@@ -1,8 +1,12 @@
 // font_forge.h - tiny font files built byte by byte for the text tests (unit and end-to-end):
 // an sfnt builder, a CFF font whose 'A' a test can rewrite, TrueType and CFF fonts whose 'A' is
-// inside every outline limit yet costs the rasteriser seconds to minutes, and one whose every
-// character is a glyph as costly as the limits allow.
+// inside every outline limit yet costs the rasteriser seconds to minutes, one whose every
+// character is a glyph as costly as the limits allow, and a real font given one more table of
+// gigabytes of zeros, written as a hole in the file.
 #pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -41,7 +45,65 @@ struct SfntBuilder
         }
         return out + body;
     }
+
+    // The tables of an sfnt file, in its directory's order (empty when it is no sfnt file).
+    static std::vector<std::pair<std::string, std::string>> read(const std::string &font)
+    {
+        auto be = [&](size_t at, int n) {
+            uint32_t v = 0;
+            for (int i = 0; i < n; i++) {
+                v = v << 8 | (uint8_t)font[at + i];
+            }
+            return v;
+        };
+        std::vector<std::pair<std::string, std::string>> out;
+        if (font.size() < 12) {
+            return out;
+        }
+        uint32_t count = be(4, 2);
+        for (uint32_t i = 0; i < count && 12 + 16 * (i + 1) <= font.size(); i++) {
+            size_t rec = 12 + 16 * i;
+            out.push_back({ font.substr(rec, 4), font.substr(be(rec + 8, 4), be(rec + 12, 4)) });
+        }
+        return out;
+    }
 };
+
+// `font` (an sfnt file) with a table `tag` (in place of its own, if it has one) of pad_bytes
+// zeros (below 4 GB) after all the others: the bytes before those zeros, which a file then
+// extends by pad_bytes with a hole (ftruncate), so a font of gigabytes, as valid as the one it
+// came from, takes a few hundred kilobytes of disk.
+inline std::string padded_font_head(const std::string &font, const std::string &tag, uint64_t pad_bytes)
+{
+    SfntBuilder b;
+    for (const auto &table : SfntBuilder::read(font)) {
+        if (table.first != tag) {
+            b.tables.push_back(table);
+        }
+    }
+    b.tables.push_back({ tag, "" });
+    std::string out = b.build((uint32_t)(uint8_t)font[0] << 24 | (uint32_t)(uint8_t)font[1] << 16 |
+                              (uint32_t)(uint8_t)font[2] << 8 | (uint8_t)font[3]);
+    size_t length_at = 12 + 16 * (b.tables.size() - 1) + 12; // the padded table's length field
+    for (int i = 0; i < 4; i++) {
+        out[length_at + i] = (char)(uint8_t)(pad_bytes >> (24 - 8 * i));
+    }
+    return out;
+}
+
+// Writes padded_font_head and its hole to native_path; false when the file can't be made.
+inline bool write_padded_font(const std::string &native_path, const std::string &font, const std::string &tag,
+                              uint64_t pad_bytes)
+{
+    std::string head = padded_font_head(font, tag, pad_bytes);
+    int fd = open(native_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0 && write(fd, head.data(), head.size()) == (ssize_t)head.size() &&
+              ftruncate(fd, (off_t)(head.size() + pad_bytes)) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return ok;
+}
 
 // A CFF-outlined font with two glyphs: .notdef and 'A', a 400 x 700 unit rectangle starting at
 // x = 100 (1000 units from descender to ascender), drawn partly through a local subroutine.

@@ -112,16 +112,15 @@ TEST_F(FontCheckTest, DamagedTablesNeverCrash)
 TEST_F(FontCheckTest, GlyphsTheLibraryCannotFollowDrawNothingButKeepTheirAdvance)
 {
     GuardedLargeAllocations guard;
-    // Find 'A' in glyf through head, loca and the loaded font's map.
-    put("probe.ttf", dejavu);
-    Font *probe = font_load(nullptr, 0, 0, "probe.ttf");
-    ASSERT_NE(probe, nullptr);
-    uint32_t a = font_check_glyph_index(&probe->tables, 'A'), b = font_check_glyph_index(&probe->tables, 'B');
-    uint32_t at = probe->tables.glyf_start
-                  + (probe->tables.loca_long ? be32_at(dejavu, probe->tables.loca_start + 4 * a)
-                                             : 2 * ((unsigned char)dejavu[probe->tables.loca_start + 2 * a] << 8
-                                                    | (unsigned char)dejavu[probe->tables.loca_start + 2 * a + 1]));
-    font_free(probe);
+    // Find 'A' in glyf through head, loca and the file's map (the loaded font keeps its tables
+    // elsewhere).
+    FontTables probe;
+    ASSERT_EQ(font_check_file((const uint8_t *)dejavu.data(), dejavu.size(), &probe), 0);
+    uint32_t a = font_check_glyph_index(&probe, 'A'), b = font_check_glyph_index(&probe, 'B');
+    uint32_t at = probe.glyf_start
+                  + (probe.loca_long ? be32_at(dejavu, probe.loca_start + 4 * a)
+                                     : 2 * ((unsigned char)dejavu[probe.loca_start + 2 * a] << 8
+                                            | (unsigned char)dejavu[probe.loca_start + 2 * a + 1]));
 
     auto patched = [&](std::vector<uint8_t> glyph) {
         std::string bytes = dejavu;

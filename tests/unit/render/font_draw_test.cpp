@@ -202,11 +202,16 @@ TEST_F(FontDrawTest, MeasuringOnOneThreadWhileDrawingOnAnother)
     }
     SDL_WaitThread(thread, nullptr);
     EXPECT_EQ(job.mismatches, 0);
+    // Fonts past the tick's in-line budget were read on the loading queue: take them in.
+    while (work_inbox_pending(&registry->loads) > 0) {
+        SDL_Delay(1);
+        font_registry_frame_begin(registry);
+    }
     int entries = 0;
     for (const FontRegistryEntry *head : registry->buckets) {
         for (const FontRegistryEntry *e = head; e; e = e->next) {
             entries++;
-            EXPECT_NE(e->font, nullptr) << e->path;
+            EXPECT_NE(e->font, nullptr) << e->key;
         }
     }
     EXPECT_EQ(entries, SHARED_FONTS) << "each font loaded once";

@@ -43,10 +43,16 @@ TEST_F(FontTest, EveryFailureAnswersTheDefaultFontWithItsReason)
     log_shutdown();
 }
 
-TEST_F(FontTest, SamePathIsLoadedOnceAndFailuresAreRemembered)
+static uint64_t test_clock_ms;
+static uint64_t test_clock() { return test_clock_ms; }
+
+TEST_F(FontTest, SamePathIsLoadedOnceAndFailuresAreRememberedWhileTheFileIsAsItWas)
 {
+    test_clock_ms = 100000;
+    load_memory_set_clock(test_clock);
     put("other.ttf", dejavu);
     put("Other.ttf", dejavu);
+    put("bogus.ttf", "not a font at all");
     ASSERT_NE(make_registry(), nullptr);
     Font *other = font_get(registry, "other.ttf");
     ASSERT_NE(other, registry->default_font);
@@ -60,13 +66,52 @@ TEST_F(FontTest, SamePathIsLoadedOnceAndFailuresAreRemembered)
     EXPECT_NE(again, registry->default_font) << "font.ttf as an entry is loaded a second time";
 
     EXPECT_EQ(font_get(registry, "late.ttf"), registry->default_font);
+    EXPECT_EQ(font_get(registry, "bogus.ttf"), registry->default_font);
     put("late.ttf", dejavu);
+    put("bogus.ttf", "still not a font, and longer");
     SDL_ClearError();
     EXPECT_EQ(font_get(registry, "late.ttf"), registry->default_font) << "the failure is remembered";
+    EXPECT_EQ(font_get(registry, "bogus.ttf"), registry->default_font);
     EXPECT_STREQ(SDL_GetError(), "") << "and the file system is not asked again";
+
+    // A second on, one look at each file: late.ttf appeared, and bogus.ttf changed.
+    test_clock_ms += LOAD_MEMORY_RECHECK_MS;
+    EXPECT_NE(font_get(registry, "late.ttf"), registry->default_font) << "a file that appears is loaded";
+    EXPECT_EQ(font_get(registry, "bogus.ttf"), registry->default_font) << "read again, and still no font";
+    put("bogus.ttf", dejavu);
+    test_clock_ms += LOAD_MEMORY_RECHECK_MS;
+    EXPECT_NE(font_get(registry, "bogus.ttf"), registry->default_font) << "a file that changes is tried again";
+    load_memory_set_clock(nullptr);
 }
 
-TEST_F(FontTest, EntriesGoToTheFrontOfTheirPathHashBucket)
+// Every spelling PhysicsFS takes for one file ("fonts//a.ttf", "/fonts/a.ttf", ...) is one
+// Font, read once; so is every spelling of a path that fails one failure, named once.
+TEST_F(FontTest, EverySpellingOfAPathIsOneFont)
+{
+    put("fonts/a.ttf", dejavu);
+    ASSERT_TRUE(log_init());
+    log_drain();
+    ASSERT_NE(make_registry(), nullptr);
+    int64_t one_font = registry->font_bytes;
+    Font *a = font_get(registry, "fonts/a.ttf");
+    ASSERT_NE(a, registry->default_font);
+    for (int leading = 0; leading < 20; leading++) {
+        for (int between = 1; between < 15; between++) {
+            std::string path = std::string(leading, '/') + "fonts" + std::string(between, '/') + "a.ttf";
+            EXPECT_EQ(font_get(registry, path.c_str()), a) << path;
+            EXPECT_EQ(font_get(registry, (path + "/").c_str()), a) << path << "/";
+            EXPECT_EQ(font_get(registry, (path + "/none.ttf").c_str()), registry->default_font) << path;
+        }
+    }
+    EXPECT_EQ(registry->font_bytes, 2 * one_font) << "the default font and fonts/a.ttf, once";
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              std::vector<std::string>{ "Font 'fonts/a.ttf/none.ttf' not found: labels with this font draw in the "
+                                        "default font" })
+        << "one failure for all its spellings";
+    log_shutdown();
+}
+
+TEST_F(FontTest, EntriesAreKeptByTheFileAtTheFrontOfTheirPathHashBucket)
 {
     struct Case { const char *path; uint8_t bucket; } cases[] = {
         { "", 5 }, { "a", (uint8_t)(5 * 33 ^ 'a') }, { "ab", (uint8_t)((uint8_t)(5 * 33 ^ 'a') * 33 ^ 'b') },
@@ -74,12 +119,15 @@ TEST_F(FontTest, EntriesGoToTheFrontOfTheirPathHashBucket)
     for (const Case &c : cases) {
         EXPECT_EQ(font_registry_bucket(c.path), c.bucket) << c.path;
     }
+    put("a", dejavu);
     ASSERT_NE(make_registry(), nullptr);
-    font_get(registry, "a");
+    font_get(registry, "//a");
     FontRegistryEntry *head = registry->buckets[cases[1].bucket];
     ASSERT_NE(head, nullptr);
-    EXPECT_STREQ(head->path, "a");
-    EXPECT_EQ(head->font, nullptr) << "a failed load is kept as an entry without font";
+    EXPECT_STREQ(head->key, "a");
+    EXPECT_NE(head->font, nullptr);
+    font_get(registry, "ab");
+    EXPECT_EQ(registry->buckets[cases[2].bucket], nullptr) << "a failure is the memory's, not an entry";
 }
 
 TEST_F(FontTest, OutOfMemoryAnswersTheDefaultFontAndRemembersNothing)

@@ -183,7 +183,7 @@ TEST(GlyphBudget, PagesPastItGoLeastRecentlyDrawnFirstWhicheverFontTheyAreOf)
     glyph_cache_destroy(a);
     EXPECT_EQ(budget.bytes, b->page_count * page) << "a freed font's pages leave the budget";
     glyph_cache_destroy(b);
-    EXPECT_EQ(budget.pages, nullptr);
+    EXPECT_EQ(budget.pages.count, 0);
     log_shutdown();
 }
 
