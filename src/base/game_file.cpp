@@ -262,7 +262,8 @@ static char *read_head(const char *path, GameFileKind kind, int64_t cap, size_t 
         SDL_free(data);
         *status = reader.status == GAME_FILE_STOPPED ? GAME_FILE_STOPPED : GAME_FILE_UNREADABLE;
         SDL_SetError("%s '%s': %s", game_file_kind_name(kind), path,
-                     *status == GAME_FILE_STOPPED ? "the read was stopped" : "fewer bytes than its size arrived");
+                     *status == GAME_FILE_STOPPED ? game_file_status_text(GAME_FILE_STOPPED, kind)
+                                                  : "fewer bytes than its size arrived");
         return nullptr;
     }
     data[size] = '\0';

@@ -309,7 +309,7 @@ TEST_F(AudioDecodeTest, TwentyFourAndThirtyTwoBitWholeNumbersBecomeTheFloatsThey
         { "pcm32_stereo.wav",     1, 2, 32, "",                        large },
         { "ext32_in24.wav",   0xFFFE, 2, 32, pcm_extensible_extra(24), 8000 },
     };
-    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr, nullptr, nullptr };
     for (const Case &c : cases) {
         const size_t count = c.bytes / (c.bits / 8);
         put(c.name, make_wav_file(c.tag, c.channels, (uint16_t)(c.channels * c.bits / 8), c.bits, c.extra,

@@ -172,5 +172,5 @@ TEST_F(FontFileTest, WhatCantBeReadIsRefusedWithItsReason)
     put("stopped.ttf", dejavu);
     EXPECT_EQ(font_file_read("stopped.ttf", &stop, &size, &status, nullptr), nullptr);
     EXPECT_EQ(status, GAME_FILE_STOPPED);
-    EXPECT_STREQ(SDL_GetError(), "Couldn't load 'stopped.ttf': the read was stopped");
+    EXPECT_STREQ(SDL_GetError(), "Couldn't load 'stopped.ttf': not read to its end: a quit stopped the read");
 }
