@@ -9,7 +9,6 @@
 #include "render/cursor_cache.h"
 #include "render/font.h"
 #include "render/glyph.h"
-#include "render/image.h"
 #include "render/image_loader.h"
 #include "render/render_commands.h"
 #include "render/texture_cache.h"

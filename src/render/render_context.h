@@ -118,7 +118,7 @@ struct RenderContext
     uint64_t frame_count;             // frames begun; a texture's last drawn frame is its age
     int64_t texture_file_bytes;       // what those textures (and the decodes under way) take now
     int64_t texture_budget_bytes;     // their limit; 0 means TEXTURE_CACHE_BUDGET_BYTES
-    LruList texture_lru;              // those textures, the one drawn least recently last; under cache_lock
+    LruList texture_lru;              // those textures, the one drawn least recently last
     int32_t texture_overdraft_warned; // the images of one frame passed the budget, and that was logged
     int32_t texture_budget_warned;    // an image found the budget and its overdraft full, and that was logged
 };
