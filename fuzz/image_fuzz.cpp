@@ -1,5 +1,6 @@
-// image_fuzz - libFuzzer target for image files: the header read that sizes a picture and the
-// full decode must answer cleanly for any bytes.
+// image_fuzz - libFuzzer target for image files: the header read that sizes a picture, the full
+// decode, and the shrinking of what it decoded (cursors, the window icon) must answer cleanly for
+// any bytes.
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (w > 0 && h > 0) {
             volatile uint8_t last = pixels[(size_t)w * (size_t)h * 4 - 1]; // the whole block is there
             (void)last;
+            // Odd sizes, so a shrink's blocks of source pixels are uneven.
+            int sw = 0, sh = 0;
+            image_free(image_shrink(pixels, w, h, 1 + (int)(size % 37), &sw, &sh));
         }
     }
     image_free(pixels);

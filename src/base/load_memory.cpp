@@ -22,6 +22,7 @@ struct MemoryEntry
     LoadFact fact;
     int64_t size, mtime; // the version the fact is of
     int32_t width, height;
+    uint32_t marks; // load_memory_mark's bits, for this version
     size_t key_bytes;
     char key[1]; // the key, NUL-terminated, allocated with the entry
 };
@@ -240,6 +241,9 @@ static bool store(GameFileKind kind, const GameFileInfo *info, LoadFact fact, in
     bool is_new = false;
     if (entry) {
         is_new = entry->fact != fact || entry->size != info->size || entry->mtime != info->mtime;
+        if (entry->size != info->size || entry->mtime != info->mtime) {
+            entry->marks = 0;
+        }
         entry->fact = fact;
         entry->size = info->size;
         entry->mtime = info->mtime;
@@ -268,6 +272,22 @@ void load_memory_note_size(GameFileKind kind, const GameFileInfo *info, LoadFact
     if (fact == LOAD_FACT_SIZE || fact == LOAD_FACT_TOO_LARGE) {
         store(kind, info, fact, width, height);
     }
+}
+
+bool load_memory_mark(GameFileKind kind, const GameFileInfo *info, uint32_t mark)
+{
+    if (!info || !info->key[0]) {
+        return false;
+    }
+    lock();
+    MemoryEntry *entry = find(kind, info->key, key_hash(kind, info->key));
+    bool is_new = entry && entry->fact != LOAD_FACT_NONE && entry->size == info->size && entry->mtime == info->mtime &&
+                  !(entry->marks & mark);
+    if (is_new) {
+        entry->marks |= mark;
+    }
+    unlock();
+    return is_new;
 }
 
 void load_memory_forget(const char *path)

@@ -59,6 +59,13 @@ bool load_memory_remember_status(GameFileKind kind, const GameFileInfo *info, Ga
 // Remembers what the file's header said of its size (fact LOAD_FACT_SIZE or _TOO_LARGE).
 void load_memory_note_size(GameFileKind kind, const GameFileInfo *info, LoadFact fact, int32_t width, int32_t height);
 
+// Marks that one use's own refusal of a file whose header is remembered was named in the log:
+// a size past a limit of that use alone (load_image's pixels, a renderer's largest texture),
+// which other uses take, so the memory's fact stays LOAD_FACT_SIZE. True the first time for the
+// file's version, when the caller names it with load_memory_log; false after, and when nothing
+// of this version is remembered. mark is one bit of the caller's choosing.
+bool load_memory_mark(GameFileKind kind, const GameFileInfo *info, uint32_t mark);
+
 // Forgets whatever is remembered of the path, of every kind: a reset names it, or it loaded.
 void load_memory_forget(const char *path);
 // Forgets everything (a reset of the game's files, and tests).

@@ -1,24 +1,26 @@
-// image.cpp - image_load through stb_image's callback interface over PhysicsFS (so images
-// inside archives need no temporary files), and PNG encoding with lodepng.
+// image.cpp - images read through the gate (base/game_file.h) by stb_image's callback interface
+// (so images inside archives need no temporary files, and every read is the gate's: in pieces
+// that stop at a quit, within a limit), shrinking pixels to a size, and PNG encoding with lodepng.
 #include "render/image.h"
 
 #include <SDL.h>
 #include <lodepng.h>
-#include <physfs.h>
 #include <stb/stb_image.h>
 
 #include <cstdlib> // for free: lodepng allocates with the C library
 
-#include "base/file.h"
+#include "base/load_cost.h"
 #include "base/quit_watch.h"
+#include "base/work_queue.h"
 
-// The decoder's view of a file. Its position and size are kept here: the decoders ask whether
-// the data has ended once per run-length packet, and PHYSFS_eof answers that with a system call.
+// The file is read ahead this much at a time: the decoder asks for its data 128 bytes at a time.
+constexpr size_t IMAGE_READ_BUFFER_BYTES = 64 * 1024;
+
+// The decoder's view of a file: the gate's reader and the job the decode runs in, if any.
 struct ImageReader
 {
-    PHYSFS_File *file;
-    PHYSFS_sint64 at, size;   // size -1: unknown, PHYSFS_eof answers
-    const SDL_atomic_t *stop; // the caller's flag to end the decode, or NULL
+    GameFileReader file;
+    const WorkJob *job;
 };
 
 // The decoder asks this (STBI_WORK_STOP, image_decoder.cpp) at every row of blocks and every
@@ -26,144 +28,149 @@ struct ImageReader
 bool image_reader_stopping(void *handle)
 {
     const ImageReader *r = (const ImageReader *)handle;
-    return quit_watch_requested() || (r && r->stop && SDL_AtomicGet((SDL_atomic_t *)r->stop) != 0);
+    return quit_watch_requested() || (r && r->job && work_job_stopping(r->job));
 }
 
 static int reader_read(void *handle, char *buffer, int size)
 {
     ImageReader *r = (ImageReader *)handle;
-    if (size <= 0) {
-        return 0;
-    }
-    PHYSFS_sint64 got = PHYSFS_readBytes(r->file, buffer, (PHYSFS_uint64)size);
-    if (got <= 0) {
-        r->size = r->at; // a read error ends the data too
-        return 0;
-    }
-    r->at += got;
-    return (int)got;
+    return size > 0 ? (int)game_file_read(&r->file, buffer, size) : 0;
 }
 
+// A skip is a seek (it reads nothing, so the reader's limit doesn't count it); past the end is
+// the end.
 static void reader_skip(void *handle, int n)
 {
     ImageReader *r = (ImageReader *)handle;
-    PHYSFS_sint64 to = r->at + n;
-    if (r->size >= 0 && to > r->size) {
-        to = r->size; // past the end is the end
-    }
-    if (to >= 0 && PHYSFS_seek(r->file, (PHYSFS_uint64)to)) {
-        r->at = to;
-    }
+    int64_t to = r->file.at + n;
+    game_file_seek(&r->file, SDL_clamp(to, (int64_t)0, r->file.size));
 }
 
+// The position and size are the reader's own: the decoders ask once per run-length packet, and
+// PHYSFS_eof would answer with a system call.
 static int reader_eof(void *handle)
 {
-    ImageReader *r = (ImageReader *)handle;
-    return r->size < 0 ? PHYSFS_eof(r->file) : r->at >= r->size;
-}
-
-static void reader_rewind(ImageReader *r)
-{
-    if (PHYSFS_seek(r->file, 0)) {
-        r->at = 0;
-    }
+    return game_file_at_end(&((ImageReader *)handle)->file);
 }
 
 static const stbi_io_callbacks image_callbacks = { reader_read, reader_skip, reader_eof };
 
-static bool size_within(int w, int h, int max_side, int64_t max_pixels)
+bool image_size_within(int w, int h, bool hdr, int max_side, int64_t max_pixels)
 {
-    return w > 0 && h > 0 && w <= max_side && h <= max_side && (int64_t)w * h <= max_pixels;
+    // A high dynamic range image decodes to 4 floats a pixel before it is converted: its budget
+    // of pixels is the one whose floats take what the budget's 8-bit pixels would.
+    int64_t budget = hdr ? max_pixels / (IMAGE_HDR_BYTES_PER_PIXEL / 4) : max_pixels;
+    return w > 0 && h > 0 && w <= max_side && h <= max_side && (int64_t)w * h <= budget;
 }
 
-// Opens path and reads its header: its size, and whether it is a high dynamic range image. The
-// reader is left at the file's start, for the caller to close. -1 with the reason set.
-static int read_header(const char *path, ImageReader *reader, int *w, int *h, bool *hdr)
+// Whether the read ended because a quit or the job asked it to.
+static bool was_stopped(const ImageReader *r)
 {
-    if (!path) {
-        return SDL_InvalidParamError("path");
+    return r->file.status == GAME_FILE_STOPPED || image_reader_stopping((void *)r);
+}
+
+// Opens path through the gate, reading at most LOAD_HEADER_READ_LIMIT bytes until the caller
+// raises the limit, and reads its header: its size, and whether it is a high dynamic range
+// image. The reader is left at the file's start, for the caller to close. -1 with the reason
+// set and info saying why otherwise (the reader closed).
+static int read_header(const char *path, const WorkJob *job, ImageReader *r, ImageInfo *info)
+{
+    SDL_zerop(info);
+    r->job = job;
+    const SDL_atomic_t *stop = job && job->inbox ? &job->inbox->closing : nullptr;
+    info->status = game_file_open(path, GAME_FILE_IMAGE, LOAD_HEADER_READ_LIMIT, IMAGE_READ_BUFFER_BYTES, stop,
+                                  &r->file, &info->file);
+    if (info->status != GAME_FILE_OK) {
+        info->stopped = info->status == GAME_FILE_STOPPED;
+        return SDL_SetError("image '%s' is %s", path ? path : "(null)",
+                            game_file_status_text(info->status, GAME_FILE_IMAGE));
     }
-    PHYSFS_File *file = file_open_read(path);
-    if (!file) {
-        return SDL_SetError("can't open %s: %s", path, PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-    }
-    reader->file = file;
-    reader->at = 0;
-    reader->size = PHYSFS_fileLength(file);
+    // Stopped before anything is read: no header search, nor what follows it, starts.
     int channels = 0;
-    if (!stbi_info_from_callbacks(&image_callbacks, reader, w, h, &channels)) {
-        PHYSFS_close(file);
-        return SDL_SetError("can't decode %s: %s", path, stbi_failure_reason());
+    if (image_reader_stopping(r) ||
+        !stbi_info_from_callbacks(&image_callbacks, r, &info->width, &info->height, &channels)) {
+        info->stopped = was_stopped(r);
+        game_file_close(&r->file);
+        return SDL_SetError("can't decode %s: %s", path,
+                            info->stopped     ? "the read was stopped"
+                            : r->file.limited ? "no header in its first megabyte"
+                                              : stbi_failure_reason());
     }
-    reader_rewind(reader);
-    *hdr = stbi_is_hdr_from_callbacks(&image_callbacks, reader) != 0;
-    reader_rewind(reader);
+    game_file_seek(&r->file, 0);
+    info->hdr = stbi_is_hdr_from_callbacks(&image_callbacks, r) != 0;
+    game_file_seek(&r->file, 0);
     return 0;
 }
 
-// A high dynamic range image decodes to 4 floats a pixel before it is converted: its budget of
-// pixels is the one whose floats take what the budget's 8-bit pixels would.
-static int64_t pixel_budget(int64_t max_pixels, bool hdr)
+int image_read_header(const char *path, int max_side, int64_t max_pixels, const WorkJob *job, ImageInfo *info)
 {
-    return hdr ? max_pixels / (IMAGE_HDR_BYTES_PER_PIXEL / 4) : max_pixels;
+    ImageReader reader;
+    if (read_header(path, job, &reader, info) < 0) {
+        return -1;
+    }
+    game_file_close(&reader.file);
+    info->too_large = !image_size_within(info->width, info->height, info->hdr, max_side, max_pixels);
+    return 0;
 }
 
-uint8_t *image_load_stoppable(const char *path, int max_side, int64_t max_pixels, const SDL_atomic_t *stop, int *width,
-                              int *height, bool *too_large)
+uint8_t *image_decode(const char *path, int max_side, int64_t max_pixels, const WorkJob *job, ImageInfo *info)
 {
-    if (too_large) {
-        *too_large = false;
-    }
     // The header first: nothing is decoded, nor allocated for it, beyond the budget.
-    ImageReader reader = { nullptr, 0, 0, stop };
-    int w = 0, h = 0;
-    bool hdr = false;
-    if (read_header(path, &reader, &w, &h, &hdr) < 0) {
+    ImageReader reader;
+    if (read_header(path, job, &reader, info) < 0) {
         return nullptr;
     }
-    max_pixels = pixel_budget(max_pixels, hdr);
-    if (!size_within(w, h, max_side, max_pixels)) {
-        PHYSFS_close(reader.file);
-        if (width) {
-            *width = w;
-        }
-        if (height) {
-            *height = h;
-        }
-        if (too_large) {
-            *too_large = true;
-        }
-        SDL_SetError("%s is %d x %d pixels", path, w, h);
+    if (!image_size_within(info->width, info->height, info->hdr, max_side, max_pixels)) {
+        game_file_close(&reader.file);
+        info->too_large = true;
+        SDL_SetError("%s is %d x %d pixels", path, info->width, info->height);
         return nullptr;
     }
+    // What the pixels may take to read, and no more: data past it is filler.
+    reader.file.limit =
+        reader.file.read + (int64_t)info->width * info->height * IMAGE_READ_BYTES_PER_PIXEL + IMAGE_READ_SLACK_BYTES;
     // stb_image hands 16-bit files over as 8 bits per sample, keeping each sample's high byte.
-    int channels = 0;
+    int w = 0, h = 0, channels = 0;
     stbi_uc *decoded = stbi_load_from_callbacks(&image_callbacks, &reader, &w, &h, &channels, 4);
-    PHYSFS_close(reader.file);
-    if (!decoded || w <= 0 || h <= 0) {
-        SDL_SetError("can't decode %s: %s", path, decoded ? "it has no pixels" : stbi_failure_reason());
+    info->stopped = !decoded && was_stopped(&reader);
+    // A decoder that took data up to the limit read filler (a GIF reads its end there as the end
+    // of its data): the file is refused, whatever it made of it.
+    bool filler = reader.file.limited;
+    game_file_close(&reader.file);
+    if (!decoded || w <= 0 || h <= 0 || filler) {
+        SDL_SetError("can't decode %s: %s", path,
+                     filler          ? "more data than its pixels take"
+                     : decoded       ? "it has no pixels"
+                     : info->stopped ? "the decode was stopped"
+                                     : stbi_failure_reason());
         stbi_image_free(decoded);
         return nullptr;
     }
-    if (!size_within(w, h, max_side, max_pixels)) {
+    if (w != info->width || h != info->height) {
         stbi_image_free(decoded); // the header said otherwise
         SDL_SetError("can't decode %s: its size differs from its header's", path);
         return nullptr;
     }
     // The decoder allocates with SDL's allocator (image_decoder.cpp): the block is the caller's.
-    uint8_t *pixels = decoded;
-    if (width) {
-        *width = w;
-    }
-    if (height) {
-        *height = h;
-    }
-    return pixels;
+    return decoded;
 }
 
 uint8_t *image_load_budget(const char *path, int max_side, int64_t max_pixels, int *width, int *height, bool *too_large)
 {
-    return image_load_stoppable(path, max_side, max_pixels, nullptr, width, height, too_large);
+    ImageInfo info;
+    uint8_t *pixels = image_decode(path, max_side, max_pixels, nullptr, &info);
+    if (too_large) {
+        *too_large = info.too_large;
+    }
+    if (pixels || info.too_large) {
+        if (width) {
+            *width = info.width;
+        }
+        if (height) {
+            *height = info.height;
+        }
+    }
+    return pixels;
 }
 
 uint8_t *image_load(const char *path, int *width, int *height)
@@ -178,21 +185,18 @@ uint8_t *image_load_within(const char *path, int max_side, int *width, int *heig
 
 int image_query_within(const char *path, int max_side, int *width, int *height, bool *too_large)
 {
-    ImageReader reader = { nullptr, 0, 0, nullptr };
-    int w = 0, h = 0;
-    bool hdr = false;
-    if (read_header(path, &reader, &w, &h, &hdr) < 0) {
+    ImageInfo info;
+    if (image_read_header(path, max_side, IMAGE_MAX_PIXELS, nullptr, &info) < 0) {
         return -1;
     }
-    PHYSFS_close(reader.file);
     if (width) {
-        *width = w;
+        *width = info.width;
     }
     if (height) {
-        *height = h;
+        *height = info.height;
     }
     if (too_large) {
-        *too_large = !size_within(w, h, max_side, pixel_budget(IMAGE_MAX_PIXELS, hdr));
+        *too_large = info.too_large;
     }
     return 0;
 }
@@ -200,6 +204,54 @@ int image_query_within(const char *path, int max_side, int *width, int *height, 
 int image_query_size(const char *path, int *width, int *height)
 {
     return image_query_within(path, INT32_MAX, width, height, nullptr);
+}
+
+// One row of the shrunk image: each pixel sums the source block it covers, colours weighted by
+// their alpha.
+static void shrink_row(const uint8_t *pixels, int w, int h, int nw, int nh, int y, uint8_t *out)
+{
+    int y0 = (int)((int64_t)y * h / nh), y1 = (int)((int64_t)(y + 1) * h / nh);
+    for (int x = 0; x < nw; x++) {
+        int x0 = (int)((int64_t)x * w / nw), x1 = (int)((int64_t)(x + 1) * w / nw);
+        uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+        for (int sy = y0; sy < y1; sy++) {
+            const uint8_t *p = pixels + ((size_t)sy * w + x0) * 4;
+            for (int sx = x0; sx < x1; sx++, p += 4) {
+                r += (uint64_t)p[0] * p[3];
+                g += (uint64_t)p[1] * p[3];
+                b += (uint64_t)p[2] * p[3];
+                a += p[3];
+                n++;
+            }
+        }
+        uint8_t *q = out + (size_t)x * 4;
+        q[0] = (uint8_t)(a ? r / a : 0);
+        q[1] = (uint8_t)(a ? g / a : 0);
+        q[2] = (uint8_t)(a ? b / a : 0);
+        q[3] = (uint8_t)(n ? a / n : 0);
+    }
+}
+
+uint8_t *image_shrink(const uint8_t *pixels, int w, int h, int max_side, int *out_w, int *out_h)
+{
+    if (!pixels || w <= 0 || h <= 0 || max_side <= 0) {
+        SDL_InvalidParamError("pixels");
+        return nullptr;
+    }
+    int longest = SDL_max(w, h);
+    int nw = longest > max_side ? SDL_max(1, (int)((int64_t)w * max_side / longest)) : w;
+    int nh = longest > max_side ? SDL_max(1, (int)((int64_t)h * max_side / longest)) : h;
+    uint8_t *out = (uint8_t *)SDL_malloc((size_t)nw * nh * 4);
+    if (!out) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    for (int y = 0; y < nh; y++) {
+        shrink_row(pixels, w, h, nw, nh, y, out + (size_t)y * nw * 4);
+    }
+    *out_w = nw;
+    *out_h = nh;
+    return out;
 }
 
 void image_free(void *block)

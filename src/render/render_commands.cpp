@@ -273,10 +273,7 @@ static void exec_unload_texture(RenderExec *exec)
     if (exec->suppress || !name || !*name) {
         return;
     }
-    TextureCacheEntry *entry = texture_cache_lookup(exec->ctx, name);
-    if (entry && (entry->texture || entry->decoding)) {
-        texture_cache_set(exec->ctx, entry, nullptr, 0);
-    }
+    texture_cache_unload(exec->ctx, name);
 }
 
 static void exec_mouse_grab(RenderExec *exec)

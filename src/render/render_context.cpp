@@ -9,11 +9,10 @@
 #include "render/cursor_cache.h"
 #include "render/font.h"
 #include "render/glyph.h"
-#include "render/image.h"
 #include "render/image_loader.h"
-#include "render/missing_paths.h"
 #include "render/render_commands.h"
 #include "render/texture_cache.h"
+#include "render/window_icon.h"
 #include "render/window_title.h"
 
 // Bound to the renderer.* cvars. The render thread reads background_sleep every frame while a
@@ -294,6 +293,7 @@ static RenderContext *context_alloc(int landscape)
         render_context_destroy(ctx);
         return nullptr;
     }
+    work_inbox_init(&ctx->image_inbox, IMAGE_LOADER_MAX_PENDING);
     ctx->landscape = landscape ? 1 : 0;
     ctx->logical_width = landscape ? RENDER_LOGICAL_LONG_SIDE : RENDER_LOGICAL_SHORT_SIDE;
     ctx->logical_height = landscape ? RENDER_LOGICAL_SHORT_SIDE : RENDER_LOGICAL_LONG_SIDE;
@@ -366,24 +366,6 @@ static SDL_Renderer *renderer_create(SDL_Window *window, bool vsync)
     return renderer;
 }
 
-static void window_set_icon(SDL_Window *window, const char *path)
-{
-    if (!*path) {
-        return;
-    }
-    int w = 0, h = 0;
-    uint8_t *pixels = image_load_within(path, RENDER_MAX_TEXTURE_SIZE_CAP, &w, &h, nullptr);
-    if (!pixels) {
-        return;
-    }
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (surface) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
-    }
-    image_free(pixels);
-}
-
 // What nearly every run draws in its first frames, made before the first tick: the default
 // font's first atlas page (every label, and the development notification) and the runtime's
 // :pixel target, which it sizes to 1280 x 1280 once the game is ready and draws every solid
@@ -434,7 +416,7 @@ RenderContext *render_context_create()
         return nullptr;
     }
     ctx->window_id = SDL_GetWindowID(ctx->window);
-    window_set_icon(ctx->window, metadata_text(game_metadata.icon));
+    window_icon_load(ctx, metadata_text(game_metadata.icon));
 
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     ctx->renderer = renderer_create(ctx->window, cvar_read_bool(&renderer_vsync));
@@ -464,7 +446,7 @@ RenderContext *render_context_create()
         render_context_destroy(ctx);
         return nullptr;
     }
-    font_registry_set_frame_budget(ctx->fonts, &ctx->load_budget, &ctx->frame_count);
+    font_registry_set_frame_budget(ctx->fonts, &ctx->inline_budget, &ctx->frame_count);
     warm_up(ctx);
     return ctx;
 }
@@ -499,9 +481,8 @@ void render_context_destroy(RenderContext *ctx)
     window_title_discard();
     sprite_batch_free(&ctx->sprite_batch);
     font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
-    // The loader's results name the texture cache's entries: it ends first.
-    image_loader_destroy(ctx->image_loader);
-    missing_paths_destroy(ctx->missing_paths);
+    // The image jobs name the texture and cursor caches' entries: they end first.
+    work_inbox_close(&ctx->image_inbox);
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);
     if (ctx->placeholder) {

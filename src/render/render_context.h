@@ -7,8 +7,8 @@
 // reads sizes only through render_sizes_get (one locked snapshot with a change counter), the
 // scale percentage through render_scale_percentage_get, the texture cache only through
 // texture_size_get, and writes the focus flag; the texture cache and the font registry share
-// cache_lock. The image loader's thread decodes files into pixels it hands back to the render
-// thread (image_loader.h), and touches nothing else of the context.
+// cache_lock. Jobs on the loading queue decode images into pixels they hand back to the render
+// thread through image_inbox (image_loader.h), and touch nothing else of the context.
 #pragma once
 
 #include <SDL.h>
@@ -18,13 +18,12 @@
 #include "base/cmdbuf.h"
 #include "base/fps_counter.h"
 #include "base/inline_budget.h"
-#include "render/frame_budget.h"
+#include "base/lru.h"
+#include "base/work_queue.h"
 #include "render/sprite_batch.h"
 
 struct TextureCacheEntry;
 struct CursorCacheEntry;
-struct ImageLoader;
-struct MissingPaths;
 struct FontRegistry; // built by the font module, which fills RenderContext::fonts
 
 constexpr int32_t RENDER_LOGICAL_LONG_SIDE = 1280;
@@ -72,12 +71,12 @@ struct RenderContext
     int32_t screenshot_width, screenshot_height;
 
     CursorCacheEntry **cursor_cache;   // render thread only; 16 buckets, made on first use
+    CursorCacheEntry *cursor_wanted;   // the image cursor asked for last, while it is not made yet
     TextureCacheEntry **texture_cache; // 256 buckets; see texture_cache.h for who may touch what
     TextureCacheEntry *last_loaded;    // the entry texture_load found last (render thread)
-    MissingPaths *missing_paths;       // image paths without a file (render thread); made on first use
-    ImageLoader *image_loader;         // decodes images too costly for a frame; made on first use
-    FrameBudget decode_budget;         // what this frame has decoded on the render thread
-    InlineBudget load_budget;          // the frame's in-line loading work (epoch frame_count): fonts
+    WorkInbox image_inbox;             // image jobs on the loading queue come back here (render thread)
+    InlineBudget inline_budget;        // the loading work this frame did in line (epoch: frame_count):
+                                       // images, cursors, the icon and fonts alike
     FontRegistry *fonts;               // the font module's registry, under cache_lock
     SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 
@@ -118,9 +117,11 @@ struct RenderContext
 
     // The texture cache's budget for textures decoded from image files (render thread):
     uint64_t frame_count;             // frames begun; a texture's last drawn frame is its age
-    int64_t texture_file_bytes;       // what those textures take now
+    int64_t texture_file_bytes;       // what those textures (and the decodes under way) take now
     int64_t texture_budget_bytes;     // their limit; 0 means TEXTURE_CACHE_BUDGET_BYTES
+    LruList texture_lru;              // those textures, the one drawn least recently last
     int32_t texture_overdraft_warned; // the images of one frame passed the budget, and that was logged
+    int32_t texture_budget_warned;    // an image found the budget and its overdraft full, and that was logged
 };
 
 // Registers renderer.fullscreen, renderer.start_headless, renderer.vsync and

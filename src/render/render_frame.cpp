@@ -7,10 +7,13 @@
 
 #include "base/event_batch.h"
 #include "base/frame_sync.h"
+#include "render/cursor_cache.h"
 #include "render/font.h"
+#include "render/image_loader.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
 #include "render/texture_cache.h"
+#include "render/window_icon.h"
 #include "render/window_title.h"
 
 // Renderer-side reactions to an event before it goes to the simulation thread.
@@ -90,6 +93,28 @@ static CommandBuffer *frames_take(RenderContext *ctx, int *suppress)
     return frame;
 }
 
+void render_take_loaded(RenderContext *ctx)
+{
+    ImageJob *job = image_loader_take(&ctx->image_inbox);
+    while (job) {
+        ImageJob *next = (ImageJob *)job->work.next;
+        switch (job->purpose) {
+        case IMAGE_FOR_TEXTURE:
+            texture_cache_take_job(ctx, job);
+            break;
+        case IMAGE_FOR_CURSOR:
+            cursor_cache_take_job(ctx, job);
+            break;
+        case IMAGE_FOR_ICON:
+            window_icon_take_job(ctx, job);
+            break;
+        }
+        image_loader_free_job(job);
+        job = next;
+    }
+    cursor_cache_frame_begin(ctx);
+}
+
 void render_frame(RenderContext *ctx)
 {
     if (!ctx) {
@@ -98,7 +123,7 @@ void render_frame(RenderContext *ctx)
     ctx->frame_count++;
     font_registry_frame_begin(ctx->fonts);
     events_collect(ctx);
-    texture_cache_take_decoded(ctx);
+    render_take_loaded(ctx);
     window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);
     SDL_SetRenderTarget(ctx->renderer, nullptr);

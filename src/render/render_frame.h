@@ -19,3 +19,8 @@ void render_frame(RenderContext *ctx);
 // The last frame, after the simulation's last tick: drawn like any other and presented without
 // waiting for the display's next refresh, since no frame follows it.
 void render_frame_last(RenderContext *ctx);
+
+// Takes in the image jobs the loading queue has finished since the last frame: textures,
+// cursors and the window icon, drawn or set from this frame on; and asks again for a cursor
+// nothing took before. Render thread, at the start of a frame (render_frame does it).
+void render_take_loaded(RenderContext *ctx);

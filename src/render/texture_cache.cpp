@@ -1,15 +1,13 @@
-// texture_cache.cpp - the texture cache: image files decoded and uploaded once per context,
-// render-target and pixel-array textures kept by name, and the placeholder for whatever can't
-// be loaded. See texture_cache.h for the thread rules.
+// texture_cache.cpp - the texture cache: image files loaded once per context through the image
+// loader, render-target and pixel-array textures kept by name, the budget of the textures made
+// from files, and the placeholder for whatever can't be loaded. See texture_cache.h for the
+// thread rules.
 #include "render/texture_cache.h"
 
-#include "base/file.h"
+#include "base/game_file.h"
+#include "base/load_memory.h"
 #include "base/log.h"
-#include "base/quit_watch.h"
-#include "render/frame_budget.h"
-#include "render/image.h"
 #include "render/image_loader.h"
-#include "render/missing_paths.h"
 #include "render/render_context.h"
 
 uint8_t path_hash8(const char *key)
@@ -47,6 +45,18 @@ TextureCacheEntry *texture_cache_find(RenderContext *ctx, const char *name)
     return nullptr;
 }
 
+// The entry of a name, else of the file another spelling of it names ("sprites//a.png" draws
+// the texture of "sprites/a.png"); NULL when there is neither.
+static TextureCacheEntry *find_file(RenderContext *ctx, const char *name)
+{
+    TextureCacheEntry *entry = texture_cache_find(ctx, name);
+    char key[GAME_FILE_MAX_PATH_BYTES + 1];
+    if (!entry && name && game_file_key(name, key, sizeof key) && SDL_strcmp(key, name) != 0) {
+        entry = texture_cache_find(ctx, key);
+    }
+    return entry;
+}
+
 TextureCacheEntry *texture_cache_lookup(RenderContext *ctx, const char *name)
 {
     if (!ctx || !name) {
@@ -77,31 +87,68 @@ TextureCacheEntry *texture_cache_lookup(RenderContext *ctx, const char *name)
     return entry;
 }
 
+// What an entry counts in the budget: a texture of its file, or the one its decode will make.
+static int64_t counted_bytes(const TextureCacheEntry *entry)
+{
+    bool counted = entry->state == TEXTURE_LOADED || entry->state == TEXTURE_DECODING;
+    return counted ? (int64_t)entry->width * entry->height * 4 : 0;
+}
+
+// Moves an entry to a state with its texture and size, under the lock: the texture it held is
+// destroyed, a decode under way given up, and the budget's count and list kept true.
+static void entry_change(RenderContext *ctx, TextureCacheEntry *entry, TextureState state, SDL_Texture *texture,
+                         int32_t is_render_target, int w, int h)
+{
+    SDL_LockMutex(ctx->cache_lock);
+    ctx->texture_file_bytes -= counted_bytes(entry);
+    if (entry->state == TEXTURE_DECODING) {
+        entry->serial++; // its job's result, when it comes, is dropped
+    }
+    if (entry->state == TEXTURE_LOADED) {
+        lru_remove(&ctx->texture_lru, &entry->lru);
+    }
+    SDL_Texture *old = entry->texture;
+    entry->state = state;
+    entry->texture = texture;
+    entry->is_render_target = texture ? is_render_target : 0;
+    entry->width = w;
+    entry->height = h;
+    if (old != texture) {
+        entry->warned = 0;
+    }
+    ctx->texture_file_bytes += counted_bytes(entry);
+    if (state == TEXTURE_LOADED) {
+        lru_touch(&ctx->texture_lru, &entry->lru, ctx->frame_count);
+    }
+    SDL_UnlockMutex(ctx->cache_lock);
+    if (old && old != texture) {
+        SDL_DestroyTexture(old);
+    }
+}
+
+// A state that is asked again in a later frame: WAITING, OVER or FAILED.
+static void entry_later(RenderContext *ctx, TextureCacheEntry *entry, TextureState state)
+{
+    entry_change(ctx, entry, state, nullptr, 0, 0, 0);
+    entry->frame = ctx->frame_count;
+}
+
 void texture_cache_set(RenderContext *ctx, TextureCacheEntry *entry, SDL_Texture *texture, int32_t is_render_target)
 {
     int w = 0, h = 0;
     if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) < 0) {
         w = h = 0;
     }
-    SDL_LockMutex(ctx->cache_lock);
-    if (entry->from_file) {
-        ctx->texture_file_bytes -= (int64_t)entry->width * entry->height * 4;
-        entry->from_file = 0;
+    entry_change(ctx, entry, texture ? TEXTURE_MADE : TEXTURE_EMPTY, texture, is_render_target, w, h);
+}
+
+void texture_cache_unload(RenderContext *ctx, const char *name)
+{
+    TextureCacheEntry *entry = find_file(ctx, name);
+    if (entry && entry->state != TEXTURE_EMPTY) {
+        texture_cache_set(ctx, entry, nullptr, 0);
     }
-    if (entry->decoding) {
-        entry->decoding = 0; // its result, when it comes, is dropped
-        entry->load_serial++;
-    }
-    SDL_Texture *old = entry->texture;
-    entry->texture = texture;
-    entry->is_render_target = texture ? is_render_target : 0;
-    entry->warned = 0;
-    entry->width = w;
-    entry->height = h;
-    SDL_UnlockMutex(ctx->cache_lock);
-    if (old && old != texture) {
-        SDL_DestroyTexture(old);
-    }
+    load_memory_forget(name);
 }
 
 SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int w, int h)
@@ -117,6 +164,8 @@ SDL_Texture *texture_create_rgba(SDL_Renderer *renderer, const void *pixels, int
     }
     return texture;
 }
+
+// --- the budget -------------------------------------------------------------------------------
 
 static int64_t budget_bytes(const RenderContext *ctx)
 {
@@ -137,20 +186,13 @@ static int64_t overdraft_bytes(const RenderContext *ctx)
 // can't.
 static bool free_oldest_until(RenderContext *ctx, int64_t need, int64_t limit)
 {
+    uint64_t spare_from = ctx->frame_count > 0 ? ctx->frame_count - 1 : 0;
     while (ctx->texture_file_bytes + need > limit) {
-        TextureCacheEntry *oldest = nullptr;
-        for (int i = 0; i < TEXTURE_CACHE_BUCKETS && ctx->texture_cache; i++) {
-            for (TextureCacheEntry *e = ctx->texture_cache[i]; e; e = e->next) {
-                if (e->from_file && e->texture && e->drawn_frame + 1 < ctx->frame_count &&
-                    (!oldest || e->drawn_frame < oldest->drawn_frame)) {
-                    oldest = e;
-                }
-            }
-        }
+        LruLink *oldest = lru_oldest_before(&ctx->texture_lru, spare_from);
         if (!oldest) {
             return false;
         }
-        texture_cache_set(ctx, oldest, nullptr, 0);
+        texture_cache_set(ctx, LRU_RECORD(oldest, TextureCacheEntry, lru), nullptr, 0);
     }
     return true;
 }
@@ -185,163 +227,78 @@ void texture_cache_trim(RenderContext *ctx)
     }
 }
 
-// Sprites without a path draw "pixel" on purpose: that name is not reported.
-static void warn_once(int32_t *warned, const char *format, const char *path)
+// The budget had no room: the placeholder this frame, said once a context (every image past it
+// then is refused for the same reason).
+static void refuse_over_budget(RenderContext *ctx, TextureCacheEntry *entry, int w, int h)
 {
-    static uint32_t load_warnings;
-    if (*warned || SDL_strcmp(path, "pixel") == 0) {
-        return;
+    if (!ctx->texture_budget_warned) {
+        ctx->texture_budget_warned = 1;
+        log_warn("Render",
+                 "Image '%s' of %d x %d is not drawn in this frame: the images drawn in it already take the %lld MB "
+                 "kept for images",
+                 entry->name, w, h, (long long)((budget_bytes(ctx) + overdraft_bytes(ctx)) >> 20));
     }
-    *warned = 1;
-    log_ratelimited(&load_warnings, "Engine", LOG_WARN, format, path);
+    entry_later(ctx, entry, TEXTURE_OVER);
 }
 
-// Whether path names a regular file, and its size in *bytes. A path with nothing there, or
-// with something no reader opens (a directory, a FIFO), is remembered, named once in the log,
-// and looked for again only once in TEXTURE_MISSING_RECHECK_FRAMES frames: thousands of sprites
-// of it cost a look-up in memory each, not a search of the virtual file system.
-static bool file_present(RenderContext *ctx, const char *path, int64_t *bytes)
-{
-    if (!ctx->missing_paths) {
-        ctx->missing_paths = missing_paths_create();
-    }
-    MissingPath *known = missing_paths_find(ctx->missing_paths, path);
-    if (known && ctx->frame_count < known->checked_frame + TEXTURE_MISSING_RECHECK_FRAMES) {
-        return false;
-    }
-    FileKind kind = file_kind(path, bytes);
-    if (kind == FILE_KIND_REGULAR) {
-        if (known) {
-            missing_paths_forget(ctx->missing_paths, known);
-        }
-        return true;
-    }
-    int32_t warned = known && known->kind == kind;
-    if (!known) {
-        known = missing_paths_add(ctx->missing_paths, path);
-    }
-    if (known) {
-        known->kind = kind;
-        known->checked_frame = ctx->frame_count;
-    }
-    warn_once(&warned,
-              kind == FILE_KIND_MISSING
-                  ? "Image '%s' not found: sprites with this path draw the placeholder"
-                  : "Image '%s' is not a regular file: sprites with this path draw the placeholder",
-              path);
-    return false;
-}
+// --- loading ----------------------------------------------------------------------------------
 
-// True when the file is as it was when it was last refused (its header, its size, its decode).
-static bool still_undecodable(const TextureCacheEntry *entry, const char *path)
+// The texture of decoded pixels (freed here) in the entry; false when it can't be made.
+static bool make_loaded(RenderContext *ctx, TextureCacheEntry *entry, uint8_t *pixels, int w, int h)
 {
-    int64_t size = 0, mtime = 0;
-    return entry->decode_failed && file_size_mtime(path, &size, &mtime) && size == entry->failed_size &&
-           mtime == entry->failed_mtime;
-}
-
-// A refusal that comes from the file itself is remembered until the file changes (decoding may
-// have taken long before it failed): regular says whether the path held a regular file then, of
-// size and mtime.
-static void refuse_until_changed(TextureCacheEntry *entry, bool regular, int64_t size, int64_t mtime)
-{
-    entry->decode_failed = regular;
-    entry->failed_size = size;
-    entry->failed_mtime = mtime;
-}
-
-static void warn_too_large(RenderContext *ctx, TextureCacheEntry *entry, const char *path, int w, int h)
-{
-    static uint32_t size_warnings;
-    if (!entry->size_refused) {
-        entry->size_refused = 1;
-        log_ratelimited(&size_warnings, "Render", LOG_WARN,
-                        "Image '%s' of %d x %d is not drawn: an image may be at most %d pixels each way and "
-                        "%lld pixels in all (a .hdr image a quarter of that)",
-                        path, w, h, ctx->max_texture_size, (long long)IMAGE_MAX_PIXELS);
-    }
-}
-
-// The texture for what a decode gave (pixels, which it frees), or NULL when it gave none.
-static SDL_Texture *texture_from_decoded(RenderContext *ctx, TextureCacheEntry *entry, const ImageLoadResult *r,
-                                         uint8_t *pixels)
-{
-    if (r->too_large) {
-        warn_too_large(ctx, entry, r->path, r->width, r->height);
-        refuse_until_changed(entry, r->regular, r->size, r->mtime);
-        return nullptr;
-    }
-    if (!pixels) {
-        if (!r->stopped) {
-            refuse_until_changed(entry, r->regular, r->size, r->mtime);
-            warn_once(&entry->load_warned, "Image '%s' can't be decoded: sprites with this path draw the placeholder",
-                      r->path);
-        }
-        return nullptr;
-    }
-    entry->decode_failed = 0;
-    SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, r->width, r->height);
+    SDL_Texture *texture = texture_create_rgba(ctx->renderer, pixels, w, h);
     image_free(pixels);
-    return texture;
-}
-
-// Hands a decode to the image loader: its texture's bytes are kept for it meanwhile, and the
-// sprites of its path draw nothing until texture_cache_take_decoded takes it in. False when the
-// loader can't take it now (the next frame asks again).
-static bool decode_later(RenderContext *ctx, TextureCacheEntry *entry, const char *path, int w, int h)
-{
-    if (!ctx->image_loader) {
-        ctx->image_loader = image_loader_create();
-    }
-    if (image_loader_queue(ctx->image_loader, path, ctx->max_texture_size, entry, entry->load_serial + 1) < 0) {
+    if (!texture) {
         return false;
     }
-    SDL_LockMutex(ctx->cache_lock);
-    entry->decoding = 1;
-    entry->load_serial++;
-    entry->from_file = 1;
-    entry->width = w;
-    entry->height = h;
-    SDL_UnlockMutex(ctx->cache_lock);
-    ctx->texture_file_bytes += (int64_t)w * h * 4;
+    entry_change(ctx, entry, TEXTURE_LOADED, texture, 0, w, h);
     return true;
 }
 
-// The image's size is read from its header before anything is decoded: an image larger than
-// the renderer holds is refused (decoding it could take a gigabyte and seconds, and the
-// software renderer crashes on drawing it scaled), and one the budget can't take is not
-// decoded at all. What the frame's decoding budget takes is decoded here, the rest on the
-// image loader's thread (entry->decoding set, NULL answered).
-static SDL_Texture *texture_from_file(RenderContext *ctx, TextureCacheEntry *entry, const char *path, int64_t bytes)
+// Loads the entry's file: its size first (from the memory, its header in line, or a header job),
+// room in the budget, then its pixels, in line while the frame's budget lasts, else on the
+// loading queue. What a sprite of it draws now.
+static TextureRef load_file(RenderContext *ctx, TextureCacheEntry *entry)
 {
-    static uint32_t budget_warnings;
-    ImageLoadResult r = {}; // what a decode here gives, as the loader would
-    r.path = (char *)path;
-    r.regular = file_size_mtime(path, &r.size, &r.mtime);
-    if (image_query_within(path, ctx->max_texture_size, &r.width, &r.height, &r.too_large) < 0 || r.too_large) {
-        return texture_from_decoded(ctx, entry, &r, nullptr);
+    TextureRef placeholder = { 0, ctx->placeholder, nullptr };
+    ImageAsk ask = { .path = entry->name,
+                     .purpose = IMAGE_FOR_TEXTURE,
+                     .owner = entry,
+                     .serial = entry->serial + 1,
+                     .max_side = ctx->max_texture_size,
+                     .fit_side = 0,
+                     .budget = &ctx->inline_budget,
+                     .epoch = ctx->frame_count,
+                     .inbox = &ctx->image_inbox };
+    ImageGot got;
+    ImageStep step = image_loader_size(&ask, &got);
+    bool sized = step == IMAGE_SIZED;
+    if (sized && !budget_make_room(ctx, (int64_t)got.width * got.height * 4)) {
+        refuse_over_budget(ctx, entry, got.width, got.height);
+        return placeholder;
     }
-    if (!budget_make_room(ctx, (int64_t)r.width * r.height * 4)) {
-        entry->refused_frame = ctx->frame_count + 1;
-        if (!entry->load_warned) {
-            entry->load_warned = 1;
-            log_ratelimited(&budget_warnings, "Render", LOG_WARN,
-                            "Image '%s' of %d x %d is not drawn in this frame: the images drawn in it already "
-                            "take the %lld MB kept for images",
-                            path, r.width, r.height, (long long)((budget_bytes(ctx) + overdraft_bytes(ctx)) >> 20));
+    if (sized) {
+        step = image_loader_pixels(&ask, &got);
+    }
+    switch (step) {
+    case IMAGE_DECODED:
+        if (make_loaded(ctx, entry, got.pixels, got.pixel_w, got.pixel_h)) {
+            return TextureRef{ 0, entry->texture, entry };
         }
-        return nullptr;
+        entry_later(ctx, entry, TEXTURE_WAITING);
+        return TextureRef{ 0, nullptr, entry };
+    case IMAGE_QUEUED:
+        // A job for its pixels keeps their bytes in the budget from now; one for its header, none.
+        entry_change(ctx, entry, TEXTURE_DECODING, nullptr, 0, sized ? got.width : 0, sized ? got.height : 0);
+        entry->serial = ask.serial;
+        return TextureRef{ 0, nullptr, entry };
+    case IMAGE_LATER:
+        entry_later(ctx, entry, TEXTURE_WAITING);
+        return TextureRef{ 0, nullptr, entry };
+    default:
+        entry_later(ctx, entry, TEXTURE_FAILED);
+        return placeholder;
     }
-    if (!frame_budget_take(&ctx->decode_budget, ctx->frame_count, TEXTURE_DECODE_FRAME_BUDGET,
-                           (int64_t)r.width * r.height + bytes)) {
-        if (!decode_later(ctx, entry, path, r.width, r.height)) {
-            entry->refused_frame = ctx->frame_count + 1;
-        }
-        return nullptr;
-    }
-    uint8_t *pixels = image_load_within(path, ctx->max_texture_size, &r.width, &r.height, &r.too_large);
-    r.stopped = !pixels && quit_watch_requested();
-    return texture_from_decoded(ctx, entry, &r, pixels);
 }
 
 TextureRef texture_load(RenderContext *ctx, const char *path)
@@ -354,72 +311,76 @@ TextureRef texture_load(RenderContext *ctx, const char *path)
     // Entries live as long as the table, so the pointer can't dangle.
     TextureCacheEntry *entry = ctx->last_loaded;
     if (!entry || SDL_strcmp(entry->name, path) != 0) {
-        entry = texture_cache_find(ctx, path);
+        entry = find_file(ctx, path);
         ctx->last_loaded = entry ? entry : ctx->last_loaded;
     }
-    if (entry) {
-        entry->drawn_frame = ctx->frame_count;
-        if (entry->texture) {
-            return TextureRef{ entry->is_render_target, entry->texture, entry };
-        }
-        if (entry->decoding) {
-            return TextureRef{ 0, nullptr, entry }; // drawn once the loader's decode is taken in
-        }
-        // Refused in this frame (for the budget, or as the file that failed to decode, which is
-        // asked after once a frame rather than once a sprite): not read again until the next.
-        if (entry->refused_frame == ctx->frame_count + 1) {
-            return placeholder;
-        }
-        if (still_undecodable(entry, path)) {
-            entry->refused_frame = ctx->frame_count + 1;
-            return placeholder;
-        }
-    }
-    int64_t bytes = 0;
-    if (!file_present(ctx, path, &bytes)) {
-        return placeholder;
-    }
     if (!entry) {
-        entry = texture_cache_lookup(ctx, path);
+        // A path with no file, or a file refused already, makes no entry: the memory keeps it.
+        if (!image_loader_present(path)) {
+            return placeholder;
+        }
+        char key[GAME_FILE_MAX_PATH_BYTES + 1];
+        entry = game_file_key(path, key, sizeof key) ? texture_cache_lookup(ctx, key) : nullptr;
         if (!entry) {
             return placeholder;
         }
         ctx->last_loaded = entry;
-        entry->drawn_frame = ctx->frame_count;
     }
-    SDL_Texture *texture = texture_from_file(ctx, entry, path, bytes);
-    if (entry->decoding) {
-        return TextureRef{ 0, nullptr, entry };
+    switch (entry->state) {
+    case TEXTURE_LOADED:
+        if (entry->lru.used != ctx->frame_count) {
+            lru_touch(&ctx->texture_lru, &entry->lru, ctx->frame_count);
+        }
+        return TextureRef{ 0, entry->texture, entry };
+    case TEXTURE_MADE:
+        return TextureRef{ entry->is_render_target, entry->texture, entry };
+    case TEXTURE_DECODING:
+        return TextureRef{ 0, nullptr, entry }; // drawn once its job is taken in
+    case TEXTURE_WAITING:
+        if (entry->frame == ctx->frame_count) {
+            return TextureRef{ 0, nullptr, entry };
+        }
+        break;
+    case TEXTURE_OVER:
+        if (entry->frame == ctx->frame_count) {
+            return placeholder;
+        }
+        break;
+    case TEXTURE_FAILED:
+        // Asked after once a frame rather than once a sprite, and read again only once the
+        // memory forgets the failure (the file changed, or a reset named it).
+        if (entry->frame == ctx->frame_count || image_loader_refused(entry->name, ctx->max_texture_size)) {
+            entry->frame = ctx->frame_count;
+            return placeholder;
+        }
+        break;
+    case TEXTURE_EMPTY:
+        break;
     }
-    texture_cache_set(ctx, entry, texture, 0);
-    if (!texture) {
-        entry->refused_frame = ctx->frame_count + 1;
-        return placeholder;
-    }
-    entry->from_file = 1;
-    ctx->texture_file_bytes += (int64_t)entry->width * entry->height * 4;
-    return TextureRef{ 0, texture, entry };
+    return load_file(ctx, entry);
 }
 
-void texture_cache_take_decoded(RenderContext *ctx)
+void texture_cache_take_job(RenderContext *ctx, ImageJob *job)
 {
-    ImageLoadResult *r = ctx ? image_loader_take(ctx->image_loader) : nullptr;
-    while (r) {
-        ImageLoadResult *next = r->next;
-        TextureCacheEntry *entry = (TextureCacheEntry *)r->owner;
-        // An entry unloaded or drawn as a render target meanwhile has given this decode up.
-        if (entry->decoding && entry->load_serial == r->serial) {
-            entry->decoding = 0;
-            SDL_Texture *texture = texture_from_decoded(ctx, entry, r, r->pixels);
-            r->pixels = nullptr;
-            texture_cache_set(ctx, entry, texture, 0); // gives back the bytes kept for it
-            if (texture) {
-                entry->from_file = 1;
-                ctx->texture_file_bytes += (int64_t)entry->width * entry->height * 4;
-            }
+    TextureCacheEntry *entry = (TextureCacheEntry *)job->owner;
+    // An entry unloaded, loaded again or drawn as a render target meanwhile has given it up.
+    if (entry->state != TEXTURE_DECODING || entry->serial != job->serial) {
+        return;
+    }
+    // The room kept for its pixels is given back here, and counted again with its texture.
+    entry_change(ctx, entry, TEXTURE_EMPTY, nullptr, 0, 0, 0);
+    if (job->info.stopped) {
+        entry_later(ctx, entry, TEXTURE_WAITING); // not the file's fault
+    } else if (job->header_only) {
+        load_file(ctx, entry); // its size is remembered now: the rest as for any image
+    } else if (!job->pixels) {
+        entry_later(ctx, entry, TEXTURE_FAILED); // the job has remembered and named why
+    } else {
+        bool made = make_loaded(ctx, entry, job->pixels, job->pixel_w, job->pixel_h);
+        job->pixels = nullptr;
+        if (!made) {
+            entry_later(ctx, entry, TEXTURE_WAITING);
         }
-        image_loader_free_result(r);
-        r = next;
     }
 }
 
@@ -429,19 +390,24 @@ int texture_size_get(RenderContext *ctx, const char *path, int *width, int *heig
         return SDL_InvalidParamError(ctx ? "path" : "ctx");
     }
     int w = 0, h = 0;
-    bool known = false;
+    enum
+    {
+        UNKNOWN,
+        KNOWN,
+        PLACEHOLDER
+    } known = UNKNOWN;
     SDL_LockMutex(ctx->cache_lock);
-    TextureCacheEntry *entry = texture_cache_find(ctx, path);
-    if (entry && entry->texture) {
+    TextureCacheEntry *entry = find_file(ctx, path);
+    if (entry && (entry->texture || (entry->state == TEXTURE_DECODING && entry->width > 0))) {
         w = entry->width;
         h = entry->height;
-        known = true;
+        known = KNOWN;
+    } else if (entry && entry->state == TEXTURE_FAILED) {
+        known = PLACEHOLDER;
     }
     SDL_UnlockMutex(ctx->cache_lock);
-    // Not loaded yet: the file's header tells the size the render thread will load, unless
-    // that is too large to load.
-    bool too_large = false;
-    if (!known && (image_query_within(path, ctx->max_texture_size, &w, &h, &too_large) < 0 || too_large)) {
+    // Not loaded: the size its header said, remembered, unless that is too large to load.
+    if (known == PLACEHOLDER || (known == UNKNOWN && image_loader_size_now(path, ctx->max_texture_size, &w, &h) < 0)) {
         w = h = RENDER_PLACEHOLDER_SIZE;
     }
     if (width) {

@@ -16,7 +16,7 @@
 #include "base/game_writes.h"
 #include "base/log.h"
 #include "platform/platform_fs.h"
-#include "render/image.h"
+#include "render/image_loader.h"
 #include "script/engine_context.h"
 #include "script/method_table.h"
 
@@ -284,22 +284,15 @@ static mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value)
 }
 
 // FFI::File#load_image(path) -> [pixels, w, h] or nil. The pixels are a String of w x h x 4
-// bytes, RGBA, rows top to bottom. nil when the file can't be read or decoded, or is too large,
-// or a quit stopped its decode (the decoder's work is bounded by the pixels: image.h).
+// bytes, RGBA, rows top to bottom. nil when the file can't be read or decoded, or is too large
+// (named once in the log), or a quit stopped its decode. Decoded in line through the image
+// loader (the script waits for it), spending the tick's budget.
 static mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value)
 {
-    static uint32_t size_warnings;
     const char *path;
     mrb_get_args(mrb, "z", &path);
     int w = 0, h = 0;
-    bool too_large = false;
-    uint8_t *pixels = image_load_budget(path, FILE_IMAGE_MAX_SIDE, FILE_IMAGE_MAX_PIXELS, &w, &h, &too_large);
-    if (too_large) {
-        log_ratelimited(&size_warnings, "Engine", LOG_WARN,
-                        "load_image: '%s' of %d x %d is not loaded: an image may be at most %d pixels each way "
-                        "and %lld pixels in all",
-                        path, w, h, FILE_IMAGE_MAX_SIDE, (long long)FILE_IMAGE_MAX_PIXELS);
-    }
+    uint8_t *pixels = image_loader_load_now(path, FILE_IMAGE_MAX_SIDE, FILE_IMAGE_MAX_PIXELS, &w, &h);
     if (!pixels) {
         return mrb_nil_value();
     }

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -22,11 +26,23 @@ static size_t count_of(const std::string &text, const std::string &what)
     return n;
 }
 
+// Whether the process has ended (gone, or a zombie its parent has yet to reap).
+static bool process_ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    size_t paren = line.rfind(')');
+    return paren == std::string::npos || line.compare(paren + 2, 1, "Z") == 0;
+}
+
 // Runs the fixture on copies of one image, sends SIGTERM once status.txt says `when` (and the
 // log holds after_log), and answers whether they did (a guard against a hang: the faults this
-// holds off took minutes).
+// holds off took minutes). *quit_s, when asked, gets the seconds from the signal to the end.
 static bool run_and_quit(E2eRun *run, const std::string &first_line, const std::string &image, int copies,
-                         const char *when, const std::string &after_log = "")
+                         const char *when, const std::string &after_log = "", double *quit_s = nullptr)
 {
     E2eOptions o;
     o.fixture = "costly_images";
@@ -43,7 +59,15 @@ static bool run_and_quit(E2eRun *run, const std::string &first_line, const std::
     o.while_running = [&](pid_t pid, const E2eRun &r) {
         seen = e2e_wait_for(r.game_dir + "/status.txt", when, 150000) &&
                (after_log.empty() || e2e_wait_for(r.install_dir + "/logs/costlyimages.log", after_log, 150000));
+        auto signalled = std::chrono::steady_clock::now();
         kill(pid, SIGTERM);
+        // A guard of a minute, far past anything asserted.
+        for (int i = 0; quit_s && i < 60000 && !process_ended(pid); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (quit_s) {
+            *quit_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        }
     };
     *run = e2e_run(o);
     return seen;
@@ -78,4 +102,20 @@ TEST_F(CostlyImagesTest, AQuitEndsATickThatLoadsManyCostlyImages)
     EXPECT_EQ(run.exit_code, 0);
     std::string log = e2e_read_file(run.install_dir + "/logs/costlyimages.log");
     EXPECT_EQ(log.find("did not return"), std::string::npos) << log;
+}
+
+TEST_F(CostlyImagesTest, AQuitWhileLargeDecodesAreQueuedEndsTheRunAtOnce)
+{
+    // Ten 481-byte progressive JPEGs of 8192 x 8192 pixels drawn as sprites: the image thread
+    // started each queued decode after the quit, and each zeroed its 384 MB of coefficients
+    // before its first check, so SIGTERM took 3.8 to 11.4 s to end the run. No queued job starts
+    // once a quit is asked for, and those under way stop at their next check: well within a
+    // second on a quiet machine (3 s here leaves room for a loaded one).
+    std::string jpeg = forge::jpeg_scans(8192, 8192, true, 31, 3);
+    ASSERT_EQ(jpeg.size(), 481u);
+    double quit_s = -1;
+    ASSERT_TRUE(run_and_quit(&run, "", jpeg, 10, "screenshot", "", &quit_s));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_LT(quit_s, 3.0) << "seconds from SIGTERM to the end of the process";
 }

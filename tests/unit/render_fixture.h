@@ -29,9 +29,20 @@ protected:
     RenderContext *ctx = nullptr;
     std::vector<CommandBuffer *> buffers;
 
+    // The memory's clock (base/load_memory.h), in milliseconds: it stands still unless a test
+    // moves it, so what the memory looks at again once a second is looked at when a test says.
+    static uint64_t &memory_now()
+    {
+        static uint64_t now;
+        return now;
+    }
+    static void memory_clock_advance(uint64_t ms) { memory_now() += ms; }
+
     void SetUp() override
     {
         VfsTest::SetUp();
+        memory_now() = 1000000;
+        load_memory_set_clock([] { return memory_now(); });
         ASSERT_TRUE(cmdbuf_pool_init());
         make_context(1280, 720, true, RenderSettings{});
     }
@@ -42,6 +53,8 @@ protected:
             cmdbuf_release(b);
         }
         render_context_destroy(ctx);
+        load_memory_set_capacity(0);
+        load_memory_set_clock(nullptr);
         SDL_FreeSurface(surface);
         render_set_screenshot_dir(nullptr);
         cmdbuf_pool_shutdown();

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "base/load_memory.h"
+
+// The memory of the game's files is the process's: each test starts and ends with it empty, as
+// a run does.
 class VfsTest : public ::testing::Test
 {
 protected:
@@ -20,10 +24,12 @@ protected:
         dir = pattern;
         ASSERT_TRUE(PHYSFS_init(nullptr)) << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
         ASSERT_TRUE(PHYSFS_mount(dir.c_str(), nullptr, 1));
+        load_memory_clear();
     }
 
     void TearDown() override
     {
+        load_memory_clear();
         PHYSFS_deinit();
         std::filesystem::remove_all(dir);
     }

@@ -88,6 +88,26 @@ TEST_F(LoadMemoryTest, ARefusalStandsWhileTheFileIsAsItWasAndEndsWhenItChanges)
     EXPECT_EQ(load_memory_recall(GAME_FILE_IMAGE, "sounds/bad.ogg").fact, LOAD_FACT_NONE);
 }
 
+TEST_F(LoadMemoryTest, OneUsesOwnRefusalIsNamedOnceForEachVersionOfTheFile)
+{
+    // A size past one use's own limit (load_image's pixels) leaves the file's size remembered for
+    // the uses that take it; the refusal is named once for the version the memory holds.
+    put("sprites/wide.png", "a picture");
+    GameFileInfo info;
+    ASSERT_EQ(game_file_check("sprites/wide.png", GAME_FILE_IMAGE, &info), GAME_FILE_OK);
+    EXPECT_FALSE(load_memory_mark(GAME_FILE_IMAGE, &info, 1)) << "nothing of it remembered";
+    load_memory_note_size(GAME_FILE_IMAGE, &info, LOAD_FACT_SIZE, 9000, 10);
+    EXPECT_TRUE(load_memory_mark(GAME_FILE_IMAGE, &info, 1));
+    EXPECT_FALSE(load_memory_mark(GAME_FILE_IMAGE, &info, 1)) << "named once";
+    EXPECT_TRUE(load_memory_mark(GAME_FILE_IMAGE, &info, 2)) << "another use's own refusal";
+    EXPECT_EQ(load_memory_recall(GAME_FILE_IMAGE, "sprites/wide.png").fact, LOAD_FACT_SIZE) << "the size stands";
+    put("sprites/wide.png", "a picture of another size");
+    ASSERT_EQ(game_file_check("sprites/wide.png", GAME_FILE_IMAGE, &info), GAME_FILE_OK);
+    EXPECT_FALSE(load_memory_mark(GAME_FILE_IMAGE, &info, 1)) << "the version remembered is not this one";
+    load_memory_note_size(GAME_FILE_IMAGE, &info, LOAD_FACT_SIZE, 9000, 20);
+    EXPECT_TRUE(load_memory_mark(GAME_FILE_IMAGE, &info, 1)) << "a new version is named again";
+}
+
 TEST_F(LoadMemoryTest, MoreFailingPathsThanItHoldsKeepThoseUsedLately)
 {
     // A game drawing more missing paths in a cycle than the memory holds: the paths it holds stay

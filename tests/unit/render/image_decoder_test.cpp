@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/work_queue.h"
 #include "render/image.h"
 #include "unit/image_forge.h"
 #include "unit/vfs_fixture.h"
@@ -546,8 +547,9 @@ TEST_F(ImageDecoderTest, AGifStopsAtItsImagesEndAndItsCodesAreCounted)
 TEST_F(ImageDecoderTest, ADecodeStopsWhenItsCallerAsks)
 {
     // Each decoder asks at every row of blocks and every megabyte of work whether to stop (a quit,
-    // or its caller giving it up), so no file inside the limits holds a quit for the seconds its
-    // decode may take. Each of these files decodes when not stopped.
+    // or the loading job it runs in told to stop), so no file inside the limits holds a quit for
+    // the seconds its decode may take. Each of these files decodes when not stopped; a job told
+    // to stop before it starts reads nothing.
     struct Case
     {
         const char *path;
@@ -560,12 +562,42 @@ TEST_F(ImageDecoderTest, ADecodeStopsWhenItsCallerAsks)
     for (const Case &c : cases) {
         put(c.path, c.bytes);
         for (int stop : { 1, 0 }) {
-            SDL_atomic_t flag;
-            SDL_AtomicSet(&flag, stop);
-            int w = 0, h = 0;
-            uint8_t *px = image_load_stoppable(c.path, INT32_MAX, IMAGE_MAX_PIXELS, &flag, &w, &h, nullptr);
+            WorkInbox inbox;
+            work_inbox_init(&inbox, 1);
+            SDL_AtomicSet(&inbox.closing, stop);
+            WorkJob job{};
+            job.inbox = &inbox;
+            ImageInfo info;
+            uint8_t *px = image_decode(c.path, INT32_MAX, IMAGE_MAX_PIXELS, &job, &info);
             EXPECT_EQ(px == nullptr, stop == 1) << c.path << (stop ? " stopped" : " not stopped") << ": " << SDL_GetError();
+            EXPECT_EQ(info.stopped, stop == 1) << c.path;
             image_free(px);
         }
     }
+
+    // Told to stop in the middle: 300 bytes of nine colour scans of 8192 x 8192 pixels, seconds of
+    // work, read whole before the first block is decoded.
+    put("long.jpg", jpeg_scans(8192, 8192, false, 9, 3));
+    struct Decode
+    {
+        WorkInbox inbox;
+        WorkJob job;
+        ImageInfo info;
+        uint8_t *px;
+    } d{};
+    work_inbox_init(&d.inbox, 1);
+    d.job.inbox = &d.inbox;
+    SDL_Thread *thread = SDL_CreateThread(
+        [](void *data) {
+            Decode *d = (Decode *)data;
+            d->px = image_decode("long.jpg", INT32_MAX, IMAGE_MAX_PIXELS, &d->job, &d->info);
+            return 0;
+        },
+        "decode", &d);
+    ASSERT_NE(thread, nullptr);
+    SDL_Delay(300);
+    SDL_AtomicSet(&d.inbox.closing, 1);
+    SDL_WaitThread(thread, nullptr);
+    EXPECT_EQ(d.px, nullptr);
+    EXPECT_TRUE(d.info.stopped);
 }

@@ -1,16 +1,20 @@
 // Images in and out: decoding through PhysicsFS to RGBA, PNG encoding, the screenshot colour key.
 #include <lodepng.h>
 
+#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "render/image.h"
 #include "render/render_exec.h"
+#include "unit/image_forge.h"
 #include "unit/vfs_fixture.h"
 
 using ImageTest = VfsTest;
@@ -250,14 +254,90 @@ extern "C" int fstat(int fd, struct stat *st) noexcept
 TEST_F(ImageTest, TheEndOfTheDataIsKnownWithoutASystemCallPerRunLengthPacket)
 {
     put("runs.hdr", rle_hdr(64, 64, 64)); // 16,384 packets
+    PHYSFS_File *file = PHYSFS_openRead("runs.hdr");
+    ASSERT_NE(file, nullptr);
     int before = fstat_calls;
+    PHYSFS_eof(file);
+    PHYSFS_close(file);
+    EXPECT_GT(fstat_calls - before, 0) << "the count sees PhysicsFS's calls";
+    before = fstat_calls;
     int w = 0, h = 0;
     uint8_t *px = image_load("runs.hdr", &w, &h);
     ASSERT_NE(px, nullptr) << SDL_GetError();
     EXPECT_EQ(w * h, 64 * 64);
     image_free(px);
-    EXPECT_GT(fstat_calls - before, 0) << "the count sees PhysicsFS's calls";
     EXPECT_LT(fstat_calls - before, 16) << "one a packet cost as much as the decoding";
+}
+
+// The bytes this process has read from files so far (the kernel's count).
+static int64_t bytes_read()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    int64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+TEST_F(ImageTest, ADecodeReadsNoMoreThanItsPixelsTake)
+{
+    // An 8 x 8 JPEG whose scan is followed by 300 MB of zeros (a hole on disk): after its scan the
+    // decoder searches for the next marker byte by byte, to the end of the file, and then handed
+    // the image over. A decode reads at most IMAGE_READ_BYTES_PER_PIXEL bytes a pixel and
+    // IMAGE_READ_SLACK_BYTES more; a file whose data run past that is refused there.
+    std::string jpeg = forge::jpeg_scans(8, 8, false, 1);
+    put("plain.jpg", jpeg);
+    put("filler.jpg", jpeg.substr(0, jpeg.size() - 2));
+    std::filesystem::resize_file(dir / "filler.jpg", (uint64_t)300 << 20);
+    struct Case
+    {
+        const char *path;
+        bool loads;
+    } cases[] = { { "plain.jpg", true }, { "filler.jpg", false } };
+    for (const Case &c : cases) {
+        int64_t before = bytes_read();
+        int w = 0, h = 0;
+        uint8_t *px = image_load(c.path, &w, &h);
+        EXPECT_EQ(px != nullptr, c.loads) << c.path << ": " << SDL_GetError();
+        image_free(px);
+        // The file is read ahead 64 KB at a time.
+        EXPECT_LE(bytes_read() - before, 64 * IMAGE_READ_BYTES_PER_PIXEL + IMAGE_READ_SLACK_BYTES + 2 * 65536) << c.path;
+    }
+}
+
+TEST(ImageShrink, FitsTheLongestSideAndAveragesByOpacity)
+{
+    const uint32_t RED = 0xFF0000FF, CLEAR = 0, BLUE = 0xFFFF0000;
+    struct Case
+    {
+        int w, h, max_side;
+        std::vector<uint32_t> pixels;
+        int out_w, out_h;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        // A transparent neighbour doesn't darken the colour; the alpha is the average.
+        { 2, 1, 1, { RED, CLEAR }, 1, 1, { 0x7F0000FF } },
+        { 4, 2, 2, { RED, RED, BLUE, BLUE, RED, RED, BLUE, BLUE }, 2, 1, { RED, BLUE } },
+        // Already within: the same pixels.
+        { 2, 2, 4, { RED, BLUE, CLEAR, RED }, 2, 2, { RED, BLUE, CLEAR, RED } },
+        // The short side keeps a pixel.
+        { 8192, 1, 256, std::vector<uint32_t>(8192, BLUE), 256, 1, std::vector<uint32_t>(256, BLUE) },
+    };
+    for (const Case &c : cases) {
+        int w = 0, h = 0;
+        uint8_t *out = image_shrink((const uint8_t *)c.pixels.data(), c.w, c.h, c.max_side, &w, &h);
+        ASSERT_NE(out, nullptr) << c.w << "x" << c.h;
+        EXPECT_EQ(w, c.out_w) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.out_h) << c.w << "x" << c.h;
+        std::vector<uint32_t> got(w * h);
+        memcpy(got.data(), out, got.size() * 4);
+        EXPECT_EQ(got, c.expected) << c.w << "x" << c.h;
+        image_free(out);
+    }
 }
 
 TEST(ImageEncode, PngRoundTripsAndScalesOnlyWhenBothSizesDiffer)

@@ -367,7 +367,7 @@ TEST_F(RenderExecTest, MissingImageDrawsThePlaceholderAndIsLoadedOnceItExists)
     EXPECT_EQ(expected[100 * 256 + 255], RED);
 
     put_png("later.png", 1, 1, { GREEN });
-    ctx->frame_count += TEXTURE_MISSING_RECHECK_FRAMES; // when a missing path is looked for again
+    memory_clock_advance(LOAD_MEMORY_RECHECK_MS); // when a missing path is looked for again
     run(buf);
     EXPECT_EQ(count_of(screen(), GREEN), 256u * 256u);
 }
