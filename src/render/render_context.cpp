@@ -500,6 +500,7 @@ void render_context_destroy(RenderContext *ctx)
     font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
     // The loader's results name the texture cache's entries: it ends first.
     image_loader_destroy(ctx->image_loader);
+    held_passes_free(&ctx->held);
     missing_paths_destroy(ctx->missing_paths);
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);

@@ -18,6 +18,7 @@
 #include "base/cmdbuf.h"
 #include "base/fps_counter.h"
 #include "render/frame_budget.h"
+#include "render/render_held.h"
 #include "render/sprite_batch.h"
 
 struct TextureCacheEntry;
@@ -76,6 +77,7 @@ struct RenderContext
     MissingPaths *missing_paths;       // image paths without a file (render thread); made on first use
     ImageLoader *image_loader;         // decodes images too costly for a frame; made on first use
     FrameBudget decode_budget;         // what this frame has decoded on the render thread
+    HeldPasses held;                   // render-target passes waiting for their images (render thread)
     FontRegistry *fonts;               // the font module's registry, under cache_lock
     SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 
