@@ -105,9 +105,15 @@ static void name_long_path(const char *text, size_t n)
 }
 
 // The text of a path String or Symbol, up to its first NUL (looked for no further than a path
-// can reach), or the stand-in when no file can have it.
-static const char *path_text(const char *text, size_t n, uint32_t *len)
+// can reach), or the stand-in when no file can have it. Ordinary paths, short enough to need no
+// look at their parts, take the first branch alone.
+static inline const char *path_text(const char *text, size_t n, uint32_t *len)
 {
+    if (n <= 2 * (size_t)GAME_FILE_MAX_PATH_PARTS) {
+        const void *nul = memchr(text, 0, n);
+        *len = (uint32_t)(nul ? (size_t)((const char *)nul - text) : n);
+        return text;
+    }
     const void *nul = memchr(text, 0, n < GAME_FILE_MAX_PATH_BYTES + 1 ? n : GAME_FILE_MAX_PATH_BYTES + 1);
     if (nul) {
         n = (size_t)((const char *)nul - text);
