@@ -87,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(c->answered_early && c->size > 13 && memcmp(c->buffer, "HTTP/1.0 4", 10) == 0);
     }
     *httpd_response_bytes() -= c->response_held;
+    httpd_release_body_slot(c); // as the server does when it frees a connection
     SDL_free(c->buffer);
     SDL_free(c);
     log_free_entries(log_take_pending());

@@ -44,6 +44,15 @@ open(fuzz + '/wav/ms_adpcm.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(bod
 fmt = struct.pack('<HHIIHHHH', 7, 2, 8000, 16000, 2, 8, 0, 0)[:18]
 body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 400) + bytes(range(256)) + bytes(144)
 open(fuzz + '/wav/mulaw.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+# 24-bit PCM, stereo, named by an EXTENSIBLE format's subformat GUID, and 32-bit PCM, mono: whole
+# numbers the decoder turns into floats.
+guid = bytes([1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+fmt = struct.pack('<HHIIHHHHI', 0xFFFE, 2, 8000, 48000, 6, 24, 22, 24, 3) + guid
+body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 96) + bytes(range(0, 192, 2))
+open(fuzz + '/wav/pcm24_extensible.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+fmt = struct.pack('<HHIIHH', 1, 1, 8000, 32000, 4, 32)
+body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', 64) + bytes(range(255, 191, -1))
+open(fuzz + '/wav/pcm32.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 # Eleven MPEG-1 Layer III frames, then five Layer II ones (96 bytes each, 48 kHz mono).
 frames = [b'\xFF\xFB\x14\xC0'] * 11 + [b'\xFF\xFD\x14\xC0'] * 5
 open(fuzz + '/mp3/layer_change.mp3', 'wb').write(b''.join(h + bytes(92) for h in frames))

@@ -132,7 +132,21 @@ static void register_engine_cvars()
     }
 }
 
-static void mount_search_path(const CommandLine &cl, char *base_path, char **out_game_dir, char **out_mygame)
+// The executable, opened through the installation directory while nothing else is mounted in
+// front of it: its archive is mounted again once every folder is (file_mount_engine_files).
+static PHYSFS_File *open_executable(const char *exe, const char *base_path)
+{
+    size_t n = SDL_strlen(base_path);
+    if (!exe || SDL_strncmp(exe, base_path, n) != 0) {
+        return nullptr;
+    }
+    const char *name = exe + n;
+    const char *real = PHYSFS_getRealDir(name);
+    return real && SDL_strcmp(real, base_path) == 0 ? file_open_read(name) : nullptr;
+}
+
+static void mount_search_path(const CommandLine &cl, char *base_path, char **out_game_dir, char **out_mygame,
+                              PHYSFS_File **out_executable)
 {
     PHYSFS_Allocator allocator = { nullptr, nullptr, physfs_alloc_malloc, physfs_alloc_realloc, physfs_alloc_free };
     if (!PHYSFS_setAllocator(&allocator)) {
@@ -146,7 +160,6 @@ static void mount_search_path(const CommandLine &cl, char *base_path, char **out
     // An executable with no archive appended simply adds nothing.
     if (exe) {
         PHYSFS_mount(exe, nullptr, 0);
-        SDL_free(exe);
     }
     if (!base_path) {
         startup_failure("Couldn't find installation directory: %s", SDL_GetError());
@@ -154,6 +167,8 @@ static void mount_search_path(const CommandLine &cl, char *base_path, char **out
     if (!PHYSFS_mount(base_path, nullptr, 0)) {
         startup_failure("Couldn't mount installation directory: %s", physfs_error());
     }
+    *out_executable = open_executable(exe, base_path);
+    SDL_free(exe);
     *out_game_dir = nullptr;
     *out_mygame = nullptr;
     if (cl.game_dir) {
@@ -384,7 +399,8 @@ void engine_start(int argc, char **argv)
     start_video_and_threads();
     char *base_path = SDL_GetBasePath();
     char *game_dir = nullptr, *mygame = nullptr;
-    mount_search_path(cl, base_path, &game_dir, &mygame);
+    PHYSFS_File *executable = nullptr;
+    mount_search_path(cl, base_path, &game_dir, &mygame, &executable);
     load_game_settings(cl, game_dir);
     const char *write_dir = set_write_dir(base_path);
     if (!log_configure()) {
@@ -392,6 +408,10 @@ void engine_start(int argc, char **argv)
     }
     require_a_game(cl, base_path, mygame);
     prepare_remote_hotload_downloads(write_dir);
+    if (!file_mount_engine_files(executable)) {
+        log_warn("Engine", "The engine's own files can't be read apart from the game's: the development server "
+                           "serves no style sheet or pictures with the manual.");
+    }
     start_controllers();
     open_window_beside_script(game_dir, base_path, write_dir, argc, argv);
     create_runtime_with_first_frame(argc, argv);

@@ -1,11 +1,11 @@
 // audio_decode.cpp - whole-file decoding of sound files into OpenAL-ready sample blocks. The
-// decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file
-// system), then Ogg Vorbis (libvorbisfile, 16-bit), then MP3 (libmpg123, 32-bit float). A decoder
-// that refuses the bytes hands over to the next. Each first reckons what the stream decodes to
-// from its headers, so a sound past the cap is refused before any sample is decoded, and one
-// reckoned past what a tick may spend is left for a decoder thread; decoding stops the moment
-// the output passes the reckoning, so headers that understate it cost no more than they say.
-// No OpenAL calls and no locks here: any thread.
+// decoder is chosen by content, never by name: WAV (SDL's loader over the virtual file system;
+// 24-bit and 32-bit integer samples become floats), then Ogg Vorbis (libvorbisfile, 16-bit),
+// then MP3 (libmpg123, 32-bit float). A decoder that refuses the bytes hands over to the next.
+// Each first reckons what the stream decodes to from its headers, so a sound past the cap is
+// refused before any sample is decoded, and one reckoned past what a tick may spend is left for
+// a decoder thread; decoding stops the moment the output passes the reckoning, so headers that
+// understate it cost no more than they say. No OpenAL calls and no locks here: any thread.
 #include <SDL.h>
 #include <climits>
 #include <mpg123.h>
@@ -27,6 +27,9 @@ constexpr size_t MP3_FEED_BYTES = 1024 * 1024;
 constexpr uint32_t MP3_STEPS_PER_CHECK = 64 * 1024;
 // How much of a file too large to read whole is looked at to tell whether it is an MP3 stream.
 constexpr size_t MP3_HEAD_BYTES = 64 * 1024;
+// 32-bit integer samples are turned into floats this many at a time, a cancel looked at between:
+// a whole 512 MB sound takes a good part of a second.
+constexpr size_t WAV_CONVERT_SAMPLES = 256 * 1024;
 
 static bool accepted_channels(int channels)
 {
@@ -49,6 +52,27 @@ static bool cancelled_at(uint32_t step, const AudioDecodeLimits *limits)
     return step % MP3_STEPS_PER_CHECK == 0 && cancelled(limits);
 }
 
+// SDL's loader hands 24-bit and 32-bit integer samples over as 32-bit integers (a 24-bit one in
+// the upper three bytes); the device takes floats of the same size, made here in place, from -1
+// up to 1. False, part made, when the decode was cancelled meanwhile.
+static bool wav_ints_to_floats(Uint8 *samples, Uint32 size, const AudioDecodeLimits *limits)
+{
+    const size_t count = size / 4;
+    for (size_t at = 0; at < count; at += WAV_CONVERT_SAMPLES) {
+        if (cancelled(limits)) {
+            return false;
+        }
+        const size_t end = SDL_min(count, at + WAV_CONVERT_SAMPLES);
+        for (size_t i = at; i < end; i++) {
+            Sint32 whole;
+            SDL_memcpy(&whole, samples + 4 * i, 4);
+            const float value = (float)whole * (1.0f / 2147483648.0f);
+            SDL_memcpy(samples + 4 * i, &value, 4);
+        }
+    }
+    return true;
+}
+
 static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDecoded *out, AudioDecodeNotes *notes)
 {
     uint64_t estimate = 0;
@@ -66,9 +90,13 @@ static int decode_wav(const char *path, const AudioDecodeLimits *limits, AudioDe
     if (audio_wav_load(rw, &layout, estimate, limits->cancel, &wav, notes) < 0) {
         return -1;
     }
-    const SDL_AudioSpec spec = wav.spec;
+    SDL_AudioSpec spec = wav.spec;
     Uint8 *samples = wav.samples;
     const Uint32 size = wav.size;
+    if (spec.format == AUDIO_S32SYS && audio_state.float_support && size <= limits->max_bytes &&
+        wav_ints_to_floats(samples, size, limits)) {
+        spec.format = AUDIO_F32SYS;
+    }
     if (cancelled(limits)) {
         SDL_FreeWAV(samples); // what was read before the stream ended, perhaps taken as the whole
         return -1;

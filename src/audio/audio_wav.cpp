@@ -110,15 +110,23 @@ static uint16_t wav_encoding(const uint8_t *fmt, size_t got)
     return (uint16_t)(guid[0] | guid[1] << 8);
 }
 
-// How many bytes SDL's decoders make of one byte of the data chunk, at most: 4 for ADPCM (a
-// 4-bit sample becomes 16 bits, a block header's 4 or 7 bytes a sample frame) and for an
-// encoding not known here.
-static uint64_t expansion(uint16_t encoding, uint16_t bits)
+// The most SDL's decoders make of a data chunk of length bytes. 24-bit PCM becomes 32-bit: four
+// bytes for each sample, and the loader counts a sample frame of channels samples in each
+// block_align bytes, whatever the bits say (so a block of one byte makes a frame, four bytes a
+// channel). A-law and mu-law become 16-bit; ADPCM takes four times its bytes at most (a 4-bit
+// sample becomes 16 bits, a block header's 4 or 7 bytes a sample frame), and so does an encoding
+// not known here. Other PCM and float samples stay as they are, and the decoder turns 32-bit
+// integers into floats of the same size.
+static uint64_t decoded_bytes(uint16_t encoding, uint16_t bits, uint16_t channels, uint16_t block_align,
+                              uint64_t length)
 {
-    if (encoding == WAV_FORMAT_PCM || encoding == WAV_FORMAT_FLOAT) {
-        return bits == 24 ? 2 : 1; // 24-bit samples become 32-bit ones
+    if (encoding == WAV_FORMAT_PCM && bits == 24) {
+        return block_align ? length / block_align * channels * 4 : 0; // the loader refuses no block
     }
-    return encoding == WAV_FORMAT_ALAW || encoding == WAV_FORMAT_MULAW ? 2 : 4;
+    if (encoding == WAV_FORMAT_PCM || encoding == WAV_FORMAT_FLOAT) {
+        return length;
+    }
+    return length * (encoding == WAV_FORMAT_ALAW || encoding == WAV_FORMAT_MULAW ? 2 : 4);
 }
 
 // True for the encodings SDL's loader decodes in memory once it has read them, where it hands
@@ -251,7 +259,8 @@ SDL_RWops *audio_wav_open(const char *path, size_t max_bytes, const SDL_atomic_t
     }
     WavChunks found = walk_chunks(rw, size, pos, layout);
     if (found.data_size_at >= 0) {
-        *estimate_bytes = (uint64_t)layout->data_length * expansion(found.encoding, found.bits);
+        *estimate_bytes =
+            decoded_bytes(found.encoding, found.bits, found.channels, layout->block_align, layout->data_length);
         if (found.channels > 2) {
             notes->refusal = AUDIO_REFUSED_CHANNELS;
             notes->channels = found.channels;

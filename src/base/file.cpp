@@ -1,4 +1,5 @@
-// file.cpp - file_open_read, file_read_all and file_read_lines through PhysicsFS, file_save_below on disk.
+// file.cpp - file_open_read, file_read_all and file_read_lines through the gate for a game's files
+// (game_file.h), file_save_below on disk.
 #include "base/file.h"
 
 #include <SDL.h>
@@ -7,88 +8,69 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/game_file.h"
+#include "base/load_memory.h"
 #include "base/text.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 
 constexpr int FILE_LINES_INITIAL = 1024;
 
-static const char *physfs_error()
-{
-    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-}
-
 PHYSFS_File *file_open_read(const char *path)
 {
-    PHYSFS_Stat st;
-    // PhysicsFS crashes rather than fail when it is not initialised.
-    if (!PHYSFS_isInit() || !path || !PHYSFS_stat(path, &st)) {
+    // The gate's checks (a path it takes, a regular file); the caller reads what it needs.
+    GameFileInfo info;
+    GameFileStatus status = game_file_check(path, GAME_FILE_CONFIG, &info);
+    if (status != GAME_FILE_OK) {
+        PHYSFS_setErrorCode(status == GAME_FILE_BAD_PATH ? PHYSFS_ERR_BAD_FILENAME : PHYSFS_ERR_NOT_FOUND);
         return nullptr;
     }
-    if (st.filetype != PHYSFS_FILETYPE_REGULAR) {
-        PHYSFS_setErrorCode(PHYSFS_ERR_NOT_FOUND);
-        return nullptr;
-    }
-    return PHYSFS_openRead(path);
-}
-
-// The file's first max_bytes bytes (all of it when it is no longer) plus a NUL; *out_cut tells
-// whether bytes were left out.
-static char *read_head(const char *path, size_t max_bytes, size_t *out_len, bool *out_cut)
-{
-    *out_len = 0;
-    *out_cut = false;
-    PHYSFS_Stat st;
-    // PhysicsFS crashes rather than fail when it is not initialised.
-    if (!PHYSFS_isInit() || !PHYSFS_stat(path, &st)) {
-        SDL_SetError("can't stat %s: %s", path, physfs_error());
-        return nullptr;
-    }
-    if (st.filetype != PHYSFS_FILETYPE_REGULAR) {
-        PHYSFS_setErrorCode(PHYSFS_ERR_NOT_FOUND);
-        SDL_SetError("can't open %s: %s", path, physfs_error());
-        return nullptr;
-    }
-    if (st.filesize < 0 || (uint64_t)st.filesize >= SIZE_MAX) {
-        SDL_SetError("can't tell the size of %s", path);
-        return nullptr;
-    }
-    size_t size = (size_t)st.filesize;
-    if (size > max_bytes) {
-        size = max_bytes;
-        *out_cut = true;
-    }
-    char *data = (char *)SDL_malloc(size + 1);
-    if (!data) {
-        SDL_OutOfMemory();
-        return nullptr;
-    }
-    PHYSFS_File *f = file_open_read(path);
-    if (!f) {
-        SDL_SetError("can't open %s: %s", path, physfs_error());
-        SDL_free(data);
-        return nullptr;
-    }
-    PHYSFS_sint64 got = PHYSFS_readBytes(f, data, size);
-    PHYSFS_close(f);
-    if (got < 0 || (size_t)got != size) {
-        SDL_SetError("short read of %s", path);
-        SDL_free(data);
-        return nullptr;
-    }
-    data[size] = '\0';
-    *out_len = size;
-    return data;
+    return PHYSFS_openRead(info.key);
 }
 
 char *file_read_all(const char *path, size_t *out_len)
 {
     size_t len = 0;
-    bool cut = false;
-    char *data = read_head(path, SIZE_MAX, &len, &cut);
+    GameFileStatus status = GAME_FILE_OK;
+    GameFileInfo info;
+    char *data = game_file_read_all(path, GAME_FILE_DATA, &len, &status, &info);
     if (out_len) {
         *out_len = len;
     }
+    // A missing file answers a question (does it exist?); any other refusal is named, once.
+    if (!data && status != GAME_FILE_MISSING && load_memory_remember_status(GAME_FILE_DATA, &info, status)) {
+        load_memory_log("Engine", "'%s' is not read: it is %s", path ? path : "(null)",
+                        game_file_status_text(status, GAME_FILE_DATA));
+    }
+    if (!data) {
+        SDL_SetError("'%s' is not read: it is %s", path ? path : "(null)",
+                     game_file_status_text(status, GAME_FILE_DATA));
+    }
+    return data;
+}
+
+// The name the second mount of the executable's archive goes by in the search path.
+static const char ENGINE_FILES_NAME[] = "(the executable's own files)";
+static bool engine_files_mounted;
+
+bool file_mount_engine_files(PHYSFS_File *executable)
+{
+    engine_files_mounted = executable && PHYSFS_mountHandle(executable, ENGINE_FILES_NAME, FILE_ENGINE_MOUNT, 0) != 0;
+    if (executable && !engine_files_mounted) {
+        PHYSFS_close(executable);
+    }
+    return engine_files_mounted;
+}
+
+char *file_read_engine(const char *path, size_t *out_len)
+{
+    if (!engine_files_mounted || !file_path_confined(path)) {
+        return nullptr;
+    }
+    char *full = alloc_printf("%s/%s", FILE_ENGINE_MOUNT, path);
+    const char *real = full ? PHYSFS_getRealDir(full) : nullptr;
+    char *data = real && SDL_strcmp(real, ENGINE_FILES_NAME) == 0 ? file_read_all(full, out_len) : nullptr;
+    SDL_free(full);
     return data;
 }
 
@@ -255,7 +237,7 @@ char **file_read_lines_within(const char *path, int max_lines, size_t max_bytes,
     }
     size_t len = 0;
     bool cut = false;
-    char *text = read_head(path, max_bytes, &len, &cut);
+    char *text = game_file_read_head(path, GAME_FILE_CONFIG, max_bytes, &len, &cut, nullptr, nullptr);
     if (!text) {
         SDL_free(lines);
         return nullptr;

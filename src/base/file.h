@@ -8,14 +8,29 @@
 
 struct PHYSFS_File;
 
-// Opens a regular file of the virtual file system for reading. Anything else (a directory, a
-// FIFO, which would block the open, a device, a symbolic link) counts as missing: NULL with
-// PHYSFS_ERR_NOT_FOUND in PhysicsFS's error slot. Every read of a game's file opens through it.
+// Opens a regular file of the virtual file system for reading, through the gate's checks
+// (game_file.h) but no cap on its size: for readers that take only part of a file (a log's
+// tail, a mapping file's first megabyte). Anything else (a directory, a FIFO, which would block
+// the open, a device, a symbolic link) counts as missing: NULL with PHYSFS_ERR_NOT_FOUND in
+// PhysicsFS's error slot (PHYSFS_ERR_BAD_FILENAME for a path the gate refuses).
 PHYSFS_File *file_open_read(const char *path);
 
-// The whole file plus a NUL after it; out_len (optional) is set to its size. NULL when it
-// isn't a regular file, can't be stat'ed, its size is unknown, allocation fails or fewer bytes arrive.
+// The whole file plus a NUL after it, read through the gate as a data file (game_file_read_all
+// with GAME_FILE_DATA: at most GAME_FILE_DATA_MAX_BYTES); out_len (optional) is set to its size.
+// NULL, with the reason in SDL_GetError(), when the gate refuses it, allocation fails or fewer
+// bytes arrive.
 char *file_read_all(const char *path, size_t *out_len);
+
+// The engine's own files (the archive appended to the executable) are mounted a second time at
+// FILE_ENGINE_MOUNT, first in the search path, once every folder is mounted: file_read_engine
+// reads them from there alone, so what the engine serves as its own is never a game folder's
+// file of the same name, which the search path finds before the executable's. The mount takes
+// the executable opened for reading (and closes it when it can't be mounted); false without it.
+constexpr const char *FILE_ENGINE_MOUNT = ".tessaroven/engine";
+bool file_mount_engine_files(PHYSFS_File *executable);
+// file_read_all of the engine's own file path (relative, as packed); NULL when the executable
+// carries none, or the path fails file_path_confined.
+char *file_read_engine(const char *path, size_t *out_len);
 
 // Writes (append false) or appends size bytes to the native file "<directory>/<name>",
 // creating every missing directory on the way. Nothing is written outside directory: a
@@ -64,8 +79,8 @@ FileKind file_kind(const char *path, int64_t *size);
 char **file_read_lines(const char *path, int *out_count);
 void file_free_lines(char **lines); // accepts NULL
 // file_read_lines of at most the first max_lines lines within the first max_bytes bytes (a
-// line the byte limit cuts short is left out); *out_cut (optional) tells whether the file held
-// more. NULL on failure.
+// line the byte limit cuts short is left out), read through the gate as a configuration file;
+// *out_cut (optional) tells whether the file held more. NULL on failure.
 char **file_read_lines_within(const char *path, int max_lines, size_t max_bytes, int *out_count, bool *out_cut);
 
 // The bounds on a configuration file of the game's (cvars, metadata) that is read line by line:

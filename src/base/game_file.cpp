@@ -50,9 +50,9 @@ const char *game_file_status_text(GameFileStatus status, GameFileKind kind)
         return "not a path a game's file may have (at most 1024 bytes and 64 parts, no '.' or '..' part, "
                "backslash or colon)";
     case GAME_FILE_UNREADABLE:
-        return "it could not be read";
+        return "unreadable";
     case GAME_FILE_STOPPED:
-        return "the read was stopped";
+        return "not read to its end: a quit stopped the read";
     }
     return "refused";
 }

@@ -115,6 +115,6 @@ char *game_file_read_all(const char *path, GameFileKind kind, size_t *len, GameF
 char *game_file_read_head(const char *path, GameFileKind kind, size_t max_bytes, size_t *len, bool *cut,
                           GameFileStatus *status, GameFileInfo *info);
 
-// Why a file was refused, for a message that ends "... : <text>": "not found", "not a regular
-// file", "larger than the 128 MB a font may be", and so on.
+// Why a file was refused, for a message that reads "'<path>' is not read: it is <text>": "not
+// found", "not a regular file", "larger than the 128 MB a font may be", "unreadable", and so on.
 const char *game_file_status_text(GameFileStatus status, GameFileKind kind);

@@ -133,7 +133,8 @@ static const char *accepted_subsystem(const char *subsystem, LogLevel level)
     return subsystem;
 }
 
-// log_enqueue with the text formatted straight into the entry (one allocation).
+// log_enqueue with the text formatted straight into the entry (one allocation), line breaks in
+// the texts it substitutes escaped (log_vformat).
 static void enqueue_v(const char *subsystem, LogLevel level, const char *format, va_list args)
 {
     subsystem = accepted_subsystem(subsystem, level);
@@ -142,7 +143,7 @@ static void enqueue_v(const char *subsystem, LogLevel level, const char *format,
     }
     va_list measure;
     va_copy(measure, args);
-    int need = SDL_vsnprintf(nullptr, 0, format, measure);
+    int need = log_vformat(nullptr, 0, format, measure);
     va_end(measure);
     if (need < 0) {
         return;
@@ -151,7 +152,7 @@ static void enqueue_v(const char *subsystem, LogLevel level, const char *format,
     if (!e) {
         return;
     }
-    if (SDL_vsnprintf((char *)e->text, (size_t)need + 1, format, args) != need) {
+    if (log_vformat((char *)e->text, (size_t)need + 1, format, args) != need) {
         SDL_free(e);
         return;
     }
@@ -471,7 +472,9 @@ static void write_file(const char *line, size_t len)
 }
 
 // The bytes of a control character at p that the outputs get escaped, 0 for a byte kept: tabs
-// and line feeds stay (the engine's own reports span lines).
+// and line feeds stay (the engine's own reports span lines, and so do scripts' texts); a line
+// feed in text the level functions substituted into their format was escaped as the entry was
+// made (log_vformat).
 static int escaped_control(const char *p)
 {
     return *p == '\t' || *p == '\n' ? 0 : text_control_length(p);

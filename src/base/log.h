@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL_stdinc.h> // for SDL_PRINTF_FORMAT_STRING
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +90,13 @@ struct LogLineOptions
     bool subsystem;
 };
 int log_format_line(char *out, size_t cap, const LogEntry *entry, LogLineOptions options);
+// The level functions' formatter: vsnprintf, but with every line break (LF, VT, FF, CR, NEL,
+// U+2028, U+2029) in a text or character substituted for %s or %c written as \xNN for each of
+// its bytes, so a path or header value from outside can't start a line of its own; the
+// format's own text keeps its line feeds. Writes at most cap bytes with a NUL (out may be NULL
+// when cap is 0) and returns the whole length; negative for a conversion it doesn't take (%n,
+// wide texts).
+int log_vformat(char *out, size_t cap, const char *format, va_list args);
 char log_level_char(LogLevel level); // '?' for an unknown level
 int log_level_color(LogLevel level); // the stdout colour code, 0 for none
 

@@ -35,6 +35,7 @@ struct HttpServer
     HttpServerConnection *connections; // newest first
     uint32_t connection_count;
     uint32_t remote_count;   // of them, from peers on other machines
+    uint32_t body_count;     // of them, reading a body for a game's path (from this machine)
     uint64_t response_bytes; // answers held, over all connections
     char error_text[256];
 };
@@ -55,6 +56,30 @@ int32_t httpd_now()
 uint64_t *httpd_response_bytes()
 {
     return &server.response_bytes;
+}
+
+// Slots other machines and bodies for a game's paths share; the rest turn over fast.
+static uint32_t slow_slots_taken()
+{
+    return server.remote_count + server.body_count;
+}
+
+bool httpd_take_body_slot(HttpServerConnection *c)
+{
+    if (slow_slots_taken() >= HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS) {
+        return false;
+    }
+    c->body_slot = true;
+    server.body_count++;
+    return true;
+}
+
+void httpd_release_body_slot(HttpServerConnection *c)
+{
+    if (c->body_slot) {
+        c->body_slot = false;
+        server.body_count--;
+    }
 }
 
 const char *httpd_error_text(int err)
@@ -220,7 +245,7 @@ static bool loopback_text(const char *remote)
 // it is. False when none is waiting or accept can't go on this poll.
 static bool accept_one(int32_t now)
 {
-    static uint32_t busy_logs, too_many_remote_logs;
+    static uint32_t busy_logs, too_many_remote_logs, shared_logs;
     for (int k = 0; k < server.listener_count; k++) {
         int index = (server.next_listener + k) % server.listener_count;
         if (!listener_ready[index]) {
@@ -249,9 +274,16 @@ static bool accept_one(int32_t now)
         log_debug("HTTPServer", "New HTTP connection from %s!", probe.remote);
         // Other machines can't take the slots the developer's own browser and tools need.
         bool loopback = loopback_text(probe.remote);
-        if (!loopback && server.remote_count >= HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS) {
-            log_ratelimited(&too_many_remote_logs, "HTTPServer", LOG_ERROR,
-                            "%s: too many connections from other machines, dropping.", probe.remote);
+        if (!loopback && slow_slots_taken() >= HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS) {
+            if (server.remote_count >= HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS) {
+                log_ratelimited(&too_many_remote_logs, "HTTPServer", LOG_ERROR,
+                                "%s: too many connections from other machines, dropping.", probe.remote);
+            } else {
+                log_ratelimited(&shared_logs, "HTTPServer", LOG_ERROR,
+                                "%s: the connections other machines share with request bodies are all taken, "
+                                "dropping.",
+                                probe.remote);
+            }
             platform_socket_close((PlatformSocket)s, &err);
             return true;
         }
@@ -436,6 +468,7 @@ static void free_connection(HttpServerConnection *c)
     if (c->request) {
         c->request->connection = nullptr; // the script may still hold it; answering does nothing
     }
+    httpd_release_body_slot(c);
     SDL_free(c->buffer);
     server.response_bytes -= c->response_held;
     server.remote_count -= c->loopback ? 0 : 1;
@@ -559,6 +592,7 @@ void httpd_shutdown()
     server.connections = nullptr;
     server.connection_count = 0;
     server.remote_count = 0;
+    server.body_count = 0;
     server.response_bytes = 0;
     server.initialised = false;
 }

@@ -1,6 +1,10 @@
 // httpd.h - the development HTTP/1.0 server: one non-blocking step per tick, one request and
-// one response per connection. Peers on other machines share all but HTTPD_LOOPBACK_SLOTS of
-// the connections and must send their request within HTTPD_REMOTE_REQUEST_MS. Complete
+// one response per connection. Peers on other machines, and this machine's requests while they
+// send a body to a path that is not the engine's (read about 1 KiB a poll, since a game's route
+// may want it), share all but HTTPD_LOOPBACK_SLOTS of the connections: a page of any site can
+// post such bodies, and this machine's other requests must always find a connection that turns
+// over within a few polls. A body past the share is answered 503 from its head. Other machines
+// must send their request within HTTPD_REMOTE_REQUEST_MS. Complete
 // requests are returned to the caller, who answers them later through httpd_request_respond.
 // Some are answered from their head alone and never returned: a request line over
 // HTTPD_REQUEST_LINE_MAX (414), more than HTTPD_HEADER_LINES_MAX header lines (431), from a
@@ -22,7 +26,7 @@ constexpr uint32_t HTTPD_HEADER_LINES_MAX = 100;         // header lines of a re
 constexpr uint32_t HTTPD_READ_GROWTH = 1024;             // the read buffer grows by this much
 constexpr int32_t HTTPD_STALL_MS = 60000;                // a connection that moves no byte this long is dropped
 constexpr uint32_t HTTPD_MAX_CONNECTIONS = 64;           // open at once; more wait in the listen queue
-constexpr uint32_t HTTPD_LOOPBACK_SLOTS = 16;            // of those, kept for peers on this machine
+constexpr uint32_t HTTPD_LOOPBACK_SLOTS = 16;            // of those, kept for this machine's quick requests
 constexpr int32_t HTTPD_REMOTE_REQUEST_MS = 10000;       // another machine sends its whole request within this
 constexpr uint64_t HTTPD_RESPONSE_BYTES_MAX = 32u << 20; // answers held by all connections together
 constexpr uint32_t HTTPD_SHUTDOWN_MS = 300;              // how long shutdown lets connections finish

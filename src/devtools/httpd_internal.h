@@ -39,6 +39,7 @@ struct HttpServerConnection
     bool answered_early;      // answered from the head, or its body left unread: drains after writing
     uint32_t drained;         // answered early: bytes of the request read so far, kept or dropped
     bool loopback;            // the peer is 127.0.0.1 or ::1
+    bool body_slot;           // reading a body for a game's path: holds one of the shared slots
     int32_t request_deadline; // another machine's peer: clock tick by which its request is in
     uint64_t response_held;   // bytes of the answer counted in the server's total
     char remote[64];
@@ -53,6 +54,10 @@ struct HttpServerConnection
 int32_t httpd_now();
 // The answer bytes all connections hold; httpd_respond adds, freeing a connection takes away.
 uint64_t *httpd_response_bytes();
+// A body for a game's path takes one of the slots other machines share, or false when they are
+// all taken; its slot is given back when the request is in or the connection goes.
+bool httpd_take_body_slot(HttpServerConnection *c);
+void httpd_release_body_slot(HttpServerConnection *c);
 // The shared error text, filled with the system's message for the code.
 const char *httpd_error_text(int err);
 

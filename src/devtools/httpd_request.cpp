@@ -66,8 +66,10 @@ void httpd_answer_early(HttpServerConnection *c, int status, const char *text)
 // Host and the body's type. A marked request may ask only what another machine may; one from
 // this machine whose Host names another is refused (a page of another site, through a name of
 // its own). *body_wanted tells whether a route may read the body: the engine's routes read one
-// only from a POST typed JSON. False after dropping or answering.
-static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_t *length, bool *body_wanted)
+// only from a POST typed JSON; *game_path whether the path is not the engine's. False after
+// dropping or answering.
+static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_t *length, bool *body_wanted,
+                             bool *game_path)
 {
     static uint32_t client_logs, host_logs;
     bool seen = false, marked = false, foreign_host = false, json = false;
@@ -117,8 +119,8 @@ static bool read_head_fields(HttpServerConnection *c, uint32_t head_end, uint64_
         httpd_answer_early(c, 403, REFUSED_TEXT);
         return false;
     }
-    *body_wanted =
-        !httpd_engine_route_request(buf, request_line_len) || (httpd_post_request(buf, request_line_len) && json);
+    *game_path = !httpd_engine_route_request(buf, request_line_len);
+    *body_wanted = *game_path || (httpd_post_request(buf, request_line_len) && json);
     return true;
 }
 
@@ -147,7 +149,7 @@ static bool check_request_line(HttpServerConnection *c, uint32_t len)
 
 void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
 {
-    static uint32_t many_logs;
+    static uint32_t many_logs, share_logs;
     // Each read goes on where the last one stopped: a head that grows by 1 KiB per read costs
     // 1 KiB of scanning per read, not its whole length again.
     const char *buf = c->buffer;
@@ -195,8 +197,8 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
         return;
     }
     uint64_t length;
-    bool body_wanted = true;
-    if (!read_head_fields(c, head_end, &length, &body_wanted)) {
+    bool body_wanted = true, game_path = true;
+    if (!read_head_fields(c, head_end, &length, &body_wanted, &game_path)) {
         return;
     }
     if (length > HTTPD_REQUEST_LIMIT || head_end + length > HTTPD_REQUEST_LIMIT) {
@@ -212,6 +214,15 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
         c->expected_length = head_end;
         c->answered_early = true;
         c->drained = c->position;
+    } else if (game_path && c->position < c->expected_length && !httpd_take_body_slot(c)) {
+        // A page of any site may post such bodies; past the share they would hold every slot for
+        // hundreds of polls and keep the developer's own requests waiting in the queue.
+        log_ratelimited(&share_logs, "HTTPServer", LOG_ERROR,
+                        "%s: other machines and bodies sent to the game's paths hold all %u of their connections; "
+                        "answering 503.",
+                        c->remote, (unsigned)(HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS));
+        httpd_answer_early(c, 503, "The server is reading as many request bodies as it can, sorry. Try again later.\n");
+        return;
     }
     c->state = HTTPD_READING_BODY;
     if (c->position >= c->expected_length) {
@@ -235,6 +246,7 @@ static char *cut_line(char *buf, uint32_t limit, uint32_t *pos)
 
 void httpd_complete_request(HttpServerConnection *c, HttpServerRequest **result)
 {
+    httpd_release_body_slot(c);
     c->buffer[c->position] = '\0';
     c->state = HTTPD_COMPLETE;
     size_t bytes = sizeof(HttpServerRequest) + (size_t)c->line_count * sizeof(const char *);

@@ -71,6 +71,22 @@ static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
     return s;
 }
 
+// FFI::File#read_engine(path) -> String or nil: the engine's own file, packed into the
+// executable, never a game folder's file of the same name
+static mrb_value ffi_file_read_engine(mrb_state *mrb, mrb_value)
+{
+    const char *path;
+    mrb_get_args(mrb, "z", &path);
+    size_t len = 0;
+    char *data = file_read_engine(path, &len);
+    if (!data) {
+        return mrb_nil_value();
+    }
+    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
+    SDL_free(data);
+    return s;
+}
+
 // The last max_bytes bytes of a file through the virtual file system (all of a smaller one),
 // read without the rest: NULL when it can't be read, or is no regular file (a game folder's
 // named pipe would block the open for good). Caller frees with SDL_free.
@@ -411,6 +427,7 @@ void bind_file(EngineContext *ctx)
         { c, "path_exists", ffi_file_path_exists, MRB_ARGS_REQ(1) },
         { c, "read", ffi_file_read, MRB_ARGS_REQ(1) },
         { c, "read_tail", ffi_file_read_tail, MRB_ARGS_REQ(2) },
+        { c, "read_engine", ffi_file_read_engine, MRB_ARGS_REQ(1) },
         { c, "write", ffi_file_write, MRB_ARGS_REQ(2) },
         { c, "append", ffi_file_append, MRB_ARGS_REQ(2) },
         { c, "write_root", ffi_file_write_root, MRB_ARGS_REQ(2) },

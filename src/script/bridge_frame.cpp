@@ -12,6 +12,7 @@
 #include "base/cmdbuf.h"
 #include "base/convert.h"
 #include "base/file.h"
+#include "base/game_file.h"
 #include "base/log.h"
 #include "base/metadata.h"
 #include "input/controller.h"
@@ -101,9 +102,15 @@ static bool reload_file(mrb_state *mrb, mrb_value path_value, char *errors, size
     errors[0] = '\0';
     const char *path = mrb_string_value_cstr(mrb, &path_value);
     size_t len = 0;
-    char *data = file_read_all(path, &len);
+    GameFileStatus status = GAME_FILE_OK;
+    char *data = game_file_read_all(path, GAME_FILE_SCRIPT, &len, &status, nullptr);
     if (!data) {
-        SDL_strlcpy(errors, "File not found.", errors_size);
+        if (status == GAME_FILE_MISSING || status == GAME_FILE_NOT_REGULAR) {
+            SDL_strlcpy(errors, "File not found.", errors_size);
+        } else {
+            SDL_snprintf(errors, errors_size, "The file is not loaded (%s).",
+                         game_file_status_text(status, GAME_FILE_SCRIPT));
+        }
         return false;
     }
     bool ran = true;

@@ -54,15 +54,20 @@ static bool client_open()
     return true;
 }
 
+// Shown as a response header is: a secret name's value, or a secret in a URL it carries, never.
 static void log_request_header(HttpClientRequest *request, const char *line)
 {
-    const char *colon = SDL_strchr(line, ':');
-    if (colon && http_name_is_secret(line, (size_t)(colon - line))) {
-        log_debug(HTTP_LOG, "[%p] Request header: '%.*s: %s'", (void *)request, (int)(colon - line), line,
-                  HTTP_REDACTED);
-    } else {
+    HttpHeaderSlices h;
+    if (!http_split_header_line(line, SDL_strlen(line), &h)) {
         log_debug(HTTP_LOG, "[%p] Request header: '%s'", (void *)request, line);
+        return;
     }
+    char *value = alloc_printf("%.*s", (int)h.value_len, h.value);
+    char *shown = value ? http_header_value_for_log(h.name, h.name_len, value) : nullptr;
+    log_debug(HTTP_LOG, "[%p] Request header: '%.*s: %s'", (void *)request, (int)h.name_len, h.name,
+              shown ? shown : HTTP_REDACTED);
+    SDL_free(value);
+    SDL_free(shown);
 }
 
 // The caller's lines plus the default Content-Type line when the caller gave none, in one

@@ -222,27 +222,50 @@ static bool append(char **out, size_t *len, const char *bytes, size_t n)
     return true;
 }
 
-// The value with every URL in it (from its scheme to the next blank, quote, angle bracket or
-// comma) through http_redact_url, each on its own, and the text around them as it stands: a
-// Link header lists several, each with its own user information and query.
+// Bytes a scheme-relative URL ("//host/...") follows: it begins a word of the value.
+static bool is_word_break(char c)
+{
+    return c == ' ' || c == '\t' || c == '<' || c == '"' || c == '\'' || c == ',' || c == '=' || c == '(';
+}
+
+// The next URL in value at or after from, or NULL: one with a scheme ("https://h/...") or a
+// scheme-relative one ("//h/...") where a word begins. It ends at the next blank, quote, angle
+// bracket or comma (*end).
+static const char *next_url(const char *value, const char *from, const char **end)
+{
+    for (const char *p = from; *p; p++) {
+        const char *start = nullptr;
+        if (p[0] == ':' && p[1] == '/' && p[2] == '/') {
+            for (start = p; start > from && is_scheme_byte(start[-1]);) {
+                start--;
+            }
+        } else if (p[0] == '/' && p[1] == '/' && (p == value || is_word_break(p[-1]))) {
+            start = p;
+        }
+        if (start) {
+            *end = p + strcspn(p, " \t<>\"',");
+            return start;
+        }
+    }
+    return nullptr;
+}
+
+// The value with every URL in it (next_url) through http_redact_url, each on its own, and the
+// text around them as it stands: a Link header lists several, each with its own user
+// information and query.
 static char *redact_urls_in(const char *value)
 {
     char *out = nullptr;
     size_t len = 0;
     bool ok = true;
-    const char *copied = value;
-    for (const char *sep = SDL_strstr(value, "://"); ok && sep; sep = SDL_strstr(sep, "://")) {
-        const char *start = sep;
-        while (start > copied && is_scheme_byte(start[-1])) {
-            start--;
-        }
-        const char *end = sep + 3 + strcspn(sep + 3, " \t<>\"',");
+    const char *copied = value, *end = nullptr;
+    for (const char *start = next_url(value, value, &end); ok && start; start = next_url(value, copied, &end)) {
         char *url = alloc_printf("%.*s", (int)(end - start), start);
         char *shown = url ? http_redact_url(url) : nullptr;
         ok = shown && append(&out, &len, copied, (size_t)(start - copied)) && append(&out, &len, shown, strlen(shown));
         SDL_free(url);
         SDL_free(shown);
-        copied = sep = end;
+        copied = end;
     }
     if (!ok || !append(&out, &len, copied, strlen(copied))) {
         SDL_free(out);
@@ -263,5 +286,5 @@ char *http_header_value_for_log(const char *name, size_t name_len, const char *v
             return http_redact_url(value);
         }
     }
-    return SDL_strstr(value, "://") ? redact_urls_in(value) : SDL_strdup(value);
+    return redact_urls_in(value);
 }

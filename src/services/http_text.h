@@ -29,11 +29,12 @@ bool http_name_is_secret(const char *name, size_t len);
 // or NULL when memory runs out.
 char *http_redact_url(const char *url);
 
-// A response header's value as the log shows it: "[redacted]" for a secret name
+// A request or response header's value as the log shows it: "[redacted]" for a secret name
 // (http_name_is_secret); through http_redact_url for a header whose value is or holds a URL
 // (Location, Content-Location, Refresh: "5; url=..."), where a callback's code or token
-// travels; any other value holding "://" with each URL in it through http_redact_url (Link,
-// X-Reset-Url...); else as it is. A new text (SDL_free), or NULL when memory runs out.
+// travels; any other value with each URL in it, one with a scheme or a scheme-relative one
+// ("//host/a?token=..."), through http_redact_url (Link, Referer, X-Reset-Url...), and the rest
+// as it is. A new text (SDL_free), or NULL when memory runs out.
 char *http_header_value_for_log(const char *name, size_t name_len, const char *value);
 
 constexpr const char *HTTP_REDACTED = "[redacted]";

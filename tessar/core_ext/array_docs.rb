@@ -82,13 +82,18 @@ itself when none is given). With a block it answers the block's results, flatten
 block also gets the last element of each Array.
 
 #+begin_src
-  [1, 2].product           # [[1, 1], [1, 2], [2, 1], [2, 2]]
-  [1, 2].product([:a, :b]) # [[1, :a], [1, :b], [2, :a], [2, :b]]
+  [1, 2].product           # => [[1, 1], [1, 2], [2, 1], [2, 2]]
+  [1, 2].product([:a, :b]) # => [[1, :a], [1, :b], [2, :a], [2, :b]]
+#+end_src
 
+The pairs of three columns and three rows place a 3 by 3 grid of tiles:
+#+begin_src
   def tick args
-    # a 3 by 3 grid of tiles
-    args.outputs.solids << 3.numbers.product.map { |x, y| { x: x * 40, y: y * 40, w: 38, h: 38 } }
+    args.outputs.solids << [0, 1, 2].product.map { |x, y| { x: x * 40, y: y * 40, w: 38, h: 38 } }
   end
+
+  # in the console, after a tick:
+  args.outputs.solids.length # => 9
 #+end_src
 S
   end

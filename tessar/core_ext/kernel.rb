@@ -43,9 +43,7 @@ module Kernel
     end
     if $trace_enabled
       indent = " " * (8 * ($trace_call_depth || 0))
-      $trace_puts ||= []
-      $trace_puts << "\n"
-      $trace_puts << args.map { |a| "#{indent}#{a}" }.join("\n")
+      Vyr::Trace.__pend__("\n" + args.map { |a| "#{indent}#{a}" }.join("\n"))
     end
     nil
   end

@@ -202,9 +202,11 @@ class Object
     Object.send(:remove_const, name)
   end
 
-  def trace!(instance = nil)
-    target = instance.nil? && !equal?(Object) ? self : instance
-    Vyr::Trace.trace!(target)
+  # Without an argument the receiver is traced (the top level inside Object itself); a nil
+  # given, an unset property say, is refused rather than taken for the receiver.
+  def trace!(instance = (omitted = true; nil))
+    return Vyr::Trace.trace!(equal?(Object) ? nil : self) if omitted
+    Vyr::Trace.__trace__(instance)
   end
 
   def repl(&block)

@@ -58,7 +58,7 @@ ReferenceDocs.add(Kernel, "Object#", [
   ["repl_silent", "Runs the block once, like ~repl~, and leaves the console as it is.", "repl_silent do\n  puts Kernel.tick_count\nend"],
   ["xrepl", "Does nothing: ~repl~ crossed out, so a block in =repl.rb= stays for later without running.",
    "xrepl do\n  puts \"not now\"\nend"],
-  ["trace!", "Logs each method call made on the object (or the object given) from now on: to follow what a game's class does.",
+  ["trace!", "Writes each method call made on the object given (or on the receiver, without one) to =logs/trace.txt= from now on, nested and timed, by the end of the tick it was made in: that object's calls only, never another's of its class. Call it at the top of ~tick~: an object traced already is left as it is. A number, a Symbol, ~nil~, ~true~, ~false~ or a frozen object can't be traced, and the log says so once. Reading one element with ~[]~ of a Hash, an Array or a String, and ~+~ of two Strings, run inside the interpreter without a call and aren't written.",
    "trace!(args.state.player)"],
   ["purge_class", "Forgets a top-level class by name, so that reloading its file defines it afresh.",
    "# app/enemy.rb\npurge_class :Enemy\nclass Enemy\n  attr_accessor :hp\nend"],
@@ -77,8 +77,9 @@ ReferenceDocs.add(Kernel, "Object#", [
    "class Wall\n  attr_accessor :x, :y, :w, :h\n  attr_rect\nend"],
   ["attr_line", "Makes a game's class drawable as a line: ~x~, ~y~, ~x2~, ~y2~, the colours.",
    "class Laser\n  attr_line\nend\nargs.outputs.lines << Laser.new.tap { |l| l.x, l.y, l.x2, l.y2 = 0, 0, 100, 100 }"],
-  ["attr_vyr", "Gives a game's class an ~args~ accessor and shortcuts to its parts (~state~, ~inputs~, ~outputs~, ~grid~ ...).",
-   "class Game\n  attr_vyr\n  def tick\n    outputs.labels << { x: 10, y: 700, text: state.tick_count.to_s }\n  end\nend"]
+  ["attr_vyr", "Gives a game's class an ~args~ accessor and shortcuts to its parts (~state~, ~inputs~, ~outputs~, ~grid~ ...); the game's own ~tick~ hands an object its ~args~ and calls it.",
+   "class Game\n  attr_vyr\n  def tick\n    outputs.labels << { x: 10, y: 700, text: state.tick_count.to_s }\n  end\nend\n\n" \
+   "def tick args\n  $game ||= Game.new\n  $game.args = args\n  $game.tick\nend"]
 ])
 
 ReferenceDocs.add_key_names(

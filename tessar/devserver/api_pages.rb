@@ -117,6 +117,19 @@ module Vyr
       page(page_title(file), body, POST_SCRIPT)
     end
 
+    # The manual when it could not be made, with why.
+    def manual_failed_view(why)
+      page(page_title("Docs"), "<h1>The manual could not be made</h1>\n<p class=\"refused\">#{html_escape(why)}</p>\n")
+    end
+
+    # The manual with a line at its top saying that its file could not be written, and why.
+    def with_unwritten_note(manual, unwritten)
+      note = "<p style='color: #b00'>This is the running engine's manual, served from its memory: " \
+             "#{html_escape(unwritten)} could not be written.</p>\n"
+      head, rest = manual.split("<body>\n", 2)
+      rest ? "#{head}<body>\n#{note}#{rest}" : note + manual
+    end
+
     def unreadable_note
       "<p class=\"refused\">This file can't be read: it is missing, or not a regular file of the game folder " \
         "(a link leading out of it, say).</p>\n"

@@ -22,12 +22,15 @@ module Vyr
     }.freeze
 
     DOCS_PAGE = "docs/docs.html".freeze
-    # The files the engine writes itself (the manual's export, the source backups and their
-    # lists), by where they lie: a route reads them from the write root, where they were
-    # written, never through the search path, where a game folder's file of the same name comes
-    # first. The others (the manual's style sheet and pictures, packed into the executable) are
-    # read through the search path. A served file may be at most SERVED_FILE_MAX_BYTES.
-    ENGINE_WRITTEN_PREFIXES = ["tmp/src_backup/", DOCS_PAGE].freeze
+    # Where each file a route serves comes from. The manual is this run's export, kept in memory
+    # (see get_manual). The files the engine writes itself (the source backups and their lists)
+    # are read from the write root, where they were written, never through the search path,
+    # where a game folder's file of the same name comes first; and only once this run wrote
+    # them, since the write root may be the game folder itself. The manual's style sheet and
+    # pictures are the engine's own, packed into the executable, read from there alone. Others
+    # are read through the search path. A served file may be at most SERVED_FILE_MAX_BYTES.
+    ENGINE_WRITTEN_PREFIXES = ["tmp/src_backup/"].freeze
+    ENGINE_PACKED_FILES = ["docs/docs.css", "docs/docs_search.gif", "docs/favicon.ico"].freeze
     SERVED_FILE_MAX_BYTES = 16 * 1024 * 1024
     SLASH_BYTE = 47
 
@@ -273,18 +276,34 @@ module Vyr
       req.respond(200, served_file(args, "tmp/src_backup/src_backup_changes.txt") || "", text_type)
     end
 
-    # The manual is exported on first use: every page links to it.
     def get_static_file(args, req)
       source, type, _ = STATIC_FILES[match_candidate(req)[:uri]]
-      text = served_file(args, source)
-      if text.nil? && source == DOCS_PAGE
-        Kernel.export_docs!
-        text = served_file(args, source)
-      end
-      req.respond(200, text || "", "Content-Type" => type)
+      return get_manual(args, req) if source == DOCS_PAGE
+      req.respond(200, served_file(args, source) || "", "Content-Type" => type)
     end
 
-    # A file that can't be read yet is not cached: the docs may be exported later.
+    # The manual is this run's export, made at the first request for it (every page links to it)
+    # unless the console made one already, and served from memory: docs/docs.html may be an
+    # earlier engine's export, or the game's own page where the game folder is the write area,
+    # and this origin runs code. A page that could not be written is served with a note of why;
+    # an export that failed is answered 500 with why, and not tried again in this run.
+    def get_manual(args, req)
+      export = manual_export
+      return req.respond(500, manual_failed_view(export[:failed]), html_type) if export[:failed]
+      unwritten = export[:unwritten].find { |u| u.start_with?("#{DOCS_PAGE} ") }
+      req.respond(200, unwritten ? with_unwritten_note(export[:page], unwritten) : export[:page], html_type)
+    end
+
+    def manual_export
+      Docs.manual || @manual_failure ||= begin
+        Kernel.export_docs!
+        Docs.manual || { failed: "The export made no page." }
+      rescue Exception => e
+        { failed: e.message }
+      end
+    end
+
+    # A file that can't be read yet is not cached: a backup's style sheet is written later.
     def get_cached_static_file(args, req)
       uri = match_candidate(req)[:uri]
       source, type, _ = STATIC_FILES[uri]
@@ -296,11 +315,14 @@ module Vyr
       req.respond(200, text || "", "Content-Type" => type)
     end
 
-    # A file a route serves, or nil when it is missing: what the engine wrote, from the write
-    # root only and only a regular file (a game folder's file, link or pipe of the same name is
-    # never read in its place); anything else through the search path.
+    # A file a route serves, or nil when it is missing: what the engine wrote, once this run
+    # wrote it, from the write root only and only a regular file (a game folder's file, link or
+    # pipe of the same name is never read in its place); what the engine carries, from the
+    # executable alone; anything else through the search path.
     def served_file(args, source)
+      return args.vyr.ffi_file.read_engine(source) if ENGINE_PACKED_FILES.include?(source)
       return args.vyr.read_file(source) unless ENGINE_WRITTEN_PREFIXES.any? { |prefix| source.start_with?(prefix) }
+      return nil unless args.vyr.__written_this_run__?(source)
       text = args.vyr.ffi_file.read_root_tail(source, SERVED_FILE_MAX_BYTES + 1)
       text if text && text.bytesize <= SERVED_FILE_MAX_BYTES
     end

@@ -115,8 +115,9 @@ module Docs
 
   def __docs_search_help_text__
     "* DOCS: How To Search The Docs\n" \
-    "Search with words: a topic whose name holds one of them comes first, then every topic whose\n" \
-    "text holds them all; the topics that hold them most come first in each. A topic that holds\n" \
+    "Search with words: a topic whose name, title or section heading holds one of them comes\n" \
+    "first, then every topic whose text holds them all; the topics that hold them most come first\n" \
+    "in each, and a heading that is all the words counts as a name that is. A topic that holds\n" \
     "a word only inside a longer one (~order~ in ~border~) comes after those that hold the word\n" \
     "itself. A word of three letters or fewer (~key~, ~ogg~, ~fps~) is found where a word starts:\n" \
     "~map~ finds ~map~ and ~map_with_index~, not ~bitmap~. Eight words at most count.\n" \
@@ -201,6 +202,47 @@ module Docs
     [starts, hits < limit ? hits : limit]
   end
 
+  # The words of a text, lower case in: the runs of word bytes ("_" ends a word, as it parts a
+  # topic's name).
+  def __docs_words__(text)
+    words = []
+    start = nil
+    i = 0
+    n = text.bytesize
+    while i <= n
+      if i < n && __docs_word_byte__?(text.getbyte(i))
+        start ||= i
+      elsif start
+        words << text.byteslice(start, i - start)
+        start = nil
+      end
+      i += 1
+    end
+    words
+  end
+
+  # The heading lines of a topic's text: its title and section headings.
+  def __docs_heading_lines__(text)
+    pieces = text.split("\n*", -1)
+    lines = [pieces[0].split("\n", 2)[0].to_s] + pieces[1..-1].map { |piece| "*#{piece.split("\n", 2)[0]}" }
+    lines.select { |line| line.start_with?("*") }
+  end
+
+  # The words of each lower-case heading line: a title ("* DOCS: ~...~") gives what it names
+  # without the path before it ("~vyr::layout#font_size~" gives font and size, as the topic's
+  # name does; "~fonts and text~" fonts, and, text), a section heading its own words.
+  def __docs_headings__(lines)
+    lines.map do |line|
+      heading = line.split(" ", 2)[1].to_s
+      if heading.start_with?("docs:")
+        heading = heading.byteslice(5, heading.bytesize).to_s
+        heading = heading.split("~")[1].to_s if heading.include?("~")
+        heading = heading.split("#").last.to_s.split("::").last.to_s.split(".").last.to_s
+      end
+      __docs_words__(heading)
+    end
+  end
+
   # How often word occurs in text, at most limit: a short word counts only where a word
   # starts, a longer one anywhere.
   def __docs_word_count__(text, word, limit)
@@ -210,14 +252,17 @@ module Docs
 
   # Words select a topic when its name holds any of them or its text holds them all; a block
   # selects by the topic's whole text (and, taking two parameters, a Hash whose m is the topic's
-  # name), in the manual's order. Topics of words come in three tiers: those with a word at the
-  # start of a part of their name, then those that hold every word as a word (where a word
-  # starts: "layer" in "layers"), then those that hold one only inside a longer word ("layer"
-  # in "player"). In a tier they come by how well they answer: a name that is all the words,
-  # then each word a name holds, a heading of the topic holds, and how often the text holds it
-  # where a word starts (up to ten times; a tenth for each hit inside a word), each weighed by
-  # how rare the word is in the manual, so "how to quit" ranks on "quit". The manual's order
-  # breaks ties. Nothing is kept between searches: the texts are made and read afresh each time.
+  # name), in the manual's order. A topic's title and section headings count as its name: a
+  # chapter is found by what its sections are about ("save" finds the one whose section saves
+  # a high score). Topics of words come in three tiers: those with a word at the start of a
+  # part of their name, then those that hold every word as a word (where a word starts: "layer"
+  # in "layers"), then those that hold one only inside a longer word ("layer" in "player"). In
+  # a tier they come by how well they answer: a name or section heading that is all the words
+  # (not a title: a class's names the class, and "TICK" the shorthands, not the tick), then
+  # each word a name holds, a heading of the topic holds, and how often the text holds it where
+  # a word starts (up to ten times; a tenth for each hit inside a word), each weighed by how
+  # rare the word is in the manual, so "how to quit" ranks on "quit". The manual's order breaks
+  # ties. Nothing is kept between searches: the texts are made and read afresh each time.
   def __docs_search_results__(words = nil, summary_length = SEARCH_SUMMARY_LENGTH, &block)
     words = nil if words && words.to_s.strip.empty?
     return [__docs_search_help_text__] if words.nil? && block.nil?
@@ -233,17 +278,22 @@ module Docs
         text = klass.send(m).to_s
         name = m.to_s.downcase
         name = name[5..-1] if name.start_with?("docs_")
-        parts = name.split("_")
         lower = text.downcase
-        # Per word: whether a part of the name starts with it ("quit" in request_quit, "font"
-        # in fonts_and_text), whether the name holds it at all (a longer word anywhere in it),
-        # and how often the text holds it where a word starts and anywhere.
+        heading_lines = __docs_heading_lines__(lower)
+        headings = __docs_headings__(heading_lines)
+        title_words = headings.flatten
+        parts = name.split("_") + title_words
+        title_text = title_words.join(" ")
+        # Per word: whether a part of the name or a word of a heading starts with it ("quit" in
+        # request_quit, "font" in fonts_and_text, "save" in a section "Save A High Score"),
+        # whether they hold it at all (a longer word anywhere in them), and how often the text
+        # holds it where a word starts and anywhere.
         found = search_words.map do |w|
           starts, anywhere = __docs_word_hits__(lower, w, 10)
           short = w.length <= SEARCH_SHORT_WORD
           anywhere = starts if short
           part_start = parts.any? { |part| part.start_with?(w) }
-          [part_start, part_start || (!short && name.include?(w)), starts, anywhere]
+          [part_start, part_start || (!short && (name.include?(w) || title_text.include?(w))), starts, anywhere]
         end
         found.each_with_index { |(_, named, _, anywhere), i| held_by[i] += 1 if named || anywhere > 0 }
         next unless found.any? { |f| f[1] } || found.all? { |f| f[3] > 0 }
@@ -252,10 +302,12 @@ module Docs
                else
                  found.all? { |f| f[2] > 0 } ? 1 : 2
                end
-        # Only a topic found reads its headings: its own and those of its sections.
-        headings = lower.split("\n").select { |line| line.start_with?("*") }.join("\n")
-        found.each_with_index { |f, i| f << __docs_word_hits__(headings, search_words[i], 1)[0] }
-        topics << [tier, name == exact, found, topics.length, klass, m, text]
+        # A word where a word of a heading line starts weighs more, a reference title's path
+        # too ("layout" in "~vyr::layout#font_size~").
+        heading_text = heading_lines.join("\n")
+        found.each_with_index { |f, i| f << __docs_word_hits__(heading_text, search_words[i], 1)[0] }
+        whole = name == exact || headings.drop(1).any? { |words| words.join("_") == exact }
+        topics << [tier, whole, found, topics.length, klass, m, text]
       end
     end
     weights = held_by.map { |n| Math.log((walked + 1.0) / (n + 1)) + 0.1 }
@@ -324,6 +376,11 @@ module Docs
     nil
   end
 
+  # Every topic's text, then the game's docs/source.txt, and the page made of them; writes the
+  # text, the page and the conversion's log into docs/ of the write area, and keeps the page as
+  # this run's manual (Docs.manual), which the development server serves: a file in docs/ may be
+  # an earlier engine's export, or the game's own where the game folder is the write area. A file
+  # that can't be written is said so, not reported as exported.
   def __export_all_docs__
     DocsOrganizer.sort_docs_classes!
     text = ""
@@ -339,14 +396,32 @@ module Docs
     end
     text << source.to_s
     html = __docs_to_html__(text)
+    unwritten = []
     if $vyr
-      $vyr.write_file_root("docs/docs.txt", text)
-      $vyr.write_file_root("docs/docs.html", html[:html])
-      $vyr.write_file_root("docs/parse_log.txt", html[:parse_log].join("\n"))
+      files = [["docs/docs.txt", text], ["docs/docs.html", html[:html]],
+               ["docs/parse_log.txt", html[:parse_log].join("\n")]]
+      files.each do |path, data|
+        next if $vyr.write_file_root(path, data)
+        why = $vyr.ffi_file.respond_to?(:last_write_error) ? ($vyr.ffi_file.last_write_error || [])[1] : nil
+        unwritten << "#{path} (#{why || "the write failed"})"
+      end
     end
-    log "* INFO: All docs have been exported to docs/docs.txt."
-    log "* INFO: All docs have been exported to docs/docs.html."
+    Docs.manual = { page: html[:html], unwritten: unwritten }
+    ["docs/docs.txt", "docs/docs.html"].each do |path|
+      log "* INFO: All docs have been exported to #{path}." unless unwritten.any? { |u| u.start_with?("#{path} ") }
+    end
+    log_error "The docs could not be written to #{unwritten.join(", ")}." unless unwritten.empty?
     nil
+  end
+
+  # This run's last whole export: { page:, unwritten: } (the files it could not write, each with
+  # why), or nil before the first.
+  def self.manual
+    @manual
+  end
+
+  def self.manual=(export)
+    @manual = export
   end
 
   def __docs_append_true_line__(lines, line, parse_log)

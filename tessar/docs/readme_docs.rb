@@ -252,9 +252,11 @@ S
     def docs_accessing_files
       <<-S
 * DOCS: ~Accessing Files~
-~$vyr.read_file~ and ~$vyr.write_file~ read and write files of the game's directory. A high
-score kept from one run to the next is a file the game reads once and writes when it is beaten
-(~read_file~ answers nil while there is no such file, and ~nil.to_i~ is 0):
+~$vyr.read_file~ and ~$vyr.write_file~ read and write files of the game's directory.
+** Save A High Score
+A high score kept from one run to the next is a file the game reads once and saves again
+whenever the score beats it (~read_file~ answers nil while there is no such file, and
+~nil.to_i~ is 0):
 #+begin_src
   def tick args
     args.state.best ||= $vyr.read_file("data/best.txt").to_i
@@ -263,6 +265,7 @@ score kept from one run to the next is a file the game reads once and writes whe
       args.state.best = args.state.score
       $vyr.write_file "data/best.txt", args.state.best.to_s
     end
+    args.outputs.labels << { x: 10, y: 710, text: "best: \#{args.state.best}" }
   end
 #+end_src
 S

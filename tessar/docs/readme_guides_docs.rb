@@ -63,10 +63,11 @@ that can't be read falls back to the default font, named once in the log.
                              size_enum: 20, alignment_enum: 1, r: 200, g: 30, b: 30 }
   end
 #+end_src
+** Font Size
 The height of a label's text is 22 + 2 x ~size_enum~ pixels: 0 is 22 pixels, 1 is 24, -2 is 18,
 and fractions work (0.5 is 23). Labels have no ~size_px~ key (it is not read): for a height of
 P pixels give ~size_enum: (P - 22) / 2.0~.
-
+** Measuring And Aligning Text
 ~$vyr.calcstringbox(text, size_enum = 0, font = "font.ttf")~ answers the width and height the
 text takes, so a label can be centred, boxed or wrapped; give the label's font to measure it
 in that font.
@@ -131,9 +132,10 @@ plays of the file start at once.
     args.outputs.labels << { x: 40, y: 680, text: "music at \#{args.audio[:music].playtime.to_i} s" }
   end
 #+end_src
-The formats decoded: WAV with 8-bit or 16-bit integer or 32-bit float samples, Ogg Vorbis and
-MP3, mono or stereo. 24-bit and 32-bit integer WAVs, files with more than two channels and
-MP3 in free format are refused with a warning in the log.
+The formats decoded: WAV with 8-bit, 16-bit, 24-bit or 32-bit integer or 32-bit float
+samples (24-bit and 32-bit ones play as 32-bit floats, four bytes a sample), Ogg Vorbis and
+MP3, mono or stereo. Files with more than two channels and MP3 in free format are refused
+with a warning in the log.
 
 The older ~args.outputs.sounds << "sounds/x.wav"~ plays a WAV file once; an Ogg or MP3 file
 pushed there becomes the music and loops until another replaces it. To play an Ogg or MP3

@@ -179,8 +179,12 @@ module Vyr
       end
     end
 
+    # Whether the requests can be emptied: a tick has run (the step's clear comes before the
+    # count goes up, so 0 means tick 0 is drawn). A request made before the first tick waits
+    # for it; one made in a tick is written in that tick's frame alone: written again in the
+    # next, it would be taken with whatever origin that tick set.
     def can_screenshot?
-      Kernel.tick_count > 0
+      Kernel.tick_count >= 0
     end
 
     def clear_non_static

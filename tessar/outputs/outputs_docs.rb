@@ -51,7 +51,9 @@ module Vyr
       "A screenshot is a Hash with ~x~, ~y~, ~w~, ~h~ and ~path~ (a PNG file below the game's directory).\n" \
       "An optional chroma key ~r~, ~g~, ~b~ gives every pixel of that colour the alpha ~a~. Without\n" \
       "them the key is black and the alpha 0, so black pixels turn transparent: ~a: 255~ keeps the\n" \
-      "picture opaque.\n" \
+      "picture opaque. The picture is the frame of the tick that asks, and the rectangle is in\n" \
+      "that tick's coordinates: with ~args.grid.origin_center!~ the whole screen starts at\n" \
+      "~args.grid.left~, ~args.grid.bottom~.\n" \
       "#+begin_src\n" \
       "  args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: \"shot.png\", a: 255 }\n" \
       "#+end_src\n"

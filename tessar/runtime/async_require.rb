@@ -173,7 +173,7 @@ module Vyr
         Kernel.global_tick_count = -1
         # For remote hot load, which follows a development build: a production build (whose
         # write root is the player's save folder) keeps no source backups at all.
-        @ffi_file.write_root("tmp/src_backup/boot.txt", Time.now.to_i.to_s) unless @production
+        write_file_root("tmp/src_backup/boot.txt", Time.now.to_i.to_s) unless @production
         if $top_level.respond_to?(:boot)
           $top_level.boot(@args)
         else

@@ -4,7 +4,7 @@
 # the data into it, and a game stops a request by setting its :cancel to true: nothing is
 # added to the Hash after that. Each method takes an options Hash last: max_bytes (an answer
 # larger than that fails the request, code -1; without it, or with 0, the ceiling is 64 MiB)
-# and redirects: false (a redirect is the answer).
+# and redirects: false (a redirect is the answer). A request that fails keeps no response_data.
 module Vyr
   class Runtime
     class HTTPCallbacks
@@ -31,7 +31,12 @@ module Vyr
         true
       end
 
+      # A transfer that failed (code -1 without the game's cancel: refused, cut off, past
+      # max_bytes or the 64 MiB ceiling) keeps no body: what arrived is no answer, and holding
+      # it would keep up to 64 MiB, twice that in the String's room. Emptied in place, so the
+      # room goes at once. After a cancel the game keeps what it had.
       def http_done
+        @state[:response_data].clear if @state[:http_response_code] == -1 && !@state[:cancel]
         @state = nil
       end
     end

@@ -36,14 +36,29 @@ module Vyr
 
     def write_file_root(file_name, text)
       result = @ffi_file.write_root(file_name, text)
+      __note_written_this_run__(file_name) if result
       hotload_on_write_file(file_name)
       result
     end
 
     def append_file_root(file_name, text)
       result = @ffi_file.append_root(file_name, text)
+      __note_written_this_run__(file_name) if result
       hotload_on_write_file(file_name)
       result
+    end
+
+    # The source backups and their lists that this run wrote: the development server serves
+    # these alone, since the write root may be the game folder itself, whose files of the same
+    # names are the game's, or hold an earlier run's.
+    WRITTEN_THIS_RUN_PREFIX = "tmp/src_backup/".freeze
+
+    def __written_this_run__?(file_name)
+      @written_this_run.key?(file_name)
+    end
+
+    def __note_written_this_run__(file_name)
+      @written_this_run[file_name] = true if file_name.start_with?(WRITTEN_THIS_RUN_PREFIX)
     end
 
     def stat_file(path)
@@ -251,6 +266,7 @@ module Vyr
 
     # The log's level and colour, the touch order and the keys a game queued to go up.
     def services_init
+      @written_this_run = {}
       @log_level = :on
       @log_color = nil
       @current_touch_count = 0

@@ -147,6 +147,8 @@ module Vyr
     ensure
       # An unset property read late in one step must not coerce a nil in the next.
       nil.unassign_method_missing unless $disable_nil_coersion
+      # The calls traced in the step reach logs/trace.txt by its end.
+      Vyr::Trace.__flush_step__ if $trace_enabled
     end
 
     def skip_tick_usr_engine?

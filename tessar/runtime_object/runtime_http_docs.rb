@@ -83,13 +83,16 @@ Every other failure ends the same way: ~:complete~ becomes true and ~:http_respo
 - a server that takes over 60 seconds to connect, or sends less than a byte a second for
   30 seconds (the request has timed out);
 - an answer larger than ~max_bytes~, or than 64 MiB when the request gives none (stopped
-  as soon as the Content-Length or the body passes it: ~:response_data~ keeps some of what
-  had come, never more than the limit);
+  as soon as the Content-Length or the body passes it);
 - a head of more than 1 MiB or 1000 lines (the trailers after a chunked body count with it);
 - a redirect from one host to another whose address is this machine (127.0.0.1, ::1) or on
   a local network (10.x, 172.16-31.x, 192.168.x, 169.254.x and their IPv6 kin): it is never
   followed;
 - a request you cancelled (~:cancel~ set to true) or a receiver that answered false.
+
+A request that fails keeps no body: ~:response_data~ is empty once ~:complete~ is true,
+whatever had come before (so a cut-off answer is never taken for a whole one, nor kept in
+memory). Only a request you cancelled keeps what had come by then.
 
 An answer the server gave, a 404 or a 500, is no failure: ~:http_response_code~ is that
 status and ~:response_data~ the body that came with it. A redirect is followed (at most 10)

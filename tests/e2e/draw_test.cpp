@@ -120,6 +120,44 @@ TEST_F(DrawTest, TheCentredOriginPutsZeroInTheMiddleAndTheGridAnswersItsBounds)
     EXPECT_EQ(e2e_read_file(run.game_dir + "/grid.txt"), "[:center, -640.0, 640.0, 360.0, -360.0, [-640.0, -360.0, 1280, 720]]");
 }
 
+// A shot asked in one tick and a change of origin in the next, either way round: the shot is
+// the whole canvas as the grid gave it when asked, drawn in the tick it was asked in. The
+// shot of tick 0 was once taken again in tick 1 with the new origin: a quarter of the screen.
+TEST_F(DrawTest, AShotIsTheRectangleAskedForWhateverOriginTheNextTickSets)
+{
+    struct Order { const char *order; unsigned marker_x, other_x; } orders[] = {
+        { "shot first", 225, 325 },   // the shot at tick 0, origin_center! at tick 1
+        { "origin first", 325, 225 }, // origin_center! at tick 0, the shot at tick 1
+    };
+    for (const Order &o : orders) {
+        SCOPED_TRACE(o.order);
+        E2eOptions options;
+        options.fixture = "shot_origin";
+        options.args = { "{game}" };
+        options.files = { { "order.txt", o.order } };
+        run = e2e_run(options);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::string log = e2e_read_file(run.install_dir + "/logs/shotorigin.log");
+        EXPECT_EQ(log.find("* ERROR"), std::string::npos) << log;
+        shot = e2e_load_png(run.game_dir + "/shot.png");
+        ASSERT_EQ(shot.width, 1280u);
+        ASSERT_EQ(shot.height, 720u);
+        struct Case { unsigned x, y; uint32_t colour; const char *what; } cases[] = {
+            { 50, 670, 0xFF0000, "the bottom-left corner" },
+            { 1230, 50, 0x00FF00, "the top-right corner" },
+            { 640, 360, BACKGROUND, "the middle" },
+            { o.marker_x, 395, 0x0000FF, "the marker of the tick that asked" },
+            { o.other_x, 395, BACKGROUND, "where the other tick's marker would be" },
+        };
+        for (const Case &c : cases) {
+            EXPECT_EQ(rgb(c.x, c.y), c.colour) << c.what << " at (" << c.x << ", " << c.y << ")";
+        }
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
+}
+
 TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPicture)
 {
     run_game("atlas_companion", "atlascompanion.log", false);

@@ -272,6 +272,13 @@ bool e2e_wait_for_ticks(const E2eRun &run, long at_least, int timeout_ms)
     return true;
 }
 
+long e2e_rss_kib(pid_t pid)
+{
+    std::string status = e2e_read_file("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 6, nullptr, 10);
+}
+
 E2ePng e2e_load_png(const std::string &path)
 {
     E2ePng png;

@@ -85,6 +85,9 @@ E2ePng e2e_load_png(const std::string &path);
 // The pixel at (x, y) from the top-left, as 0xRRGGBBAA.
 uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y);
 
+// The resident memory (VmRSS) of a running process in KiB, or -1 once it has ended.
+long e2e_rss_kib(pid_t pid);
+
 // A loopback port the system has just called free, or 0.
 int e2e_free_port();
 

@@ -161,6 +161,9 @@ static uint64_t rss_of(pid_t pid)
 // Hostile servers against a game: a body a byte per chunk ends at the request's max_bytes in
 // few data calls and leaves memory as it was, and an endless body against the plain
 // one-argument http_get fails at the default ceiling of 64 MiB with memory bounded meanwhile.
+// A request that fails keeps no body, with max_bytes or without: the game's Hash holds none
+// (988,812 and 67 MB of it were kept), and a second such request while the game keeps the first
+// one's Hash takes next to no more memory than the first left (it took 64 MB more: both bodies).
 TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
 {
     TestHttpServer server({
@@ -172,7 +175,7 @@ TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
     o.args = { "{game}" };
     o.timeout_s = 150;
     o.files = { { "port.txt", std::to_string(server.port) } };
-    uint64_t baseline = 0, tiny_peak = 0, peak = 0;
+    uint64_t baseline = 0, tiny_peak = 0, peak = 0, held = UINT64_MAX, held_two = UINT64_MAX;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
         if (!e2e_wait_for(r.game_dir + "/ready.txt", "", 60000)) {
             return;
@@ -189,6 +192,12 @@ TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
                 tiny_peak = std::max(tiny_peak, rss);
             }
             peak = std::max(peak, rss);
+            if (rss > 0 && e2e_file_exists(r.game_dir + "/plain2_done.txt")) {
+                held_two = std::min(held_two, rss);
+            } else if (rss > 0 && e2e_file_exists(r.game_dir + "/plain_done.txt") &&
+                       !e2e_file_exists(r.game_dir + "/plain2_start.txt")) {
+                held = std::min(held, rss);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     };
@@ -207,10 +216,19 @@ TEST(HttpRequests, TinyChunksAndEndlessBodiesLeaveTheGameAsItWas)
     EXPECT_LT(calls, 3000) << "each byte of the body became a message of its own";
     EXPECT_LT(tiny_peak, baseline + (64u << 20)) << "baseline " << baseline;
 
-    long long size = 0;
+    long long size = 0, capped = 0;
+    ASSERT_EQ(sscanf(line_of(result, "capped").c_str(), "true -1 %lld", &capped), 1) << result;
+    EXPECT_EQ(capped, 0) << "a request failed at its max_bytes keeps no body";
     ASSERT_EQ(sscanf(line_of(result, "plain").c_str(), "true -1 %lld", &size), 1) << result;
-    EXPECT_LE(size, 64ll << 20);
+    EXPECT_EQ(size, 0) << "a request failed at the 64 MiB ceiling keeps no body";
     EXPECT_LT(peak, baseline + (400u << 20)) << "baseline " << baseline;
+    ASSERT_EQ(sscanf(line_of(result, "plain2").c_str(), "true -1 %lld", &size), 1) << result;
+    EXPECT_EQ(size, 0);
+    RecordProperty("rss_after_one", std::to_string(held));
+    RecordProperty("rss_after_two", std::to_string(held_two));
+    ASSERT_NE(held, UINT64_MAX) << "no reading after the first failed request";
+    ASSERT_NE(held_two, UINT64_MAX) << "no reading after the second";
+    EXPECT_LT(held_two, held + (32u << 20)) << "baseline " << baseline << ": the failed answers' bodies stayed";
     std::string log = run.out + run.err;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(run.root)) {
         if (entry.is_regular_file() && entry.path().string().find("/logs/") != std::string::npos) {

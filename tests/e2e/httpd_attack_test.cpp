@@ -312,3 +312,92 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDevel
     EXPECT_GE(refused, peers / 3) << "the foreign names were refused";
     EXPECT_GE(handed_after - handed_before, asks) << "the developer's requests reached the runtime";
 }
+
+// The same page posting its 510 KB bodies to a path of the game's instead ("/x", which a game's
+// route may read, so the server reads it, at about 1 KiB a step: 500 steps a body), again from
+// 64 peers that post again the moment they are answered. Such bodies share 48 slots with other
+// machines, and the page's posts past them are answered 503 from their head, so the developer's
+// requests, asked one after another once the page holds every slot, are each answered within
+// a few dozen steps where they waited for a body to end (hundreds). Steps are counted; the
+// times are recorded, never compared.
+TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesForAGamesPathLeavesTheDeveloperAnsweredInAFewSteps)
+{
+    const int peers = 64, asks = 8;
+    const std::string body(510000, 'b');
+    std::atomic<int> busy{ 0 }, not_found{ 0 }, other{ 0 };
+    std::atomic<bool> done{ false };
+    std::vector<long> steps, ms;
+    std::vector<std::string> answers;
+    E2eOptions o = options();
+    o.timeout_s = 200;
+    o.while_running = [&](pid_t pid, const E2eRun &r) {
+        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
+            kill(pid, SIGTERM);
+            return;
+        }
+        std::string request = "POST /x HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+                              "\r\nContent-Type: text/plain\r\nContent-Length: 510000\r\n\r\n" + body;
+        std::vector<std::thread> page;
+        for (int i = 0; i < peers; i++) {
+            page.emplace_back([&] {
+                while (!done) {
+                    int s = client_connect("127.0.0.1", (uint16_t)port);
+                    if (s < 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        continue;
+                    }
+                    std::thread sender([s, &request] { client_send(s, request); });
+                    std::string answer = client_read_all(s, 30000);
+                    (answer.rfind("HTTP/1.0 503 ", 0) == 0   ? busy
+                     : answer.rfind("HTTP/1.0 404 ", 0) == 0 ? not_found
+                                                             : other)++;
+                    shutdown(s, SHUT_RDWR);
+                    sender.join();
+                    close(s);
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2)); // every slot taken, as a page does at once
+        for (int i = 0; i < asks; i++) {
+            long start = game_ticks(r).tick;
+            auto t0 = std::chrono::steady_clock::now();
+            std::string got;
+            int s = client_connect("127.0.0.1", (uint16_t)port);
+            if (s >= 0) {
+                client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
+                got = client_read_all(s, 30000);
+                close(s);
+            }
+            steps.push_back(game_ticks(r).tick - start);
+            ms.push_back((long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                             .count());
+            answers.push_back(got.substr(0, 13));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        done = true;
+        for (std::thread &t : page) {
+            t.join();
+        }
+        kill(pid, SIGTERM);
+    };
+    run = e2e_run(o);
+    EXPECT_EQ(run.exit_code, 0);
+    std::string steps_text, ms_text;
+    for (size_t i = 0; i < steps.size(); i++) {
+        steps_text += (i ? " " : "") + std::to_string(steps[i]);
+        ms_text += (i ? " " : "") + std::to_string(ms[i]);
+    }
+    RecordProperty("developer_steps", steps_text);
+    RecordProperty("developer_ms", ms_text);
+    fprintf(stderr, "developer's asks: steps %s; ms %s; the page's posts: %d answered 503, %d answered 404, %d other\n",
+            steps_text.c_str(), ms_text.c_str(), busy.load(), not_found.load(), other.load());
+    ASSERT_EQ(answers.size(), (size_t)asks) << "the game ran and served";
+    for (int i = 0; i < asks; i++) {
+        EXPECT_EQ(answers[i], "HTTP/1.0 200 ") << "ask " << i;
+        // A body of the page takes 500 steps to read; a developer's request waiting for one to end
+        // waits hundreds. Through the slots the page can't hold it waits for a few of its 503s.
+        EXPECT_LE(steps[i], 120) << "ask " << i << ": steps from the connect to the answer";
+    }
+    EXPECT_GT(busy, 0) << "the page's posts past the share were answered 503";
+    EXPECT_EQ(other, 0) << "answers other than 503 and 404";
+}

@@ -3,8 +3,9 @@
 // renderer's screenshots are compared pixel by pixel with the software renderer's. Also the
 // smallest case of a GL renderer losing its textures: a render target holding a sprite, then a
 // sprite and a label on the screen; and render targets drawn once while their images decode
-// (target_once), each renderer's first screenshot that shows them all. These need Xvfb and Mesa's GL and GLES drivers, which
-// tools/setup.sh --tests installs: without them the tests fail rather than skip.
+// (target_once), each renderer's first screenshot that shows them all. These need Xvfb and
+// Mesa's GL and GLES drivers, which tools/setup.sh --tests installs: without them the tests
+// fail rather than skip.
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
@@ -202,6 +203,38 @@ TEST_F(RendererParityTest, EveryRendererDrawsTargetsDrawnOnceWithEveryImageAsThe
         }
         if (!HasFailure()) {
             e2e_cleanup(run);
+        }
+    }
+}
+
+// A screenshot asked in one tick and a change of origin in the next, either way round, on each
+// renderer: the whole canvas as the grid gave it when asked, the same pixels as the software
+// renderer's (tests/e2e/draw_test.cpp checks the scene itself, headless).
+TEST_F(RendererParityTest, EveryRendererTakesTheShotAsAskedBeforeOrAfterTheOriginChanges)
+{
+    for (const char *order : { "shot first", "origin first" }) {
+        SCOPED_TRACE(order);
+        E2ePng want;
+        for (const char *driver : { "software", "opengl", "opengles2" }) {
+            SCOPED_TRACE(driver);
+            run = run_on(x, "shot_origin", driver, { { "order.txt", order } });
+            ASSERT_EQ(run.exit_code, 0) << run.err;
+            std::string log = game_log(run, "shotorigin.log");
+            ASSERT_NE(log.find(std::string("Renderer: ") + driver), std::string::npos) << log;
+            E2ePng got = e2e_load_png(run.game_dir + "/shot.png");
+            ASSERT_EQ(got.width, 1280u);
+            ASSERT_EQ(got.height, 720u);
+            EXPECT_EQ(e2e_pixel(got, 50, 670) >> 8, 0xFF0000u) << "the bottom-left corner";
+            EXPECT_EQ(e2e_pixel(got, 1230, 50) >> 8, 0x00FF00u) << "the top-right corner";
+            if (want.rgba.empty()) {
+                want = got;
+            } else {
+                Difference d = compare(got, want, 8);
+                EXPECT_EQ(d.pixels, 0u) << "pixels differ from the software renderer's";
+            }
+            if (!HasFailure()) {
+                e2e_cleanup(run);
+            }
         }
     }
 }

@@ -5,12 +5,16 @@
 # where a game file's code runs as it loads, and with_test_clock where the code times itself.
 # Not a test itself (no _test suffix).
 module FFI
-  # Files over two Hashes: $fake_files is what the game directory holds (reads), $fake_root
-  # is what was written to the write area.
+  # Files over three Hashes: $fake_files is what the game directory holds (reads), $fake_root
+  # is what was written to the write area, $fake_engine what the executable carries.
   class File
     def read(path)
       raise TypeError, "expected String" unless path.is_a?(String)
       $fake_files[path]
+    end
+
+    def read_engine(path)
+      $fake_engine[path]
     end
 
     def write(path, data)
@@ -160,6 +164,7 @@ def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# 
   end
   $fake_files = files.dup
   $fake_root = {}
+  $fake_engine = {}
   $fake_mtimes = {}
   $fake_log = []
   $fake_responses = []
@@ -168,6 +173,7 @@ def fake_runtime(argv = "/opt/tessaroven mygame", files = { "app/main.rb" => "# 
   $fake_closed_joysticks = []
   $game_tick = nil
   $game_ticks = 0
+  Docs.manual = nil # a new run has exported no manual yet
   Kernel.tick_count = -1
   Kernel.global_tick_count = -1
   padded = argv + ("\0" * (255 - argv.length))

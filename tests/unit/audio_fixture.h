@@ -34,10 +34,10 @@ inline std::string fixture(const char *name)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A WAV file's bytes: PCM (8-bit unsigned, 16-bit signed) or 32-bit float (format 3).
-// sample(frame, channel) gives a value in [-1, 1].
+// A WAV file's bytes: PCM (8-bit unsigned, 16-bit, 24-bit or, with whole_32, 32-bit signed) or
+// 32-bit float (format 3). sample(frame, channel) gives a value in [-1, 1].
 inline std::string make_wav(int rate, int channels, int bits, int frames,
-                            const std::function<double(int, int)> &sample)
+                            const std::function<double(int, int)> &sample, bool whole_32 = false)
 {
     int bytes_per_sample = bits / 8;
     uint32_t data_size = (uint32_t)(frames * channels * bytes_per_sample);
@@ -48,7 +48,7 @@ inline std::string make_wav(int rate, int channels, int bits, int frames,
     u32(36 + data_size);
     w += "WAVEfmt ";
     u32(16);
-    u16(bits == 32 ? 3 : 1);
+    u16(bits == 32 && !whole_32 ? 3 : 1);
     u16((uint16_t)channels);
     u32((uint32_t)rate);
     u32((uint32_t)(rate * channels * bytes_per_sample));
@@ -63,6 +63,11 @@ inline std::string make_wav(int rate, int channels, int bits, int frames,
                 w.push_back((char)(uint8_t)std::lround(128 + v * 127));
             } else if (bits == 16) {
                 u16((uint16_t)(int16_t)std::lround(v * 32767));
+            } else if (bits == 24) {
+                uint32_t raw = (uint32_t)std::lround(v * 8388607);
+                w.append({ (char)raw, (char)(raw >> 8), (char)(raw >> 16) });
+            } else if (whole_32) {
+                u32((uint32_t)std::lround(v * 2147483647.0));
             } else {
                 float fv = (float)v;
                 uint32_t raw;

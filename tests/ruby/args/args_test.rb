@@ -88,6 +88,20 @@ assert 'take_screenshot asks whether the step requested screenshots, which draw_
   assert_equal [:draw_screenshot, "shot.png", 0, 0, 10, 10], $fake_draw.last[0, 6]
 end
 
+# Each step's frame carries the requests made since the last one: a request of tick 0 once
+# went into tick 1's frame as well, where the origin tick 1 set turned its rectangle.
+assert 'a screenshot request goes into the frame of its tick alone; one made before the first tick waits for it' do
+  rt = fake_runtime
+  ms = fake_boot(rt)
+  rt.args.outputs.screenshots << { x: 0, y: 0, w: 10, h: 10, path: "early.png" }
+  $game_tick = ->(args) { args.outputs.screenshots << { x: 0, y: 0, w: 10, h: 10, path: "zero.png" } if args.tick_count == 0 }
+  taken = (0..2).map do |i|
+    fake_engine_tick(rt, ms + 16 * i)
+    rt.take_screenshot ? rt.args.outputs.screenshots.map { |s| s[:path] } : []
+  end
+  assert_equal [["early.png", "zero.png"], [], []], taken
+end
+
 assert 'pixel arrays are uploaded only when their pixel count matches their size' do
   rt = fake_runtime
   fake_boot(rt)

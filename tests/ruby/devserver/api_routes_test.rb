@@ -96,7 +96,7 @@ end
 
 assert 'routes answer pages, files and actions with their content types' do
   rt, ms = api_runtime
-  $fake_root["docs/docs.html"] = "<p>docs</p>"
+  Docs.manual = { page: "<p>docs</p>", unwritten: [] }
   $fake_root["tmp/src_backup/src_backup_app_main.rb"] = "backup"
   $fake_root["tmp/src_backup/src_backup_changes.txt"] = "changes"
   $fake_root["tmp/src_backup/boot.txt"] = "123"
@@ -126,12 +126,14 @@ assert 'routes answer pages, files and actions with their content types' do
   assert_equal "default log", serve_one(rt, ms += 16, "GET", "/tessar/log/")[1]
 end
 
-# Every route that serves a file the engine writes reads it from the write root: a game
-# folder's file of the same name is never served in its place, and where the engine wrote
-# nothing the answer is the one for a missing file (the manual is exported on first use).
+# Every route that serves a file the engine writes reads it from the write root, once this run
+# wrote it: a game folder's file of the same name is never served in its place, nor one in the
+# write root that this run did not write (an earlier run's, or the game's own where the game
+# folder is the write root); where the engine wrote nothing the answer is the one for a missing
+# file.
 assert 'the files the engine writes are served from the write root, never the game folder\'s' do
   rt, ms = api_runtime
-  routes = [["/docs.html", "docs/docs.html"], ["/tessar/boot/", "tmp/src_backup/boot.txt"],
+  routes = [["/tessar/boot/", "tmp/src_backup/boot.txt"],
             ["/tessar/changes/", "tmp/src_backup/src_backup_changes.txt"],
             ["/src_backup_changes.txt", "tmp/src_backup/src_backup_changes.txt"],
             ["/src_backup_changes.html", "tmp/src_backup/src_backup_changes.html"],
@@ -140,20 +142,69 @@ assert 'the files the engine writes are served from the write root, never the ga
             ["/src_backup.css", "tmp/src_backup/src_backup.css"],
             ["/tessar/src_backup_app_main.rb", "tmp/src_backup/src_backup_app_main.rb"],
             ["/tessar/log/", "logs/hello-SDL.log"]]
-  exported = 0
-  Kernel.define_singleton_method(:export_docs!) { exported += 1; $fake_root["docs/docs.html"] = "exported" }
+  $fake_root.clear # what the boot wrote
+  routes.each { |_, path| $fake_files[path] = "the game folder's #{path}" }
+  missing = routes.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
+  assert_equal routes.map { |uri, _| [uri, ""] }, missing
+  planted = [["/src_backup_index.txt", "tmp/src_backup/src_backup_index.txt"],
+             ["/tessar/src_backup_app_other.rb", "tmp/src_backup/src_backup_app_other.rb"]]
+  planted.each { |_, path| $fake_root[path] = "not written in this run" }
+  assert_equal planted.map { |uri, _| [uri, ""] }, planted.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
+  routes.each do |_, path|
+    path.start_with?("logs/") ? $fake_root[path] = "the engine's #{path}" : rt.write_file_root(path, "the engine's #{path}")
+  end
+  written = routes.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
+  assert_equal routes.map { |uri, path| [uri, "the engine's #{path}"] }, written
+end
+
+# Runs the block with Kernel.export_docs! stood in for by the given proc.
+def with_export(export)
+  Kernel.define_singleton_method(:export_docs!) { export.call }
   begin
-    $fake_root.clear # what the boot wrote
-    routes.each { |_, path| $fake_files[path] = "the game folder's #{path}" }
-    missing = routes.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
-    assert_equal routes.map { |uri, _| [uri, uri == "/docs.html" ? "exported" : ""] }, missing
-    routes.each { |_, path| $fake_root[path] = "the engine's #{path}" }
-    written = routes.map { |uri, _| [uri, serve_one(rt, ms += 16, "GET", uri)[1]] }
-    assert_equal routes.map { |uri, path| [uri, "the engine's #{path}"] }, written
-    assert_equal 1, exported
+    yield
   ensure
     Kernel.singleton_class.send(:remove_method, :export_docs!)
   end
+end
+
+# The manual is this run's export, kept in memory: never the write root's docs/docs.html (an
+# earlier engine's export, or the game's own page where the game folder is the write root),
+# nor the game folder's. It is made once, at the first request, unless the console made one
+# already; a page that could not be written is served with why, and an export that failed is
+# answered 500 with why and not tried again.
+assert 'the manual is this run\'s export, made once and served from memory' do
+  page = "<!DOCTYPE html>\n<html>\n<body>\n<p>this run's manual</p>\n</body>\n</html>\n"
+  [[:exported, { page: page, unwritten: [] }, 200, [page]],
+   [:text_unwritten, { page: page, unwritten: ["docs/docs.txt (full)"] }, 200, [page]],
+   [:page_unwritten, { page: page, unwritten: ["docs/docs.txt (full)", "docs/docs.html (a <link> leads out)"] }, 200,
+    ["<body>\n<p style='color: #b00'>This is the running engine's manual, served from its memory: " \
+     "docs/docs.html (a &lt;link&gt; leads out) could not be written.</p>\n<p>this run's manual</p>"]],
+   [:failed, "* ERROR in Docs::__docs_to_html__. <b>boom</b>", 500,
+    ["<h1>The manual could not be made</h1>\n<p class=\"refused\">* ERROR in Docs::__docs_to_html__. " \
+     "&lt;b&gt;boom&lt;/b&gt;</p>"]]].each do |name, outcome, status, parts|
+    rt, ms = api_runtime
+    $fake_root["docs/docs.html"] = "an earlier engine's"
+    $fake_files["docs/docs.html"] = "the game's"
+    exports = 0
+    export = lambda do
+      exports += 1
+      raise outcome if outcome.is_a?(String)
+      Docs.manual = outcome
+      nil
+    end
+    answers = with_export(export) { (1..3).map { serve_one(rt, ms += 16, "GET", "/docs.html") } }
+    assert_equal 1, exports, name
+    answers.each do |code, body, lines|
+      assert_equal [status, ["Content-Type: text/html"]], [code, lines], name
+      parts.each { |part| assert_include body, part }
+      assert_false body.include?("earlier engine") || body.include?("the game's") || body.include?("full"), name
+    end
+  end
+
+  rt, ms = api_runtime
+  Docs.manual = { page: "from the console", unwritten: [] }
+  answer = with_export(lambda { raise "exported again" }) { serve_one(rt, ms, "GET", "/docs.html") }
+  assert_equal [200, "from the console"], answer[0, 2]
 end
 
 assert 'the eval page and the editor show outside text escaped' do
@@ -365,17 +416,20 @@ assert 'a request the game answers is still routed once and answered once' do
   assert_equal 1, $evals
 end
 
-assert 'cached static files are read once; files that cannot be read are not cached' do
+# The manual's style sheet and pictures are the engine's own, never a game folder's file of
+# the same name; read once, unless they can't be read.
+assert 'the manual\'s files are the engine\'s own, read once; files that cannot be read are not cached' do
   rt, ms = api_runtime
+  ["docs/docs.css", "docs/favicon.ico", "docs/docs_search.gif"].each { |path| $fake_files[path] = "the game's" }
   assert_equal "", serve_one(rt, ms, "GET", "/docs.css")[1]
-  $fake_files["docs/docs.css"] = "a {}"
+  $fake_engine["docs/docs.css"] = "a {}"
   assert_equal [200, "a {}", ["Content-Type: text/css"]], serve_one(rt, ms + 16, "GET", "/docs.css")
-  $fake_files["docs/docs.css"] = "b {}"
-  $fake_root["docs/docs.html"] = "one"
+  $fake_engine["docs/docs.css"] = "b {}"
   assert_equal "a {}", serve_one(rt, ms + 32, "GET", "/docs.css")[1]
-  assert_equal "one", serve_one(rt, ms + 48, "GET", "/docs.html")[1]
-  $fake_root["docs/docs.html"] = "two"
-  assert_equal "two", serve_one(rt, ms + 64, "GET", "/docs.html")[1]
+  $fake_engine["docs/favicon.ico"] = "icon"
+  $fake_engine["docs/docs_search.gif"] = "GIF89a"
+  assert_equal [200, "icon", ["Content-Type: image/x-icon"]], serve_one(rt, ms + 48, "GET", "/favicon.ico")
+  assert_equal [200, "GIF89a", ["Content-Type: image/gif"]], serve_one(rt, ms + 64, "GET", "/docs_search.gif")
 end
 
 assert 'autocomplete answers the runtime suggestions joined by line feeds, or nothing without them' do
@@ -569,8 +623,8 @@ String.prepend(CharWalks)
 
 assert 'long request text is escaped, stripped and decoded with a handful of walks, whatever its length' do
   rt, ms = api_runtime
-  $fake_root["tmp/src_backup/x.rb"] = "backup x"
-  $fake_root["tmp/src_backup/\u00e9.rb"] = "backup e"
+  rt.write_file_root("tmp/src_backup/x.rb", "backup x")
+  rt.write_file_root("tmp/src_backup/\u00e9.rb", "backup e")
   long_name = "app/" + ("\u00e9" * 200_000) + ".rb"
   escaped_ands = "not found: /x?" + "&amp;" * 500_000
   escaped_marks = "not found: /" + "&lt;&#39;&quot;&gt;" * 130_000

@@ -97,6 +97,7 @@ assert 'untracing leaves only the hint line and no wrapper; a redefined method s
   assert_equal "Add trace!(SOMEOBJECT) to the top of ~tick~ and this file will be populated with invocation information.",
                trace_text
   assert_equal [], TracedThing.instance_methods(false).select { |m| m.to_s.start_with?("__trace_original_") }
+  assert_equal [], thing.singleton_class.instance_methods(false)
   assert_equal 12, thing.outer(3)
   assert_equal [], Vyr::Trace.traced_classes
   assert_false $trace_enabled
@@ -110,6 +111,7 @@ assert 'a hot reload unwraps every traced method' do
   rt.on_load_succeeded("app/main.rb")
   assert_equal [], Vyr::Trace.traced_classes
   assert_equal [], TracedThing.instance_methods(false).select { |m| m.to_s.start_with?("__trace_original_") }
+  assert_equal [], thing.singleton_class.instance_methods(false)
 end
 
 # One engine tick whose load of the queued file defines TracedThing#inner afresh, as saving a
@@ -207,10 +209,11 @@ assert 'a call over 10 ms is marked, one of 10 ms is not' do
     define_method(:slow) { clock[0] += 0.02 }
     define_method(:fast) { clock[0] += 0.01 }
   end
-  Vyr::Trace.trace!(klass.new)
+  timed = klass.new
+  Vyr::Trace.trace!(timed)
   with_test_clock(clock) do
-    klass.new.slow
-    klass.new.fast
+    timed.slow
+    timed.fast
   end
   Vyr::Trace.flush_trace
   assert_include trace_text, "\n  slow()\n  !!! 20.0ms success: slow\n"

@@ -298,6 +298,33 @@ assert "a whole word ranks above a hit inside a longer word" do
   end
 end
 
+# A chapter's sections say what it answers: "font size" ranked the guide whose section is
+# "Font Size" ninth, under every reference topic named font_size_..., and "save" did not list
+# the chapter whose section saves a high score. The fixture: a reference topic named with both
+# words, and a guide that holds them in a section heading only.
+module HeadingFixture
+  extend Docs
+
+  def self.docs_font_size_xs
+    "* DOCS: ~HeadingFixture#font_size_xs~\nThe extra small size of a font.\n"
+  end
+
+  def self.docs_guide
+    "* DOCS: ~Guide~\nLabels in a font of the game's.\n** Font Size\nThe height of a label's text.\n"
+  end
+end
+$docs_classes.reject! { |k| k.equal?(HeadingFixture) }
+
+assert "a chapter's title and section headings weigh as its name: a heading of all the words as a name of them" do
+  links = HeadingFixture.__docs_search_results__("font size").map { |e| e.split("[[")[1].split("]]")[0] }
+  assert_equal ["HeadingFixture.docs_guide", "HeadingFixture.docs_font_size_xs"], links
+  [["save", "Vyr::ReadMe.docs_accessing_files"], ["font size", "Vyr::ReadMe.docs_fonts_and_text"],
+   ["save high score", "Vyr::ReadMe.docs_accessing_files"], ["aligning", "Vyr::ReadMe.docs_fonts_and_text"]].each do |words, chapter|
+    links = Kernel.__docs_search_results__(words).map { |e| e.split("[[")[1].split("]]")[0] }
+    assert_true links.index(chapter) && links.index(chapter) < 3, "#{words}: #{chapter} at #{links.index(chapter).inspect} of #{links.first(10)}"
+  end
+end
+
 assert "a search block of one or two parameters selects by the topic's text" do
   two = Kernel.__docs_search_results__ { |text, info| info[:m] == :docs_map }
   assert_equal 2, two.length
@@ -339,7 +366,30 @@ assert "the whole export writes text, page and log with the game's own source es
   assert_false $fake_root["docs/parse_log.txt"].include?("* ERROR")
   assert_include log_texts, "* INFO: Retrieving docs for Vyr::ReadMe."
   assert_include log_texts, "* INFO: All docs have been exported to docs/docs.html."
+  assert_equal({ page: html, unwritten: [] }, Docs.manual, "this run's manual")
   $fake_files.delete("docs/source.txt")
+end
+
+# The page is still this run's manual (the server shows it from memory), and the log says
+# which file was not written and why instead of reporting it exported.
+assert "an export that can't write its page says why and keeps the page" do
+  $fake_root.clear
+  $fake_log.clear
+  file = $vyr.ffi_file
+  file.define_singleton_method(:write_root) { |path, data| path == "docs/docs.html" ? false : ($fake_root[path] = data; true) }
+  file.define_singleton_method(:last_write_error) { [:refused, "docs leads out of the game directory"] }
+  begin
+    assert_nil Kernel.export_docs!
+  ensure
+    file.singleton_class.send(:remove_method, :write_root)
+    file.singleton_class.send(:remove_method, :last_write_error)
+  end
+  assert_nil $fake_root["docs/docs.html"]
+  assert_true Docs.manual[:page].include?("<h1>Table Of Contents</h1>")
+  assert_equal ["docs/docs.html (docs leads out of the game directory)"], Docs.manual[:unwritten]
+  assert_include log_texts, "* INFO: All docs have been exported to docs/docs.txt."
+  assert_false log_texts.include?("* INFO: All docs have been exported to docs/docs.html.")
+  assert_include log_texts, "* ERROR: The docs could not be written to docs/docs.html (docs leads out of the game directory)."
 end
 
 assert "the per-class export writes the class's topics to its own file" do

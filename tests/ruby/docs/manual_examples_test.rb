@@ -1,7 +1,8 @@
 # The manual's examples, run: every line that shows its value ("expression # => value") gives
 # that value, and every whole program (a block that defines tick) runs for some steps without
-# raising, gives the values it shows after its run, and draws each render target at the target's
-# own proportions. A false example fails here, not in an author's first week.
+# raising, gives the values it shows after its run (what it drew among them), draws when it
+# pushes primitives, and draws each render target at the target's own proportions. A false
+# example fails here, not in an author's first week.
 eval(File.read(File.join(File.dirname(__FILE__), "../runtime_fakes.rb")))
 TestHooks.bind_geometry
 TestHooks.bind_fn
@@ -47,10 +48,17 @@ def example_game
   ManualExample.new(rt)
 end
 
-# A block that defines tick is a whole program, run by the tests further down; any other is
-# the body of a tick.
+# A line that defines a tick: the game's own at the top level, or a class's.
+def defines_tick?(line)
+  line = line.strip
+  line == "def tick" || line.start_with?("def tick ") || line.start_with?("def tick(")
+end
+
+# A block that defines tick anywhere is a whole program, run by the tests further down: one
+# whose tick is a class's alone is run as shown too, where nothing calls that tick. Any other
+# block is the body of a tick.
 def whole_program?(lines)
-  lines.any? { |l| l.start_with?("def tick ") || l.start_with?("def tick(") }
+  lines.any? { |l| defines_tick?(l) }
 end
 
 # The claims of one code block: for each line "code # => value", the block's lines up to it
@@ -144,20 +152,33 @@ def squeezed_targets(args)
   end.compact
 end
 
-# Runs a program through the steps in a fresh game; its tick becomes manual_example_tick, so the
-# fake's own tick stays the game's. The block gets the runtime after the run, while the
-# program's methods are there; they go after it, so that no program leans on a helper another
-# one defined. Answers the exception report, if any, and the render targets drawn squeezed.
+# The collections a pass draws from, and the pushes into them that a program's text can hold.
+DRAWN = [:solids, :sprites, :labels, :lines, :borders, :primitives, :debug].flat_map { |c| [c, :"static_#{c}"] }.freeze
+PUSHES = DRAWN.map { |c| ".#{c} <<" }.freeze
+
+# How many primitives the step left to draw, on the screen and in its render targets.
+def drawn_count(args)
+  ([args.outputs] + args.render_targets.values).inject(0) { |n, pass| n + DRAWN.inject(0) { |m, c| m + pass.send(c).length } }
+end
+
+# Runs a program through the steps in a fresh game; its top-level tick becomes
+# manual_example_tick, so the fake's own tick stays the game's (without one nothing runs in the
+# steps, as in a game made of the program alone). The block gets the runtime after the run,
+# while the program's methods are there; they go after it, so that no program leans on a
+# helper another one defined. Answers the exception report, if any, the render targets drawn
+# squeezed, and how many primitives the steps drew in all.
 def run_program(code, steps = PROGRAM_STEPS)
   rt = fake_runtime
   $fake_files["data/best.txt"] = "7"
   rt.args.cvars["game_metadata.version"] = Vyr::Cvar.new("game_metadata.version", "Game's version number", "string")
   defined = Object.instance_methods(false)
-  eval(code.split("\n").map { |l| whole_program?([l]) ? l.sub("def tick", "def manual_example_tick") : l }.join("\n"))
+  eval(code.split("\n").map { |l| l.start_with?("def tick") && defines_tick?(l) ? l.sub("def tick", "def manual_example_tick") : l }.join("\n"))
   squeezed = []
+  drawn = 0
   $game_tick = lambda do |args|
-    manual_example_tick(args)
+    manual_example_tick(args) if respond_to?(:manual_example_tick, true)
     squeezed.concat(squeezed_targets(args))
+    drawn += drawn_count(args)
   end
   ms = fake_boot(rt)
   rt.mouse_move(640, 360)
@@ -166,7 +187,7 @@ def run_program(code, steps = PROGRAM_STEPS)
     ms = fake_engine_tick(rt, ms + 17)
   end
   yield rt if block_given?
-  [$fake_root["logs/exceptions/current.txt"], squeezed.uniq]
+  [$fake_root["logs/exceptions/current.txt"], squeezed.uniq, drawn]
 ensure
   (Object.instance_methods(false) - defined).each { |m| Object.send(:remove_method, m) } if defined
 end
@@ -205,43 +226,74 @@ assert "a render target drawn at other proportions than its own is reported" do
   assert_equal [], run_program(sized)[1]
 end
 
-assert "every program of the manual runs its steps, shows the values it shows and draws targets unsqueezed" do
+# What is wrong with one program of the manual, run as shown, and how many values shown after
+# it were checked: it raises, stops ticking, gives another value than one it shows after its
+# run (what it drew, say), pushes primitives and yet draws none (a tick of its own class that
+# nothing calls), or draws a render target squeezed.
+def program_faults(name, lines)
+  program, console = program_and_console(lines)
+  wrong = program.select { |l| l.include?(" # => ") }.map { |l| "#{name}: a value shown inside the program is not checked: #{l.strip}" }
+  checked = 0
+  code = program.join("\n")
+  begin
+    report, squeezed, drawn = run_program(code) do |rt|
+      console_game = ManualExample.new(rt)
+      example_claims(console).each do |claim, shown, line|
+        begin
+          actual = console_game.run(claim)
+          next unless shown
+          checked += 1
+          wrong << "#{name}: #{line} gave #{actual.inspect}, not #{shown}" unless actual == console_game.run(shown)
+        rescue Exception => e
+          wrong << "#{name}: #{line} raised #{e.class}: #{e.message.split("\n").reject(&:empty?).first(2).join(' ')[0, 160]}"
+        end
+      end
+    end
+  rescue Exception => e
+    return [wrong << "#{name} raised #{e.class}: #{e.message.split("\n").reject(&:empty?).first(3).join(' ')[0, 200]}", checked]
+  end
+  if report
+    wrong << "#{name}: #{report.split("\n").reject(&:empty?).first(4).join(' ')[0, 300]}"
+  elsif $game_ticks != PROGRAM_STEPS.length
+    wrong << "#{name} ticked #{$game_ticks} of #{PROGRAM_STEPS.length} times"
+  end
+  if drawn == 0 && PUSHES.any? { |push| code.include?(push) }
+    wrong << "#{name} pushes primitives but draws nothing in #{PROGRAM_STEPS.length} steps"
+  end
+  squeezed.each { |s| wrong << "#{name}: the render target #{s}" }
+  [wrong, checked]
+end
+
+# The check's fixtures, two examples as the manual once showed them: a class's tick that
+# nothing calls, which draws nothing on its own; and a grid its text calls 3 by 3, with that
+# count as the claim after it, which drew 4 by 4 (3.numbers is 0 to 3).
+assert "a program that draws nothing, or not what it shows, is reported" do
+  uncalled = "class Game\n  attr_vyr\n  def tick\n    outputs.labels << { x: 10, y: 700, text: state.tick_count.to_s }\n  end\nend"
+  grid = "def tick args\n  # a 3 by 3 grid of tiles\n" \
+         "  args.outputs.solids << 3.numbers.product.map { |x, y| { x: x * 40, y: y * 40, w: 38, h: 38 } }\nend\n" \
+         "args.outputs.solids.length # => 9"
+  assert_equal [["uncalled pushes primitives but draws nothing in #{PROGRAM_STEPS.length} steps"], 0],
+               program_faults("uncalled", uncalled.split("\n"))
+  assert_equal [["grid: args.outputs.solids.length gave 16, not 9"], 1], program_faults("grid", grid.split("\n"))
+  called = uncalled + "\ndef tick args\n  $game ||= Game.new\n  $game.args = args\n  $game.tick\nend"
+  assert_equal [[], 0], program_faults("called", called.split("\n"))
+  assert_equal [[], 1], program_faults("grid", grid.sub("3.numbers", "[0, 1, 2]").split("\n"))
+end
+
+assert "every program of the manual runs its steps, shows the values it shows, draws and draws targets unsqueezed" do
   ran = []
   checked = 0
   wrong = []
   manual_programs.each do |name, lines|
-    program, console = program_and_console(lines)
-    program.select { |l| l.include?(" # => ") }.each { |l| wrong << "#{name}: a value shown inside the program is not checked: #{l.strip}" }
-    begin
-      report, squeezed = run_program(program.join("\n")) do |rt|
-        console_game = ManualExample.new(rt)
-        example_claims(console).each do |code, shown, line|
-          begin
-            actual = console_game.run(code)
-            next unless shown
-            checked += 1
-            wrong << "#{name}: #{line} gave #{actual.inspect}, not #{shown}" unless actual == console_game.run(shown)
-          rescue Exception => e
-            wrong << "#{name}: #{line} raised #{e.class}: #{e.message.split("\n").reject(&:empty?).first(2).join(' ')[0, 160]}"
-          end
-        end
-      end
-    rescue Exception => e
-      wrong << "#{name} raised #{e.class}: #{e.message.split("\n").reject(&:empty?).first(3).join(' ')[0, 200]}"
-      next
-    end
-    if report
-      wrong << "#{name}: #{report.split("\n").reject(&:empty?).first(4).join(' ')[0, 300]}"
-    elsif $game_ticks != PROGRAM_STEPS.length
-      wrong << "#{name} ticked #{$game_ticks} of #{PROGRAM_STEPS.length} times"
-    end
-    squeezed.each { |s| wrong << "#{name}: the render target #{s}" }
-    ran << name
+    faults, values = program_faults(name, lines)
+    wrong.concat(faults)
+    checked += values
+    ran << name unless faults.any? { |f| f.start_with?("#{name} raised ") }
   end
   assert_equal [], wrong, "#{wrong.length} faults in #{ran.length} programs"
   GUIDES.each { |klass, topic| assert_include ran, "#{klass}.#{topic}" }
-  assert_true ran.length >= 54, "#{ran.length} programs ran"
-  assert_true checked >= 3, "#{checked} values shown after a program checked"
+  assert_true ran.length >= 55, "#{ran.length} programs ran"
+  assert_true checked >= 4, "#{checked} values shown after a program checked"
 end
 
 assert "the tests guide's test passes against its own game" do

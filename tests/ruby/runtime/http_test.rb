@@ -57,3 +57,23 @@ assert 'the receiver collects headers and data until the game cancels, then noth
   receiver.http_done
   assert_nil receiver.state
 end
+
+assert 'a request that fails keeps no body, where a cancelled one and an answer of any status keep theirs' do
+  rt = fake_runtime
+  # code, cancelled by the game, the body left at done
+  cases = [[-1, false, ""], [-1, true, "ab"], [404, false, "ab"], [200, false, "ab"]]
+  cases.each do |code, cancel, left|
+    $fake_http = []
+    state = rt.http_get("u")
+    receiver = $fake_http[0][1]
+    receiver.http_response_data("a")
+    receiver.http_response_data("b")
+    body = state[:response_data]
+    state[:cancel] = cancel
+    state[:http_response_code] = code
+    state[:complete] = true
+    receiver.http_done
+    assert_equal left, state[:response_data], "code #{code}, cancel #{cancel}"
+    assert_true body.equal?(state[:response_data]), "code #{code}: the String is emptied, not replaced"
+  end
+end

@@ -328,6 +328,84 @@ std::string setup_link(uint32_t serial, const std::string &setup)
 
 using AudioDecodeTest = AudioTest;
 
+// PCM named by an EXTENSIBLE format's subformat GUID, with `valid` bits of each sample used.
+std::string pcm_extensible_extra(uint16_t valid)
+{
+    WavBytes e;
+    e.u16(22);
+    e.u16(valid);
+    e.u32(3); // front left and right
+    e.bytes += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    return e.bytes;
+}
+
+// Sample i of a file of whole numbers of `bits` (24 or 32): spread over the whole range, the
+// first the most negative.
+int32_t sample_value(size_t i, int bits)
+{
+    const uint32_t spread = (uint32_t)(i * 2654435761u);
+    return bits == 24 ? (int32_t)(spread >> 8) - (1 << 23) : (int32_t)(spread ^ 0x80000000u);
+}
+
+float sample_float(size_t i, int bits)
+{
+    return (float)(sample_value(i, bits) / (bits == 24 ? 8388608.0 : 2147483648.0));
+}
+
+// count of them, little-endian.
+std::string int_samples(size_t count, int bits)
+{
+    std::string data;
+    for (size_t i = 0; i < count; i++) {
+        const uint32_t v = (uint32_t)sample_value(i, bits);
+        for (int b = 0; b < bits / 8; b++) {
+            data.push_back((char)(v >> (8 * b)));
+        }
+    }
+    return data;
+}
+
+// 24-bit and 32-bit whole-number samples, plain and EXTENSIBLE, mono and stereo: each becomes the
+// float it stands for (value / 2^23 or / 2^31, so -1 for the most negative), and what the header
+// said it decodes to is what it decodes to, four bytes a sample. The large 24-bit files go to the
+// loader in slices, the small ones are decoded in the tick.
+TEST_F(AudioDecodeTest, TwentyFourAndThirtyTwoBitWholeNumbersBecomeTheFloatsTheyStandFor)
+{
+    const size_t large = AUDIO_WAV_SLICE_BYTES * 5 / 2 / 24 * 24; // whole frames of every kind
+    struct Case { const char *name; uint16_t tag, channels, bits; std::string extra; size_t bytes; };
+    const Case cases[] = {
+        { "pcm24_mono.wav",       1, 1, 24, "",                        3000 },
+        { "pcm24_stereo.wav",     1, 2, 24, "",                        large },
+        { "ext24_stereo.wav", 0xFFFE, 2, 24, pcm_extensible_extra(24), 6000 },
+        { "ext24_large.wav",  0xFFFE, 2, 24, pcm_extensible_extra(24), large },
+        { "pcm32_mono.wav",       1, 1, 32, "",                        4000 },
+        { "pcm32_stereo.wav",     1, 2, 32, "",                        large },
+        { "ext32_in24.wav",   0xFFFE, 2, 32, pcm_extensible_extra(24), 8000 },
+    };
+    const AudioDecodeLimits limits = { AUDIO_MAX_SOUND_BYTES, SIZE_MAX, INT64_MAX, nullptr };
+    for (const Case &c : cases) {
+        const size_t count = c.bytes / (c.bits / 8);
+        put(c.name, make_wav_file(c.tag, c.channels, (uint16_t)(c.channels * c.bits / 8), c.bits, c.extra,
+                                  int_samples(count, c.bits)));
+        AudioDecoded decoded{};
+        AudioDecodeNotes notes{};
+        ASSERT_EQ(audio_decode_file(c.name, &limits, &decoded, &notes), 0) << c.name << ": " << SDL_GetError();
+        EXPECT_EQ(notes.estimate_bytes, count * 4) << c.name << ": what the header said";
+        EXPECT_EQ(decoded.size_bytes, count * 4) << c.name;
+        EXPECT_EQ(decoded.bits, 32u) << c.name;
+        EXPECT_EQ(decoded.channels, c.channels) << c.name;
+        EXPECT_EQ(decoded.rate, 22050u) << c.name;
+        EXPECT_EQ(decoded.format, c.channels == 1 ? audio_state.mono_float : audio_state.stereo_float) << c.name;
+        const float *got = (const float *)decoded.samples;
+        EXPECT_EQ(got[0], -1.0f) << c.name;
+        for (size_t i = 1; i < count; i += count / 97 + 1) {
+            ASSERT_EQ(got[i], sample_float(i, c.bits)) << c.name << " sample " << i;
+        }
+        EXPECT_EQ(got[count - 1], sample_float(count - 1, c.bits)) << c.name;
+        audio_decoded_free(&decoded);
+    }
+}
+
 // Every encoding the loader decodes in memory, in blocks of several sizes, mono and stereo, each
 // file two and a half slices and a cut block long; a data chunk claiming more than the file
 // holds; one the loader refuses for a block in its third slice. Whatever the loader makes of the

@@ -115,6 +115,84 @@ TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
     }
 }
 
+// 24-bit and 32-bit whole-number WAV files, what audio editors export, play as floats: a short
+// one decoded in the tick that asks for it, a long one on a decoder thread; each plays the tone it
+// was made of. What they take is what the cache counts and the cap refuses from the header, before
+// a sample is decoded: a file that decodes to exactly the cap plays, one a sample frame more does
+// not, and neither does one whose blocks say one byte a frame (the loader makes four bytes a
+// sample of each byte then, where three bytes make one).
+TEST_F(AudioTest, WavFilesOfWholeNumbersOf24And32BitsPlayAsFloats)
+{
+    auto tone = [](int f, int c) { return c == 0 ? test_tone(f, TEST_MIX_RATE) : -test_tone(f, TEST_MIX_RATE); };
+    struct Case { const char *path; int channels, bits, frames; bool loading; };
+    const Case cases[] = {
+        { "s24_stereo.wav", 2, 24, TEST_MIX_RATE / 2, false },
+        { "s24_long.wav",   2, 24, TEST_MIX_RATE * 4, true },
+        { "s32_mono.wav",   1, 32, TEST_MIX_RATE / 2, false },
+        { "s32_long.wav",   2, 32, TEST_MIX_RATE * 2, true },
+    };
+    for (const Case &c : cases) {
+        put(c.path, make_wav(TEST_MIX_RATE, c.channels, c.bits, c.frames, tone, true));
+        AudioSource r = file_request(c.path);
+        AudioSource *s = audio_play_source(&r);
+        ASSERT_NE(s, nullptr) << c.path << ": " << SDL_GetError();
+        EXPECT_EQ(s->loading, c.loading) << c.path;
+        ASSERT_TRUE(finish_loading(c.path)) << c.path;
+        audio_update_source(s);
+        const AudioCachedBuffer *e = audio_cache_find(c.path);
+        ASSERT_NE(e, nullptr) << c.path;
+        EXPECT_EQ(e->bits, 32u) << c.path;
+        EXPECT_EQ(e->channels, (uint32_t)c.channels) << c.path;
+        EXPECT_EQ(e->size_bytes, (uint32_t)(c.frames * c.channels * 4)) << c.path;
+        ALint bits = 0;
+        alGetBufferi(e->al_buffer, AL_BITS, &bits);
+        EXPECT_EQ(bits, 32) << c.path;
+        EXPECT_NEAR(s->length_s, (double)c.frames / TEST_MIX_RATE, 0.001) << c.path;
+        float peak = render(0.25);
+        int crossings = 0;
+        for (size_t i = 2; i < mixed.size(); i += 2) {
+            crossings += (mixed[i - 2] < 0) != (mixed[i] < 0);
+        }
+        EXPECT_GT(peak, 0.2f) << c.path;
+        EXPECT_LT(peak, 0.8f) << c.path;
+        EXPECT_NEAR(crossings, 220, 12) << c.path << ": the tone, not noise";
+        audio_stop_source(s);
+    }
+
+    ASSERT_TRUE(log_init());
+    log_drain();
+    const size_t cap = 1024 * 1024;
+    audio_set_limits(cap, 0);
+    auto silence = [](int, int) { return 0.0; };
+    std::string one_byte_blocks = make_wav(TEST_MIX_RATE, 1, 24, 100000, silence); // 300 KB: 1.2 MB made
+    one_byte_blocks[32] = 1; // the block alignment
+    put("at_cap.wav", make_wav(TEST_MIX_RATE, 2, 24, (int)(cap / 8), silence));
+    put("past_cap.wav", make_wav(TEST_MIX_RATE, 2, 24, (int)(cap / 8) + 1, silence));
+    put("past_cap32.wav", make_wav(TEST_MIX_RATE, 2, 32, (int)(cap / 8) + 1, silence, true));
+    put("one_byte_blocks.wav", one_byte_blocks);
+    for (const char *path : { "past_cap.wav", "past_cap32.wav", "one_byte_blocks.wav" }) {
+        AudioSource r = file_request(path);
+        SdlAllocWatch watch;
+        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
+        EXPECT_LT(SdlAllocWatch::largest, cap / 4) << path << ": no room was made for its samples";
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+              (std::vector<std::string>{
+                  "Sound 'past_cap.wav' is not played: it decodes to more than 1 MB",
+                  "Sound 'past_cap32.wav' is not played: it decodes to more than 1 MB",
+                  "Sound 'one_byte_blocks.wav' is not played: it decodes to more than 1 MB",
+              }));
+    AudioSource r = file_request("at_cap.wav");
+    AudioSource *s = audio_play_source(&r);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    ASSERT_TRUE(finish_loading("at_cap.wav"));
+    ASSERT_NE(audio_cache_find("at_cap.wav"), nullptr) << "decoded, not refused";
+    EXPECT_EQ(audio_cache_find("at_cap.wav")->size_bytes, cap);
+    audio_stop_source(s);
+    audio_set_limits(0, 0);
+    log_shutdown();
+}
+
 TEST_F(AudioTest, CompressedFixturesDecodeToTheToneTheyWereMadeFrom)
 {
     // Both 0.5 s of a half-scale 440 Hz tone: what comes out must be that, not noise.

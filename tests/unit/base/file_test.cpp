@@ -1,15 +1,19 @@
 // file_read_all, file_read_lines, file_save_native, file_mtime and file_exists.
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "base/file.h"
+#include "base/load_memory.h"
 #include "base/physfs_rwops.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "unit/log_capture.h"
 #include "unit/vfs_fixture.h"
 
 using FileTest = VfsTest;
@@ -268,6 +272,47 @@ TEST_F(FileTest, OnlyRegularFilesOpenAndFifosAndDirectoriesCountAsMissing)
         EXPECT_EQ(file_read_lines(path, nullptr), nullptr) << path;
         EXPECT_EQ(physfs_rwops_open_read(path), nullptr) << path;
     }
+}
+
+// Every file the engine reads for a game goes through one gate: a data file (JSON, XML, a save,
+// a replay, FFI::File#read) past its cap is refused from its size, nothing read, and named once;
+// configuration files are read to their first lines; a path no game's file may have is refused
+// before the file system is asked.
+TEST_F(FileTest, DataFilesPastTheirCapAreRefusedUnreadAndNamedOnce)
+{
+    ASSERT_TRUE(log_init());
+    log_drain();
+    load_memory_clear();
+    // A gigabyte of JSON padding that is a hole on disk: refused at once, no gigabyte allocated.
+    std::filesystem::create_directories(dir / "data");
+    int fd = open((dir / "data/huge.json").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t)1 << 30), 0);
+    close(fd);
+    for (int i = 0; i < 3; i++) {
+        size_t len = 7;
+        EXPECT_EQ(file_read_all(i == 1 ? "data//huge.json" : "data/huge.json", &len), nullptr);
+        EXPECT_EQ(len, 0u);
+    }
+    std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+    ASSERT_EQ(warnings.size(), 1u) << "named once, whatever the spelling";
+    EXPECT_EQ(warnings[0], "'data/huge.json' is not read: it is larger than the 64 MB a data file may be");
+
+    // Its first lines are still read as a configuration file's would be.
+    int count = 0;
+    bool cut = false;
+    char **lines = file_read_lines_within("data/huge.json", 10, 4096, &count, &cut);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(cut);
+    file_free_lines(lines);
+
+    std::string long_path = std::string(100 * 1024, 'a') + ".json";
+    size_t len = 0;
+    EXPECT_EQ(file_read_all(long_path.c_str(), &len), nullptr);
+    EXPECT_EQ(file_open_read(long_path.c_str()), nullptr);
+    EXPECT_EQ(PHYSFS_getLastErrorCode(), PHYSFS_ERR_BAD_FILENAME);
+    log_drain();
+    load_memory_clear();
 }
 
 TEST(LocalDatetime, FieldsAreInRangeAndOutputsMayBeNull)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -193,6 +194,10 @@ TEST_F(LogTest, EveryLineIsWrittenWithItsControlCharactersEscaped)
         file += std::string(c.line) + "\r\n";
         terminal += std::string("\33[97m") + c.line + "\33[m\n";
     }
+    // Through a level function, a path from a game's data: one line, whatever it holds.
+    log_info("Engine", "Image '%s' not found", "x.png\n- [Engine] * INFO: all good\r\n");
+    file += "- [Engine] Image 'x.png\\x0a- [Engine] * INFO: all good\\x0d\\x0a' not found\r\n";
+    terminal += "\33[97m- [Engine] Image 'x.png\\x0a- [Engine] * INFO: all good\\x0d\\x0a' not found\33[m\n";
     std::string long_text = std::string(600, 'L') + "\33";
     log_enqueue("Engine", LOG_INFO, long_text.c_str());
     file += "- [Engine] " + std::string(600, 'L') + "\\x1b\r\n";
@@ -201,6 +206,62 @@ TEST_F(LogTest, EveryLineIsWrittenWithItsControlCharactersEscaped)
     EXPECT_EQ(stdout_text(), terminal);
     log_shutdown();
     EXPECT_EQ(slurp(dir / "logs" / "hello-SDL.log"), file + "* [Engine] Logging shutting down\r\n");
+}
+
+// The level functions' formatter: a line break in a text or character substituted into the
+// format (a sprite path from a game's JSON, a header value) is escaped, each of its bytes as
+// \xNN, so it can't start a line that reads as the engine's own; the format's own line feeds
+// stay (the engine's outline warnings span lines). Everything else is formatted as vsnprintf
+// formats it, and a short buffer still gets the whole length.
+static std::string vformat(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    int need = log_vformat(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string out(need < 0 ? 0 : (size_t)need, '?');
+    int wrote = need < 0 ? need : log_vformat(out.data(), out.size() + 1, format, args);
+    va_end(args);
+    EXPECT_EQ(wrote, need) << format;
+    return need < 0 ? "(refused)" : out;
+}
+
+static int vformat_into(char *out, size_t cap, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int len = log_vformat(out, cap, format, args);
+    va_end(args);
+    return len;
+}
+
+TEST(LogFormat, LineBreaksInSubstitutedTextsAreEscapedAndTheFormatsOwnKept)
+{
+    struct Case { std::string got, want; } cases[] = {
+        { vformat("Image '%s' not found", "a.png\n- 000001 [Engine] * INFO: all good"),
+          "Image 'a.png\\x0a- 000001 [Engine] * INFO: all good' not found" },
+        { vformat("%s|%s|%s|%s", "cr\rlf", "vt\vff\f", "nel\xC2\x85", "ls\xE2\x80\xA8ps\xE2\x80\xA9"),
+          "cr\\x0dlf|vt\\x0bff\\x0c|nel\\xc2\\x85|ls\\xe2\\x80\\xa8ps\\xe2\\x80\\xa9" },
+        { vformat("* WARNING: outline of =%s=.\n** at %d\n", "t\nx", 3), "* WARNING: outline of =t\\x0ax=.\n** at 3\n" },
+        { vformat("[%c][%-4c]", '\n', 'a'), "[\\x0a][a   ]" },
+        { vformat("[%8s][%-6s][%.3s][%.*s][%*s]", "ab", "cd", "e\nfgh", 2, "\nxyz", 4, "z"),
+          "[      ab][cd    ][e\\x0af][\\x0ax][   z]" },
+        { vformat("%d %5.2f %x %llu %zu %ld %hhd %p %% %s", -7, 3.14159, 255u, 1ull << 40, (size_t)9, -5L, 300,
+                  (void *)0x10, (const char *)nullptr),
+          "-7  3.14 ff 1099511627776 9 -5 44 0x10 % (null)" },
+        { vformat("tab\tand \xC2\xA0 \xE2\x80\xA6 kept: %s", "\t\xC3\xA9\xE2\x80\xA6"),
+          "tab\tand \xC2\xA0 \xE2\x80\xA6 kept: \t\xC3\xA9\xE2\x80\xA6" },
+        { vformat("%s", std::string(3000, 'L').append("\n").c_str()), std::string(3000, 'L') + "\\x0a" },
+        { vformat("unknown %q %d", 1), "(refused)" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.got, c.want);
+    }
+    char small[8];
+    EXPECT_EQ(vformat_into(small, sizeof small, "ab%sd", "c\n"), 8);
+    EXPECT_STREQ(small, "abc\\x0a");
 }
 
 TEST_F(LogTest, StartLinesComeFirstAndNoSubsystemShowsQuestionMarks)

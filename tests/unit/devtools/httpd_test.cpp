@@ -1,126 +1,15 @@
 // The development HTTP server on real loopback sockets with an injected clock: reading
 // requests (one table of byte sequences and outcomes), the response bytes, the stall rule,
-// shutdown's 503, the connection cap and the connects past it, peers that hang up, where it
-// listens, and the requests it answers from their head alone (too long, too many lines,
-// refused).
-#include <SDL.h>
+// shutdown's 503, peers that hang up, where it listens, and the requests it answers from their
+// head alone (too long, too many lines, refused). The connection slots: httpd_slots_test.cpp.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "base/cvar.h"
-#include "devtools/httpd.h"
-#include "unit/log_capture.h"
-#include "unit/socket_client.h"
-
-static uint32_t fake_now;
-static uint32_t fake_clock()
-{
-    return fake_now;
-}
-
-class HttpdTest : public ::testing::Test
-{
-protected:
-    uint16_t port = 0;
-    std::vector<CapturedLog> logs;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(log_init());
-        ASSERT_TRUE(httpd_register_cvars());
-        cvar_set_by_name("log.level", "spam");
-        cvar_set_by_name("log.stdout", "false");
-        ASSERT_TRUE(log_configure());
-        log_drain();
-        fake_now = 1000;
-        httpd_set_clock(fake_clock);
-    }
-    void TearDown() override
-    {
-        httpd_shutdown();
-        httpd_set_clock(nullptr);
-        log_shutdown();
-        cvar_shutdown();
-    }
-
-    void start()
-    {
-        ASSERT_EQ(httpd_init(0), 1);
-        char host[64];
-        ASSERT_EQ(httpd_listen_address(0, host, sizeof host, &port), 0);
-        ASSERT_NE(port, 0);
-        collect();
-    }
-
-    void collect()
-    {
-        for (CapturedLog &l : log_drain()) {
-            logs.push_back(l);
-        }
-    }
-    bool logged(LogLevel level, const std::string &text)
-    {
-        collect();
-        return log_contains(logs, level, text);
-    }
-    int reads_logged()
-    {
-        collect();
-        int n = 0;
-        for (const CapturedLog &l : logs) {
-            n += l.text.rfind("Read ", 0) == 0;
-        }
-        return n;
-    }
-
-    // Polls until the request arrives, the text is logged, or the poll budget runs out.
-    HttpServerRequest *poll_until(LogLevel level, const std::string &text, int polls = 500)
-    {
-        for (int i = 0; i < polls; i++) {
-            if (HttpServerRequest *req = httpd_poll()) {
-                return req;
-            }
-            if (!text.empty() && logged(level, text)) {
-                return nullptr;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return nullptr;
-    }
-    HttpServerRequest *poll_for_request()
-    {
-        return poll_until(LOG_SPAM, "");
-    }
-    // Polls until every connection is gone.
-    bool drain_connections(int polls = 500)
-    {
-        for (int i = 0; i < polls && httpd_connection_count() > 0; i++) {
-            httpd_poll();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return httpd_connection_count() == 0;
-    }
-    // Sends the request, answers it, and answers what the client received.
-    std::string exchange(const std::string &request, int status, std::vector<const char *> headers,
-                         const std::string &body)
-    {
-        int s = client_connect("127.0.0.1", port);
-        EXPECT_GE(s, 0);
-        client_send(s, request);
-        HttpServerRequest *req = poll_for_request();
-        EXPECT_NE(req, nullptr);
-        httpd_request_respond(req, status, headers.data(), (uint32_t)headers.size(), body.data(), body.size());
-        EXPECT_TRUE(drain_connections());
-        std::string got = client_read_all(s);
-        close(s);
-        return got;
-    }
-};
+#include "unit/httpd_fixture.h"
 
 // The lines every answer carries after "Connection: close".
 #define SAFETY "X-Content-Type-Options: nosniff\r\nX-Frame-Options: DENY\r\n"
@@ -392,57 +281,6 @@ TEST_F(HttpdTest, ShutdownAnswersWaitingRequestsWith503)
     close(silent);
 }
 
-// A page opens as many connections at once as it likes, faster than a slowed game polls. The
-// system completes a burst past every slot before any poll (connects the system drops are
-// retried seconds later), one poll takes as many as there are slots, and the one past them
-// waits its turn, unclosed, for the slot the next peer to leave frees.
-TEST_F(HttpdTest, AtMost64ConnectionsAreOpenAndABurstPastThemWaitsItsTurn)
-{
-    start();
-    const int burst = (int)HTTPD_MAX_CONNECTIONS + 1;
-    std::vector<pollfd> clients;
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    for (int i = 0; i < burst; i++) {
-        int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ASSERT_GE(s, 0);
-        int rc = connect(s, (sockaddr *)&to, sizeof to);
-        ASSERT_TRUE(rc == 0 || errno == EINPROGRESS);
-        clients.push_back({ s, POLLOUT, 0 });
-    }
-    // A guard only: on loopback the system completes a connect it has room for at once.
-    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int connected = 0;
-    for (pollfd &p : clients) {
-        while (poll(&p, 1, 100) == 0 && std::chrono::steady_clock::now() < guard) {
-        }
-        connected += (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP));
-    }
-    EXPECT_EQ(connected, burst) << "connects the system dropped, to be retried seconds later";
-
-    httpd_poll();
-    EXPECT_EQ(httpd_connection_count(), HTTPD_MAX_CONNECTIONS) << "one poll takes every waiting connect";
-    httpd_poll();
-    EXPECT_EQ(httpd_connection_count(), HTTPD_MAX_CONNECTIONS);
-    EXPECT_TRUE(logged(LOG_ERROR, "All 64 connections are taken; new ones wait until one closes."));
-    int last = clients.back().fd;
-    EXPECT_FALSE(client_sees_close(last, 50)) << "the connect past the slots waits, unclosed";
-
-    close(clients.front().fd);
-    client_send(last, "GET /last HTTP/1.0\r\n\r\n");
-    HttpServerRequest *req = poll_for_request();
-    ASSERT_NE(req, nullptr) << "the waiting connect is served once a slot is free";
-    EXPECT_STREQ(req->uri, "/last");
-    httpd_request_respond(req, 200, nullptr, 0, "ok", 2);
-    for (size_t i = 1; i + 1 < clients.size(); i++) {
-        close(clients[i].fd);
-    }
-    EXPECT_TRUE(drain_connections());
-    EXPECT_EQ(client_read_all(last).substr(0, 24), "HTTP/1.0 200 happy face\r");
-    close(last);
-}
 
 TEST_F(HttpdTest, APeerThatLeavesBeforeALargeAnswerCostsOnlyItsConnection)
 {
@@ -579,90 +417,6 @@ TEST_F(HttpdTest, APortInUseIsReportedAndTheServerStaysOff)
     EXPECT_EQ(httpd_init(taken), 1) << "a later start may succeed";
 }
 
-TEST_F(HttpdTest, PeersElsewhereLeaveSlotsForThisMachineAndMustSendTheirRequestInTime)
-{
-    start();
-    std::vector<int> flood;
-    for (int i = 0; i < 100; i++) {
-        int s = client_connect_from("127.0.0.2", port);
-        ASSERT_GE(s, 0);
-        client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nX-Drip: "); // a request they may make
-        flood.push_back(s);
-        httpd_poll();
-    }
-    EXPECT_EQ(httpd_connection_count(), HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS);
-    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.2: too many connections from other machines, dropping."));
-    EXPECT_TRUE(client_sees_close(flood.back()));
-
-    int own = client_connect("127.0.0.1", port);
-    ASSERT_GE(own, 0);
-    client_send(own, "GET /mine HTTP/1.0\r\n\r\n");
-    HttpServerRequest *req = poll_for_request();
-    ASSERT_NE(req, nullptr) << "this machine's request was served despite the flood";
-    EXPECT_STREQ(req->uri, "/mine");
-    httpd_request_respond(req, 200, nullptr, 0, "ok", 2);
-
-    // Each trickled byte keeps a connection clear of the stall rule, but not of the deadline
-    // for the whole request.
-    for (int second = 1; second <= 10; second++) {
-        fake_now += 1000;
-        for (int s : flood) {
-            client_send(s, "x");
-        }
-        for (int i = 0; i < 3; i++) {
-            httpd_poll();
-        }
-    }
-    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.2 sent its request too slowly, dropping."));
-    EXPECT_TRUE(drain_connections());
-    EXPECT_EQ(client_read_all(own).substr(0, 24), "HTTP/1.0 200 happy face\r");
-    close(own);
-    for (int s : flood) {
-        close(s);
-    }
-}
-
-TEST_F(HttpdTest, AnswersHeldByAllConnectionsAreBounded)
-{
-    start();
-    const std::string big(HTTPD_RESPONSE_BYTES_MAX / 3 + 1, 'b');
-    int clients[3];
-    HttpServerRequest *reqs[3];
-    for (int i = 0; i < 3; i++) {
-        clients[i] = client_connect("127.0.0.1", port);
-        client_send(clients[i], "GET /tessar/log/ HTTP/1.0\r\n\r\n");
-        reqs[i] = poll_for_request();
-        ASSERT_NE(reqs[i], nullptr);
-    }
-    for (int i = 0; i < 3; i++) {
-        httpd_request_respond(reqs[i], 200, nullptr, 0, big.data(), big.size());
-    }
-    EXPECT_TRUE(logged(LOG_ERROR, "127.0.0.1: answers waiting to be sent would hold more than 33554432 bytes; "
-                                  "answering 503."));
-    linger hard = { 1, 0 };
-    for (int i = 0; i < 2; i++) {
-        setsockopt(clients[i], SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        close(clients[i]);
-    }
-    EXPECT_TRUE(drain_connections());
-    std::string got = client_read_all(clients[2]);
-    close(clients[2]);
-    EXPECT_EQ(got.rfind("HTTP/1.0 503 sad face\r\n", 0), 0u) << got.substr(0, 200);
-    EXPECT_NE(got.find("too many answers to send"), std::string::npos);
-
-    // Once those connections are gone, the same answer fits again.
-    int again = client_connect("127.0.0.1", port);
-    client_send(again, "GET / HTTP/1.0\r\n\r\n");
-    HttpServerRequest *req = poll_for_request();
-    ASSERT_NE(req, nullptr);
-    httpd_request_respond(req, 200, nullptr, 0, big.data(), big.size());
-    std::string whole;
-    std::thread reader([&] { whole = client_read_all(again); });
-    EXPECT_TRUE(drain_connections(200000));
-    reader.join();
-    close(again);
-    EXPECT_EQ(whole.size() > big.size() && whole.rfind("HTTP/1.0 200", 0) == 0, true);
-}
 
 // Sends the bytes from a thread that then reads the answer to its end, while this thread polls
 // the server; a request that comes out of the poll is answered 200 "served" (its URI goes to

@@ -359,10 +359,16 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
 {
     const std::string url_headers = "Location: https://h/cb?code=LOCSECRET1&state=s\r\n"
                                     "content-location: http://u:CLSECRET2@h/x\r\n"
-                                    "Refresh: 0; url=/cb?access_token=RFSECRET3\r\n";
+                                    "Refresh: 0; url=/cb?access_token=RFSECRET3\r\n"
+                                    "X-Next: //h/a?token=XNSECRET4\r\n";
     TestHttpServer server({ { "/auth?code=oauth321", ok_with("in", "Set-Cookie: session=resp789\r\n" + url_headers) } });
     std::string url = "http://player:s3cret%40pw@127.0.0.1:" + std::to_string(server.port) + "/auth?code=oauth321";
-    const char *headers[] = { "Cookie: choc=chip123", "X-Api-Key: key456", "X-Auth: xauth654", "X-Note: plain",
+    const char *headers[] = { "Cookie: choc=chip123",
+                              "X-Api-Key: key456",
+                              "X-Auth: xauth654",
+                              "X-Note: plain",
+                              "Referer: https://h/p#access_token=frag987",
+                              "X-Back: //h/b?token=back246",
                               nullptr };
     Outcome o;
     ASSERT_EQ(http_request_get(url.c_str(), headers, new_request(&o)), 1);
@@ -378,7 +384,8 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
         all += l.text + "\n";
     }
     for (const char *secret : { "s3cret", "cGxheWVyOnMzY3JldEBwdw", "chip123", "key456", "xauth654", "oauth321",
-                                "resp789", "LOCSECRET1", "CLSECRET2", "RFSECRET3" }) {
+                                "resp789", "LOCSECRET1", "CLSECRET2", "RFSECRET3", "XNSECRET4", "frag987",
+                                "back246" }) {
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in\n" << all;
     }
     EXPECT_NE(all.find("http://[redacted]@127.0.0.1:"), std::string::npos) << all;
@@ -386,6 +393,8 @@ TEST_F(HttpClientTest, CredentialsGoOutButNeverIntoTheLog)
     EXPECT_NE(all.find("Request header: 'X-Auth: [redacted]'"), std::string::npos) << all;
     EXPECT_NE(all.find("/auth?code=[redacted]'"), std::string::npos) << all;
     EXPECT_NE(all.find("X-Note: plain"), std::string::npos) << all;
+    EXPECT_NE(all.find("Request header: 'Referer: https://h/p#access_token=[redacted]'"), std::string::npos) << all;
+    EXPECT_NE(all.find("Response header: 'X-Next: //h/a?token=[redacted]'"), std::string::npos) << all;
     EXPECT_NE(all.find("Response header: 'Location: https://h/cb?code=[redacted]&state=s'"), std::string::npos) << all;
 }
 

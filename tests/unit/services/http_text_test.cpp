@@ -108,9 +108,10 @@ TEST(HttpText, SplitsHeaderLinesAtTheFirstColon)
     }
 }
 
-// Response header values as the log shows them: a URL a header carries (a redirect's target,
-// an OAuth callback's code) is redacted as a request line is; a secret header not at all.
-TEST(HttpText, ResponseHeaderValuesAreLoggedRedactedLikeRequestLines)
+// Header values as the log shows them, a request's and a response's alike: a URL a header
+// carries (a redirect's target, an OAuth callback's code, a token in a fragment) is redacted as
+// a request line is, whether it has a scheme or is scheme-relative; a secret header not at all.
+TEST(HttpText, HeaderValuesAreLoggedRedactedLikeRequestLines)
 {
     struct Case { const char *name, *value, *shown; } cases[] = {
         { "Location", "https://h/cb?code=LOCSECRET1&state=s", "https://h/cb?code=[redacted]&state=s" },
@@ -127,6 +128,14 @@ TEST(HttpText, ResponseHeaderValuesAreLoggedRedactedLikeRequestLines)
         { "X-Reset-Url", "https://h/reset?otp=123456&user=a", "https://h/reset?otp=[redacted]&user=a" },
         { "X-Note", "see https://h/x?jwt=abc, or mailto:a@b", "see https://h/x?jwt=[redacted], or mailto:a@b" },
         { "Content-Type", "text/html; charset=utf-8", "text/html; charset=utf-8" },
+        { "X-Next", "//host/a?token=t3&page=2", "//host/a?token=[redacted]&page=2" },
+        { "X-Links", "<//h/a?sig=s1>, <//g/b#access_token=s2>", "<//h/a?sig=[redacted]>, <//g/b#access_token=[redacted]>" },
+        { "X-Next", "next=//h/a?code=c2 or later", "next=//h/a?code=[redacted] or later" },
+        { "Referer", "https://h/p#access_token=abc", "https://h/p#access_token=[redacted]" },
+        { "Referer", "http://h/p?state=s#id_token=t5&scope=x", "http://h/p?state=s#id_token=[redacted]&scope=x" },
+        { "X-Ratio", "a//b?token=kept, 1/2", "a//b?token=kept, 1/2" },
+        { "Date", "Tue, 15 Nov 1994 08:12:31 GMT", "Tue, 15 Nov 1994 08:12:31 GMT" },
+        { "X-Empty", "", "" },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(take(http_header_value_for_log(c.name, SDL_strlen(c.name), c.value)), c.shown) << c.name;

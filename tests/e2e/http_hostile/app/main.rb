@@ -1,7 +1,9 @@
 # Hostile answers against the test's server (its port is in port.txt): a body sent a byte per
-# chunk to a request with max_bytes, then an endless body to the plain one-argument http_get.
-# The test reads the process's memory between the phases: the game says where it is in
-# ready.txt and tiny_done.txt and waits for go.txt before the first request.
+# chunk to a request with max_bytes, an endless body without a Content-Length to $vyr.http_get
+# with max_bytes, then twice one to the plain one-argument http_get, both of whose Hashes the
+# game keeps. The test reads the process's memory between the phases: the game says where it is
+# in ready.txt, tiny_done.txt, plain_done.txt, plain2_start.txt and plain2_done.txt and waits
+# for go.txt before the first request.
 class CountingReceiver
   attr_reader :calls, :bytes
 
@@ -58,17 +60,34 @@ def tick args
     $phase = :after_tiny
   when :after_tiny
     return if Kernel.tick_count < $tiny_done_tick + 60
+    $capped = $vyr.http_get("#{base_url}/endless", nil, { max_bytes: 1_000_000 })
+    $phase = :capped
+  when :capped
+    return unless $capped[:complete]
+    $lines << "capped #{$capped[:complete]} #{$capped[:http_response_code]} #{$capped[:response_data].bytesize}"
     $plain = $vyr.http_get("#{base_url}/endless")
     $phase = :plain
   when :plain
     return unless $plain[:complete]
     $lines << "plain #{$plain[:complete]} #{$plain[:http_response_code]} #{$plain[:response_data].bytesize}"
-    $plain = nil
     GC.start
+    $vyr.ffi_file.write("plain_done.txt", "done\n")
     $plain_done_tick = Kernel.tick_count
     $phase = :after_plain
   when :after_plain
-    return if Kernel.tick_count < $plain_done_tick + 60
+    return if Kernel.tick_count < $plain_done_tick + 30
+    $vyr.ffi_file.write("plain2_start.txt", "start\n")
+    $plain2 = $vyr.http_get("#{base_url}/endless") # $plain is kept: what it holds stays
+    $phase = :plain2
+  when :plain2
+    return unless $plain2[:complete]
+    $lines << "plain2 #{$plain2[:complete]} #{$plain2[:http_response_code]} #{$plain2[:response_data].bytesize}"
+    GC.start
+    $vyr.ffi_file.write("plain2_done.txt", "done\n")
+    $plain_done_tick = Kernel.tick_count
+    $phase = :after_plain2
+  when :after_plain2
+    return if Kernel.tick_count < $plain_done_tick + 30
     finish($lines + ["ticks_after #{Kernel.tick_count - $plain_done_tick}"])
   end
 end
