@@ -1,7 +1,8 @@
 // render_commands.cpp - the executor's control flow: the top-level commands (origin, passes,
 // one-shot commands such as cursors, fullscreen, URLs, texture unloading, pixel arrays and
-// screenshots) and the render passes with their targets, clearing and skip rules. The drawing
-// commands themselves are in render_draw.cpp.
+// screenshots) and the render passes with their targets, clearing and skip rules, and the
+// render-target passes held for images still loading (render_held.h), drawn on when they land.
+// The drawing commands themselves are in render_draw.cpp.
 #include "render/render_commands.h"
 
 #include "base/convert.h"
@@ -10,6 +11,7 @@
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 #include "render/render_exec.h"
+#include "render/render_held.h"
 #include "render/texture_cache.h"
 
 struct PassHeader
@@ -136,8 +138,9 @@ static void clear_target(RenderContext *ctx, const PassHeader *h)
 
 enum PassResult
 {
-    PASS_DONE,      // DRAW_OP_END_PASS was read
-    PASS_STREAM_END // the buffer ended inside the pass, or the pass held a word it can't hold
+    PASS_DONE,       // DRAW_OP_END_PASS was read
+    PASS_STREAM_END, // the buffer ended inside the pass, or the pass held a word it can't hold
+    PASS_HELD        // a held pass drawn on stopped again at an image still loading
 };
 
 static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
@@ -149,6 +152,12 @@ static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
             sprite_batch_flush(&exec->ctx->sprite_batch, exec->ctx->renderer);
             return PASS_STREAM_END;
         }
+        if (exec->held_self && exec->hold_at != RENDER_NOT_HELD) {
+            // Its images were asked for when it was first held: nothing more to do until it lands.
+            sprite_batch_flush(&exec->ctx->sprite_batch, exec->ctx->renderer);
+            return PASS_HELD;
+        }
+        exec->command_at = buf->pos;
         int32_t op = cmdbuf_read_int(buf);
         if (op != DRAW_OP_SPRITE) {
             // Batched sprites are drawn before anything else draws or the pass ends.
@@ -189,6 +198,132 @@ static PassResult run_pass_body(RenderExec *exec, const PassHeader *h)
     }
 }
 
+bool render_hold_for(RenderExec *exec, const TextureRef *ref, const char *path)
+{
+    const bool loading = !ref->texture && ref->entry;
+    if (!loading && !(ref->is_render_target && path && held_pass_targets(&exec->ctx->held, path, exec->held_self))) {
+        return false;
+    }
+    exec->hold_at = exec->command_at;
+    exec->pass_skipped = true;
+    exec->pass_probing = !exec->held_self;
+    return true;
+}
+
+// Draws a held pass on from where it stopped, into its target as the pass itself would have.
+// With hold, it stops again at an image still loading: true, its start moved there. Without, it
+// is drawn to its end as it is. False when it is done (or its target can't be made).
+static bool held_draw(RenderContext *ctx, HeldPass *pass, bool hold)
+{
+    SDL_Texture *target = render_target_get(ctx, pass->target, pass->width, pass->height);
+    if (!target) {
+        return false;
+    }
+    CommandBuffer view = {};
+    view.data = (uint8_t *)pass->bytes;
+    view.len = view.cap = pass->size;
+    view.pos = pass->start;
+    RenderExec exec = {};
+    exec.ctx = ctx;
+    exec.buf = &view;
+    exec.suppress = 1; // a pass holds no one-shot commands; nothing of it runs twice
+    exec.pass_target = pass->target;
+    exec.pass_can_hold = hold;
+    exec.hold_at = RENDER_NOT_HELD;
+    exec.held_self = pass;
+    const int32_t y_direction = ctx->y_direction;
+    ctx->y_direction = pass->y_direction;
+    use_target(&exec, target, false, pass->height);
+    PassHeader h = {};
+    h.target = pass->target;
+    const PassResult result = run_pass_body(&exec, &h);
+    use_target(&exec, nullptr, true, 0);
+    ctx->y_direction = y_direction;
+    if (result == PASS_HELD) {
+        pass->start = exec.hold_at;
+        return true;
+    }
+    return false;
+}
+
+// Draws on the held passes, oldest first: with hold, those whose next image has landed and that
+// wait behind no pass held before them for the same target; without, all of them, as they are.
+static void held_run(RenderContext *ctx, bool hold)
+{
+    HeldPass *pass = ctx->held.head;
+    while (pass) {
+        HeldPass *next = pass->next;
+        const bool waits = hold && held_pass_targets(&ctx->held, pass->target, pass);
+        if (!waits && !held_draw(ctx, pass, hold)) {
+            held_pass_remove(&ctx->held, pass);
+        }
+        pass = next;
+    }
+}
+
+void render_run_held(RenderContext *ctx)
+{
+    if (ctx && ctx->held.head) {
+        held_run(ctx, true);
+    }
+}
+
+// Holds a frame's render-target pass from the command that waits (exec->hold_at) through its
+// DRAW_OP_END_PASS at end. Past the limits, what is held is drawn as it is first; a pass that
+// can't be held is drawn as it is now.
+static void hold_rest(RenderExec *exec, const PassHeader *h, uint64_t end)
+{
+    static bool limit_logged;
+    RenderContext *ctx = exec->ctx;
+    HeldPasses *held = &ctx->held;
+    const uint64_t from = exec->hold_at;
+    const int64_t size = (int64_t)(end - from);
+    const uint8_t *bytes = exec->buf->data + from;
+    use_target(exec, nullptr, true, 0); // what follows draws with targets of its own
+    if (held->bytes + size > RENDER_HELD_MAX_BYTES || held->count >= RENDER_HELD_MAX_PASSES) {
+        if (!limit_logged) {
+            limit_logged = true;
+            log_warn("Render",
+                     "Render-target passes waiting for their images passed %lld MB or %d passes: they are drawn as "
+                     "they are, images still loading left out",
+                     (long long)(RENDER_HELD_MAX_BYTES >> 20), RENDER_HELD_MAX_PASSES);
+        }
+        held_run(ctx, false);
+    }
+    if (size <= RENDER_HELD_MAX_BYTES &&
+        held_pass_add(held, h->target, h->width, h->height, ctx->y_direction, bytes, (uint64_t)size)) {
+        return;
+    }
+    HeldPass now = { h->target, 0, h->width, h->height, ctx->y_direction, bytes, (uint64_t)size, 0, nullptr };
+    held_draw(ctx, &now, false);
+}
+
+// Whether a frame's pass into a render target goes after the passes held for it: false when it
+// has none. A pass that clears the target makes them moot (they are dropped); the kept frame
+// drawn again leaves a target with held passes to them, since they hold its own pass.
+enum HeldRule
+{
+    HELD_NONE,   // nothing held for the target: drawn now
+    HELD_BEHIND, // held whole, behind them
+    HELD_LEFT    // not drawn: the kept frame's pass, held already
+};
+
+static HeldRule held_rule(RenderExec *exec, const PassHeader *h)
+{
+    HeldPasses *held = &exec->ctx->held;
+    if (!held->head || !held_pass_targets(held, h->target, nullptr)) {
+        return HELD_NONE;
+    }
+    if (exec->suppress) {
+        return HELD_LEFT;
+    }
+    if (h->clear) {
+        held_pass_drop_target(held, h->target);
+        return HELD_NONE;
+    }
+    return HELD_BEHIND;
+}
+
 // DRAW_OP_PASSES. Returns false when the stream ended inside a pass.
 static bool run_passes(RenderExec *exec)
 {
@@ -215,17 +350,25 @@ static bool run_passes(RenderExec *exec)
         } else if (exec->skip && !shot) {
             skipped = to_screen; // an older frame only fills render targets
         } else {
-            skipped = false;
+            // The kept frame drawn again: a pass that draws over its target's picture has
+            // drawn over it once already.
+            skipped = exec->suppress && h.target && !h.clear;
         }
         SDL_Texture *target = nullptr;
         if (!skipped && !to_screen) {
             target = shot_pass ? shot_texture : render_target_get(ctx, h.target, h.width, h.height);
             skipped = !target;
         }
+        // A render-target pass may be held for its images (the screenshot's copy never is).
+        const HeldRule rule = !skipped && h.target && !shot_pass ? held_rule(exec, &h) : HELD_NONE;
+        skipped = skipped || rule == HELD_LEFT;
 
         exec->pass_target = h.target;
-        exec->pass_skipped = skipped;
-        if (!skipped) {
+        exec->pass_skipped = skipped || rule == HELD_BEHIND;
+        exec->pass_can_hold = !skipped && h.target && !shot_pass;
+        exec->pass_probing = rule == HELD_BEHIND;
+        exec->hold_at = rule == HELD_BEHIND ? buf->pos : RENDER_NOT_HELD;
+        if (!exec->pass_skipped) {
             use_target(exec, target, !h.target, h.height);
             if (to_screen) {
                 ctx->screen_untouched = 0;
@@ -238,6 +381,11 @@ static bool run_passes(RenderExec *exec)
             }
         }
         ended = run_pass_body(exec, &h) == PASS_STREAM_END;
+        if (!ended && exec->hold_at != RENDER_NOT_HELD) {
+            hold_rest(exec, &h, buf->pos);
+        }
+        exec->pass_can_hold = exec->pass_probing = false;
+        exec->hold_at = RENDER_NOT_HELD;
         if (shot_pass && !ended) {
             // Draw the same pass again, now to its own target.
             exec->shot_drawn = !skipped;
@@ -273,6 +421,8 @@ static void exec_unload_texture(RenderExec *exec)
     if (exec->suppress || !name || !*name) {
         return;
     }
+    // Passes held for a render target of the name would draw into what is gone.
+    held_pass_drop_target(&exec->ctx->held, name);
     texture_cache_unload(exec->ctx, name);
 }
 

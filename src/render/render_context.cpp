@@ -483,6 +483,7 @@ void render_context_destroy(RenderContext *ctx)
     font_registry_destroy(ctx->fonts); // before cache_lock, which it shares
     // The image jobs name the texture and cursor caches' entries: they end first.
     work_inbox_close(&ctx->image_inbox);
+    held_passes_free(&ctx->held);
     texture_cache_free(ctx->texture_cache);
     cursor_cache_free(ctx->cursor_cache);
     if (ctx->placeholder) {

@@ -20,6 +20,7 @@
 #include "base/inline_budget.h"
 #include "base/lru.h"
 #include "base/work_queue.h"
+#include "render/render_held.h"
 #include "render/sprite_batch.h"
 
 struct TextureCacheEntry;
@@ -77,6 +78,7 @@ struct RenderContext
     WorkInbox image_inbox;             // image jobs on the loading queue come back here (render thread)
     InlineBudget inline_budget;        // the loading work this frame did in line (epoch: frame_count):
                                        // images, cursors, the icon and fonts alike
+    HeldPasses held;                   // render-target passes waiting for their images (render thread)
     FontRegistry *fonts;               // the font module's registry, under cache_lock
     SDL_mutex *cache_lock;             // guards the texture cache's structure and sizes, and the fonts
 

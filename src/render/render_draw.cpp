@@ -262,14 +262,20 @@ void render_exec_sprite(RenderExec *exec)
     DrawSpriteFields fields;
     const char *path = draw_read_sprite(exec->buf, &fields);
     if (exec->pass_skipped) {
+        if (exec->pass_probing) {
+            texture_load(exec->ctx, path); // the rest of a held pass: its images start loading
+        }
         return;
     }
     RenderContext *ctx = exec->ctx;
     const DrawSpriteFields *f = &fields;
     RenderRect dst = render_transform_rect(exec, f->x, f->y, f->w, f->h, false);
     TextureRef ref = texture_load(ctx, path);
-    if (!ref.texture) {
+    if (exec->pass_can_hold && render_hold_for(exec, &ref, path)) {
         return;
+    }
+    if (!ref.texture) {
+        return; // still loading: drawn in a later frame's pass
     }
     const float k = source_factor(ctx, &ref, f->scale_enum);
     int tw_i = 0, th_i = 0;
@@ -433,10 +439,16 @@ void render_exec_triangle(RenderExec *exec)
     int32_t blend = cmdbuf_read_int(buf);
     int32_t scale_enum = cmdbuf_read_int(buf);
     if (exec->pass_skipped) {
+        if (exec->pass_probing) {
+            texture_load(exec->ctx, path);
+        }
         return;
     }
     RenderContext *ctx = exec->ctx;
     TextureRef ref = texture_load(ctx, path);
+    if (exec->pass_can_hold && render_hold_for(exec, &ref, path)) {
+        return;
+    }
     int tw = 0, th = 0;
     if (!ref.texture || !texture_size(ctx, &ref, &tw, &th)) {
         return;

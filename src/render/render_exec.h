@@ -9,6 +9,10 @@
 #include "base/cmdbuf.h"
 
 struct RenderContext;
+struct HeldPass;
+struct TextureRef;
+
+constexpr uint64_t RENDER_NOT_HELD = UINT64_MAX;
 
 struct RenderExec
 {
@@ -21,6 +25,13 @@ struct RenderExec
     // The pass being executed.
     const char *pass_target; // NULL for the screen (and the screenshot pass standing for it)
     bool pass_skipped;       // commands are read but have no effect
+    // A render-target pass stops at an image still loading (render_held.h): from there its
+    // commands are held, and its sprites only ask for their images (so that they load).
+    bool pass_can_hold;
+    bool pass_probing;         // the rest of a held pass: images are asked for, nothing drawn
+    uint64_t command_at;       // where the command being executed begins
+    uint64_t hold_at;          // where the pass stopped for an image, or RENDER_NOT_HELD
+    const HeldPass *held_self; // the held pass being drawn on; NULL in a frame's own passes
 };
 
 struct RenderRect
@@ -36,6 +47,11 @@ SDL_FPoint render_transform_point(const RenderExec *exec, float x, float y);
 
 SDL_BlendMode render_blend_mode(int32_t blend);
 uint8_t render_clamp_colour(int32_t value);
+
+// Whether a sprite of a render-target pass must wait: its image is still loading, or it draws a
+// render target that has passes held before this one. Then the pass is held from the sprite
+// on: true.
+bool render_hold_for(RenderExec *exec, const TextureRef *ref, const char *path);
 
 // Each reads its operands (the opcode is already read) and draws unless the pass is skipped.
 void render_exec_rect(RenderExec *exec, bool filled);

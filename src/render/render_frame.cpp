@@ -124,6 +124,8 @@ void render_frame(RenderContext *ctx)
     font_registry_frame_begin(ctx->fonts);
     events_collect(ctx);
     render_take_loaded(ctx);
+    // Passes held for images that have landed now come before anything of the frames that follow them.
+    render_run_held(ctx);
     window_title_apply(ctx->window);
     SDL_AtomicSet(&frame_sync.frame_presented, 1);
     SDL_SetRenderTarget(ctx->renderer, nullptr);

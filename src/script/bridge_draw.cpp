@@ -2,7 +2,8 @@
 // entries and instance variables, never a method call) and encodes them as DRAW_OP_SPRITE and
 // DRAW_OP_LINE. These run for every sprite of every tick: a Hash is walked once, its keys
 // matched against the context's attribute Symbols through a small table, and the command goes
-// straight into the tick's buffer. Every number is narrowed with the checked conversions.
+// straight into the tick's buffer. Every number is narrowed with the checked conversions. A path
+// no file can have (longer than the gate takes) goes as a short stand-in, never copied.
 #include "script/bridge_draw.h"
 
 #include <mruby/hash.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 
 #include "base/convert.h"
+#include "base/game_file.h"
+#include "base/load_memory.h"
 #include "render/draw_stream.h"
 #include "render/render_context.h"
 #include "script/bridge_cmdbuf.h"
@@ -39,10 +42,89 @@ DrawSpriteValues draw_sprite_values_nil()
 
 const TextureAtlasEntry *atlas_lookup(mrb_value path)
 {
-    if (!mrb_string_p(path) || texture_atlas_count() == 0) {
+    // A key longer than any path the walk can find would only be hashed in vain.
+    if (!mrb_string_p(path) || texture_atlas_count() == 0 || (size_t)RSTRING_LEN(path) > GAME_FILE_MAX_PATH_BYTES) {
         return nullptr;
     }
     return texture_atlas_find(RSTRING_PTR(path), (size_t)RSTRING_LEN(path));
+}
+
+// The stand-in names nothing either (the gate refuses a colon), so the sprite draws the
+// placeholder as one of a missing file does, and the frame carries these few bytes rather than
+// the path.
+const char DRAW_PATH_STAND_IN[] = ":path too long:";
+// Distinct such paths named in the log in a run.
+constexpr int LONG_PATHS_NAMED = 16;
+
+// Whether n bytes of text could name a file the gate takes (game_file.h): at most
+// GAME_FILE_MAX_PATH_BYTES of at most GAME_FILE_MAX_PATH_PARTS parts. An ordinary path is
+// decided by its length alone: 65 parts take at least 129 bytes.
+static bool path_fits(const char *text, size_t n)
+{
+    if (n <= 2 * (size_t)GAME_FILE_MAX_PATH_PARTS) {
+        return true;
+    }
+    if (n > GAME_FILE_MAX_PATH_BYTES) {
+        return false;
+    }
+    int parts = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (text[i] != '/' && (i == 0 || text[i - 1] == '/') && ++parts > GAME_FILE_MAX_PATH_PARTS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Names a path no file can have in the log, once a run (for the first LONG_PATHS_NAMED such
+// paths): by its first bytes and its size, known apart by those, its last bytes and its size,
+// so that a sprite of it costs the same few hundred bytes read however long it is.
+static void name_long_path(const char *text, size_t n)
+{
+    static uint64_t named[LONG_PATHS_NAMED];
+    static int count;
+    const size_t part = n < 128 ? n : 128;
+    uint64_t key = 1469598103934665603ull ^ n;
+    for (size_t i = 0; i < part; i++) {
+        key = (key ^ (unsigned char)text[i]) * 1099511628211ull;
+        key = (key ^ (unsigned char)text[n - part + i]) * 1099511628211ull;
+    }
+    for (int i = 0; i < count; i++) {
+        if (named[i] == key) {
+            return;
+        }
+    }
+    if (count == LONG_PATHS_NAMED) {
+        return;
+    }
+    named[count++] = key;
+    load_memory_log("Engine",
+                    "Sprite path '%.64s...' (%zu bytes) names no file: a path may have at most %zu bytes and %d "
+                    "parts. Its sprites draw the placeholder.",
+                    text, n, GAME_FILE_MAX_PATH_BYTES, GAME_FILE_MAX_PATH_PARTS);
+}
+
+// The text of a path String or Symbol, up to its first NUL (looked for no further than a path
+// can reach), or the stand-in when no file can have it. Ordinary paths, short enough to need no
+// look at their parts, take the first branch alone.
+static inline const char *path_text(const char *text, size_t n, uint32_t *len)
+{
+    if (n <= 2 * (size_t)GAME_FILE_MAX_PATH_PARTS) {
+        const void *nul = memchr(text, 0, n);
+        *len = (uint32_t)(nul ? (size_t)((const char *)nul - text) : n);
+        return text;
+    }
+    const void *nul = memchr(text, 0, n < GAME_FILE_MAX_PATH_BYTES + 1 ? n : GAME_FILE_MAX_PATH_BYTES + 1);
+    if (nul) {
+        n = (size_t)((const char *)nul - text);
+    }
+    if (!path_fits(text, n)) {
+        name_long_path(text, n);
+        *len = sizeof DRAW_PATH_STAND_IN - 1;
+        return DRAW_PATH_STAND_IN;
+    }
+    *len = (uint32_t)n;
+    return text;
 }
 
 // The path text a sprite command carries and the percentage its file was made for.
@@ -57,20 +139,12 @@ static const char *sprite_path(mrb_state *mrb, mrb_value path, const TextureAtla
             *scale_enum = entry->scale_enum[i];
             return entry->texture_path[i];
         }
-        const char *text = RSTRING_PTR(path);
-        size_t n = (size_t)RSTRING_LEN(path);
-        const void *nul = memchr(text, 0, n);
-        if (nul) {
-            n = (size_t)((const char *)nul - text);
-        }
-        *len = n > (size_t)INT32_MAX ? (uint32_t)INT32_MAX : (uint32_t)n;
-        return text;
+        return path_text(RSTRING_PTR(path), (size_t)RSTRING_LEN(path), len);
     }
     if (mrb_symbol_p(path)) {
         mrb_int n = 0;
         const char *name = mrb_sym_name_len(mrb, mrb_symbol(path), &n);
-        *len = (uint32_t)n;
-        return name;
+        return path_text(name, (size_t)n, len);
     }
     *len = 5;
     return "pixel";

@@ -68,12 +68,19 @@ inline void draw_sprite_values_read(DrawSpriteValues *v, Read read)
     v->blendmode_enum = read(DRAW_ATTR_BLENDMODE_ENUM);
 }
 
-// The atlas entry for a path value: only a String can be found. NULL on a miss.
+// What a sprite whose path no file can have carries instead of it (draw_encode_sprite).
+extern const char DRAW_PATH_STAND_IN[];
+
+// The atlas entry for a path value: only a String can be found, and none longer than a path.
+// NULL on a miss.
 const TextureAtlasEntry *atlas_lookup(mrb_value path);
 
 // Writes DRAW_OP_SPRITE after the alpha test; the path picks the atlas entry's file for the
-// scale percentage, a Symbol's name is used as is, anything else draws "pixel". Writes
-// nothing when buf is NULL or failed. Returns 1 when a command was written.
+// scale percentage, a Symbol's name is used as is, anything else draws "pixel". A path (or
+// name) no file can have, longer than GAME_FILE_MAX_PATH_BYTES or of more than
+// GAME_FILE_MAX_PATH_PARTS parts, goes as a short stand-in that draws the placeholder, and is
+// named once in the log. Writes nothing when buf is NULL or failed. Returns 1 when a command
+// was written.
 int draw_encode_sprite(CommandBuffer *buf, const TextureAtlasEntry *entry, int32_t scale_percentage, mrb_state *mrb,
                        const DrawSpriteValues *v);
 // Writes DRAW_OP_LINE (no alpha test). A nil y2 makes the end point (x + w, y + h).

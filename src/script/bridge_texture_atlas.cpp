@@ -1,5 +1,6 @@
 // bridge_texture_atlas.cpp - builds the texture atlas map from the runtime's walk of the
-// sprites directory (Vyr::Runtime::TextureAtlas#get_texture_atlas), once at start-up.
+// sprites directory (Vyr::Runtime::TextureAtlas#get_texture_atlas), once at start-up. A walk
+// that fails is named in the log, and the game starts without the map.
 #include "script/bridge_texture_atlas.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "script/bridge.h"
 #include "script/bridge_cmdbuf.h"
 #include "script/bridge_methods.h"
+#include "script/bridge_tessar.h"
 #include "script/engine_context.h"
 
 struct BuildState
@@ -66,7 +68,15 @@ void texture_atlas_build(EngineContext *ctx)
     }
     const char *dir = game_metadata.sprites_directory ? game_metadata.sprites_directory : "sprites";
     mrb_value dir_value = mrb_str_new_cstr(mrb, dir);
-    mrb_value atlas = runtime_call(ctx, RUNTIME_GET_TEXTURE_ATLAS, 1, &dir_value);
+    mrb_value exc = mrb_nil_value();
+    mrb_value atlas = bridge_call_sym_quiet(mrb, ctx->runtime, runtime_method_symbol(ctx, RUNTIME_GET_TEXTURE_ATLAS), 1,
+                                            &dir_value, &exc);
+    if (!mrb_nil_p(exc)) {
+        // Start-up goes on without the map; the reason goes to the log, where it is looked for.
+        char text[1024];
+        bridge_exception_text(mrb, exc, text, sizeof text);
+        log_warn("Render", "The hd sprite variants under %s are not used: looking for them failed: %s", dir, text);
+    }
     if (mrb_hash_p(atlas)) {
         mrb_hash_foreach(mrb, mrb_hash_ptr(atlas), put_entry, &s);
     }

@@ -1,6 +1,9 @@
 # runtime/texture_atlas.rb - groups the sprite files that have larger variants (hero.png with
 # hero@200.png and so on) so the engine can draw each sprite from the file that suits the
-# render scale. Start-up calls get_texture_atlas once when game_metadata.hd is on.
+# render scale. Start-up calls get_texture_atlas once when game_metadata.hd is on. The walk of
+# the sprites directory reads a game's folders, which may nest without end: it goes as deep as
+# a path a sprite can draw reaches and visits a bounded number of entries, one at a time from
+# a list of its own (no recursion), and names what it skipped in the log.
 module Vyr
   class Runtime
     module TextureAtlas
@@ -11,6 +14,14 @@ module Vyr
       FALLBACKS = { 125 => 100, 150 => 100, 200 => 100, 250 => 125, 300 => 150, 400 => 200 }.freeze
       # The extensions the texture loader decodes, in lower case.
       PICTURE_EXTENSIONS = %w[png jpg jpeg bmp gif tga psd hdr pic pnm ppm pgm].freeze
+      # The longest path, and the most parts, the engine opens a file by (base/game_file.h): a
+      # folder whose files would pass either holds nothing a sprite can draw.
+      PATH_MAX_BYTES = 1024
+      PATH_MAX_PARTS = 64
+      # Entries the walk looks at, far more than the sprites a game ships: each costs a stat.
+      WALK_MAX_ENTRIES = 100_000
+      # How much of a skipped path the log shows.
+      LOGGED_PATH_BYTES = 120
 
       def get_texture_atlas(sprites_directory)
         dir = __normalize_sprites_directory__(sprites_directory)
@@ -78,17 +89,66 @@ module Vyr
         dir
       end
 
+      # Appends the stat of every file under dir to candidate_files, depth first in listing
+      # order, as far as a sprite's path can reach (see PATH_MAX_BYTES) and for at most
+      # WALK_MAX_ENTRIES entries; what it left out is named in the log.
       def __get_texture_atlas_recur__(dir, candidate_files)
-        (@ffi_file.list(dir) || []).each do |name|
-          stat = @ffi_file.stat("#{dir}/#{name}")
+        skipped = []
+        visited = 0
+        stack = [[@ffi_file.list(dir) || [], 0, dir]]
+        until stack.empty?
+          top = stack.last
+          names, i, parent = top
+          if i >= names.length
+            stack.pop
+            next
+          end
+          if visited >= WALK_MAX_ENTRIES
+            __texture_atlas_walk_stopped__(dir)
+            break
+          end
+          visited += 1
+          top[1] = i + 1
+          path = "#{parent}/#{names[i]}"
+          stat = @ffi_file.stat(path)
           next unless stat
           if stat[:file_type] == :directory
-            __get_texture_atlas_recur__(stat[:path], candidate_files) unless stat[:path].start_with?(".")
+            next if stat[:path].start_with?(".")
+            if __texture_atlas_path_room__?(stat[:path])
+              stack << [@ffi_file.list(stat[:path]) || [], 0, stat[:path]]
+            else
+              skipped << stat[:path]
+            end
+          elsif stat[:path].bytesize > PATH_MAX_BYTES
+            skipped << stat[:path]
           else
             candidate_files << stat
           end
         end
+        __texture_atlas_skipped__(dir, skipped) unless skipped.empty?
         candidate_files
+      end
+
+      # Whether a folder's files can have paths a sprite draws: a part and a byte to spare.
+      def __texture_atlas_path_room__?(folder)
+        folder.bytesize + 2 <= PATH_MAX_BYTES && folder.count("/") + 2 <= PATH_MAX_PARTS
+      end
+
+      def __texture_atlas_logged_path__(path)
+        return path if path.bytesize <= LOGGED_PATH_BYTES
+        "#{path.byteslice(0, LOGGED_PATH_BYTES)}... (#{path.bytesize} bytes)"
+      end
+
+      def __texture_atlas_skipped__(dir, skipped)
+        more = skipped.length > 1 ? " and #{skipped.length - 1} more" : ""
+        log_warn("* WARNING: Looking for hd sprite variants under #{dir}, the walk skipped " \
+                 "#{__texture_atlas_logged_path__(skipped.first)}#{more}: a sprite's path may have at most " \
+                 "#{PATH_MAX_BYTES} bytes and #{PATH_MAX_PARTS} parts, so nothing there has variants.", "Engine")
+      end
+
+      def __texture_atlas_walk_stopped__(dir)
+        log_warn("* WARNING: Looking for hd sprite variants under #{dir}, the walk stopped after " \
+                 "#{WALK_MAX_ENTRIES} entries: sprites past them have no variants.", "Engine")
       end
 
       def __get_texture_atlas_entry__(sprites_directory, file)

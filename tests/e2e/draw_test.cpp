@@ -3,6 +3,10 @@
 // collections, render targets, labels, the background colour and the centred origin.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -173,6 +177,38 @@ TEST_F(DrawTest, WithHdASpriteBesideItsVariantAndADataFileIsDrawnFromItsOwnPictu
     for (const Case &c : cases) {
         EXPECT_EQ(rgb((unsigned)(c.x * scale), (unsigned)(c.y * scale)), c.colour) << "(" << c.x << ", " << c.y << ")";
     }
+}
+
+TEST_F(DrawTest, WithHdFoldersNestedPastAnyPathAreSkippedNamedAndTheRestGroups)
+{
+    // 1,500 folders nested in one another under sprites/: the walk for hd variants recursed once
+    // a folder and raised "stack level too deep" at start-up, on standard output alone, and no
+    // sprite got its variants. The walk stops where a sprite's path can't reach, names what it
+    // skipped in the log, and hero.png still groups with its variant.
+    E2eOptions o;
+    o.fixture = "atlas_companion";
+    o.args = { "{game}" };
+    o.before_start = [](const E2eRun &r) {
+        // Folder by folder from the last one: the whole path is longer than the C++ library's
+        // own calls take.
+        int fd = open((r.game_dir + "/sprites").c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < 1500 && fd >= 0; i++) {
+            mkdirat(fd, "a", 0755);
+            int inner = openat(fd, "a", O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = inner;
+        }
+        ASSERT_GE(fd, 0);
+        close(openat(fd, "x.png", O_WRONLY | O_CREAT, 0644));
+        close(fd);
+    };
+    run = e2e_run(o);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(e2e_read_file(run.game_dir + "/atlas.txt"), "[\"sprites/hero.png\"]") << "the game ticked and grouped";
+    EXPECT_EQ(run.out.find("stack level"), std::string::npos) << run.out;
+    std::string log = e2e_read_file(run.install_dir + "/logs/atlascompanion.log");
+    EXPECT_EQ(log.find("stack level"), std::string::npos) << log;
+    EXPECT_NE(log.find("the walk skipped sprites/a/a/a/a"), std::string::npos) << log;
 }
 
 TEST_F(DrawTest, TopLevelCallsFromADrawOverrideTakeEffectAndTheFrameGoesOn)

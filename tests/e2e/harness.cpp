@@ -150,6 +150,9 @@ E2eRun e2e_run(const E2eOptions &options)
         fs::create_directories(p.parent_path());
         fs::create_symlink(replace_all(target, "{root}", run.root), p);
     }
+    if (options.before_start) {
+        options.before_start(run);
+    }
     give_server_own_port(options, run);
     std::string exe = run.install_dir + "/tessaroven";
     fs::copy_file(TESSAROVEN_EXE, exe, fs::copy_options::overwrite_existing);

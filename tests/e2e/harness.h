@@ -57,6 +57,9 @@ struct E2eOptions
     // Symbolic links made in the game directory before the run: path, target ("{root}" in the
     // target is replaced by the run's temporary directory).
     std::vector<std::pair<std::string, std::string>> links;
+    // Called once the directories are made and the files above written, before the process
+    // starts: for what the lists can't make (a tree nested deeper than a path may name).
+    std::function<void(const E2eRun &)> before_start;
     // Called once the process runs, with its pid, while the harness waits for it.
     std::function<void(pid_t, const E2eRun &)> while_running;
     // An earlier run's root: run again there, with what that run left (a restart); the

@@ -2,8 +2,10 @@
 // on a private X server with SDL's opengl, opengles2 and software renderers, and each
 // renderer's screenshots are compared pixel by pixel with the software renderer's. Also the
 // smallest case of a GL renderer losing its textures: a render target holding a sprite, then a
-// sprite and a label on the screen. These need Xvfb and Mesa's GL and GLES drivers, which
-// tools/setup.sh --tests installs: without them the tests fail rather than skip.
+// sprite and a label on the screen; and render targets drawn once while their images decode
+// (target_once), each renderer's first screenshot that shows them all. These need Xvfb and
+// Mesa's GL and GLES drivers, which tools/setup.sh --tests installs: without them the tests
+// fail rather than skip.
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "target_once.h"
 #include "x_display.h"
 
 namespace {
@@ -168,6 +171,40 @@ TEST_F(RendererParityTest, EveryRendererDrawsTheSceneAsTheSoftwareRendererDoes)
         }
     }
     e2e_cleanup(reference);
+}
+
+TEST_F(RendererParityTest, EveryRendererDrawsTargetsDrawnOnceWithEveryImageAsTheSoftwareRendererDoes)
+{
+    using namespace target_once;
+    E2ePng want;
+    for (const char *driver : { "software", "opengl", "opengles2" }) {
+        SCOPED_TRACE(driver);
+        E2eOptions o;
+        o.env = x_display_env(x);
+        o.env.push_back(std::string("SDL_RENDER_DRIVER=") + driver);
+        Seen seen;
+        std::string path = run_until_drawn(&run, o, &seen);
+        std::string log = game_log(run, "targetonce.log");
+        ASSERT_NE(log.find(std::string("Renderer: ") + driver), std::string::npos) << log;
+        ASSERT_FALSE(path.empty()) << "no screenshot showed every image: the last showed " << seen.small
+                                   << " of 16 small tiles, " << seen.large << " of 16 large, the 2048 x 2048 image "
+                                   << (seen.big ? "" : "not ") << "and the 4096 x 4096 one " << (seen.late ? "" : "not");
+        EXPECT_NEAR(seen.over.r, OVER_ONCE.r, 6) << seen.over.g << ", " << seen.over.b;
+        EXPECT_NEAR(seen.over.b, OVER_ONCE.b, 6);
+        E2ePng got = e2e_load_png(path);
+        if (want.rgba.empty()) {
+            want = got;
+        } else {
+            Difference d = compare(got, want, 8);
+            std::string picture = run.root + "/difference.png";
+            lodepng_encode32_file(picture.c_str(), d.picture.data(), want.width, want.height);
+            EXPECT_LE(d.pixels, 1280u * 720u / 1000u)
+                << d.pixels << " pixels differ from the software renderer's, see " << picture;
+        }
+        if (!HasFailure()) {
+            e2e_cleanup(run);
+        }
+    }
 }
 
 // A screenshot asked in one tick and a change of origin in the next, either way round, on each

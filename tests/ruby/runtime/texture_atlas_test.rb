@@ -155,3 +155,36 @@ assert 'a walk of 8,000 files, groups and singles mixed, reads its records in pr
   assert_true reads * small_files.length <= small_reads * files.length * 11 / 10,
               "#{small_reads} reads for #{small_files.length} files, #{reads} for #{files.length}"
 end
+
+# 1,500 folders nested in one another: the walk recursed once a folder and raised "stack level
+# too deep", on standard output alone, and no sprite of the game got its variants. The walk
+# goes as deep as a sprite's path may reach (64 parts, 1,024 bytes), the rest is named in the
+# log, and the files within reach still group.
+assert 'folders nested past what a path can name are skipped, named in the log, and the rest groups' do
+  deep = "sprites/" + (["a"] * 1500).join("/") + "/x.png"
+  long = "sprites/" + "n" * 1100 + "/y.png"
+  at_limit = "sprites/" + (["b"] * 62).join("/") + "/z.png" # 64 parts
+  rt = atlas_runtime([deep, long, at_limit, "sprites/hero.png", "sprites/hero@200.png",
+                      at_limit.sub("z.png", "z@150.png")])
+  $fake_log.clear
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png", at_limit].sort, atlas.keys.sort
+  warnings = log_texts.select { |t| t.include?("the walk skipped") }
+  assert_equal 1, warnings.length, log_texts.inspect
+  assert_true warnings[0].include?("sprites/a/a/a"), warnings[0]
+  assert_true warnings[0].include?("and 1 more"), warnings[0]
+  assert_true warnings[0].bytesize < 600, "the log names a path by its start"
+end
+
+assert 'the walk stops after a bounded number of entries and says so' do
+  rt = atlas_runtime(["sprites/hero.png", "sprites/hero@200.png"])
+  entries = Array.new(Vyr::Runtime::TextureAtlas::WALK_MAX_ENTRIES + 5) { |i| "f#{i}.txt" }
+  listed = 0
+  rt.ffi_file.define_singleton_method(:list) { |dir| dir == "sprites" ? ["hero.png", "hero@200.png"] + entries : [] }
+  rt.ffi_file.define_singleton_method(:stat) { |path| listed += 1; { path: path, file_type: :regular } }
+  $fake_log.clear
+  atlas = rt.get_texture_atlas("sprites")
+  assert_equal ["sprites/hero.png"], atlas.keys
+  assert_equal Vyr::Runtime::TextureAtlas::WALK_MAX_ENTRIES, listed
+  assert_equal 1, log_texts.count { |t| t.include?("the walk stopped after") }, log_texts.inspect
+end

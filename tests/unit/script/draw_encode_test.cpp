@@ -18,6 +18,7 @@
 #include "script/bridge_draw.h"
 #include "script/bridge_texture_atlas.h"
 #include "script/engine_context.h"
+#include "unit/log_capture.h"
 
 struct Sprite
 {
@@ -131,6 +132,55 @@ TEST_F(DrawEncodeTest, PathsAreStringsUpToANulSymbolNamesOrPixel)
     for (const Case &c : cases) {
         EXPECT_EQ(sprite_with_path(c.code, 100).path, c.path) << c.code;
     }
+}
+
+TEST_F(DrawEncodeTest, APathNoFileCanHaveGoesAsAStandInNamedOnce)
+{
+    // 1,000 sprites of a 100 KB path: each copied the path into the frame (100 MB a tick) and had
+    // the render thread hash and look it up (a tick took 8 s). No file has such a path (the gate
+    // takes at most 1,024 bytes and 64 parts): each sprite now carries a stand-in, and the path
+    // is named once in the log.
+    ASSERT_TRUE(log_init());
+    log_drain();
+    mrb_value h = ruby("{ x: 1, w: 8, h: 8, path: 'sprites/' + 'a' * 102400 + '.png' }");
+    for (int i = 0; i < 1000; i++) {
+        draw_sprite_from_hash(&ctx, buf, 100, h);
+    }
+    EXPECT_LT(buf->len, 1000u * 160) << "about 128 bytes a sprite";
+    Sprite first = read_sprite();
+    EXPECT_EQ(first.path, DRAW_PATH_STAND_IN);
+    EXPECT_EQ(first.f.x, 1.0f);
+    std::vector<std::string> warnings = log_texts(log_drain(), LOG_WARN);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(warnings[0].find("'sprites/aaaa"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("102412 bytes"), std::string::npos) << warnings[0];
+    EXPECT_LT(warnings[0].size(), 400u);
+    log_shutdown();
+}
+
+TEST_F(DrawEncodeTest, PathsAreKeptUpToTheGatesLimitsOfBytesAndParts)
+{
+    ASSERT_TRUE(log_init());
+    struct Case { const char *code; const char *path; } cases[] = {
+        { "'a' * 1024", nullptr },
+        { "'a' * 1025", DRAW_PATH_STAND_IN },
+        { "'a/' * 63 + 'a'", nullptr },                       // 64 parts
+        { "'a/' * 64 + 'a'", DRAW_PATH_STAND_IN },            // 65
+        { "'/a//' * 63 + 'a/'", nullptr },                     // doubled slashes part nothing
+        { "('b' * 2000).to_sym", DRAW_PATH_STAND_IN },        // a render target's name, too
+        { "\"a\\0\" + 'b' * 100000", "a" },               // up to the NUL, as before
+    };
+    for (const Case &c : cases) {
+        mrb_value v = ruby(c.code);
+        std::string text = mrb_string_p(v) ? std::string(RSTRING_PTR(v), (size_t)RSTRING_LEN(v)) : "";
+        Sprite s = sprite_with_path(c.code, 100);
+        if (c.path) {
+            EXPECT_EQ(s.path, c.path) << c.code;
+        } else {
+            EXPECT_EQ(s.path, text) << c.code;
+        }
+    }
+    log_shutdown();
 }
 
 TEST_F(DrawEncodeTest, TheAtlasPicksTheVariantForTheScaleExceptForSymbolsAndOddScales)
