@@ -4,7 +4,8 @@
 # bench/loader_files.py), run by each engine given, ended by SIGTERM after a while. One line per
 # run: exit status, seconds from launch to tick 0, ticks, the longest tick (ms) and the tick it
 # was, ticks over 100 ms, frames seen (a chain of screenshots), the longest wait for a frame
-# (ms) and the wait still open at the end, the peak resident memory (MB) and the time from
+# (ms) and the wait still open at the end; the medians, past the first second, of ticks, frames
+# seen and the engine's render fps a second; the peak resident memory (MB) and the time from
 # SIGTERM to exit (ms); with the 1-minute load beside it. SIGTERM comes SECONDS_RUN after tick 0
 # (a case may set its own run_for), or 60 s after the launch when tick 0 never comes.
 # Usage, from the project's root: bench/loader_figures.sh ENGINE... [-- CASE...]
@@ -36,6 +37,12 @@ case_font_labels() {
     for i in 1 2 3 4 5; do $forge font_padded "$1/fonts/f$i.ttf" $font 1000; done
     mode "$1" labels; items "$1" fonts/f{1..5}.ttf
 }
+# Inside the font cap: the same with a table of 120 MB of padding.
+case_font_default_120() { $forge font_padded "$1/font.ttf" $font 120; }
+case_font_labels_120() {
+    for i in 1 2 3 4 5; do $forge font_padded "$1/fonts/f$i.ttf" $font 120; done
+    mode "$1" labels; items "$1" fonts/f{1..5}.ttf
+}
 case_font_spellings() {
     mkdir -p "$1/fonts"; cp $font "$1/fonts/a.ttf"; mode "$1" labels
     for k in $(seq 1 300); do printf 'fonts%sa.ttf\n' "$(printf '/%.0s' $(seq $k))"; done >"$1/items.txt"
@@ -51,10 +58,11 @@ case_quit_queued() {
 }
 case_missing_2000() { mode "$1" sprites; seq -f 'sprites/missing%g.png' 0 1999 >"$1/items.txt"; }
 case_missing_1000() { mode "$1" sprites; seq -f 'sprites/missing%g.png' 0 999 >"$1/items.txt"; }
+# What drawing 2,000 sprites costs when the file is there: the missing cases' control.
+case_present_2000() { $forge png "$1/sprites/one.png" 8 9 9 9; mode "$1" "sprites 2000"; items "$1" sprites/one.png; }
 case_long_path() {
-    mode "$1" sprites
-    local p; p="sprites/$(head -c 102400 /dev/zero | tr '\0' a).png"
-    for i in $(seq 1000); do echo "$p"; done >"$1/items.txt"
+    mode "$1" "sprites 1000"
+    echo "sprites/$(head -c 102400 /dev/zero | tr '\0' a).png" >"$1/items.txt"
 }
 case_sounds_quit() { case_sounds "$1"; run_for=1; }
 case_sounds() {

@@ -3,7 +3,7 @@
 #   sprites, labels, cursor (set every tick), spritebox (calcspritebox every tick), load_image
 #   (once, in tick 3), json (parse_json_file once, in tick 3), sounds (all started in tick 10),
 #   late_missing (draws the paths, and from tick 120 one more missing one), none.
-# It writes start.txt (wall time of tick 0), keeps ticks.txt current ("ticks, longest tick ms,
+# A count after the mode repeats the items that many times. It writes start.txt (wall time of tick 0), keeps ticks.txt current ("ticks, longest tick ms,
 # the tick it was, ticks over 100 ms, frames seen, longest wait for a frame ms, ms since the
 # last frame seen") and appends a
 # line a second to seconds.txt ("second, ticks in it, frames seen in it, render fps"). Frames
@@ -15,7 +15,7 @@ end
 def act(args, mode, items, t)
   case mode
   when 'sprites', 'late_missing'
-    items.each_with_index { |p, i| args.outputs.sprites << { x: i % 1280, y: 100, w: 64, h: 64, path: p } }
+    items.each_with_index { |p, i| args.outputs.sprites << { x: i % 1280, y: 100 + i / 1280 * 4, w: 4, h: 4, path: p } }
     args.outputs.sprites << { x: 0, y: 0, w: 8, h: 8, path: 'sprites/late_missing.png' } if mode == 'late_missing' && t >= 120
   when 'labels'
     items.each_with_index { |p, i| args.outputs.labels << { x: 10, y: 700 - 20 * i, text: "Label #{i}", font: p } }
@@ -38,8 +38,8 @@ def tick args
   now = now_ms
   if t == 0
     $vyr.write_file('start.txt', (now / 1000).to_s)
-    s.mode = $vyr.stat_file('mode.txt') ? $vyr.ffi_file.read('mode.txt').strip : 'none'
-    s.items = $vyr.stat_file('items.txt') ? $vyr.ffi_file.read('items.txt').split("\n") : []
+    s.mode, copies = ($vyr.stat_file('mode.txt') ? $vyr.ffi_file.read('mode.txt') : 'none').split
+    s.items = ($vyr.stat_file('items.txt') ? $vyr.ffi_file.read('items.txt').split("\n") : []) * (copies || 1).to_i
     s.longest = 0
     s.slow = 0
     s.shots = 0
