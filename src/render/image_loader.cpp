@@ -277,6 +277,12 @@ ImageStep image_loader_pixels(const ImageAsk *ask, ImageGot *got)
     return fit(ask->fit_side, &got->pixels, &got->pixel_w, &got->pixel_h) ? IMAGE_DECODED : IMAGE_LATER;
 }
 
+ImageStep image_loader_fetch(const ImageAsk *ask, ImageGot *got)
+{
+    ImageStep step = image_loader_size(ask, got);
+    return step == IMAGE_SIZED ? image_loader_pixels(ask, got) : step;
+}
+
 // --- the simulation thread --------------------------------------------------------------------
 
 // The size of path's image from the memory, else from its header read in line and spent from
