@@ -55,13 +55,9 @@ static mrb_value ffi_file_path_exists(mrb_state *mrb, mrb_value)
     return mrb_bool_value(file_exists(path));
 }
 
-// FFI::File#read(path) -> String or nil
-static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
+// data, a buffer from SDL_malloc, as a String (nil for NULL); frees it.
+static mrb_value string_of_buffer(mrb_state *mrb, char *data, size_t len)
 {
-    const char *path;
-    mrb_get_args(mrb, "z", &path);
-    size_t len = 0;
-    char *data = file_read_all(path, &len);
     if (!data) {
         return mrb_nil_value();
     }
@@ -71,20 +67,27 @@ static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
     return s;
 }
 
-// FFI::File#read_engine(path) -> String or nil: the engine's own file, packed into the
-// executable, never a game folder's file of the same name
-static mrb_value ffi_file_read_engine(mrb_state *mrb, mrb_value)
+// The file the (path) argument names, as reader reads it whole: a String or nil.
+static mrb_value read_whole(mrb_state *mrb, char *(*reader)(const char *path, size_t *out_len))
 {
     const char *path;
     mrb_get_args(mrb, "z", &path);
     size_t len = 0;
-    char *data = file_read_engine(path, &len);
-    if (!data) {
-        return mrb_nil_value();
-    }
-    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
-    SDL_free(data);
-    return s;
+    char *data = reader(path, &len);
+    return string_of_buffer(mrb, data, len);
+}
+
+// FFI::File#read(path) -> String or nil
+static mrb_value ffi_file_read(mrb_state *mrb, mrb_value)
+{
+    return read_whole(mrb, file_read_all);
+}
+
+// FFI::File#read_engine(path) -> String or nil: the engine's own file, packed into the
+// executable, never a game folder's file of the same name
+static mrb_value ffi_file_read_engine(mrb_state *mrb, mrb_value)
+{
+    return read_whole(mrb, file_read_engine);
 }
 
 // The last max_bytes bytes of a file through the virtual file system (all of a smaller one),
@@ -129,24 +132,15 @@ static mrb_value ffi_file_read_tail(mrb_state *mrb, mrb_value)
     uint64_t max = tail_args(mrb, &path);
     size_t len = 0;
     char *data = read_tail(path, max, &len);
-    if (!data) {
-        return mrb_nil_value();
-    }
-    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
-    SDL_free(data);
-    return s;
+    return string_of_buffer(mrb, data, len);
 }
 
-// Why the last write of a script (write, append, write_root, append_root) did not happen, for
-// FFI::File#last_write_error: empty after one that did. Refused: the path or a link on the way
-// leads out, or the file is a link; otherwise the system failed it. Simulation thread.
-static char last_write_error[256];
-static bool last_write_refused;
-
-static void note_write_error(bool refused, const char *why)
+// Notes why the write did not happen for FFI::File#last_write_error (an empty why: it wrote).
+static void note_write_error(mrb_state *mrb, bool refused, const char *why)
 {
-    last_write_refused = refused;
-    SDL_strlcpy(last_write_error, why, sizeof last_write_error);
+    FileClasses *file = engine_classes<FileClasses>(engine_context(mrb));
+    file->last_write_refused = refused;
+    SDL_strlcpy(file->last_write_error, why, sizeof file->last_write_error);
 }
 
 static mrb_value save(mrb_state *mrb, bool append, const char *dir)
@@ -160,19 +154,19 @@ static mrb_value save(mrb_state *mrb, bool append, const char *dir)
         static const char why[] =
             "the path must be relative to the game directory, without '..' segments or backslashes";
         log_ratelimited(&refused, "Engine", LOG_WARN, "Refused to write '%s': %s", path, why);
-        note_write_error(true, why);
+        note_write_error(mrb, true, why);
         return mrb_false_value();
     }
     int result = dir ? file_save_below(append, dir, path, data, (size_t)len) : SDL_SetError("no directory to write in");
     if (result == FILE_SAVE_ESCAPES) {
         static const char why[] = "a symbolic link on the way leads out of the game directory, or the file is a link";
         log_ratelimited(&refused, "Engine", LOG_WARN, "Refused to write '%s': %s", path, why);
-        note_write_error(true, SDL_GetError()); // which link, and where it leads
+        note_write_error(mrb, true, SDL_GetError()); // which link, and where it leads
     } else if (result != 0) {
         log_ratelimited(&failed, "Engine", LOG_WARN, "Couldn't write '%s': %s", path, SDL_GetError());
-        note_write_error(false, SDL_GetError());
+        note_write_error(mrb, false, SDL_GetError());
     } else {
-        last_write_error[0] = '\0';
+        note_write_error(mrb, false, "");
     }
     EngineContext *ctx = engine_context(mrb);
     if (result == 0 && dir == ctx->game_dir && !ctx->production) {
@@ -210,12 +204,13 @@ static mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value)
 // link) or [:failed, why] (the system's reason)
 static mrb_value ffi_file_last_write_error(mrb_state *mrb, mrb_value)
 {
-    if (!last_write_error[0]) {
+    const FileClasses *file = engine_classes<FileClasses>(engine_context(mrb));
+    if (!file->last_write_error[0]) {
         return mrb_nil_value();
     }
-    mrb_value v[2] = { mrb_symbol_value(last_write_refused ? mrb_intern_lit(mrb, "refused")
-                                                           : mrb_intern_lit(mrb, "failed")),
-                       mrb_str_new_cstr(mrb, last_write_error) };
+    mrb_value v[2] = { mrb_symbol_value(file->last_write_refused ? mrb_intern_lit(mrb, "refused")
+                                                                 : mrb_intern_lit(mrb, "failed")),
+                       mrb_str_new_cstr(mrb, file->last_write_error) };
     return mrb_ary_new_from_values(mrb, 2, v);
 }
 
@@ -229,12 +224,7 @@ static mrb_value ffi_file_read_root_tail(mrb_state *mrb, mrb_value)
     const char *dir = engine_context(mrb)->base_dir;
     size_t len = 0;
     char *data = dir && file_path_confined(path) ? platform_read_tail_below(dir, path, (uint64_t)max, &len) : nullptr;
-    if (!data) {
-        return mrb_nil_value();
-    }
-    mrb_value s = mrb_str_new(mrb, data, (mrb_int)len);
-    SDL_free(data);
-    return s;
+    return string_of_buffer(mrb, data, len);
 }
 
 struct RootListing

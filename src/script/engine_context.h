@@ -45,7 +45,7 @@
 constexpr int ENGINE_PLAYERS = CONTROLLER_PLAYERS;
 constexpr int ENGINE_CONTROLLER_KEYS = CONTROLLER_KEYS;
 constexpr int ENGINE_CLASS_SLOTS = 16;          // binding records a context can hold
-constexpr size_t ENGINE_CLASS_SLOT_BYTES = 128; // above the largest record (GeometryClasses, 120 bytes)
+constexpr size_t ENGINE_CLASS_SLOT_BYTES = 272; // the largest record (FileClasses, 272 bytes)
 
 // One binding record's room: zero bytes until its component fills them.
 struct EngineClassSlot

@@ -48,48 +48,53 @@ module Vyr
                    y_offset, orientation, remote_hotload_enabled)
       $vyr = self if $vyr.nil?
       $runtime = self if $runtime.nil?
+      # Each *_init is called through init, which lists it for __close_init_methods__.
+      ran = []
+      init = lambda do |name, *args|
+        ran << name
+        method(name).call(*args)
+      end
       # The runtime's own state first: the objects it makes read the sizes as they are made.
-      launch_init(platform, production, vrmode, argv, binary_path, remote_hotload_enabled)
+      init.call(:launch_init, platform, production, vrmode, argv, binary_path, remote_hotload_enabled)
       # The command line's options next: a message shown once (Log.puts_once) reads them, and
       # anything made below may show one.
-      cli_init
-      ffi_init
-      screen_init(orientation, logical_width, logical_height, y_offset)
-      objects_init
-      step_init
+      init.call(:cli_init)
+      init.call(:ffi_init)
+      init.call(:screen_init, orientation, logical_width, logical_height, y_offset)
+      init.call(:objects_init)
+      init.call(:step_init)
       $vyr.log_warn("WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE.", "Engine") unless @rcb_release_mode
-      remote_hotload_init
+      init.call(:remote_hotload_init)
       # The other files that reopen the class: devserver/api.rb, and runtime/reset.rb,
       # services.rb and services_window.rb (runtime/cli.rb's comes first, above). Those of
       # runtime/ that add methods alone, and keep no state, are parse.rb, http.rb,
       # services_files.rb and services_process.rb.
-      api_init
-      reset_init
-      services_init
-      services_window_init
+      init.call(:api_init)
+      init.call(:reset_init)
+      init.call(:services_init)
+      init.call(:services_window_init)
       # Each mixin's own state, in the order they are included; the others keep none.
-      source_search_init
-      notifications_init
-      c_bridge_init
-      hotload_init
-      backup_init
-      framerate_init
-      async_require_init
-      sound_queue_init
-      load_report_init
+      init.call(:source_search_init)
+      init.call(:notifications_init)
+      init.call(:c_bridge_init)
+      init.call(:hotload_init)
+      init.call(:backup_init)
+      init.call(:framerate_init)
+      init.call(:async_require_init)
+      init.call(:sound_queue_init)
+      init.call(:load_report_init)
       __reset__
-      globals_init
-      __close_init_methods__
+      init.call(:globals_init)
+      __close_init_methods__(ran)
     end
 
-    # The interpreter keeps no method private, so each *_init, run once above, is taken off
-    # this object once it is made: a later call fails as a private method's does (a
-    # NoMethodError), and completion doesn't offer it.
-    def __close_init_methods__
+    # The interpreter keeps no method private, so each *_init that initialize ran (names, in
+    # the order it ran them) is taken off this object once it is made: a later call fails as a
+    # private method's does (a NoMethodError), and completion doesn't offer it. Any other method
+    # whose name ends so, a game's own say, stays.
+    def __close_init_methods__(names)
       own = singleton_class
-      self.class.instance_methods.each do |name|
-        own.send(:undef_method, name) if name.to_s.end_with?("_init")
-      end
+      names.each { |name| own.send(:undef_method, name) }
       nil
     end
 

@@ -90,6 +90,25 @@ assert 'each part makes its state once, at creation: a later call of its *_init 
   assert_true fake_runtime.args.is_a?(Vyr::Args), "a second runtime is made as the first was"
 end
 
+# Only what the start ran is closed: another method whose name ends in _init, a game's top-level
+# one (a method of every object) or one added to the runtime, is still there to call.
+assert 'the start closes the *_init methods it ran and no other' do
+  begin
+    Object.send(:define_method, :level_init) { :level }
+    Vyr::Runtime.send(:define_method, :cache_init) { :cache }
+    rt = fake_runtime
+    assert_equal :level, rt.level_init
+    assert_equal :cache, rt.cache_init
+    assert_true rt.respond_to?(:cache_init)
+    [:launch_init, :api_init, :globals_init].each do |name|
+      assert_raise(NoMethodError, name.to_s) { rt.send(name) }
+    end
+  ensure
+    Vyr::Runtime.send(:remove_method, :cache_init)
+    Object.send(:remove_method, :level_init)
+  end
+end
+
 assert 'steps need 15 ms of the engine clock; the first call only records the time' do
   rt = fake_runtime
   ms = fake_boot(rt)

@@ -125,6 +125,30 @@ TEST_F(BindFileTest, TheLastWriteErrorSaysWhyAWriteDidNotHappen)
     EXPECT_FALSE(fs::exists(dir / "sub" / "outside" / "x.rb"));
 }
 
+// Each interpreter keeps the reason for its own writes: a second one, on the same folders,
+// neither sees the first's refusal nor clears it by writing.
+TEST_F(BindFileTest, EachInterpreterKeepsItsOwnLastWriteError)
+{
+    EngineContext other{};
+    other.game_dir = game_dir.data();
+    other.base_dir = base_dir.data();
+    engine_context_attach(&other, mrb_open());
+    other.ffi_module = mrb_define_module(other.mrb, "FFI");
+    bind_file(&other);
+    auto other_eval = [&](const char *code) {
+        mrb_value s = mrb_inspect(other.mrb, mrb_load_string(other.mrb, code));
+        return std::string(RSTRING_PTR(s), (size_t)RSTRING_LEN(s));
+    };
+    const std::string refused =
+        "[:refused, \"the path must be relative to the game directory, without '..' segments or backslashes\"]";
+
+    EXPECT_EQ(eval("$file.write('../x.rb', 'x'); $file.last_write_error"), refused);
+    EXPECT_EQ(other_eval("FFI::File.new.last_write_error"), "nil") << "the first interpreter's refusal";
+    EXPECT_EQ(other_eval("f = FFI::File.new; f.write('ok.txt', 'x'); f.last_write_error"), "nil");
+    EXPECT_EQ(eval("$file.last_write_error"), refused) << "the second interpreter's write cleared it";
+    mrb_close(other.mrb);
+}
+
 // A development build lists each file the game wrote into the game folder once, and nothing
 // written elsewhere or refused; a production build lists nothing.
 TEST_F(BindFileTest, TheGameFolderListsWhatTheGameWroteThereInDevelopment)
