@@ -47,6 +47,30 @@ assert 'send and engine calls hand method_missing the real arguments' do
   assert_equal [:baz, [3]], x.baz(3)
 end
 
+assert 'a collection while send packs the arguments for method_missing loses none of them' do
+  klass = Class.new do
+    attr_reader :got
+
+    def method_missing(_name, *args)
+      @got = args
+    end
+  end
+  x = klass.new
+  lost = 0
+  ratio = GC.interval_ratio
+  GC.interval_ratio = 20 # a collection every few objects: one lands inside the packing
+  begin
+    20_000.times do |i|
+      v = "v#{i}"
+      x.send(:anything, v, i)
+      lost += 1 unless x.got[0].equal?(v) && x.got[1] == i
+    end
+  ensure
+    GC.interval_ratio = ratio
+  end
+  assert_equal 0, lost
+end
+
 assert 'calls with many keyword-style arguments pass them all as one Hash' do
   def __takes_hash(h)
     h
