@@ -15,7 +15,7 @@ trap 'rm -rf "$WORK"' EXIT
 # Allocations a hostile header asks for beyond 1 GB fail as they would on a small machine,
 # instead of counting as a crash of the target.
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024
-targets=$(sed -n 's/#.*//; s/[[:space:]]//g; /./p' "$ROOT/fuzz/targets.txt")
+targets=$(sed 's/#.*//' "$ROOT/fuzz/targets.txt" | awk 'NF { print $1 }')
 [ -n "$targets" ] || { echo "fuzz: fuzz/targets.txt lists no target"; exit 1; }
 status=0
 for target in $targets; do
