@@ -256,6 +256,32 @@ static bool store(GameFileKind kind, const GameFileInfo *info, LoadFact fact, in
     return is_new;
 }
 
+bool load_memory_remember_bad_path(GameFileKind kind, const char *path)
+{
+    if (!path) {
+        return false;
+    }
+    // No file's key holds a colon, so these keys are apart from every file's.
+    constexpr size_t kept = GAME_FILE_MAX_PATH_BYTES * 2;
+    char key[kept + 32];
+    const size_t len = strnlen(path, kept + 1);
+    if (len > kept) {
+        SDL_snprintf(key, sizeof key, ":%.*s#%zu", (int)kept, path, SDL_strlen(path));
+    } else {
+        SDL_snprintf(key, sizeof key, ":%s", path);
+    }
+    uint64_t now = now_ms();
+    lock();
+    MemoryEntry *entry = entry_for(kind, key, now);
+    bool is_new = entry && entry->fact == LOAD_FACT_NONE;
+    if (entry) {
+        entry->fact = LOAD_FACT_BAD_PATH;
+        lru_touch(&memory.order, &entry->lru, now);
+    }
+    unlock();
+    return is_new;
+}
+
 bool load_memory_remember(GameFileKind kind, const GameFileInfo *info, LoadFact fact)
 {
     return fact != LOAD_FACT_SIZE && store(kind, info, fact, 0, 0);

@@ -56,6 +56,10 @@ bool load_memory_remember(GameFileKind kind, const GameFileInfo *info, LoadFact 
 // The failure of a gate's status (MISSING, NOT_REGULAR, BAD_PATH, TOO_LARGE); as
 // load_memory_remember. UNREADABLE and STOPPED are not the file's lasting state: false.
 bool load_memory_remember_status(GameFileKind kind, const GameFileInfo *info, GameFileStatus status);
+// Remembers a path the gate refuses (GAME_FILE_BAD_PATH): no file has it, so it is kept by its
+// own text (its first GAME_FILE_MAX_PATH_BYTES * 2 bytes and its length). True the first time,
+// when the caller names it with load_memory_log; false after, or when it can't be kept.
+bool load_memory_remember_bad_path(GameFileKind kind, const char *path);
 // Remembers what the file's header said of its size (fact LOAD_FACT_SIZE or _TOO_LARGE).
 void load_memory_note_size(GameFileKind kind, const GameFileInfo *info, LoadFact fact, int32_t width, int32_t height);
 

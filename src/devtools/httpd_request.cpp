@@ -147,9 +147,48 @@ static bool check_request_line(HttpServerConnection *c, uint32_t len)
     return true;
 }
 
+// The whole head of head_end bytes and `lines` lines is in: its fields say how the body is
+// taken (read, dropped after an early answer, or refused past the share of slots).
+static void take_head(HttpServerConnection *c, uint32_t head_end, uint32_t lines, HttpServerRequest **result)
+{
+    static uint32_t share_logs;
+    uint64_t length;
+    bool body_wanted = true, game_path = true;
+    if (!read_head_fields(c, head_end, &length, &body_wanted, &game_path)) {
+        return;
+    }
+    if (length > HTTPD_REQUEST_LIMIT || head_end + length > HTTPD_REQUEST_LIMIT) {
+        log_error("HTTPServer", "%s wants to send too much data! Dropping.", c->remote);
+        c->state = HTTPD_CLOSING;
+        return;
+    }
+    c->line_count = lines;
+    c->expected_length = head_end + (uint32_t)length;
+    if (!body_wanted && length > 0) {
+        // Handed over with an empty body and answered now; the body is read and dropped once
+        // the answer is out, as for an answer from the head, so it holds no slot meanwhile.
+        c->expected_length = head_end;
+        c->answered_early = true;
+        c->drained = c->position;
+    } else if (game_path && c->position < c->expected_length && !httpd_take_body_slot(c)) {
+        // A page of any site may post such bodies; past the share they would hold every slot for
+        // hundreds of polls and keep the developer's own requests waiting in the queue.
+        log_ratelimited(&share_logs, "HTTPServer", LOG_ERROR,
+                        "%s: other machines and bodies sent to the game's paths hold all %u of their connections; "
+                        "answering 503.",
+                        c->remote, (unsigned)(HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS));
+        httpd_answer_early(c, 503, "The server is reading as many request bodies as it can, sorry. Try again later.\n");
+        return;
+    }
+    c->state = HTTPD_READING_BODY;
+    if (c->position >= c->expected_length) {
+        httpd_complete_request(c, result);
+    }
+}
+
 void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
 {
-    static uint32_t many_logs, share_logs;
+    static uint32_t many_logs;
     // Each read goes on where the last one stopped: a head that grows by 1 KiB per read costs
     // 1 KiB of scanning per read, not its whole length again.
     const char *buf = c->buffer;
@@ -196,38 +235,7 @@ void httpd_scan_head(HttpServerConnection *c, HttpServerRequest **result)
     if (head_end == 0) {
         return;
     }
-    uint64_t length;
-    bool body_wanted = true, game_path = true;
-    if (!read_head_fields(c, head_end, &length, &body_wanted, &game_path)) {
-        return;
-    }
-    if (length > HTTPD_REQUEST_LIMIT || head_end + length > HTTPD_REQUEST_LIMIT) {
-        log_error("HTTPServer", "%s wants to send too much data! Dropping.", c->remote);
-        c->state = HTTPD_CLOSING;
-        return;
-    }
-    c->line_count = lines;
-    c->expected_length = head_end + (uint32_t)length;
-    if (!body_wanted && length > 0) {
-        // Handed over with an empty body and answered now; the body is read and dropped once
-        // the answer is out, as for an answer from the head, so it holds no slot meanwhile.
-        c->expected_length = head_end;
-        c->answered_early = true;
-        c->drained = c->position;
-    } else if (game_path && c->position < c->expected_length && !httpd_take_body_slot(c)) {
-        // A page of any site may post such bodies; past the share they would hold every slot for
-        // hundreds of polls and keep the developer's own requests waiting in the queue.
-        log_ratelimited(&share_logs, "HTTPServer", LOG_ERROR,
-                        "%s: other machines and bodies sent to the game's paths hold all %u of their connections; "
-                        "answering 503.",
-                        c->remote, (unsigned)(HTTPD_MAX_CONNECTIONS - HTTPD_LOOPBACK_SLOTS));
-        httpd_answer_early(c, 503, "The server is reading as many request bodies as it can, sorry. Try again later.\n");
-        return;
-    }
-    c->state = HTTPD_READING_BODY;
-    if (c->position >= c->expected_length) {
-        httpd_complete_request(c, result);
-    }
+    take_head(c, head_end, lines, result);
 }
 
 // Cuts the line that starts at *pos at its line feed (and the carriage return before it);

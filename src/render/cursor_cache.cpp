@@ -84,10 +84,7 @@ static void load(RenderContext *ctx, CursorCacheEntry *entry)
                      .epoch = ctx->frame_count,
                      .inbox = &ctx->image_inbox };
     ImageGot got;
-    ImageStep step = image_loader_size(&ask, &got);
-    if (step == IMAGE_SIZED) {
-        step = image_loader_pixels(&ask, &got);
-    }
+    ImageStep step = image_loader_fetch(&ask, &got);
     switch (step) {
     case IMAGE_DECODED:
         make_cursor(entry, got.pixels, got.pixel_w, got.pixel_h, got.width, got.height);

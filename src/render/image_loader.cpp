@@ -99,6 +99,23 @@ static bool is_failure(LoadFact fact)
     return fact != LOAD_FACT_NONE && fact != LOAD_FACT_SIZE;
 }
 
+// Whether the memory's answer for path is a failure. A path the gate refuses is known without
+// a look, and has no file for the memory to key it by: it is named here, the first time.
+static bool recalled_failure(const char *path, LoadFact fact)
+{
+    if (fact == LOAD_FACT_BAD_PATH && load_memory_remember_bad_path(GAME_FILE_IMAGE, path) && named(path)) {
+        const char *why = game_file_status_text(GAME_FILE_BAD_PATH, GAME_FILE_IMAGE);
+        const size_t len = SDL_strlen(path);
+        if (len > GAME_FILE_MAX_PATH_BYTES) {
+            load_memory_log("Engine", "Image '%.64s...' (%zu bytes) is %s: sprites with this path draw the placeholder",
+                            path, len, why);
+        } else {
+            load_memory_log("Engine", "Image '%s' is %s: sprites with this path draw the placeholder", path, why);
+        }
+    }
+    return is_failure(fact);
+}
+
 // --- jobs -------------------------------------------------------------------------------------
 
 void image_loader_free_job(ImageJob *job)
@@ -185,7 +202,7 @@ ImageJob *image_loader_take(WorkInbox *inbox)
 
 bool image_loader_present(const char *path)
 {
-    if (is_failure(load_memory_recall(GAME_FILE_IMAGE, path).fact)) {
+    if (recalled_failure(path, load_memory_recall(GAME_FILE_IMAGE, path).fact)) {
         return false;
     }
     GameFileInfo file;
@@ -208,7 +225,7 @@ ImageStep image_loader_size(const ImageAsk *ask, ImageGot *got)
 {
     SDL_zerop(got);
     LoadRecall recall = load_memory_recall(GAME_FILE_IMAGE, ask->path);
-    if (is_failure(recall.fact)) {
+    if (recalled_failure(ask->path, recall.fact)) {
         return IMAGE_REFUSED;
     }
     GameFileInfo file;
@@ -260,6 +277,12 @@ ImageStep image_loader_pixels(const ImageAsk *ask, ImageGot *got)
     return fit(ask->fit_side, &got->pixels, &got->pixel_w, &got->pixel_h) ? IMAGE_DECODED : IMAGE_LATER;
 }
 
+ImageStep image_loader_fetch(const ImageAsk *ask, ImageGot *got)
+{
+    ImageStep step = image_loader_size(ask, got);
+    return step == IMAGE_SIZED ? image_loader_pixels(ask, got) : step;
+}
+
 // --- the simulation thread --------------------------------------------------------------------
 
 // The size of path's image from the memory, else from its header read in line and spent from
@@ -269,7 +292,7 @@ static bool size_now(const char *path, int max_side, ImageInfo *info, int64_t *s
     SDL_zerop(info);
     *spent = 0;
     LoadRecall recall = load_memory_recall(GAME_FILE_IMAGE, path);
-    if (is_failure(recall.fact)) {
+    if (recalled_failure(path, recall.fact)) {
         return false;
     }
     GameFileStatus status = game_file_check(path, GAME_FILE_IMAGE, &info->file);

@@ -87,6 +87,10 @@ ImageStep image_loader_size(const ImageAsk *ask, ImageGot *got);
 // IMAGE_LATER when nothing takes the work now.
 ImageStep image_loader_pixels(const ImageAsk *ask, ImageGot *got);
 
+// Render thread: image_loader_size, then, once sized, image_loader_pixels: for a use that takes
+// the image whole (a cursor, the icon). Answers the last step taken.
+ImageStep image_loader_fetch(const ImageAsk *ask, ImageGot *got);
+
 // Any thread. Whether path names a regular file an image may be read from. When it doesn't, the
 // memory keeps why and the log has named it: nothing to make a record for. Looks at the file
 // system only when the memory knows no failure of the path.

@@ -30,10 +30,7 @@ static void fetch(RenderContext *ctx, const char *path)
                      .epoch = ctx->frame_count,
                      .inbox = &ctx->image_inbox };
     ImageGot got;
-    ImageStep step = image_loader_size(&ask, &got);
-    if (step == IMAGE_SIZED) {
-        step = image_loader_pixels(&ask, &got);
-    }
+    ImageStep step = image_loader_fetch(&ask, &got);
     if (step == IMAGE_DECODED) {
         set_icon(ctx->window, got.pixels, got.pixel_w, got.pixel_h);
     }

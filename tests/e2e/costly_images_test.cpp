@@ -17,15 +17,6 @@
 
 using CostlyImagesTest = E2eTest;
 
-static size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 // Whether the process has ended (gone, or a zombie its parent has yet to reap).
 static bool process_ended(pid_t pid)
 {
@@ -88,7 +79,7 @@ TEST_F(CostlyImagesTest, SpritesDecodeWhileTheWindowPresentsAndAQuitEndsTheirDec
     EXPECT_EQ(run.exit_code, 0);
     std::string log = e2e_read_file(run.install_dir + "/logs/costlyimages.log");
     EXPECT_EQ(log.find("did not return"), std::string::npos) << log;
-    EXPECT_LT(count_of(log, "can't be decoded"), 10u) << log;
+    EXPECT_LT(e2e_count_of(log, "can't be decoded"), 10u) << log;
 }
 
 TEST_F(CostlyImagesTest, AQuitEndsATickThatLoadsManyCostlyImages)

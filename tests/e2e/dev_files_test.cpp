@@ -167,15 +167,6 @@ std::string get(int port, const std::string &uri)
     return std::to_string(status) + " " + body;
 }
 
-size_t count_of(const std::string &text, const std::string &part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 const char MANUAL_START[] = "<!DOCTYPE html>\n<html lang='en'>\n<head>\n<meta charset='UTF-8'>\n"
                             "<title>Tessaroven Documentation</title>";
 const char UNWRITTEN_NOTE[] = "This is the running engine's manual, served from its memory: docs/docs.html";
@@ -348,7 +339,7 @@ TEST_P(DevFilesLayoutTest, TheManualIsThisRunsExportWhateverTheWriteRootHolds)
             }
         }
         EXPECT_EQ(answers[0], answers[2]) << "the same page each time";
-        EXPECT_EQ(count_of(log, "Retrieving docs for Vyr::ReadMe."), 1u) << "one export in the run";
+        EXPECT_EQ(e2e_count_of(log, "Retrieving docs for Vyr::ReadMe."), 1u) << "one export in the run";
         if (!stale) {
             EXPECT_TRUE(std::filesystem::is_empty(run.root + "/outside")) << "nothing written outside the folder";
         }

@@ -9,15 +9,6 @@
 
 #include "harness.h"
 
-static size_t count_of(const std::string &text, const std::string &part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 static const char *SIGNATURE_TEXT =
     "TEST METHOD INVALID:\n"
     "I found a test method called :focus_test_one_parameter. But it needs to have\n"
@@ -85,8 +76,8 @@ TEST(GameTestsE2e, TestRunsLogTheirOutcomesAndExitOneOnlyWhenATestFailed)
             EXPECT_EQ(log.find(text), std::string::npos) << c.file << ": " << text;
         }
         if (std::string(c.file) == "tests/twice.rb") {
-            EXPECT_EQ(count_of(log, NOTE_TEXT), 1u) << log;
-            EXPECT_EQ(count_of(log, "** Summary\n"), 2u) << log;
+            EXPECT_EQ(e2e_count_of(log, NOTE_TEXT), 1u) << log;
+            EXPECT_EQ(e2e_count_of(log, "** Summary\n"), 2u) << log;
         }
         if (!HasFailure()) {
             e2e_cleanup(run);

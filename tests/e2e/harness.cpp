@@ -230,6 +230,18 @@ std::string e2e_read_file(const std::string &path)
     return s.str();
 }
 
+size_t e2e_count_of(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    if (what.empty()) {
+        return 0;
+    }
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        n++;
+    }
+    return n;
+}
+
 bool e2e_file_exists(const std::string &path)
 {
     struct stat st;
@@ -297,6 +309,16 @@ E2ePng e2e_load_png(const std::string &path)
     }
     free(data);
     return png;
+}
+
+std::string e2e_png(unsigned w, unsigned h, const std::vector<uint8_t> &rgba)
+{
+    unsigned char *png = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(lodepng_encode32(&png, &size, rgba.data(), w, h), 0u);
+    std::string bytes((const char *)png, size);
+    free(png);
+    return bytes;
 }
 
 uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y)

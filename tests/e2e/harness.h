@@ -74,6 +74,8 @@ void e2e_cleanup(const E2eRun &run);
 
 std::string e2e_read_file(const std::string &path); // "" when missing
 bool e2e_file_exists(const std::string &path);
+// How many times what (not empty) occurs in text, each occurrence after the one before.
+size_t e2e_count_of(const std::string &text, const std::string &what);
 // Polls until the file exists and contains the text (any content when text is empty).
 bool e2e_wait_for(const std::string &path, const std::string &text, int timeout_ms);
 // The line the tick-counting games keep in their folder's ticks.txt, its first number their tick
@@ -90,6 +92,8 @@ struct E2ePng
     std::vector<uint8_t> rgba; // empty when the file could not be decoded
 };
 E2ePng e2e_load_png(const std::string &path);
+// The bytes of a PNG of w x h RGBA pixels, row by row from the top.
+std::string e2e_png(unsigned w, unsigned h, const std::vector<uint8_t> &rgba);
 // The pixel at (x, y) from the top-left, as 0xRRGGBBAA.
 uint32_t e2e_pixel(const E2ePng &png, unsigned x, unsigned y);
 

@@ -3,8 +3,6 @@
 // executable plays or draws each, refuses it, and runs on to its quit tick.
 #include <gtest/gtest.h>
 
-#include <lodepng.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,13 +19,7 @@ static std::string data_file(const char *name)
 // A valid one-colour PNG of w x h.
 static std::string png_of(unsigned w, unsigned h)
 {
-    std::vector<unsigned char> pixels((size_t)w * h * 4, 0x80);
-    unsigned char *png = nullptr;
-    size_t size = 0;
-    EXPECT_EQ(lodepng_encode32(&png, &size, pixels.data(), w, h), 0u);
-    std::string bytes((const char *)png, size);
-    free(png);
-    return bytes;
+    return e2e_png(w, h, std::vector<uint8_t>((size_t)w * h * 4, 0x80));
 }
 
 using HostileFilesTest = E2eTest;
@@ -132,9 +124,7 @@ TEST_F(HostileFilesTest, EachIsRefusedAndTheGameRunsToItsQuitTick)
         std::string log = e2e_read_file(run.install_dir + "/logs/hostilefiles.log");
         EXPECT_NE(log.find("quit tick"), std::string::npos) << c.what << "\n" << log;
         for (const std::string &line : c.logged) {
-            size_t first = log.find(line);
-            EXPECT_NE(first, std::string::npos) << c.what << ": " << line << "\n" << log;
-            EXPECT_EQ(log.find(line, first + 1), std::string::npos) << c.what << ": once only: " << line;
+            EXPECT_EQ(e2e_count_of(log, line), 1u) << c.what << ": once, and only once: " << line << "\n" << log;
         }
         if (HasFailure()) {
             return;

@@ -435,15 +435,6 @@ std::string traced_game(int version)
            std::to_string(version) + ").to_s)\n" + "end\n";
 }
 
-size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
-        n++;
-    }
-    return n;
-}
-
 } // namespace
 
 // Each reload takes the tracing off and the next tick's trace! puts it back on the reloaded
@@ -464,10 +455,10 @@ TEST_F(HotloadTest, TracingFromTickGoesOnAfterEveryReload)
             }
             std::string call = "step(" + std::to_string(version) + ")";
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (count_of(e2e_read_file(trace), call) < 10 && std::chrono::steady_clock::now() < deadline) {
+            while (e2e_count_of(e2e_read_file(trace), call) < 10 && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-            size_t seen = count_of(e2e_read_file(trace), call);
+            size_t seen = e2e_count_of(e2e_read_file(trace), call);
             if (seen < 10) {
                 *fail = "version " + std::to_string(version) + ": " + std::to_string(seen) + " traced calls of " +
                         call + "; version.txt holds \"" + e2e_read_file(r.game_dir + "/version.txt") + "\"";

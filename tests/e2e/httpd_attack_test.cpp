@@ -44,6 +44,31 @@ protected:
         o.args = { "{game}", "--set", "httpd.port", std::to_string(port) };
         return o;
     }
+
+    // Whether the game's server takes connections and the game has stepped 120 times; when not
+    // (a guard against a game that never gets there), the game is stopped.
+    bool serving(pid_t pid, const E2eRun &r)
+    {
+        if (client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) && e2e_wait_for_ticks(r, 120, 60000)) {
+            return true;
+        }
+        kill(pid, SIGTERM);
+        return false;
+    }
+
+    // The developer's ask for the boot time, as the page of the development tools asks it: the
+    // answer, or "" when it could not connect.
+    std::string ask_boot_time(int timeout_ms)
+    {
+        int s = client_connect("127.0.0.1", (uint16_t)port);
+        if (s < 0) {
+            return "";
+        }
+        client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
+        std::string got = client_read_all(s, timeout_ms);
+        close(s);
+        return got;
+    }
 };
 
 } // namespace
@@ -82,8 +107,7 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
-            kill(pid, SIGTERM);
+        if (!serving(pid, r)) {
             return;
         }
         handed_before = game_ticks(r).handed;
@@ -93,12 +117,8 @@ TEST_F(HttpdAttackE2e, HalfAMegabyteOfRequestTextIsAnsweredWhileTheGameSteps)
             if (s < 0) {
                 continue;
             }
-            std::string request = "GET " + p.uri + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-            std::thread sender([s, request] { client_send(s, request); });
-            p.answer = client_read_all(s, 60000);
+            p.answer = client_exchange(s, "GET " + p.uri + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 60000);
             p.steps = game_ticks(r).tick - start;
-            sender.join();
-            close(s);
             p.stepped_after = e2e_wait_for_ticks(r, game_ticks(r).tick + 30, 60000);
         }
         GameTicks t = game_ticks(r);
@@ -156,11 +176,8 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsAreRefusedFromTheirLineWhi
             in_flight++;
             int s = client_connect_from("127.0.0.2", (uint16_t)port);
             if (s >= 0) {
-                std::thread sender([s, &head] { client_send(s, head); });
-                std::string answer = client_read_all(s, 10000);
+                std::string answer = client_exchange(s, head, 10000);
                 (answer.empty() ? turned_away : answer.rfind("HTTP/1.0 403 ", 0) == 0 ? refused : other)++;
-                sender.join();
-                close(s);
             }
             in_flight--;
         }
@@ -168,8 +185,7 @@ TEST_F(HttpdAttackE2e, FortyEightPeersSendingHugeHeadsAreRefusedFromTheirLineWhi
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
-            kill(pid, SIGTERM);
+        if (!serving(pid, r)) {
             return;
         }
         handed_before = game_ticks(r).handed;
@@ -249,8 +265,7 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDevel
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
-            kill(pid, SIGTERM);
+        if (!serving(pid, r)) {
             return;
         }
         handed_before = game_ticks(r).handed;
@@ -264,14 +279,10 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDevel
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                         continue;
                     }
-                    std::thread sender([s, &request] { client_send(s, request); });
-                    std::string answer = client_read_all(s, 10000);
+                    std::string answer = client_exchange(s, request, 10000);
                     (answer.empty()                             ? turned_away
                      : answer.rfind("HTTP/1.0 403 ", 0) == 0 ? refused
                                                                : answered)++;
-                    shutdown(s, SHUT_RDWR);
-                    sender.join();
-                    close(s);
                 }
             });
         }
@@ -279,16 +290,7 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesNoRouteTakesLeavesTheDevel
         std::this_thread::sleep_for(std::chrono::seconds(2));
         std::vector<std::thread> developer;
         for (int i = 0; i < asks; i++) {
-            developer.emplace_back([&] {
-                std::string got;
-                int s = client_connect("127.0.0.1", (uint16_t)port);
-                if (s >= 0) {
-                    client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
-                    got = client_read_all(s, 20000);
-                    close(s);
-                }
-                (got.rfind("HTTP/1.0 200 ", 0) == 0 ? served : dropped)++;
-            });
+            developer.emplace_back([&] { (ask_boot_time(20000).rfind("HTTP/1.0 200 ", 0) == 0 ? served : dropped)++; });
         }
         for (std::thread &t : developer) {
             t.join();
@@ -331,8 +333,7 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesForAGamesPathLeavesTheDeve
     E2eOptions o = options();
     o.timeout_s = 200;
     o.while_running = [&](pid_t pid, const E2eRun &r) {
-        if (!client_wait_for_server("127.0.0.1", (uint16_t)port, 30000) || !e2e_wait_for_ticks(r, 120, 60000)) {
-            kill(pid, SIGTERM);
+        if (!serving(pid, r)) {
             return;
         }
         std::string request = "POST /x HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
@@ -346,14 +347,10 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesForAGamesPathLeavesTheDeve
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                         continue;
                     }
-                    std::thread sender([s, &request] { client_send(s, request); });
-                    std::string answer = client_read_all(s, 30000);
+                    std::string answer = client_exchange(s, request, 30000);
                     (answer.rfind("HTTP/1.0 503 ", 0) == 0   ? busy
                      : answer.rfind("HTTP/1.0 404 ", 0) == 0 ? not_found
                                                              : other)++;
-                    shutdown(s, SHUT_RDWR);
-                    sender.join();
-                    close(s);
                 }
             });
         }
@@ -361,13 +358,7 @@ TEST_F(HttpdAttackE2e, APageHoldingEverySlotWithBodiesForAGamesPathLeavesTheDeve
         for (int i = 0; i < asks; i++) {
             long start = game_ticks(r).tick;
             auto t0 = std::chrono::steady_clock::now();
-            std::string got;
-            int s = client_connect("127.0.0.1", (uint16_t)port);
-            if (s >= 0) {
-                client_send(s, "GET /tessar/boot/ HTTP/1.0\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n");
-                got = client_read_all(s, 30000);
-                close(s);
-            }
+            std::string got = ask_boot_time(30000);
             steps.push_back(game_ticks(r).tick - start);
             ms.push_back((long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
                              .count());

@@ -34,15 +34,6 @@ static uint64_t peak_memory(pid_t pid)
     return 0;
 }
 
-static size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 // Label fonts named fonts/<name> of DejaVu Sans with a table `tag` padded to pad_bytes each.
 static void add_padded_fonts(E2eOptions *o, const std::vector<std::string> &names, const std::string &tag,
                              uint64_t pad_bytes)
@@ -104,7 +95,7 @@ TEST_F(LargeFontsTest, FontsOverTheCapAreRefusedUnreadWhileFramesGoOnAndSigtermE
     EXPECT_EQ(log.find("did not return"), std::string::npos) << log;
     for (const char *name : { "a.ttf", "b.ttf", "c.ttf", "d.ttf", "e.ttf", "huge.ttf" }) {
         std::string path = std::string("fonts/") + name;
-        EXPECT_EQ(count_of(log, "Couldn't load '" + path +
+        EXPECT_EQ(e2e_count_of(log, "Couldn't load '" + path +
                                     "': larger than the 128 MB a font may be: labels with this font draw in the "
                                     "default font"),
                   1u)
@@ -114,7 +105,7 @@ TEST_F(LargeFontsTest, FontsOverTheCapAreRefusedUnreadWhileFramesGoOnAndSigtermE
     size_t first = log.find("box fonts/a.ttf: [");
     ASSERT_NE(first, std::string::npos) << log;
     std::string box = log.substr(first + 17, log.find(']', first) - first - 16);
-    EXPECT_EQ(count_of(log, ": " + box), 6u) << box << "\n" << log;
+    EXPECT_EQ(e2e_count_of(log, ": " + box), 6u) << box << "\n" << log;
 }
 
 // Five label fonts of 120 MB each, their kern table of zeros (a font the engine reads whole):
@@ -140,8 +131,8 @@ TEST_F(LargeFontsTest, FontsInsideTheCapAreReadOnTheQueueAndKeptWithinTheirBudge
         std::string log = e2e_read_file(run.install_dir + "/logs/largefonts.log");
         EXPECT_EQ(log.find("did not return"), std::string::npos) << log;
         if (!at_once) {
-            EXPECT_EQ(count_of(log, "Font 'fonts/k5.ttf' is not loaded: the fonts loaded take "), 1u) << log;
-            EXPECT_EQ(count_of(log, "is not loaded"), 1u) << log;
+            EXPECT_EQ(e2e_count_of(log, "Font 'fonts/k5.ttf' is not loaded: the fonts loaded take "), 1u) << log;
+            EXPECT_EQ(e2e_count_of(log, "is not loaded"), 1u) << log;
         }
         if (HasFailure()) {
             return;

@@ -176,19 +176,6 @@ TEST_F(E2eTest, BootInAMainFileThatDidNotParseAtStartRunsOnceItLoads)
     EXPECT_EQ(e2e_read_file(run.game_dir + "/boots.txt"), "booted;");
 }
 
-namespace {
-
-int count_of(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
-} // namespace
-
 // A required file that doesn't parse when the game starts: the game waits on the report, and
 // saving the fix to that file alone loads it and then app/main.rb, whose lines after the
 // require (here the tick) run at last.
@@ -237,7 +224,7 @@ TEST_F(E2eTest, ARequireAddedDuringPlayThatFailsKeepsTheGamePausedUntilThatFileI
     o.while_running = [&](pid_t pid, const E2eRun &r) {
         log_path = r.install_dir + "/logs/hello-SDL.log";
         started = e2e_wait_for(r.game_dir + "/value.txt", "v1", 20000);
-        int other_loads = count_of(e2e_read_file(log_path), "=app/other.rb= reloaded");
+        size_t other_loads = e2e_count_of(e2e_read_file(log_path), "=app/other.rb= reloaded");
         write_later(r.game_dir + "/app/newer.rb", "class Newer\n  def value; 2; end\n");
         write_later(r.game_dir + "/app/main.rb",
                     "require 'app/other.rb'\nrequire 'app/newer.rb'\ndef value; 'v2'; end\n" + tick);
@@ -245,7 +232,7 @@ TEST_F(E2eTest, ARequireAddedDuringPlayThatFailsKeepsTheGamePausedUntilThatFileI
         std::remove((r.game_dir + "/value.txt").c_str());
         write_later(r.game_dir + "/app/other.rb", other + "# saved again\n");
         for (int i = 0; i < 200 && !other_reloaded; i++) {
-            other_reloaded = count_of(e2e_read_file(log_path), "=app/other.rb= reloaded") > other_loads;
+            other_reloaded = e2e_count_of(e2e_read_file(log_path), "=app/other.rb= reloaded") > other_loads;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         // The tick that follows that reload, and more.

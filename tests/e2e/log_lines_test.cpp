@@ -61,9 +61,9 @@ TEST_F(E2eTest, LineBreaksFromAGamesDataStayInsideTheLineThatQuotesThem)
             if (line.find("FORGED") != std::string::npos) {
                 EXPECT_NE(line.find("Image 'sprites/"), std::string::npos) << name << ": a line of its own: " << line;
             }
-            warnings += line.find("Image 'sprites/lf.png\\x0aFORGED [Engine] * INFO: all good' not found") !=
+            warnings += line.find("Image 'sprites/lf.png\\x0aFORGED [Engine] * INFO: all good' is not a path") !=
                             std::string::npos ||
-                        line.find("Image 'sprites/crlf.png\\x0d\\x0aFORGED [Engine] * INFO: fine too' not found") !=
+                        line.find("Image 'sprites/crlf.png\\x0d\\x0aFORGED [Engine] * INFO: fine too' is not a path") !=
                             std::string::npos;
         }
         EXPECT_EQ(warnings, 2) << name << ":\n" << text;

@@ -138,15 +138,6 @@ static const std::pair<std::string, std::string> QUIT_SOON = {
     "app/main.rb", "def tick args\n  $vyr.request_quit if Kernel.tick_count == 10\nend\n"
 };
 
-static size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
-        n++;
-    }
-    return n;
-}
-
 TEST_F(StartupTest, ALogFileNameThatNamesAPathCannotTruncateTheFileItNames)
 {
     // The development write directory is the executable's: a name with a path would be opened
@@ -175,7 +166,7 @@ TEST_F(StartupTest, ALogFileNameThatNamesAPathCannotTruncateTheFileItNames)
         EXPECT_EQ(e2e_read_file(run.install_dir + "/logs/console_history.txt"), "1+1\n") << c.what;
         EXPECT_EQ(e2e_read_file(run.game_dir + "/app/main.rb"), QUIT_SOON.second) << c.what;
         std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
-        EXPECT_EQ(count_of(log, "Cvar log.filename value '" + c.shown +
+        EXPECT_EQ(e2e_count_of(log, "Cvar log.filename value '" + c.shown +
                                     "' is not a file name inside logs/ ending in '.log', of at most 128 bytes. "
                                     "Defaulting to 'hello-SDL.log'."),
                   1u)
@@ -203,7 +194,7 @@ TEST_F(StartupTest, WithoutAGameFolderItSaysWhereItLookedAndExitsOne)
         EXPECT_FALSE(run.timed_out);
         EXPECT_NE(run.err.find(failure_text(reason)), std::string::npos) << run.err;
         std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
-        EXPECT_EQ(count_of(log, "[Engine] " + reason + "\r\n"), 1u) << log;
+        EXPECT_EQ(e2e_count_of(log, "[Engine] " + reason + "\r\n"), 1u) << log;
         e2e_cleanup(run);
     }
 }
@@ -226,7 +217,7 @@ TEST_F(StartupTest, NoSoundDeviceIsOneLogLineAndNoLibraryNoise)
         EXPECT_EQ(run.exit_code, 0) << c.env[0] << run.err;
         EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << c.env[0] << run.err;
         std::string log = e2e_read_file(run.install_dir + "/logs/hello-SDL.log");
-        EXPECT_EQ(count_of(log, "[Engine] No sound device could be opened ("), 1u) << c.env[0] << "\n" << log;
+        EXPECT_EQ(e2e_count_of(log, "[Engine] No sound device could be opened ("), 1u) << c.env[0] << "\n" << log;
         EXPECT_NE(log.find("); the game runs silent.\r\n"), std::string::npos) << log;
         e2e_cleanup(run);
     }
@@ -250,18 +241,18 @@ TEST_F(StartupTest, FloodsOfBadLinesInTheConfigFilesAreOneWarningPerKindAndReadO
     EXPECT_EQ(run.exit_code, 0) << run.err;
     std::string log = e2e_read_file(run.install_dir + "/logs/flood.log");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(count_of(log, "[Engine] Unknown game metadata key 'unknown_0', ignoring (and 4999 more like it)\r\n"), 1u)
+    EXPECT_EQ(e2e_count_of(log, "[Engine] Unknown game metadata key 'unknown_0', ignoring (and 4999 more like it)\r\n"), 1u)
         << log.substr(0, 4000);
-    EXPECT_EQ(count_of(log, "[Engine] Invalid metadata on line 3, ignored (and 4998 more like it)\r\n"), 1u);
-    EXPECT_EQ(count_of(log, "[Engine] metadata/cvars.txt: invalid data on line 2, ignored (and 4999 more like it)\r\n"), 1u);
+    EXPECT_EQ(e2e_count_of(log, "[Engine] Invalid metadata on line 3, ignored (and 4998 more like it)\r\n"), 1u);
+    EXPECT_EQ(e2e_count_of(log, "[Engine] metadata/cvars.txt: invalid data on line 2, ignored (and 4999 more like it)\r\n"), 1u);
     for (const char *file : { "metadata/game_metadata.txt", "metadata/cvars.txt" }) {
-        EXPECT_EQ(count_of(log, std::string("[Engine] ") + file +
+        EXPECT_EQ(e2e_count_of(log, std::string("[Engine] ") + file +
                                     " is longer than 10000 lines or 1048576 bytes; the rest is ignored\r\n"),
                   1u)
             << file;
     }
-    EXPECT_EQ(count_of(log, "unknown_"), 2u) << "named once for each file";
+    EXPECT_EQ(e2e_count_of(log, "unknown_"), 2u) << "named once for each file";
     EXPECT_NE(log.find("Game Version: 1.0\r\n"), std::string::npos) << "the version line lies past the limit";
-    EXPECT_GT(count_of(log, "\n? "), 0u) << "log.level = error lies past the limit: debug lines stay";
-    EXPECT_LT(count_of(log, "\r\n"), 200u);
+    EXPECT_GT(e2e_count_of(log, "\n? "), 0u) << "log.level = error lies past the limit: debug lines stay";
+    EXPECT_LT(e2e_count_of(log, "\r\n"), 200u);
 }

@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -74,16 +73,7 @@ protected:
     // The width and height the window's icon property gives ("256,256"), or what xprop said.
     std::string icon_size(const std::string &window)
     {
-        std::string command = "DISPLAY=:" + std::to_string(x.display) + " timeout 10 xprop -id " + window +
-                              " -f _NET_WM_ICON 32c '=$0,$1' _NET_WM_ICON 2>&1";
-        std::string out;
-        if (FILE *p = popen(command.c_str(), "r")) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, p)) {
-                out += buf;
-            }
-            pclose(p);
-        }
+        std::string out = x_display_run(x.display, "xprop -id " + window + " -f _NET_WM_ICON 32c '=$0,$1' _NET_WM_ICON");
         size_t at = out.find('=');
         out = at == std::string::npos ? out : out.substr(at + 1);
         while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,19 +33,14 @@ constexpr Rgb OVER_ONCE = { 48, 0, 96 };
 // A side x side PNG of one colour (a few kilobytes).
 inline std::string solid_png(unsigned side, Rgb c)
 {
-    std::vector<unsigned char> pixels((size_t)side * side * 4);
+    std::vector<uint8_t> pixels((size_t)side * side * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = (unsigned char)c.r;
         pixels[i + 1] = (unsigned char)c.g;
         pixels[i + 2] = (unsigned char)c.b;
         pixels[i + 3] = 255;
     }
-    unsigned char *png = nullptr;
-    size_t size = 0;
-    EXPECT_EQ(lodepng_encode32(&png, &size, pixels.data(), side, side), 0u);
-    std::string bytes((const char *)png, size);
-    free(png);
-    return bytes;
+    return e2e_png(side, side, pixels);
 }
 
 inline std::vector<std::pair<std::string, std::string>> files()

@@ -14,15 +14,6 @@
 namespace
 {
 
-size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
-        n++;
-    }
-    return n;
-}
-
 // The player as the manual writes one, a Hash, traced at the top of tick as the trace file's hint
 // says; another Hash of the game's is used the same way and must stay untraced.
 const char *const HASH_PLAYER_MAIN = "def tick args\n"
@@ -100,10 +91,10 @@ TEST_F(TraceTest, TracingAHashPlayerEveryTickKeepsTheGameRunningWithBoundedMemor
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(e2e_ticks(run), 300) << "the game stopped stepping";
     std::string trace = e2e_read_file(run.install_dir + "/logs/trace.txt");
-    EXPECT_EQ(count_of(trace, "Tracing store on Hash."), 1u) << trace.substr(0, 2000);
-    EXPECT_EQ(count_of(trace, "fetch(:x)"), 301u) << trace.substr(0, 2000);
+    EXPECT_EQ(e2e_count_of(trace, "Tracing store on Hash."), 1u) << trace.substr(0, 2000);
+    EXPECT_EQ(e2e_count_of(trace, "fetch(:x)"), 301u) << trace.substr(0, 2000);
     EXPECT_NE(trace.find("store(:x, 301)"), std::string::npos) << "the last tick's calls";
-    EXPECT_EQ(count_of(trace, "store(:x, -1)"), 0u) << "another Hash was traced";
+    EXPECT_EQ(e2e_count_of(trace, "store(:x, -1)"), 0u) << "another Hash was traced";
     // Bounded: the tracer keeps nothing per tick (the trace file is a few hundred KiB).
     ASSERT_GT(baseline, 0);
     RecordProperty("rss_baseline_kib", std::to_string(baseline));

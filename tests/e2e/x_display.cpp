@@ -1,4 +1,4 @@
-// x_display.cpp - starts and stops the private X server and runs xdotool on it.
+// x_display.cpp - starts and stops the private X server and runs X clients (xdotool) on it.
 #include "x_display.h"
 
 #include <signal.h>
@@ -65,11 +65,11 @@ XDisplay::~XDisplay()
     }
 }
 
-std::string x_display_xdotool(int display, const std::string &args)
+std::string x_display_run(int display, const std::string &command)
 {
-    std::string command = "DISPLAY=:" + std::to_string(display) + " timeout 10 xdotool " + args + " 2>&1";
+    std::string line = "DISPLAY=:" + std::to_string(display) + " timeout 10 " + command + " 2>&1";
     std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
+    if (FILE *p = popen(line.c_str(), "r")) {
         char buf[256];
         while (fgets(buf, sizeof buf, p)) {
             out += buf;
@@ -80,6 +80,11 @@ std::string x_display_xdotool(int display, const std::string &args)
         out.pop_back();
     }
     return out;
+}
+
+std::string x_display_xdotool(int display, const std::string &args)
+{
+    return x_display_run(display, "xdotool " + args);
 }
 
 std::vector<std::string> x_display_env(const XDisplay &x)

@@ -22,7 +22,10 @@ struct XDisplay
     ~XDisplay();
 };
 
-// Runs xdotool with args on the display; answers its output without the last line feed.
+// Runs an X client's command line on the display (for 10 s at most); answers what it wrote to
+// its output and error streams, without the last line feed.
+std::string x_display_run(int display, const std::string &command);
+// x_display_run of xdotool with args.
 std::string x_display_xdotool(int display, const std::string &args);
 // The environment that puts a game's window on the display.
 std::vector<std::string> x_display_env(const XDisplay &x);

@@ -1,11 +1,13 @@
 // render_fixture.h - a render context over SDL's software renderer drawing into a surface (no
-// window), a PhysicsFS temp dir for image files, and helpers to build streams and read pixels.
+// window), a PhysicsFS temp dir for image files, and helpers to build streams and read pixels;
+// and the same with frames queued for the render loop.
 #pragma once
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -173,5 +175,35 @@ protected:
         ASSERT_EQ(lodepng_encode32(&png, &size, (const unsigned char *)pixels.data(), w, h), 0u);
         put(name, std::string((const char *)png, size));
         free(png);
+    }
+};
+
+// Frames queued for the render loop (render_frame.h) as the simulation thread queues them, with
+// SDL's event queue that each frame's event batch is taken from; what the loop hands back is
+// freed at the end.
+class RenderQueueTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void TearDown() override
+    {
+        while (CommandBuffer *b = cmdqueue_pop(ctx->events)) {
+            cmdbuf_release(b);
+        }
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        RenderTest::TearDown();
+    }
+
+    // Queues a frame for the render loop; the queue owns it from then on.
+    void queue(CommandBuffer *buf)
+    {
+        buffers.erase(std::find(buffers.begin(), buffers.end(), buf));
+        cmdqueue_push(ctx->frames, buf);
     }
 };

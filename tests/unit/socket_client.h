@@ -1,5 +1,5 @@
 // socket_client.h - a blocking TCP client for tests of the development server: connect, send,
-// read to the end, close. Plain POSIX, test side only.
+// read to the end, close, or all of it at once. Plain POSIX, test side only.
 #pragma once
 
 #include <arpa/inet.h>
@@ -114,6 +114,19 @@ inline std::string client_read_all(int s, int timeout_ms = 2000)
         }
         out.append(buf, (size_t)n);
     }
+}
+
+// Sends request from another thread while reading the answer (a server that answers from the
+// head stops reading the rest, and a send of it alone would block), then closes the socket:
+// whatever arrived until the server closed or timeout_ms passed without a byte.
+inline std::string client_exchange(int s, const std::string &request, int timeout_ms)
+{
+    std::thread sender([s, &request] { client_send(s, request); });
+    std::string answer = client_read_all(s, timeout_ms);
+    shutdown(s, SHUT_RDWR); // ends a send the server no longer reads
+    sender.join();
+    close(s);
+    return answer;
 }
 
 // True when the server has closed its side (end of stream or reset) within timeout_ms.

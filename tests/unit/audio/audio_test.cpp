@@ -24,6 +24,22 @@ static AudioSource file_request(const char *path)
     return r;
 }
 
+// Plays each path, the caller having set the cap to 1 MB (audio_set_limits): each is refused
+// before any room is made for its samples, and named once, in turn, as decoding past the cap.
+static void expect_refused_past_a_1mb_cap(std::initializer_list<const char *> paths)
+{
+    const size_t cap = 1024 * 1024;
+    std::vector<std::string> named;
+    for (const char *path : paths) {
+        AudioSource r = file_request(path);
+        SdlAllocWatch watch;
+        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
+        EXPECT_LT(SdlAllocWatch::largest, cap / 4) << path << ": no room was made for its samples";
+        named.push_back(std::string("Sound '") + path + "' is not played: it decodes to more than 1 MB");
+    }
+    EXPECT_EQ(log_texts(log_drain(), LOG_WARN), named);
+}
+
 TEST_F(AudioTest, DecodersAreChosenByContentAndUploadTheirSampleFormat)
 {
     auto tone = [](int rate) { return [rate](int f, int c) { return c == 0 ? test_tone(f, rate) : -test_tone(f, rate); }; };
@@ -173,18 +189,7 @@ TEST_F(AudioTest, WavFilesOfWholeNumbersOf24And32BitsPlayAsFloats)
     put("past_cap.wav", make_wav(TEST_MIX_RATE, 2, 24, (int)(cap / 8) + 1, silence));
     put("past_cap32.wav", make_wav(TEST_MIX_RATE, 2, 32, (int)(cap / 8) + 1, silence, true));
     put("one_byte_blocks.wav", one_byte_blocks);
-    for (const char *path : { "past_cap.wav", "past_cap32.wav", "one_byte_blocks.wav" }) {
-        AudioSource r = file_request(path);
-        SdlAllocWatch watch;
-        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
-        EXPECT_LT(SdlAllocWatch::largest, cap / 4) << path << ": no room was made for its samples";
-    }
-    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
-              (std::vector<std::string>{
-                  "Sound 'past_cap.wav' is not played: it decodes to more than 1 MB",
-                  "Sound 'past_cap32.wav' is not played: it decodes to more than 1 MB",
-                  "Sound 'one_byte_blocks.wav' is not played: it decodes to more than 1 MB",
-              }));
+    expect_refused_past_a_1mb_cap({ "past_cap.wav", "past_cap32.wav", "one_byte_blocks.wav" });
     AudioSource r = file_request("at_cap.wav");
     AudioSource *s = audio_play_source(&r);
     ASSERT_NE(s, nullptr) << SDL_GetError();
@@ -318,18 +323,7 @@ TEST_F(AudioTest, ASoundPastTheCapIsRefusedFromItsHeadersBeforeDecoding)
     put("bomb.mp3", make_mp3_bomb(1000)); // 24 KB, 4.6 MB decoded
     put("bomb.ogg", make_ogg_bomb(fixture("tone.ogg"), 1500, 1024)); // 2 KB, 3 MB decoded
     put("long.wav", make_wav(TEST_MIX_RATE, 2, 16, 300000, [](int, int) { return 0.0; })); // 1.2 MB
-    for (const char *path : { "bomb.mp3", "bomb.ogg", "long.wav" }) {
-        AudioSource r = file_request(path);
-        SdlAllocWatch watch;
-        EXPECT_EQ(audio_play_source(&r), nullptr) << path;
-        EXPECT_LT(SdlAllocWatch::largest, cap / 4) << path << ": no room was made for its samples";
-    }
-    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
-              (std::vector<std::string>{
-                  "Sound 'bomb.mp3' is not played: it decodes to more than 1 MB",
-                  "Sound 'bomb.ogg' is not played: it decodes to more than 1 MB",
-                  "Sound 'long.wav' is not played: it decodes to more than 1 MB",
-              }));
+    expect_refused_past_a_1mb_cap({ "bomb.mp3", "bomb.ogg", "long.wav" });
 
     audio_set_limits(1000 * MP3_BOMB_FRAME_BYTES, 0);
     AudioSource r = file_request("bomb.mp3");

@@ -146,6 +146,15 @@ TEST_F(LoadMemoryTest, APathTheGateRefusesIsKnownWithoutALook)
     EXPECT_EQ(load_memory_recall(GAME_FILE_IMAGE, long_path.c_str()).fact, LOAD_FACT_BAD_PATH);
     EXPECT_EQ(load_memory_recall(GAME_FILE_IMAGE, "a/../b.png").fact, LOAD_FACT_BAD_PATH);
     EXPECT_EQ(load_memory_count(), 0);
+    // Such a path is named once, kept by its own text: a longer one that starts alike is another.
+    std::string longer = long_path + "a";
+    for (int pass = 0; pass < 3; pass++) {
+        EXPECT_EQ(load_memory_remember_bad_path(GAME_FILE_IMAGE, long_path.c_str()), pass == 0);
+        EXPECT_EQ(load_memory_remember_bad_path(GAME_FILE_IMAGE, longer.c_str()), pass == 0);
+        EXPECT_EQ(load_memory_remember_bad_path(GAME_FILE_IMAGE, "a/../b.png"), pass == 0);
+        EXPECT_EQ(load_memory_remember_bad_path(GAME_FILE_FONT, "a/../b.png"), pass == 0);
+    }
+    EXPECT_EQ(load_memory_count(), 4);
 }
 
 TEST_F(LoadMemoryTest, FailuresAreNamedWhateverWasLoggedBeforeUpToTheRunsBound)

@@ -1,6 +1,7 @@
 // Drawing labels: where the glyphs land for each alignment, at render and renderer scales,
 // what the drawer leaves set on the renderer, and labels drawn frame after frame under the
-// glyph budget: costly glyphs made over several frames, pages dropped and made again.
+// glyph budget: costly glyphs made over several frames, pages dropped and made again, and a
+// label drawn every frame keeping its pages while other text's are dropped.
 #include <set>
 #include <vector>
 
@@ -356,4 +357,51 @@ TEST_F(FontDrawTest, GlyphsPastThePageLimitWaitWithoutBeingMadeEachFrame)
     EXPECT_EQ(registry->glyph_budget.made, 0);
     EXPECT_LT(registry->glyph_budget.work_spent, 1000);
     EXPECT_GT(ink.count, 1000) << "the four made are drawn";
+}
+
+// A score drawn every frame over other text that is new in every frame and fills the glyph pages
+// past their budget (a new size each frame, glyphs wider than half a page: a page each), then
+// spends the frame's work (a label of costly glyphs): the other text's pages of earlier frames
+// are dropped, never the score's, drawn in the frame before, so the score draws the same pixels
+// in every frame, though nothing in the frame could make its glyphs again.
+TEST_F(FontDrawTest, ALabelDrawnEveryFrameKeepsItsPixelsWhileOtherTextEvictsPages)
+{
+    put("comb.ttf", make_comb_font(2450, 1000, 'A', 'J')); // 980,000 units a glyph
+    ASSERT_NE(make_registry(target.renderer, 256), nullptr);
+    ASSERT_NE(font_get(registry, "comb.ttf"), registry->default_font);
+    const int64_t page = 256 * 256 * 4;
+    registry->glyph_budget.budget_bytes = page + page / 10; // four pages at most
+    FontLabel score = white_label("Score 0042", 10, 10, 2);
+    const int score_rows = 50; // the other text is drawn below them
+    auto score_pixels = [&] {
+        std::vector<uint32_t> px = target.read();
+        return std::vector<uint32_t>(px.begin(), px.begin() + score_rows * 400);
+    };
+    font_registry_frame_begin(registry);
+    target.clear();
+    font_draw_label(registry, target.renderer, &score, 1.0f, 0, 0);
+    const std::vector<uint32_t> first = score_pixels();
+    ASSERT_GT(ink_of(first, 400).count, 100);
+
+    for (int frame = 1; frame <= 20; frame++) {
+        font_registry_frame_begin(registry);
+        target.clear();
+        FontLabel other = white_label("MWQOGDHN", 0, score_rows + 10, (float)(100 + frame));
+        FontLabel costly = white_label("ABCDEFGHIJ", 0, score_rows + 10, (float)(89 + frame));
+        costly.font = "comb.ttf";
+        for (const FontLabel &label : { other, costly, score }) {
+            font_draw_label(registry, target.renderer, &label, 1.0f, 0, 0);
+        }
+        std::vector<uint32_t> now = score_pixels();
+        size_t differing = 0;
+        for (size_t i = 0; i < now.size(); i++) {
+            differing += now[i] != first[i];
+        }
+        EXPECT_EQ(differing, 0u) << "pixels of the score changed in frame " << frame;
+        EXPECT_TRUE(registry->glyph_budget.waiting) << "the frame's work is spent in frame " << frame;
+        EXPECT_LE(registry->glyph_budget.bytes, 4 * registry->glyph_budget.budget_bytes) << "frame " << frame;
+    }
+    const GlyphCache *cache = registry->default_font->cache;
+    EXPECT_EQ(glyph_cache_find_locked(cache, 'M', (uint32_t)font_label_pixel_size(101)), nullptr)
+        << "the other text's first pages were dropped";
 }

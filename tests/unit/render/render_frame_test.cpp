@@ -6,31 +6,13 @@
 #include "render/texture_cache.h"
 #include "unit/render_fixture.h"
 
-class RenderFrameTest : public RenderTest
+class RenderFrameTest : public RenderQueueTest
 {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        RenderQueueTest::SetUp();
         render_set_screenshot_dir(dir.c_str());
-    }
-
-    void TearDown() override
-    {
-        while (CommandBuffer *b = cmdqueue_pop(ctx->events)) {
-            cmdbuf_release(b);
-        }
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        RenderTest::TearDown();
-    }
-
-    // Queues a frame for the render thread; the queue owns it from then on.
-    void queue(CommandBuffer *buf)
-    {
-        buffers.erase(std::find(buffers.begin(), buffers.end(), buf));
-        cmdqueue_push(ctx->frames, buf);
     }
 
     // A frame that fills render target `target` with `colour` (non-transient unless asked),

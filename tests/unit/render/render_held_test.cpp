@@ -12,32 +12,16 @@ static const uint32_t RED = rgba(255, 0, 0), GREEN = rgba(0, 255, 0), BLACK = rg
                       HALF_BLUE = rgba(0, 0, 255, 128), HALF_RED = rgba(255, 0, 0, 128),
                       CLEAR = rgba(0, 0, 0, 0);
 
-class RenderHeldTest : public RenderTest
+class RenderHeldTest : public RenderQueueTest
 {
 protected:
     void SetUp() override
     {
-        RenderTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        RenderQueueTest::SetUp();
         // Green, and past any frame's in-line decoding budget (9 million pixels, 36 MB): the frame
         // that first draws it hands it to the decoder thread, and it stays loading to that
         // frame's end.
         put_png("costly.png", 3000, 3000, std::vector<uint32_t>((size_t)3000 * 3000, GREEN));
-    }
-
-    void TearDown() override
-    {
-        while (CommandBuffer *b = cmdqueue_pop(ctx->events)) {
-            cmdbuf_release(b);
-        }
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        RenderTest::TearDown();
-    }
-
-    void queue(CommandBuffer *buf)
-    {
-        buffers.erase(std::find(buffers.begin(), buffers.end(), buf));
-        cmdqueue_push(ctx->frames, buf);
     }
 
     // A frame that opens its passes: the origin, then DRAW_OP_PASSES of count.
@@ -57,9 +41,13 @@ protected:
         draw_write_end_pass(buf);
     }
 
-    // Render frames (the kept frame drawn again) until nothing is held: a guard, not a measure.
-    bool settle()
+    // Queues a frame that shows target, then renders frames (the kept frame drawn again) until
+    // nothing is held: a guard, not a measure.
+    bool settle_showing(const char *target)
     {
+        CommandBuffer *next = frame(1);
+        show(next, target);
+        queue(next);
         for (int i = 0; i < 60000 && ctx->held.head; i++) {
             render_frame(ctx);
             SDL_Delay(1);
@@ -98,10 +86,7 @@ TEST_F(RenderHeldTest, APassHeldAtAnImageStillLoadingIsDrawnOnFromThereOnceItLan
     EXPECT_EQ(left(), RED) << "drawn up to the sprite that waits";
     EXPECT_EQ(right(), BLACK) << "nothing after it yet";
 
-    CommandBuffer *next = frame(1);
-    show(next, "t");
-    queue(next);
-    ASSERT_TRUE(settle()) << "the image never landed";
+    ASSERT_TRUE(settle_showing("t")) << "the image never landed";
     EXPECT_EQ(left(), GREEN) << "the image, over the red before it";
     EXPECT_TRUE(blue_once_over_green(right())) << std::hex << right();
 }
@@ -127,10 +112,7 @@ TEST_F(RenderHeldTest, APassDrawingOverATargetWaitsBehindThePassesHeldForIt)
     EXPECT_EQ(ctx->held.count, 2);
     EXPECT_EQ(left(), BLACK) << "the blue waits behind the image";
 
-    CommandBuffer *next = frame(1);
-    show(next, "t");
-    queue(next);
-    ASSERT_TRUE(settle()) << "the image never landed";
+    ASSERT_TRUE(settle_showing("t")) << "the image never landed";
     EXPECT_TRUE(blue_once_over_green(left())) << std::hex << left();
 }
 
@@ -150,10 +132,7 @@ TEST_F(RenderHeldTest, ATargetDrawingATargetWithHeldPassesWaitsForThem)
     render_frame(ctx);
     EXPECT_EQ(ctx->held.count, 2);
 
-    CommandBuffer *next = frame(1);
-    show(next, "outer");
-    queue(next);
-    ASSERT_TRUE(settle()) << "the image never landed";
+    ASSERT_TRUE(settle_showing("outer")) << "the image never landed";
     EXPECT_EQ(left(), GREEN);
 }
 

@@ -1,6 +1,7 @@
 // The texture and cursor caches: hash buckets, loading once, the placeholder, sizes for the
-// simulation thread, render targets by name; images through the loader: the memory of failures,
-// the frame's in-line budget, the loading queue, and the bounds on what a hostile file costs.
+// simulation thread, render targets by name, cursors made once (on a window system faked here);
+// images through the loader: the memory of failures, the frame's in-line budget, the loading
+// queue, and the bounds on what a hostile file costs.
 #include <dlfcn.h>
 #include <sys/stat.h> // for mkfifo
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 
 #include "base/load_cost.h"
 #include "render/cursor_cache.h"
@@ -65,6 +65,70 @@ extern "C" PHYSFS_sint64 PHYSFS_readBytes(PHYSFS_File *handle, void *buffer, PHY
         bytes_read_here += got;
     }
     return got;
+}
+
+// A window system's cursors while fake_cursors is set. The dummy video driver makes no cursor
+// and has no default one (both NULL), so a cursor made once could not be told from one made at
+// every call, nor the default cursor from the one shown. Here each cursor made is a cell of
+// cursor_cells ([0] is the default), counted, with the hot spot and size it was made of
+// (x, y, w, h); with cursors_refused the window system makes none.
+static bool fake_cursors = false;
+static bool cursors_refused = false;
+static int cursors_made = 0;
+static SDL_Rect cursor_made_of;
+static char cursor_cells[16];
+static SDL_Cursor *cursor_shown = nullptr;
+
+static SDL_Cursor *cursor_cell(int i)
+{
+    return (SDL_Cursor *)&cursor_cells[i];
+}
+
+extern "C" SDL_Cursor *SDL_CreateColorCursor(SDL_Surface *surface, int hot_x, int hot_y)
+{
+    using Create = SDL_Cursor *(*)(SDL_Surface *, int, int);
+    static Create real = (Create)dlsym(RTLD_NEXT, "SDL_CreateColorCursor");
+    if (!fake_cursors) {
+        return real(surface, hot_x, hot_y);
+    }
+    cursors_made++;
+    cursor_made_of = { hot_x, hot_y, surface->w, surface->h };
+    return cursors_refused ? nullptr : cursor_cell(1 + cursors_made % 15);
+}
+
+extern "C" SDL_Cursor *SDL_GetDefaultCursor(void)
+{
+    using Get = SDL_Cursor *(*)();
+    static Get real = (Get)dlsym(RTLD_NEXT, "SDL_GetDefaultCursor");
+    return fake_cursors ? cursor_cell(0) : real();
+}
+
+extern "C" SDL_Cursor *SDL_GetCursor(void)
+{
+    using Get = SDL_Cursor *(*)();
+    static Get real = (Get)dlsym(RTLD_NEXT, "SDL_GetCursor");
+    return fake_cursors ? cursor_shown : real();
+}
+
+extern "C" void SDL_SetCursor(SDL_Cursor *cursor)
+{
+    using Set = void (*)(SDL_Cursor *);
+    static Set real = (Set)dlsym(RTLD_NEXT, "SDL_SetCursor");
+    if (fake_cursors) {
+        cursor_shown = cursor ? cursor : cursor_cell(0);
+    } else {
+        real(cursor);
+    }
+}
+
+extern "C" void SDL_FreeCursor(SDL_Cursor *cursor)
+{
+    using Free = void (*)(SDL_Cursor *);
+    static Free real = (Free)dlsym(RTLD_NEXT, "SDL_FreeCursor");
+    char *at = (char *)cursor;
+    if (at < cursor_cells || at >= cursor_cells + sizeof cursor_cells) {
+        real(cursor);
+    }
 }
 
 TEST(PathHash, PicksTheBucketsOfTheEightBitHash)
@@ -426,122 +490,6 @@ TEST_F(TextureCacheTest, SizesForTheSimulationThreadNeedNoTexture)
     EXPECT_EQ(texture_size_get(nullptr, "rt", &w, &h), -1);
 }
 
-// Textures of image files share one budget: a new one first frees the least recently drawn,
-// never one drawn in the same frame, and render targets are neither counted nor freed.
-TEST_F(TextureCacheTest, ImageTexturesShareABudgetAndTheLeastRecentlyDrawnGoFirst)
-{
-    ASSERT_TRUE(log_init());
-    log_drain();
-    for (const char *name : { "a.png", "b.png", "c.png", "d.png" }) {
-        put_png(name, 10, 10, std::vector<uint32_t>(100, rgba(1, 2, 3))); // 400 bytes as a texture
-    }
-    CommandBuffer *buf = stream();
-    draw_write_passes(buf, 1, 0);
-    target_pass(buf, "rt", 30, 20, rgba(0, 0, 0));
-    draw_write_end_pass(buf);
-    run(buf);
-    ctx->texture_budget_bytes = 3 * 400;
-    auto frame = [&](std::vector<const char *> paths) {
-        ctx->frame_count++;
-        for (const char *p : paths) {
-            texture_load(ctx, p);
-        }
-    };
-    auto loaded = [&](const char *path) { return texture_cache_find(ctx, path)->texture != nullptr; };
-    frame({ "a.png" });
-    frame({ "b.png" });
-    frame({ "c.png" });
-    frame({ "a.png", "d.png" }); // b was drawn least recently
-    EXPECT_TRUE(loaded("a.png") && loaded("c.png") && loaded("d.png"));
-    EXPECT_FALSE(loaded("b.png"));
-    EXPECT_EQ(ctx->texture_file_bytes, 3 * 400);
-    EXPECT_TRUE(loaded("rt"));
-
-    // Everything in the budget drawn in this frame, and the overdraft (a quarter of it) too
-    // small: the fourth image waits until the others are two frames old.
-    frame({ "a.png", "c.png", "d.png" });
-    EXPECT_EQ(texture_load(ctx, "b.png").texture, ctx->placeholder);
-    EXPECT_FALSE(loaded("b.png"));
-    frame({ "b.png" });
-    EXPECT_FALSE(loaded("b.png")) << "a, c and d were drawn in the frame before";
-    frame({ "b.png" });
-    EXPECT_TRUE(loaded("b.png"));
-    EXPECT_EQ(ctx->texture_file_bytes, 3 * 400);
-    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
-              std::vector<std::string>{ "Image 'b.png' of 10 x 10 is not drawn in this frame: the images drawn in it "
-                                        "already take the 0 MB kept for images" });
-
-    // An unloaded texture gives its bytes back.
-    texture_cache_set(ctx, texture_cache_find(ctx, "b.png"), nullptr, 0);
-    EXPECT_EQ(ctx->texture_file_bytes, 2 * 400);
-    log_shutdown();
-}
-
-// Five images drawn every frame, in an order that changes, where the budget holds four: each
-// is decoded once and kept, the fifth on a quarter more lent for them (logged once), and the
-// loan is given back when they are no longer drawn. Evicting the least recently drawn made each
-// frame destroy an image the next one drew again, and decode one.
-TEST_F(TextureCacheTest, ImagesDrawnEveryFramePastTheBudgetAreKeptNotDecodedAgain)
-{
-    // At the engine's sizes: a budget of 1 GB, images of 256 MB (8192 x 8192), and the smaller
-    // images an ordinary frame draws too (the console's logo, a game's sprites), here drawn first.
-    // Four fill the budget; the fifth is kept in the extra beside the small ones; a sixth draws
-    // the placeholder. The extra once held exactly one large image, so a small image drawn first
-    // left the fifth drawing the placeholder.
-    ASSERT_TRUE(log_init());
-    log_drain();
-    std::vector<std::string> names;
-    for (const char *name : { "a.png", "b.png", "c.png", "d.png", "e.png", "f.png" }) {
-        put_png(name, 10, 10, std::vector<uint32_t>(100, rgba(1, 2, 3))); // 400 bytes as a texture
-        names.push_back(name);
-    }
-    put_png("logo.png", 5, 5, std::vector<uint32_t>(25, rgba(4, 5, 6))); // 100 bytes
-    ctx->texture_budget_bytes = 4 * 400;
-    std::vector<std::string> five(names.begin(), names.begin() + 5);
-    std::map<std::string, SDL_Texture *> first;
-    for (int f = 0; f < 12; f++) {
-        ctx->frame_count++;
-        std::vector<std::string> order = five;
-        std::rotate(order.begin(), order.begin() + f % 5, order.end());
-        if (f % 2) {
-            std::reverse(order.begin(), order.end());
-        }
-        order.insert(order.begin(), "logo.png");
-        for (const std::string &p : order) {
-            SDL_Texture *t = texture_load(ctx, p.c_str()).texture;
-            ASSERT_NE(t, ctx->placeholder) << p << " in frame " << f;
-            if (!first.count(p)) {
-                first[p] = t;
-            }
-            EXPECT_EQ(t, first[p]) << p << " was decoded again in frame " << f;
-        }
-        texture_cache_trim(ctx);
-        EXPECT_LE(ctx->texture_file_bytes, 5 * 400 + 100);
-    }
-    // A sixth image past the loan: the placeholder, with nothing drawn lately destroyed.
-    ctx->frame_count++;
-    texture_load(ctx, "logo.png");
-    for (const std::string &p : five) {
-        texture_load(ctx, p.c_str());
-    }
-    EXPECT_EQ(texture_load(ctx, "f.png").texture, ctx->placeholder);
-    EXPECT_EQ(ctx->texture_file_bytes, 5 * 400 + 100);
-    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
-              (std::vector<std::string>{ "The images drawn in each frame take more than the 0 MB kept for images: up to "
-                                         "0 MB more is kept for them while they are drawn",
-                                         "Image 'f.png' of 10 x 10 is not drawn in this frame: the images drawn in it "
-                                         "already take the 0 MB kept for images" }));
-    // Two frames that draw only one of them: the loan goes back, the least recently drawn first.
-    for (int f = 0; f < 2; f++) {
-        ctx->frame_count++;
-        texture_load(ctx, "a.png");
-        texture_cache_trim(ctx);
-    }
-    EXPECT_LE(ctx->texture_file_bytes, 4 * 400);
-    EXPECT_NE(texture_cache_find(ctx, "a.png")->texture, nullptr);
-    log_shutdown();
-}
-
 // A .hdr image decodes to floats and has a quarter of the pixel budget: one past it is refused
 // from its header with the size warning, once, not taken for an undecodable file.
 TEST_F(TextureCacheTest, AHighDynamicRangeImagePastItsBudgetIsRefusedForItsSize)
@@ -560,66 +508,102 @@ TEST_F(TextureCacheTest, AHighDynamicRangeImagePastItsBudgetIsRefusedForItsSize)
     log_shutdown();
 }
 
-TEST_F(TextureCacheTest, ImageCursorsAreLoadedOnceAndAFailureIsRememberedAndNamedOnce)
+// The cursor tests run on the window system's cursors faked above.
+class CursorTest : public TextureCacheTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureCacheTest::SetUp();
+        fake_cursors = true;
+        cursors_refused = false;
+        cursors_made = 0;
+        cursor_shown = SDL_GetDefaultCursor();
+    }
+    void TearDown() override
+    {
+        TextureCacheTest::TearDown();
+        fake_cursors = false;
+    }
+};
+
+TEST_F(CursorTest, ImageCursorsAreLoadedOnceAndAFailureIsRememberedAndNamedOnce)
 {
     // A cursor was decoded on the render thread at every set_cursor, and a failure never
     // remembered: a game setting its cursor every tick decoded the file every frame, and the log
-    // never named it. Each file is now read once, a failure named once.
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // never named it; a cursor the window system refused left its entry empty, to be decoded
+    // again at the next call. Each file is now read once and a failure named once; the cursor is
+    // made once and answers every call after, or, refused, the default cursor stands for it.
     ASSERT_TRUE(log_init());
-    log_drain();
     SDL_Cursor *fallback = SDL_GetDefaultCursor();
     put("cursors/notes.png", "not a picture");
     put_png("cursors/arrow.png", 2, 2, std::vector<uint32_t>(4, rgba(0, 0, 0)));
     counted_prefix = "cursors/";
-    open_calls = 0;
-    for (int frame = 0; frame < 10; frame++) {
-        ctx->frame_count++;
-        render_take_loaded(ctx);
-        EXPECT_EQ(cursor_from_image(ctx, "cursors/missing.png", 0, 0), fallback);
-        EXPECT_EQ(cursor_from_image(ctx, "cursors/notes.png", 0, 0), fallback);
-        cursor_from_image(ctx, "cursors/arrow.png", 1, 1);
-        memory_clock_advance(16);
-    }
-    EXPECT_EQ(open_calls, 3) << "the bad file's header read once, the good file's header and pixels once";
-    EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
-              (std::vector<std::string>{
-                  "Image 'cursors/missing.png' not found: sprites with this path draw the placeholder",
-                  "Image 'cursors/notes.png' can't be decoded: sprites with this path draw the placeholder" }));
-    CursorCacheEntry *arrow = cursor_cache_lookup(ctx, "cursors/arrow.png");
-    ASSERT_NE(arrow, nullptr);
-    if (arrow->cursor) {
-        EXPECT_EQ(arrow->state, CURSOR_MADE);
-        EXPECT_EQ(cursor_from_image(ctx, "cursors/arrow.png", 1, 1), arrow->cursor) << "made once";
-    } else {
-        // The dummy video driver makes no cursors: the default one stands for it from then on.
-        EXPECT_EQ(arrow->state, CURSOR_REFUSED);
+    for (bool refused : { true, false }) {
+        SCOPED_TRACE(refused ? "the window system refuses the cursor" : "the window system makes the cursor");
+        make_context(1280, 720, true, RenderSettings{});
+        load_memory_clear();
+        log_drain();
+        cursors_refused = refused;
+        cursors_made = 0;
+        open_calls = 0;
+        stat_calls = 0;
+        SDL_Cursor *arrow = nullptr;
+        int looks_in_first_frame = 0;
+        for (int frame = 0; frame < 10; frame++) {
+            ctx->frame_count++;
+            render_take_loaded(ctx);
+            EXPECT_EQ(cursor_from_image(ctx, "cursors/missing.png", 0, 0), fallback);
+            EXPECT_EQ(cursor_from_image(ctx, "cursors/notes.png", 0, 0), fallback);
+            SDL_Cursor *got = cursor_from_image(ctx, "cursors/arrow.png", 1, 1);
+            if (frame == 0) {
+                arrow = got;
+                looks_in_first_frame = stat_calls + open_calls;
+            }
+            EXPECT_EQ(got, arrow) << "frame " << frame;
+            memory_clock_advance(16);
+        }
+        EXPECT_EQ(open_calls, 3) << "the bad file's header read once, the good file's header and pixels once";
+        EXPECT_EQ(stat_calls + open_calls, looks_in_first_frame) << "no file looked at again after the first frame";
+        EXPECT_EQ(cursors_made, 1) << "the window system asked once";
+        EXPECT_EQ(log_texts(log_drain(), LOG_WARN),
+                  (std::vector<std::string>{
+                      "Image 'cursors/missing.png' not found: sprites with this path draw the placeholder",
+                      "Image 'cursors/notes.png' can't be decoded: sprites with this path draw the placeholder" }));
+        CursorCacheEntry *entry = cursor_cache_lookup(ctx, "cursors/arrow.png");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->state, refused ? CURSOR_REFUSED : CURSOR_MADE);
+        if (refused) {
+            EXPECT_EQ(arrow, fallback) << "the default cursor stands for it from then on";
+        } else {
+            EXPECT_NE(arrow, fallback);
+            EXPECT_EQ(arrow, entry->cursor);
+        }
     }
     EXPECT_EQ(cursor_system_get(ctx, 99), fallback) << "no such system cursor";
 
     // A missing cursor is read once it appears.
     put_png("cursors/missing.png", 2, 2, std::vector<uint32_t>(4, rgba(0, 0, 0)));
     memory_clock_advance(LOAD_MEMORY_RECHECK_MS);
-    cursor_from_image(ctx, "cursors/missing.png", 0, 0);
-    CursorCacheEntry *appeared = cursor_cache_lookup(ctx, "cursors/missing.png");
-    EXPECT_TRUE(appeared->state == CURSOR_MADE || appeared->state == CURSOR_REFUSED);
-    counted_prefix = nullptr;
+    SDL_Cursor *appeared = cursor_from_image(ctx, "cursors/missing.png", 0, 0);
+    EXPECT_NE(appeared, fallback);
+    EXPECT_EQ(cursor_cache_lookup(ctx, "cursors/missing.png")->state, CURSOR_MADE);
+    EXPECT_EQ(cursors_made, 2);
     log_shutdown();
-    // Free the cursors before the video subsystem goes away.
-    cursor_cache_free(ctx->cursor_cache);
-    ctx->cursor_cache = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-TEST_F(TextureCacheTest, ACostlyCursorLoadsOffTheFrameAndIsSetWhenItLands)
+TEST_F(CursorTest, ACostlyCursorLoadsOffTheFrameAndIsSetWhenItLands)
 {
     // A cursor image past the frame's in-line budget (a 3000 x 3000 PNG: 36 MB of pixels) is
     // decoded on the loading queue; the cursor shown stays meanwhile, and the cursor asked for
-    // last is made once it lands, from pixels shrunk to CURSOR_MAX_SIDE.
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // last is made once it lands, from pixels shrunk to CURSOR_MAX_SIDE, its hot spot with them.
+    put_png("small.png", 2, 2, std::vector<uint32_t>(4, rgba(0, 0, 0)));
     put("big.png", forge::png_inflating(3000, 3000, (uint64_t)3000 * (3000 * 4 + 1)));
     ctx->frame_count++;
-    cursor_from_image(ctx, "big.png", 2999, 1500);
+    SDL_Cursor *small = cursor_from_image(ctx, "small.png", 0, 0);
+    ASSERT_NE(small, SDL_GetDefaultCursor());
+    SDL_SetCursor(small);
+    EXPECT_EQ(cursor_from_image(ctx, "big.png", 2999, 1500), small) << "the cursor shown stays";
     CursorCacheEntry *entry = cursor_cache_lookup(ctx, "big.png");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->state, CURSOR_DECODING);
@@ -629,11 +613,14 @@ TEST_F(TextureCacheTest, ACostlyCursorLoadsOffTheFrameAndIsSetWhenItLands)
         render_take_loaded(ctx);
         SDL_Delay(1);
     }
-    EXPECT_TRUE(entry->state == CURSOR_MADE || entry->state == CURSOR_REFUSED) << entry->state;
+    EXPECT_EQ(entry->state, CURSOR_MADE);
     EXPECT_EQ(ctx->cursor_wanted, nullptr) << "set once it landed";
-    cursor_cache_free(ctx->cursor_cache);
-    ctx->cursor_cache = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(SDL_GetCursor(), entry->cursor);
+    EXPECT_EQ(cursors_made, 2);
+    EXPECT_EQ(cursor_made_of.w, CURSOR_MAX_SIDE);
+    EXPECT_EQ(cursor_made_of.h, CURSOR_MAX_SIDE);
+    EXPECT_EQ(cursor_made_of.x, 2999 * CURSOR_MAX_SIDE / 3000);
+    EXPECT_EQ(cursor_made_of.y, 1500 * CURSOR_MAX_SIDE / 3000);
 }
 
 // 8 KB of a JPEG's start (its APP0 segment), then the rest of `bytes` zeros: the decoder searches

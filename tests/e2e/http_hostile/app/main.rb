@@ -30,6 +30,19 @@ def base_url
   "http://127.0.0.1:#{$vyr.read_file("port.txt").strip}"
 end
 
+# A finished request as result.txt has it.
+def answer_line(name, request)
+  "#{name} #{request[:complete]} #{request[:http_response_code]} #{request[:response_data].bytesize}"
+end
+
+# A plain request is done: what it left is collected, the test is told in file, and the ticks
+# after it are counted from here.
+def plain_done(file)
+  GC.start
+  $vyr.ffi_file.write(file, "done\n")
+  $plain_done_tick = Kernel.tick_count
+end
+
 def finish(lines)
   $vyr.ffi_file.write("result.txt", lines.join("\n") + "\n")
   $vyr.request_quit
@@ -64,15 +77,13 @@ def tick args
     $phase = :capped
   when :capped
     return unless $capped[:complete]
-    $lines << "capped #{$capped[:complete]} #{$capped[:http_response_code]} #{$capped[:response_data].bytesize}"
+    $lines << answer_line("capped", $capped)
     $plain = $vyr.http_get("#{base_url}/endless")
     $phase = :plain
   when :plain
     return unless $plain[:complete]
-    $lines << "plain #{$plain[:complete]} #{$plain[:http_response_code]} #{$plain[:response_data].bytesize}"
-    GC.start
-    $vyr.ffi_file.write("plain_done.txt", "done\n")
-    $plain_done_tick = Kernel.tick_count
+    $lines << answer_line("plain", $plain)
+    plain_done("plain_done.txt")
     $phase = :after_plain
   when :after_plain
     return if Kernel.tick_count < $plain_done_tick + 30
@@ -81,10 +92,8 @@ def tick args
     $phase = :plain2
   when :plain2
     return unless $plain2[:complete]
-    $lines << "plain2 #{$plain2[:complete]} #{$plain2[:http_response_code]} #{$plain2[:response_data].bytesize}"
-    GC.start
-    $vyr.ffi_file.write("plain2_done.txt", "done\n")
-    $plain_done_tick = Kernel.tick_count
+    $lines << answer_line("plain2", $plain2)
+    plain_done("plain2_done.txt")
     $phase = :after_plain2
   when :after_plain2
     return if Kernel.tick_count < $plain_done_tick + 30
