@@ -8,7 +8,8 @@
 # Idempotent: installs only missing Debian packages, fetches mruby's and stb's Debian source
 # packages once, and builds mruby once per build configuration (the build directory is keyed
 # by a digest of the config and the patches in their series' order, so rebuilding the engine
-# never rebuilds mruby). Each patch folder's `series` gives the order its patches apply in.
+# never rebuilds mruby). Each patch folder's `series` gives the order its patches apply in;
+# tools/apply_patches.sh applies them exactly (no fuzz, no offset) or stops, naming the patch.
 # Installing packages needs root (or sudo); without either it prints the apt-get command to
 # run and stops. Source packages are fetched without root, through an apt configuration of
 # our own under .deps/apt that leaves the system's apt sources alone.
@@ -180,9 +181,7 @@ build_mruby() {
         rm -rf "$out" && mkdir -p "$out"
         say "  1/4 copying and patching the source"
         cp -a "$DEPS/src/mruby-$MRUBY_VERSION" "$out/src"
-        for name in $(series_patches mruby-patches); do
-            patch -s -d "$out/src" -p1 <"$ROOT/tools/mruby-patches/$name" || { say "patch $name failed"; exit 1; }
-        done
+        "$ROOT/tools/apply_patches.sh" "$ROOT/tools/mruby-patches" "$out/src" || exit 1
         : >"$out/build.log"
         say "  2/4 the instrumented build ($(nproc) jobs)"
         rake_mruby generate "the instrumented build"
@@ -239,9 +238,7 @@ patch_stb_image() {
         say "patching stb_image (patches ${out##*-})"
         rm -rf "$out" && mkdir -p "$out/work"
         cp "$STB_SRC/stb_image.h" "$out/work/"
-        for name in $(series_patches stb-patches); do
-            patch -s -d "$out/work" -p1 <"$ROOT/tools/stb-patches/$name" || { say "patch $name failed"; exit 1; }
-        done
+        "$ROOT/tools/apply_patches.sh" "$ROOT/tools/stb-patches" "$out/work" || exit 1
         mkdir -p "$out/include/stb" && mv "$out/work/stb_image.h" "$out/include/stb/" && rm -rf "$out/work"
     fi
     # Re-pointed at an older, already patched folder, the link would leave a header older than

@@ -471,56 +471,6 @@ static void write_file(const char *line, size_t len)
     }
 }
 
-// The bytes of a control character at p that the outputs get escaped, 0 for a byte kept: tabs
-// and line feeds stay (the engine's own reports span lines, and so do scripts' texts); a line
-// feed in text the level functions substituted into their format was escaped as the entry was
-// made (log_vformat).
-static int escaped_control(const char *p)
-{
-    return *p == '\t' || *p == '\n' ? 0 : text_control_length(p);
-}
-
-// The line with each byte of every other control character (C0, DEL, C1) written as \xNN, or
-// line itself when it holds none; NULL when out of memory. Lines quote text from outside (a
-// server's header values, paths from a game's data files, a bad replay line), whose escapes
-// would retitle or recolour a terminal and whose carriage returns would write over the line
-// before them: every line is escaped here, once, so no caller can forget. The stdout copy's
-// colour is added after.
-static char *escape_controls(char *line, size_t *len)
-{
-    size_t grown = 0;
-    for (size_t i = 0; i < *len;) {
-        int n = escaped_control(line + i);
-        grown += (size_t)n * 3;
-        i += n ? (size_t)n : 1;
-    }
-    if (grown == 0) {
-        return line;
-    }
-    char *out = (char *)SDL_malloc(*len + grown + 1);
-    if (!out) {
-        return nullptr;
-    }
-    static const char hex[] = "0123456789abcdef";
-    size_t w = 0;
-    for (size_t i = 0; i < *len;) {
-        int n = escaped_control(line + i);
-        if (n == 0) {
-            out[w++] = line[i++];
-        }
-        for (; n > 0; n--, i++) {
-            unsigned char c = (unsigned char)line[i];
-            out[w++] = '\\';
-            out[w++] = 'x';
-            out[w++] = hex[c >> 4];
-            out[w++] = hex[c & 15];
-        }
-    }
-    out[w] = '\0';
-    *len = w;
-    return out;
-}
-
 static void write_entry(const LogEntry *e, LogLineOptions options)
 {
     char stack[LOG_LINE_STACK];
@@ -537,7 +487,7 @@ static void write_entry(const LogEntry *e, LogLineOptions options)
         }
     }
     size_t line_len = (size_t)len;
-    char *line = escape_controls(formatted, &line_len);
+    char *line = log_escape_controls(formatted, &line_len);
     if (line) {
         write_file(line, line_len);
         if (cvar_read_bool(&cvar_stdout)) {

@@ -90,6 +90,14 @@ struct LogLineOptions
     bool subsystem;
 };
 int log_format_line(char *out, size_t cap, const LogEntry *entry, LogLineOptions options);
+// The line (len bytes) with each byte of every control character but tab and line feed (C0,
+// DEL, C1) written as \xNN, and *len set to the new length: line itself when it holds none,
+// else a new NUL-ended block (caller frees with SDL_free); NULL when out of memory. Lines
+// quote text from outside (a server's header values, paths from a game's data files, a bad
+// replay line), whose escapes would retitle or recolour a terminal and whose carriage returns
+// would write over the line before them: the writer escapes every line with this, once, so no
+// caller can forget. The stdout copy's colour is added after.
+char *log_escape_controls(char *line, size_t *len);
 // The level functions' formatter: vsnprintf, but with every line break (LF, VT, FF, CR, NEL,
 // U+2028, U+2029) in a text or character substituted for %s or %c written as \xNN for each of
 // its bytes, so a path or header value from outside can't start a line of its own; the

@@ -1,6 +1,6 @@
 // log_format.cpp - the text of one log line, the level functions' formatter (which keeps a line
-// break in a text it substitutes from starting a line of its own) and the level tables. Pure:
-// any thread.
+// break in a text it substitutes from starting a line of its own), the escaper of the control
+// characters in a line the writer is about to write, and the level tables. Pure: any thread.
 #include "base/log.h"
 
 #include <SDL.h>
@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <cstring> // for strspn
 
+#include "base/text.h"
+
 // The longest conversion the formatter takes apart ("%-+ #0*.*lld" and the like need far less).
 constexpr size_t LOG_SPEC_MAX = 32;
 // A conversion's text is made here when it fits, else in a block of its own.
 constexpr size_t LOG_PIECE_STACK = 256;
+// The digits of an escaped byte, \xNN.
+static const char HEX_DIGITS[] = "0123456789abcdef";
 
 char log_level_char(LogLevel level)
 {
@@ -69,6 +73,49 @@ int log_format_line(char *out, size_t cap, const LogEntry *entry, LogLineOptions
                         options.subsystem ? entry->subsystem : "", options.subsystem ? "] " : "", entry->text);
 }
 
+// The bytes of a control character at p that the outputs get escaped, 0 for a byte kept: tabs
+// and line feeds stay (the engine's own reports span lines, and so do scripts' texts); a line
+// feed in text the level functions substituted into their format was escaped as the entry was
+// made (log_vformat).
+static int escaped_control(const char *p)
+{
+    return *p == '\t' || *p == '\n' ? 0 : text_control_length(p);
+}
+
+char *log_escape_controls(char *line, size_t *len)
+{
+    size_t grown = 0;
+    for (size_t i = 0; i < *len;) {
+        int n = escaped_control(line + i);
+        grown += (size_t)n * 3;
+        i += n ? (size_t)n : 1;
+    }
+    if (grown == 0) {
+        return line;
+    }
+    char *out = (char *)SDL_malloc(*len + grown + 1);
+    if (!out) {
+        return nullptr;
+    }
+    size_t w = 0;
+    for (size_t i = 0; i < *len;) {
+        int n = escaped_control(line + i);
+        if (n == 0) {
+            out[w++] = line[i++];
+        }
+        for (; n > 0; n--, i++) {
+            unsigned char c = (unsigned char)line[i];
+            out[w++] = '\\';
+            out[w++] = 'x';
+            out[w++] = HEX_DIGITS[c >> 4];
+            out[w++] = HEX_DIGITS[c & 15];
+        }
+    }
+    out[w] = '\0';
+    *len = w;
+    return out;
+}
+
 // The bytes of a line break at p, 0 for none: LF, VT, FF and CR, NEL (U+0085) and the Unicode
 // line and paragraph separators (U+2028, U+2029), which editors and pages break lines at.
 static int line_break_length(const unsigned char *p)
@@ -102,7 +149,6 @@ static void put(LogOut *o, const char *bytes, size_t n)
 // The bytes with each byte of every line break in them written as \xNN.
 static void put_escaped(LogOut *o, const char *bytes, size_t n)
 {
-    static const char hex[] = "0123456789abcdef";
     size_t kept = 0;
     for (size_t i = 0; i < n;) {
         int k = line_break_length((const unsigned char *)bytes + i);
@@ -113,7 +159,7 @@ static void put_escaped(LogOut *o, const char *bytes, size_t n)
         put(o, bytes + kept, i - kept);
         for (int j = 0; j < k; j++, i++) {
             unsigned char c = (unsigned char)bytes[i];
-            const char escape[4] = { '\\', 'x', hex[c >> 4], hex[c & 15] };
+            const char escape[4] = { '\\', 'x', HEX_DIGITS[c >> 4], HEX_DIGITS[c & 15] };
             put(o, escape, sizeof escape);
         }
         kept = i;

@@ -12,11 +12,8 @@
 
 #include "base/cvar.h"
 #include "base/log.h"
+#include "build_id.h" // generated: TESSAROVEN_BUILD_ID
 #include "devtools/httpd_internal.h"
-
-#ifndef TESSAROVEN_BUILD_ID
-#define TESSAROVEN_BUILD_ID "0000000000000000000000000000000000000000"
-#endif
 
 // Connects the system completes and holds until a poll takes them: a page's burst as large as
 // the slots, twice over, waits there instead of having its handshakes dropped and retried

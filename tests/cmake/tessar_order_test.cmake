@@ -3,6 +3,7 @@
 # mistake in the declarations stops the configuration with a message naming it.
 # Run by CTest: cmake -DTESSAR_ORDER=<TessarOrder.cmake> -DWORK=<scratch dir> -P this file.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/judge.cmake)
 
 set(failures 0)
 
@@ -22,19 +23,7 @@ function(order_case name components files kind)
     endforeach()
     execute_process(COMMAND ${CMAKE_COMMAND} -DTESSAR_DIR=${dir} -P ${TESSAR_ORDER}
         RESULT_VARIABLE status ERROR_VARIABLE text)
-    if(kind STREQUAL "ORDER")
-        string(REPLACE ";" "\n" want "${ARGN}")
-        if(NOT status EQUAL 0 OR NOT text STREQUAL "${want}\n")
-            message("FAIL ${name}: expected\n${want}\ngot (status ${status})\n${text}")
-            math(EXPR failures "${failures} + 1")
-        endif()
-    else()
-        string(FIND "${text}" "${ARGN}" at)
-        if(status EQUAL 0 OR at EQUAL -1)
-            message("FAIL ${name}: expected a failure saying \"${ARGN}\", got (status ${status})\n${text}")
-            math(EXPR failures "${failures} + 1")
-        endif()
-    endif()
+    judge(${name} "${status}" "${text}" ${kind} ${ARGN})
     set(failures ${failures} PARENT_SCOPE)
 endfunction()
 

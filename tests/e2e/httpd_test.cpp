@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_id.h" // generated: TESSAROVEN_BUILD_ID, the id the engine was built with
 #include "harness.h"
 
 // A connect waits at most `timeout_s` (a server that stops accepting fills its backlog, and

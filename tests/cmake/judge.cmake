@@ -1,0 +1,36 @@
+# judge.cmake - judge(), the verdict on one case of the build scripts' tests (tests/cmake/*_test.cmake):
+# the case ran a script, and its status and output are weighed against what it expects.
+#   judge(<case> <status> <output> ORDER <lines...>)  status 0, and the output is those lines
+#   judge(<case> <status> <output> SAYS <texts...>)   status 0, and the output holds each text
+#   judge(<case> <status> <output> ERROR <texts...>)  a failure whose output holds each text
+# A case that falls short is printed with what came and counted in the caller's `failures`.
+function(judge case status text kind)
+    set(failed OFF)
+    if(kind STREQUAL "ORDER")
+        string(REPLACE ";" "\n" want "${ARGN}")
+        if(NOT status EQUAL 0 OR NOT text STREQUAL "${want}\n")
+            message("FAIL ${case}: expected\n${want}\ngot (status ${status})\n${text}")
+            set(failed ON)
+        endif()
+    else()
+        foreach(want IN LISTS ARGN)
+            string(FIND "${text}" "${want}" at)
+            if(at EQUAL -1)
+                set(failed ON)
+            endif()
+        endforeach()
+        if(kind STREQUAL "ERROR" AND status EQUAL 0)
+            set(failed ON)
+        elseif(kind STREQUAL "SAYS" AND NOT status EQUAL 0)
+            set(failed ON)
+        endif()
+        if(failed)
+            string(REPLACE ";" "\", \"" want "${ARGN}")
+            message("FAIL ${case}: expected ${kind} \"${want}\", got (status ${status})\n${text}")
+        endif()
+    endif()
+    if(failed)
+        math(EXPR failures "${failures} + 1")
+        set(failures ${failures} PARENT_SCOPE)
+    endif()
+endfunction()
