@@ -107,18 +107,8 @@ static int physfs_rwops_close(SDL_RWops *rw)
 
 SDL_RWops *physfs_rwops_open_read(const char *path)
 {
-    return physfs_rwops_open_read_buffered(path, 0);
-}
-
-SDL_RWops *physfs_rwops_open_read_buffered(const char *path, size_t buffer_bytes)
-{
     PHYSFS_File *f = file_open_read(path);
     if (!f) {
-        physfs_error("PhysicsFS error: %s");
-        return nullptr;
-    }
-    if (buffer_bytes && !PHYSFS_setBuffer(f, buffer_bytes)) {
-        PHYSFS_close(f);
         physfs_error("PhysicsFS error: %s");
         return nullptr;
     }

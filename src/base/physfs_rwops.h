@@ -11,9 +11,6 @@
 // Opens the path for reading; NULL with "PhysicsFS error: ..." in SDL_GetError() on failure.
 // Closing the stream (SDL_RWclose) closes the handle.
 SDL_RWops *physfs_rwops_open_read(const char *path);
-// As physfs_rwops_open_read, reading ahead buffer_bytes at a time (none for 0): a walk of many
-// small reads and short seeks costs a system call per buffer, not one per read.
-SDL_RWops *physfs_rwops_open_read_buffered(const char *path, size_t buffer_bytes);
 // A game's file of kind, opened through the gate (game_file_open: checked, capped, read in pieces
 // that end at a quit or once *stop is set, buffer_bytes read ahead at a time): NULL with the
 // gate's answer in *status (optional) and SDL_GetError() naming the path when it refuses.
